@@ -27,6 +27,12 @@ public:
     std::vector<DialogHelpers::FileDialogRequest> fileRequests;
 
     std::deque<std::string> folderAnswers;
+    std::vector<std::string> folderCaptions;
+    std::vector<std::string> folderStarts;
+    // Text entries: each confirmed answer is the text typed; empty = cancelled.
+    std::deque<std::string> inputAnswers;
+    std::vector<std::string> inputPrompts;
+    std::vector<int> messageDlgTypes;
     std::vector<std::string> progressTexts;
     bool progressVisible = false;
     int progressMax = 0;
@@ -37,9 +43,10 @@ public:
         boxes.push_back({message, details, flags});
         return Next();
     }
-    int MessageDlg(const std::string& text, int, int) override
+    int MessageDlg(const std::string& text, int dialogType, int) override
     {
         boxes.push_back({text, {}, 0});
+        messageDlgTypes.push_back(dialogType);
         return Next();
     }
     bool FileDialog(const DialogHelpers::FileDialogRequest& request, std::vector<std::string>& chosen) override
@@ -51,12 +58,23 @@ public:
         fileAnswers.pop_front();
         return true;
     }
-    bool SelectFolder(const std::string&, std::string& folder) override
+    bool SelectFolder(const std::string& caption, std::string& folder) override
     {
+        folderCaptions.push_back(caption);
+        folderStarts.push_back(folder);
         if (folderAnswers.empty())
             return false;
         folder = folderAnswers.front();
         folderAnswers.pop_front();
+        return true;
+    }
+    bool InputQuery(const std::string&, const std::string& prompt, std::string& text) override
+    {
+        inputPrompts.push_back(prompt);
+        if (inputAnswers.empty())
+            return false;
+        text = inputAnswers.front();
+        inputAnswers.pop_front();
         return true;
     }
     void ShowProgressText(const std::string& text) override

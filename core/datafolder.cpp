@@ -1,0 +1,306 @@
+#include "core/datafolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
+#include "platform/paths.h"
+#include "platform/tempdir.h"
+#include "core/dialoghelpers.h"
+#include "core/osfiles.h"
+
+namespace DataAxs {
+namespace {
+
+tFolders g_folders;
+
+constexpr int kRetriesPerCycle = 10;
+constexpr int kRetryWaitMs = 200;
+constexpr int kTxtFileBusy = 5032;
+constexpr int kTxtNoDataFound = 5454;
+constexpr int kTxtCustomized = 5264;
+
+// The file set of a new data folder, in creation order (after the song database).
+constexpr const char* kEmptyDataFiles[] = {
+    "Data/Userindx.da6", "Data/Chord.da6",  "Data/Common.da6",
+    "Data/Class.da6",    "Data/Setting.da6", "Data/Results/Users.re6",
+};
+
+constexpr const char* kDataFolders[] = {
+    "Data/", "Data/Results/", "Data/Users/", "Data/SongDatabase/", "Common/", "Soundfonts/", "CloudCache/",
+};
+
+// True for files and folders alike, as the data search expects.
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string WithSlash(std::string path)
+{
+    OSCommon::IncludeTrailingSlash(path);
+    return path;
+}
+
+std::string TextOr(int number, std::string_view fallback)
+{
+    const std::string& text = LangText(number);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+std::string TrimBlanks(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+// One cycle of waiting for a busy file; the interface stays responsive.
+std::int32_t RetryBusy(const std::string& path, int mode)
+{
+    std::int32_t handle = -1;
+    for (int i = 0; i < kRetriesPerCycle && handle <= 0; ++i) {
+        Sleeper().SleepMs(kRetryWaitMs);
+        DialogHelpers::Host().ProcessEvents();
+        handle = OSCommon::FileOpenFork(path, mode);
+    }
+    return handle;
+}
+
+void ShowOpenError(const std::string& heading, std::int32_t error, const std::string& path)
+{
+    DialogHelpers::ShowInfoMessage(heading, std::to_string(error) + "\n" + path);
+}
+
+bool FindDataFolderUnguarded(std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    OSCommon::IncludeTrailingSlash(folder);
+    if (Exists(folder + "Data/Userindx.da6") || Exists(folder + "Data/Users.da6"))
+        return true;
+    const std::size_t data = folder.find("/Data/");
+    if (Exists(folder + "Userindx.da6") && data != std::string::npos && data + 6 == folder.size()) {
+        folder.resize(data + 1);
+        return true;
+    }
+    if (Exists(folder + "6.0/Data/Userindx.da6")) {
+        folder += "6.0/";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+tFolders& Folders() { return g_folders; }
+
+ScopedFolders::ScopedFolders(const tFolders& folders) : m_previous(g_folders) { g_folders = folders; }
+ScopedFolders::~ScopedFolders() { g_folders = m_previous; }
+
+void InitBundleFolders()
+{
+    g_folders.ExeDir = WithSlash(Paths::ExeDir());
+    g_folders.ResourcesDir = WithSlash(Paths::ResourcesDir());
+    g_folders.FrameworksDir = g_folders.ExeDir;
+    g_folders.LanguageDir = g_folders.ResourcesDir + "Language/";
+    g_folders.MediaDir = g_folders.ResourcesDir + "Media/";
+}
+
+void InitTempFolder()
+{
+    // A private folder, so that no other user can plant or read our temporary files.
+    std::string dir = Paths::PrivateTempDir();
+    if (dir.empty()) {
+        for (const char* name : {"TMPDIR", "TEMP"}) {
+            const char* value = std::getenv(name);
+            if (value && *value) {
+                dir = value;
+                break;
+            }
+        }
+        if (dir.empty())
+            dir = "/var/tmp";
+    }
+    g_folders.TempDir = WithSlash(dir);
+}
+
+void InitDataLocation()
+{
+    g_folders.SharedDataDir = tServerSettings().GetDefaultDataPath();
+    if (FindDataFolder(g_folders.SharedDataDir, true))
+        (void)CreateDataFolders(g_folders.SharedDataDir);   // folders added by newer versions
+    else
+        (void)CreateUserDataFiles(g_folders.SharedDataDir);   // failures were shown
+    g_folders.CommonDir = g_folders.SharedDataDir + "Common/";
+    g_folders.CloudCacheDir = g_folders.SharedDataDir + "CloudCache/";
+}
+
+bool FindDataFolder(std::string& folder, bool quiet)
+{
+    bool found = false;
+    try {
+        found = FindDataFolderUnguarded(folder);
+        if (!found && !quiet)
+            DialogHelpers::ShowInfoMessage(
+                SafeFormat(TextOr(kTxtNoDataFound, "No Cantorix data found in %s"), {folder}), "");
+    } catch (...) {
+        // The search must never stop the start-up; keep what was found.
+    }
+    return found;
+}
+
+bool CreateDataFolders(const std::string& folder)
+{
+    for (const char* sub : kDataFolders) {
+        const std::string path = folder + sub;
+        (void)OSCommon::ForceFolders(path);
+        if (!IsFolder(path))
+            return false;
+    }
+    return true;
+}
+
+bool CreateUserDataFiles(const std::string& folder)
+{
+    const bool ok = CreateDataFolders(folder);
+    // An existing database is never replaced; a failed copy is left to the song database.
+    (void)OSCommon::CopyFileFork(g_folders.ResourcesDir + "SongDatabase/songdatabase.db",
+                                 folder + "Data/SongDatabase/songdatabase.db", true);
+    if (!ok) {
+        DialogHelpers::ShowInfoMessage("Unable to create data directories", "");
+        return false;
+    }
+    for (const char* file : kEmptyDataFiles) {
+        if (!OSCommon::CreateEmptyFile(folder + file)) {
+            DialogHelpers::ShowInfoMessage("Unable to create Userdata files", "");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t OpenFileWithRetry(const std::string& path, const std::string& heading, int mode)
+{
+    std::int32_t handle = OSCommon::FileOpenFork(path, mode);
+    if (handle > 0)
+        return handle;
+    std::string caption = heading;
+    if (!caption.empty())
+        caption += '\n';
+    switch (OSCommon::LastFileError) {
+    case OSCommon::kFileNotFound:
+        handle = OSCommon::FileCreateFork(path);
+        if (handle <= 0)
+            ShowOpenError(caption, OSCommon::LastFileError, path);
+        break;
+    case OSCommon::kFileBusy:
+        while (handle <= 0) {
+            handle = RetryBusy(path, mode);
+            if (handle > 0)
+                break;
+            const int answer = DialogHelpers::ShowAppMessageBox(
+                caption, TextOr(kTxtFileBusy, "The file is in use by another program.") + "\n" + path,
+                DialogHelpers::mbRetryCancel | DialogHelpers::mbIconWarning);
+            if (answer == DialogHelpers::idCancel)
+                break;
+        }
+        break;
+    default:
+        ShowOpenError(caption, OSCommon::LastFileError, path);
+        break;
+    }
+    return handle;
+}
+
+std::int32_t OpenFileReadWrite(const std::string& path, const std::string& heading)
+{
+    return OpenFileWithRetry(path, heading, OSCommon::fmOpenReadWrite | OSCommon::fmShareDenyWrite);
+}
+
+std::int32_t OpenFileReadOnly(const std::string& path)
+{
+    return OpenFileWithRetry(path, "Cantorix", OSCommon::fmOpenRead | OSCommon::fmShareDenyNone);
+}
+
+bool IsFileNotWritable(const std::string& path)
+{
+    const std::int32_t handle =
+        OSCommon::FileOpenFork(ExpandPathMacros(path), OSCommon::fmOpenReadWrite | OSCommon::fmShareDenyNone);
+    if (handle <= 0)
+        return true;
+    OSCommon::FileCloseFork(handle);
+    return false;
+}
+
+std::string ReplacePathMacros(std::string_view path, std::string_view cloudFolder, std::string_view commonFolder)
+{
+    std::string result(path);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    for (const auto& [macro, folder] : {std::pair{kCloudCacheMacro, cloudFolder}, std::pair{kCommonMacro, commonFolder}}) {
+        const std::size_t at = result.find(macro);
+        if (at != std::string::npos)
+            return std::string(folder) + result.substr(at + macro.size());
+    }
+    return result;
+}
+
+std::string ExpandPathMacros(std::string_view path)
+{
+    return ReplacePathMacros(path, g_folders.CloudCacheDir, g_folders.CommonDir);
+}
+
+std::string ExpandPathMacrosRelative(std::string_view path) { return ReplacePathMacros(path, "Cloud/", "Common/"); }
+
+std::string CollapsePathMacros(std::string_view path)
+{
+    if (path.find(kCommonMacro) != std::string_view::npos || path.find(kCloudCacheMacro) != std::string_view::npos)
+        return std::string(path);
+    for (const auto& [folder, macro] : {std::pair<const std::string&, std::string_view>{g_folders.CloudCacheDir, kCloudCacheMacro},
+                                        std::pair<const std::string&, std::string_view>{g_folders.CommonDir, kCommonMacro}}) {
+        if (folder.empty())
+            continue;
+        const std::size_t at = path.find(folder);
+        if (at != std::string_view::npos)
+            return std::string(macro) + std::string(path.substr(at + folder.size(), 255));
+    }
+    return std::string(path);
+}
+
+std::string GetCustomAutosavePath()
+{
+    for (const std::string& folder : {Paths::LibraryDir() + "Cantorix/", Paths::DocumentsDir() + "Cantorix/"})
+        if (IsFolder(folder))
+            return folder + std::string(kCustomAutosaveName);
+    return {};
+}
+
+bool IsCustomAutosaveFile(std::string_view path)
+{
+    return TrimBlanks(path).empty() || path.find(kCustomAutosaveName) != std::string_view::npos;
+}
+
+std::string GetSetupFileCaption(std::string_view path)
+{
+    if (IsCustomAutosaveFile(path))
+        return TextOr(kTxtCustomized, "xCustomized");
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace DataAxs
+
+std::string tServerSettings::GetDefaultDataPath() const { return Paths::SharedDataDir(); }

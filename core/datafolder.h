@@ -1,0 +1,102 @@
+#pragma once
+
+// Where the program keeps its files: the folders of the installation, a
+// temporary folder and the shared data folder with its file set; the one
+// rule for opening a fixed-record data file that may be missing or busy;
+// the path macros that keep stored paths valid when the data folder moves;
+// and the autosaved custom exercise setup. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace DataAxs {
+
+// Folder globals, each ending in '/', set once at start-up.
+struct tFolders {
+    std::string ExeDir;
+    std::string ResourcesDir;
+    std::string FrameworksDir;
+    std::string LanguageDir;
+    std::string MediaDir;
+    std::string TempDir;
+    std::string SharedDataDir;
+    std::string CommonDir;
+    std::string CloudCacheDir;
+};
+tFolders& Folders();
+
+// Installs other folder globals for the object's lifetime (tests).
+class ScopedFolders {
+public:
+    explicit ScopedFolders(const tFolders& folders);
+    ~ScopedFolders();
+    ScopedFolders(const ScopedFolders&) = delete;
+    ScopedFolders& operator=(const ScopedFolders&) = delete;
+
+private:
+    tFolders m_previous;
+};
+
+// The path macros and their lengths.
+inline constexpr std::string_view kCommonMacro = "$$COMMON$$/";
+inline constexpr std::string_view kCloudCacheMacro = "$$CLOUDCACHE$$/";
+inline constexpr std::string_view kCustomAutosaveName = "CustomAutosave.tal";
+
+// ExeDir, ResourcesDir, FrameworksDir (the executable's folder, where the
+// plug-in lies), LanguageDir, MediaDir.
+void InitBundleFolders();
+// TempDir: the process's private temporary folder.
+void InitTempFolder();
+// SharedDataDir, CommonDir, CloudCacheDir; lays out a missing data folder.
+void InitDataLocation();
+
+// True when the folder holds the data; folder is corrected to the data
+// folder itself ("…/6.0/Data/" becomes "…/6.0/", a parent gains "6.0/").
+// Not found and not quiet: an information box. Never fails otherwise.
+bool FindDataFolder(std::string& folder, bool quiet);
+// The seven folders of the data folder; false at the first one missing.
+bool CreateDataFolders(const std::string& folder);
+// Folders, the song database copy and the six empty data files; failures
+// are shown in a box.
+bool CreateUserDataFiles(const std::string& folder);
+
+// Opens a data file: a missing file is created empty, a busy one retried 10
+// times 200 ms apart per cycle and then offered with Retry and Cancel.
+// Returns a handle greater than 0, or 0 or less on failure. Heading titles
+// the boxes.
+std::int32_t OpenFileWithRetry(const std::string& path, const std::string& heading, int mode);
+// Read and write, others denied writing.
+std::int32_t OpenFileReadWrite(const std::string& path, const std::string& heading);
+// Read only, nothing denied; heading "Cantorix".
+std::int32_t OpenFileReadOnly(const std::string& path);
+// True when the file cannot be opened for shared reading and writing.
+bool IsFileNotWritable(const std::string& path);
+
+// '\' becomes '/'; a macro and the text before it are replaced by its folder.
+std::string ReplacePathMacros(std::string_view path, std::string_view cloudFolder, std::string_view commonFolder);
+std::string ExpandPathMacros(std::string_view path);
+// The macros as "Cloud/" and "Common/", for display.
+std::string ExpandPathMacrosRelative(std::string_view path);
+// The inverse of ExpandPathMacros (CloudCacheDir tried first).
+std::string CollapsePathMacros(std::string_view path);
+
+// "CustomAutosave.tal" in the first existing of the home folder's
+// Library/Cantorix/ and Documents/Cantorix/; empty when neither exists.
+std::string GetCustomAutosavePath();
+// True for an empty (blank) path or one naming the autosave file.
+bool IsCustomAutosaveFile(std::string_view path);
+// "Customized" (language text 5264) for the autosave file, else the file name.
+std::string GetSetupFileCaption(std::string_view path);
+
+}  // namespace DataAxs
+
+// The data location: always the default shared folder.
+class tServerSettings {
+public:
+    bool Load() { return true; }
+    bool IsServerInstallation() const { return false; }
+    bool UsesDefaultPath() const { return true; }
+    std::string GetDefaultDataPath() const;
+    bool IsDataOnLocalVolume() const { return true; }
+};

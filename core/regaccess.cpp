@@ -1,0 +1,331 @@
+#include "core/regaccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+#include "core/dialoghelpers.h"
+#include "core/osfiles.h"
+#include "core/sysinfo.h"
+
+namespace {
+
+tOSregAccess* g_store = nullptr;
+
+constexpr int kLockAttempts = 10;
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A line break inside a value would end the value and start a new line that
+// reads back as a value of its own.
+std::string OneLine(std::string_view value)
+{
+    std::string out(value);
+    for (char& c : out)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return out;
+}
+
+std::string ErrnoText(const char* what, const std::string& path)
+{
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Holds an exclusive lock on the file at path for as long as it lives, and
+// makes sure the lock belongs to the file that the path names now: another
+// writer may have renamed a new file over it meanwhile.
+class tFileLock {
+public:
+    explicit tFileLock(const std::string& path)
+    {
+        for (int attempt = 0; attempt < kLockAttempts && m_fd < 0; ++attempt) {
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return;
+            struct flock lock{};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 0;
+            lock.l_len = 1;
+            struct stat held{};
+            struct stat named{};
+            if (fcntl(fd, F_OFD_SETLKW, &lock) == 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0
+                && held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
+                m_fd = fd;
+                return;
+            }
+            close(fd);
+        }
+    }
+    ~tFileLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    tFileLock(const tFileLock&) = delete;
+    tFileLock& operator=(const tFileLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+tIniFile::tIniFile(std::string fileName) : m_fileName(std::move(fileName))
+{
+    std::ifstream in(m_fileName, std::ios::binary);
+    if (!in)
+        return;
+    std::ostringstream text;
+    text << in.rdbuf();
+    ParseText(text.str());
+}
+
+void tIniFile::ParseText(std::string_view text)
+{
+    m_sections.clear();
+    tSection* current = nullptr;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::string_view trimmed = TrimBlanks(line);
+        if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
+            continue;
+        if (trimmed.front() == '[') {
+            const std::size_t close = trimmed.rfind(']');
+            if (close == std::string_view::npos || close == 0)
+                continue;
+            m_sections.push_back({std::string(trimmed.substr(1, close - 1)), {}});
+            current = &m_sections.back();
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!current || equals == std::string_view::npos)
+            continue;
+        const std::string_view name = TrimBlanks(line.substr(0, equals));
+        if (name.empty())
+            continue;
+        current->values.push_back({std::string(name), std::string(line.substr(equals + 1))});
+    }
+}
+
+std::string tIniFile::ToText() const
+{
+    std::string out;
+    for (const tSection& section : m_sections) {
+        if (!out.empty())
+            out += '\n';
+        out += '[' + section.name + "]\n";
+        for (const tValue& v : section.values)
+            out += v.name + '=' + v.value + '\n';
+    }
+    return out;
+}
+
+const tIniFile::tValue* tIniFile::Find(std::string_view section, std::string_view name) const
+{
+    for (const tSection& s : m_sections) {
+        if (!SameNameNoCase(s.name, section))
+            continue;
+        for (const tValue& v : s.values)
+            if (SameNameNoCase(v.name, name))
+                return &v;
+    }
+    return nullptr;
+}
+
+bool tIniFile::ValueExists(std::string_view section, std::string_view name) const
+{
+    return Find(section, name) != nullptr;
+}
+
+std::string tIniFile::ReadString(std::string_view section, std::string_view name, std::string_view defaultValue) const
+{
+    const tValue* v = Find(section, name);
+    return v ? v->value : std::string(defaultValue);
+}
+
+std::int32_t tIniFile::ReadInteger(std::string_view section, std::string_view name, std::int32_t defaultValue) const
+{
+    const tValue* v = Find(section, name);
+    if (!v)
+        return defaultValue;
+    const std::string_view text = TrimBlanks(v->value);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return defaultValue;
+    return value;
+}
+
+bool tIniFile::WriteString(std::string_view section, std::string_view name, std::string_view value)
+{
+    tSection* target = nullptr;
+    for (tSection& s : m_sections)
+        if (SameNameNoCase(s.name, section)) {
+            target = &s;
+            break;
+        }
+    if (!target) {
+        m_sections.push_back({std::string(section), {}});
+        target = &m_sections.back();
+    }
+    tValue* existing = nullptr;
+    for (tValue& v : target->values)
+        if (SameNameNoCase(v.name, name))
+            existing = &v;
+    if (existing)
+        existing->value = OneLine(value);
+    else
+        target->values.push_back({std::string(name), OneLine(value)});
+    return Flush();
+}
+
+bool tIniFile::WriteInteger(std::string_view section, std::string_view name, std::int32_t value)
+{
+    return WriteString(section, name, std::to_string(value));
+}
+
+bool tIniFile::Flush()
+{
+    m_lastError.clear();
+    const tFileLock lock(m_fileName);
+    if (!lock.Held()) {
+        m_lastError = ErrnoText("Cannot lock", m_fileName);
+        return false;
+    }
+    std::string temp = m_fileName + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_lastError = ErrnoText("Cannot create", temp);
+        return false;
+    }
+    // Every user of the machine shares the store.
+    const bool written = fchmod(fd, 0666) == 0 && WriteAll(fd, ToText()) && fsync(fd) == 0;
+    if (!written)
+        m_lastError = ErrnoText("Cannot write", temp);
+    close(fd);
+    if (written && rename(temp.c_str(), m_fileName.c_str()) != 0)
+        m_lastError = ErrnoText("Cannot replace", m_fileName);
+    if (!m_lastError.empty()) {
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(m_fileName);
+    return true;
+}
+
+std::string SettingsStoreDir()
+{
+    const std::string file = Paths::SettingsStoreFile();
+    return file.substr(0, file.rfind('/') + 1);
+}
+
+tOSregAccess::tOSregAccess() : tOSregAccess(SettingsStoreDir()) {}
+
+tOSregAccess::tOSregAccess(const std::string& folder)
+{
+    if (!IsFolder(folder))
+        (void)OSCommon::ForceFolders(folder);
+    if (!IsFolder(folder)) {
+        DialogHelpers::ShowInfoMessage("Error creating registry data", "");
+        return;
+    }
+    std::string dir = folder;
+    OSCommon::IncludeTrailingSlash(dir);
+    m_iniFile = std::make_unique<tIniFile>(dir + "reg.ini");
+}
+
+void tOSregAccess::GetExportPath(std::string& path)
+{
+    path.clear();
+    if (!m_iniFile)
+        DialogHelpers::ShowInfoMessage("Error reading from registry", "The settings store is not available.");
+    else if (m_iniFile->ValueExists(kMainKeyPath, "ExportPath"))
+        path = m_iniFile->ReadString(kMainKeyPath, "ExportPath", "");
+    if (path.empty() || !IsFolder(path))
+        OSCommon::GetDesktopFolder(path);
+    OSCommon::IncludeTrailingSlash(path);
+}
+
+void tOSregAccess::SetExportPath(const std::string& path)
+{
+    if (!m_iniFile) {
+        DialogHelpers::ShowInfoMessage("Error reading from registry", "The settings store is not available.");
+        return;
+    }
+    if (!m_iniFile->WriteString(kMainKeyPath, "ExportPath", path))
+        DialogHelpers::ShowInfoMessage("Error reading from registry", m_iniFile->LastError());
+}
+
+bool tOSregAccess::SetFilePermissions()
+{
+    return m_iniFile && OSCommon::SetFilePermissionsRW(m_iniFile->FileName());
+}
+
+tOSregAccess* OSregAccess() { return g_store; }
+
+void SetOSregAccess(tOSregAccess* store) { g_store = store; }

@@ -1,0 +1,268 @@
+#include "core/datafolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/tempdir.h"
+#include "core/osfiles.h"
+#include "core/tests/fake_dialog_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_old;
+};
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = Paths::PrivateTempDir() + "datafolder_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::create_directories(m_root);
+        m_oldMask = umask(022);
+    }
+    void TearDown() override
+    {
+        umask(m_oldMask);
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    void Touch(const std::string& path, const std::string& bytes = "")
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static int Mode(const std::string& path)
+    {
+        struct stat st{};
+        return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    }
+
+    std::string m_root;
+    mode_t m_oldMask = 0;
+    FakeDialogHost m_host;
+    DialogHelpers::ScopedDialogHost m_scope{m_host};
+    DataAxs::ScopedFolders m_folders{DataAxs::tFolders{}};
+};
+
+}  // namespace
+
+TEST_F(DataFolderTest, AFreshMachineGetsTheWholeFileSetOnce)
+{
+    const std::string resources = m_root + "res/";
+    Touch(resources + "SongDatabase/songdatabase.db", "SQLite db");
+    DataAxs::Folders().ResourcesDir = resources;
+    const ScopedEnv shared("CANTORIX_SHARED_DIR", m_root + "shared");
+
+    DataAxs::InitDataLocation();
+    const std::string data = m_root + "shared/Cantorix/6.0/";
+    EXPECT_EQ(DataAxs::Folders().SharedDataDir, data);
+    EXPECT_EQ(DataAxs::Folders().CommonDir, data + "Common/");
+    EXPECT_EQ(DataAxs::Folders().CloudCacheDir, data + "CloudCache/");
+    for (const char* folder : {"Data/", "Data/Results/", "Data/Users/", "Data/SongDatabase/", "Common/",
+                               "Soundfonts/", "CloudCache/"})
+        EXPECT_EQ(Mode(data + folder), 0777) << folder;
+    for (const char* file : {"Data/Userindx.da6", "Data/Chord.da6", "Data/Common.da6", "Data/Class.da6",
+                             "Data/Setting.da6", "Data/Results/Users.re6"}) {
+        EXPECT_EQ(Mode(data + file), 0666) << file;
+        EXPECT_EQ(fs::file_size(data + file), 0u) << file;
+    }
+    EXPECT_EQ(Slurp(data + "Data/SongDatabase/songdatabase.db"), "SQLite db");
+    EXPECT_TRUE(m_host.boxes.empty());
+
+    // A second start finds the data and neither empties nor replaces anything.
+    Touch(data + "Data/Setting.da6", "settings");
+    Touch(resources + "SongDatabase/songdatabase.db", "newer db");
+    fs::remove(data + "Soundfonts");
+    DataAxs::InitDataLocation();
+    EXPECT_EQ(Slurp(data + "Data/Setting.da6"), "settings");
+    EXPECT_EQ(Slurp(data + "Data/SongDatabase/songdatabase.db"), "SQLite db");
+    EXPECT_TRUE(fs::is_directory(data + "Soundfonts"));
+    EXPECT_TRUE(m_host.boxes.empty());
+}
+
+TEST_F(DataFolderTest, FindDataFolderCorrectsTheFolder)
+{
+    Touch(m_root + "a/6.0/Data/Userindx.da6");
+    Touch(m_root + "b/Data/Users.da6");
+    struct Case { std::string given; bool found; std::string corrected; };
+    const Case cases[] = {
+        {m_root + "a/6.0/Data/", true, m_root + "a/6.0/"},
+        {m_root + "a/6.0/Data", true, m_root + "a/6.0/"},
+        {m_root + "a/6.0", true, m_root + "a/6.0/"},
+        {m_root + "a/", true, m_root + "a/6.0/"},
+        {m_root + "b/", true, m_root + "b/"},
+        {m_root + "a/6.0/Data/Results/", false, m_root + "a/6.0/Data/Results/"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string folder = c.given;
+        EXPECT_EQ(DataAxs::FindDataFolder(folder, true), c.found) << c.given;
+        EXPECT_EQ(folder, c.corrected) << c.given;
+    }
+    EXPECT_TRUE(m_host.boxes.empty());
+    std::string missing = m_root + "none/";
+    EXPECT_FALSE(DataAxs::FindDataFolder(missing, false));
+    EXPECT_EQ(m_host.boxes.size(), 1u);
+}
+
+TEST_F(DataFolderTest, AFolderThatCannotBeMadeIsReported)
+{
+    Touch(m_root + "blocked");   // a file where the data folder should go
+    EXPECT_FALSE(DataAxs::CreateUserDataFiles(m_root + "blocked/"));
+    ASSERT_EQ(m_host.boxes.size(), 1u);
+    EXPECT_EQ(m_host.boxes[0].message, "Unable to create data directories");
+}
+
+TEST_F(DataFolderTest, OpenWithRetryCreatesAMissingFile)
+{
+    const std::string path = m_root + "new.da6";
+    const std::int32_t handle = DataAxs::OpenFileReadOnly(path);
+    ASSERT_GT(handle, 0);
+    OSCommon::FileCloseFork(handle);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(Mode(path), 0666);
+    EXPECT_TRUE(m_host.boxes.empty());
+}
+
+TEST_F(DataFolderTest, ABusyFileIsRetriedUntilItIsFree)
+{
+    const std::string path = m_root + "busy.da6";
+    Touch(path, "x");
+    std::int32_t holder = OSCommon::FileOpenFork(path, OSCommon::fmOpenReadWrite | OSCommon::fmShareExclusive);
+    ASSERT_GT(holder, 0);
+    RecordingSleeper sleeper;
+    sleeper.onSleep = [&](int) {
+        if (sleeper.sleeps.size() == 3) {
+            OSCommon::FileCloseFork(holder);
+            holder = -1;
+        }
+    };
+    const ScopedSleeper scope(sleeper);
+    const std::int32_t handle = DataAxs::OpenFileReadWrite(path, "Heading");
+    EXPECT_GT(handle, 0);
+    OSCommon::FileCloseFork(handle);
+    EXPECT_EQ(sleeper.sleeps, (std::vector<int>{200, 200, 200}));
+    EXPECT_TRUE(m_host.boxes.empty());
+}
+
+TEST_F(DataFolderTest, ABusyFileIsOfferedWithRetryAndCancel)
+{
+    const std::string path = m_root + "held.da6";
+    Touch(path, "x");
+    const std::int32_t holder = OSCommon::FileOpenFork(path, OSCommon::fmOpenReadWrite | OSCommon::fmShareExclusive);
+    ASSERT_GT(holder, 0);
+    RecordingSleeper sleeper;
+    const ScopedSleeper scope(sleeper);
+    m_host.answers = {DialogHelpers::idRetry, DialogHelpers::idCancel};
+    EXPECT_LE(DataAxs::OpenFileReadWrite(path, "Heading"), 0);
+    EXPECT_EQ(sleeper.sleeps.size(), 20u);   // two cycles of ten
+    ASSERT_EQ(m_host.boxes.size(), 2u);
+    EXPECT_EQ(m_host.boxes[0].message, "Heading\n");
+    EXPECT_EQ(m_host.boxes[0].flags, 0x35);
+    EXPECT_NE(m_host.boxes[0].details.find(path), std::string::npos);
+    OSCommon::FileCloseFork(holder);
+}
+
+TEST_F(DataFolderTest, WritabilityTestDoesNotCreateFiles)
+{
+    EXPECT_TRUE(DataAxs::IsFileNotWritable(m_root + "missing.da6"));
+    EXPECT_FALSE(fs::exists(m_root + "missing.da6"));
+    Touch(m_root + "present.da6");
+    EXPECT_FALSE(DataAxs::IsFileNotWritable(m_root + "present.da6"));
+}
+
+TEST_F(DataFolderTest, PathMacrosExpandAndCollapse)
+{
+    DataAxs::Folders().CommonDir = "/data/6.0/Common/";
+    DataAxs::Folders().CloudCacheDir = "/data/6.0/CloudCache/";
+    struct Case { const char* in; const char* expanded; const char* relative; };
+    const Case cases[] = {
+        {"$$COMMON$$/Intervals.tut", "/data/6.0/Common/Intervals.tut", "Common/Intervals.tut"},
+        {"old\\path\\$$CLOUDCACHE$$/c1/Course.tut", "/data/6.0/CloudCache/c1/Course.tut", "Cloud/c1/Course.tut"},
+        {"x$$CLOUDCACHE$$/a$$COMMON$$/b", "/data/6.0/CloudCache/a$$COMMON$$/b", "Cloud/a$$COMMON$$/b"},
+        {"/home/me/Setup.tal", "/home/me/Setup.tal", "/home/me/Setup.tal"},
+        {"C:\\old\\Setup.tal", "C:/old/Setup.tal", "C:/old/Setup.tal"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataAxs::ExpandPathMacros(c.in), c.expanded) << c.in;
+        EXPECT_EQ(DataAxs::ExpandPathMacrosRelative(c.in), c.relative) << c.in;
+    }
+    struct Collapse { std::string in; std::string out; };
+    const Collapse collapses[] = {
+        {"/data/6.0/CloudCache/c1/Course.tut", "$$CLOUDCACHE$$/c1/Course.tut"},
+        {"/data/6.0/Common/Intervals.tut", "$$COMMON$$/Intervals.tut"},
+        {"$$COMMON$$/Intervals.tut", "$$COMMON$$/Intervals.tut"},
+        {"/home/me/Setup.tal", "/home/me/Setup.tal"},
+        {"/data/6.0/Common/" + std::string(300, 'n'), "$$COMMON$$/" + std::string(255, 'n')},
+    };
+    for (const Collapse& c : collapses)
+        EXPECT_EQ(DataAxs::CollapsePathMacros(c.in), c.out) << c.in;
+}
+
+TEST_F(DataFolderTest, TheAutosaveFileLiesInTheFirstExistingFolder)
+{
+    const ScopedEnv library("XDG_DATA_HOME", m_root + "lib");
+    const ScopedEnv documents("XDG_DOCUMENTS_DIR", m_root + "doc");
+    EXPECT_EQ(DataAxs::GetCustomAutosavePath(), "");
+    fs::create_directories(m_root + "doc/Cantorix");
+    EXPECT_EQ(DataAxs::GetCustomAutosavePath(), m_root + "doc/Cantorix/CustomAutosave.tal");
+    fs::create_directories(m_root + "lib/Cantorix");
+    EXPECT_EQ(DataAxs::GetCustomAutosavePath(), m_root + "lib/Cantorix/CustomAutosave.tal");
+}
+
+TEST_F(DataFolderTest, SetupCaptions)
+{
+    struct Case { const char* path; bool autosave; const char* caption; };
+    const Case cases[] = {
+        {"", true, "xCustomized"},
+        {" \t", true, "xCustomized"},
+        {"/home/me/Library/Cantorix/CustomAutosave.tal", true, "xCustomized"},
+        {"/home/me/Setups/Scales.tal", false, "Scales.tal"},
+        {"customautosave.tal", false, "customautosave.tal"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DataAxs::IsCustomAutosaveFile(c.path), c.autosave) << c.path;
+        EXPECT_EQ(DataAxs::GetSetupFileCaption(c.path), c.caption) << c.path;
+    }
+}

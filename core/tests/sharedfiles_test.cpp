@@ -1,0 +1,239 @@
+#include "core/sharedfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/langtexts.h"
+#include "platform/tempdir.h"
+#include "core/osfiles.h"
+#include "core/tests/fake_dialog_host.h"
+
+namespace {
+
+constexpr int kRetryCancelWarning = 0x35;
+
+class SharedFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path = Paths::PrivateTempDir() + "shared_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".da6";
+        m_texts.Texts().Set(tSharedFiles::kTxtFileInUse, "The file is in use.");
+    }
+    void TearDown() override { unlink(m_path.c_str()); }
+
+    void Write(const std::string& bytes)
+    {
+        const int fd = open(m_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    off_t Size() const
+    {
+        struct stat info{};
+        return stat(m_path.c_str(), &info) == 0 ? info.st_size : -1;
+    }
+    void ExpectBusyBox(const FakeDialogHost::Box& box) const
+    {
+        EXPECT_EQ(box.message, "The file is in use.");
+        EXPECT_EQ(box.details, m_path);
+        EXPECT_EQ(box.flags, kRetryCancelWarning);
+    }
+
+    std::string m_path;
+    LangTexts::ScopedLangTexts m_texts;
+    FakeDialogHost m_dialogs;
+    DialogHelpers::ScopedDialogHost m_dialogScope{m_dialogs};
+    RecordingSleeper m_sleeper;
+    ScopedSleeper m_sleeperScope{m_sleeper};
+};
+
+// Another copy of the program: a child process that holds the file with all
+// others denied until the parent tells it to let go.
+class OtherProcess {
+public:
+    explicit OtherProcess(const std::string& path)
+    {
+        int toChild[2];
+        int toParent[2];
+        if (pipe(toChild) != 0 || pipe(toParent) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(toChild[1]);
+            close(toParent[0]);
+            const Files::OpenResult held = Files::Open(path, Files::Access::ReadWrite, Files::Deny::All, Files::Create::No);
+            char c = held.fd >= 0 ? 'h' : 'f';
+            (void)!write(toParent[1], &c, 1);
+            (void)!read(toChild[0], &c, 1);   // wait for "release"
+            if (held.fd >= 0)
+                close(held.fd);
+            c = 'r';
+            (void)!write(toParent[1], &c, 1);
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(toParent[1]);
+        m_toChild = toChild[1];
+        m_fromChild = toParent[0];
+        char c = 0;
+        m_holding = read(m_fromChild, &c, 1) == 1 && c == 'h';
+    }
+    ~OtherProcess()
+    {
+        Release();
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    bool Holding() const { return m_holding; }
+    // Returns once the child has closed the file.
+    void Release()
+    {
+        if (!m_holding)
+            return;
+        char c = 'x';
+        (void)!write(m_toChild, &c, 1);
+        (void)!read(m_fromChild, &c, 1);
+        close(m_toChild);
+        close(m_fromChild);
+        m_holding = false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+    bool m_holding = false;
+};
+
+}  // namespace
+
+TEST_F(SharedFilesTest, HoldInAnotherProcessIsBusyUntilReleased)
+{
+    Write("index");
+    OtherProcess other(m_path);
+    ASSERT_TRUE(other.Holding());
+
+    EXPECT_EQ(OSCommon::FileOpenFork(m_path, OSCommon::fmOpenRead + OSCommon::fmShareDenyNone), -1);
+    EXPECT_EQ(OSCommon::LastFileError, OSCommon::kFileBusy);
+
+    // The other copy lets go during the last wait of the first cycle, so the
+    // question still comes and Retry opens at the first attempt.
+    m_sleeper.onSleep = [&](int) {
+        if (m_sleeper.sleeps.size() == tSharedFiles::kAttemptsPerCycle)
+            other.Release();
+    };
+    m_dialogs.answers = {DialogHelpers::idRetry};
+    const auto stream = tSharedFiles::OpenShared(m_path, false);
+    ASSERT_TRUE(stream);
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    ExpectBusyBox(m_dialogs.boxes[0]);
+    EXPECT_EQ(m_sleeper.sleeps, std::vector<int>(tSharedFiles::kAttemptsPerCycle, tSharedFiles::kAttemptDelayMs));
+    EXPECT_EQ(stream->Size(), 5);
+}
+
+TEST_F(SharedFilesTest, MissingFile)
+{
+    EXPECT_EQ(tSharedFiles::OpenShared(m_path, false), nullptr);
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    EXPECT_TRUE(m_sleeper.sleeps.empty());
+
+    const mode_t oldMask = umask(022);
+    const auto created = tSharedFiles::OpenShared(m_path, true);
+    umask(oldMask);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->Size(), 0);
+    struct stat info{};
+    ASSERT_EQ(stat(m_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u);
+
+    unlink(m_path.c_str());
+    const auto exclusive = tSharedFiles::OpenExclusive(m_path, "", false);
+    ASSERT_TRUE(exclusive);
+    EXPECT_EQ(exclusive->Size(), 0);
+    EXPECT_TRUE(m_sleeper.sleeps.empty());
+}
+
+TEST_F(SharedFilesTest, CreateNewEmptiesOnlyAFreeFile)
+{
+    Write("old results");
+    {
+        const auto reader = tSharedFiles::OpenShared(m_path, false);
+        ASSERT_TRUE(reader);
+        m_dialogs.answers = {DialogHelpers::idCancel};
+        EXPECT_EQ(tSharedFiles::OpenExclusive(m_path, "", true), nullptr);
+        EXPECT_EQ(Size(), 11);   // a reader holds it: not emptied
+    }
+    const auto writer = tSharedFiles::OpenExclusive(m_path, "", true);
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->Size(), 0);
+    EXPECT_EQ(writer->Write("new", 3), 3u);
+}
+
+TEST_F(SharedFilesTest, ReadersShareWritersExclude)
+{
+    Write("abc");
+    const auto first = tSharedFiles::OpenShared(m_path, false);
+    const auto second = tSharedFiles::OpenShared(m_path, false);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(m_sleeper.sleeps.empty());
+    EXPECT_EQ(first->Write("x", 1), 0u);   // read only
+
+    m_dialogs.answers = {DialogHelpers::idRetry, DialogHelpers::idCancel};
+    EXPECT_EQ(tSharedFiles::OpenExclusive(m_path, "Could not save", false), nullptr);
+    ASSERT_EQ(m_dialogs.boxes.size(), 3u);   // two questions, then the report
+    ExpectBusyBox(m_dialogs.boxes[0]);
+    ExpectBusyBox(m_dialogs.boxes[1]);
+    EXPECT_EQ(m_dialogs.boxes[2].message, "Could not save\n");
+    EXPECT_EQ(m_dialogs.boxes[2].details, std::string(std::strerror(Files::kBusy)) + "\n" + m_path);
+    EXPECT_EQ(m_sleeper.sleeps.size(), 2u * tSharedFiles::kAttemptsPerCycle);
+}
+
+TEST_F(SharedFilesTest, FileFreedDuringTheCycleOpensWithoutAsking)
+{
+    Write("abc");
+    auto holder = tSharedFiles::OpenExclusive(m_path, "", false);
+    ASSERT_TRUE(holder);
+    m_sleeper.onSleep = [&](int) {
+        if (m_sleeper.sleeps.size() == 3)
+            holder.reset();
+    };
+    const auto reader = tSharedFiles::OpenShared(m_path, false);
+    EXPECT_TRUE(reader);
+    EXPECT_EQ(m_sleeper.sleeps.size(), 3u);
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(SharedFilesTest, CancelOnSharedGivesNothingAndNoReport)
+{
+    Write("abc");
+    const auto holder = tSharedFiles::OpenExclusive(m_path, "", false);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(tSharedFiles::OpenShared(m_path, false), nullptr);
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    ExpectBusyBox(m_dialogs.boxes[0]);
+}
+
+TEST_F(SharedFilesTest, CancelReportWithoutPrefixHasAnEmptyHeading)
+{
+    Write("abc");
+    const auto holder = tSharedFiles::OpenExclusive(m_path, "", false);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(tSharedFiles::OpenExclusive(m_path, "", true), nullptr);
+    ASSERT_EQ(m_dialogs.boxes.size(), 2u);
+    EXPECT_EQ(m_dialogs.boxes[1].message, "");
+    EXPECT_EQ(m_dialogs.boxes[1].details, std::string(std::strerror(Files::kBusy)) + "\n" + m_path);
+    EXPECT_EQ(Size(), 3);
+}
