@@ -22,7 +22,7 @@ constexpr Default kDefaults[] = {
     {kTxtCreateDataFilesHere, "The data files do not exist in this location. Should the files be created here?"},
     {kTxtExerciseMixed, "Mixed"},
     // note letters
-    {3400, "C"}, {3401, "D"}, {3402, "E"}, {3403, "F"}, {3404, "G"}, {3405, "A"}, {3416, "Bb"}, {3406, "B"},
+    {3400, "C"}, {3401, "D"}, {3402, "E"}, {3403, "F"}, {3404, "G"}, {3405, "A"}, {3416, "B"}, {3406, "B"},
     // syllables of the natural steps, then the sharp and the flat ones
     {3500, "do"}, {3501, "re"}, {3502, "mi"}, {3503, "fa"}, {3504, "so"}, {3505, "la"}, {3506, "ti"},
     {3520, "di"}, {3521, "ri"}, {3523, "fi"}, {3524, "si"}, {3525, "li"},

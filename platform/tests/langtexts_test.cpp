@@ -14,7 +14,7 @@ TEST(LangTexts, BuiltInDefaultsBeforeAnyFile)
         {94, "..."},
         {5098, "FAQ && Support: %s"},
         {6010, "Mixed"},
-        {3416, "Bb"},
+        {3416, "B"},    // flat-spelled B root: the bare letter, never "Bbb"
         {3534, "sol"},
         {4455, "Quarter"},
         {3583, "1 1/2"},
