@@ -192,4 +192,28 @@ namespace DataAxs {
 // Windows character-set number of an interface language (case-blind name).
 int GetLanguageCharset(std::string_view languageName);
 
+// "Setting.da6" in the data folder's "Data/": one record per user, found by
+// key; the record with key 1 is the template for users without one.
+std::string ProgramSettingsPath();
+
+// Fills ProgramSettingsRec for the user from the file, else from the
+// template, else from the defaults (a missing file is created with them as
+// its template). Sets the language (chosen from the system when none is
+// stored) and LanguageCharset. False when the defaults had to be used with
+// an existing file, or when the new file could not be written.
+bool LoadProgramSettings(std::uint32_t userId);
+// Writes ProgramSettingsRec as the user's record, in place or appended.
+bool SaveProgramSettings(std::uint32_t userId);
+// Frees the user's record (key 0); true also when the user had none.
+bool DeleteUserSettings(std::uint32_t userId);
+
+// False while the language in ProgramSettingsRec was chosen from the system
+// rather than by the user; such a name is not saved.
+extern bool LanguageKnown;
+// Today's training time carried over by the last load (days).
+extern double TodaysTrainingTime;
+// The screen size the default window rectangles are computed for; set by
+// the windows at start-up.
+void SetScreenSize(int width, int height);
+
 }  // namespace DataAxs

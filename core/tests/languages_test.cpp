@@ -1,5 +1,6 @@
 #include "core/languages.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,28 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Sets (or, with nullptr, clears) environment variables for the object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            m_saved.push_back({name, old != nullptr, old ? old : ""});
+            value ? setenv(name, value, 1) : unsetenv(name);
+        }
+    }
+    ~ScopedEnv()
+    {
+        for (const auto& s : m_saved)
+            s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+    }
+
+private:
+    struct Saved { const char* name; bool had; std::string value; };
+    std::vector<Saved> m_saved;
+};
 
 class LanguageFolderTest : public ::testing::Test {
 protected:
@@ -86,14 +109,7 @@ TEST_F(LanguageFolderTest, LanguageFilesAreFoundWithoutRegardToCase)
 
 TEST_F(LanguageFolderTest, ChoosesTheFirstCandidateWithAFileAndItsHelp)
 {
-    const char* language = std::getenv("LANGUAGE");
-    const std::string saved = language ? language : "";
-    const char* lang = std::getenv("LANG");
-    const std::string savedLang = lang ? lang : "";
-    setenv("LANGUAGE", "fr_FR:de_DE", 1);
-    setenv("LANG", "fr_FR.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    const ScopedEnv env({{"LANGUAGE", "fr_FR:de_DE"}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "fr_FR.UTF-8"}});
     File("deutsch.lan");
     File("English_US.lan");
     Help("English_US");
@@ -104,8 +120,6 @@ TEST_F(LanguageFolderTest, ChoosesTheFirstCandidateWithAFileAndItsHelp)
     Help("Deutsch");
     OSCommon::ChooseLanguageFile(name, help, m_dir);
     EXPECT_EQ(help, m_dir + "Deutsch/");
-    language ? setenv("LANGUAGE", saved.c_str(), 1) : unsetenv("LANGUAGE");
-    lang ? setenv("LANG", savedLang.c_str(), 1) : unsetenv("LANG");
 }
 
 TEST_F(LanguageFolderTest, AHelpFolderIsKeptWhenNoneIsFound)

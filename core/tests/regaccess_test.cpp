@@ -131,6 +131,8 @@ TEST_F(SettingsStoreTest, ExportPathFallsBackToTheDesktop)
 {
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
+    const char* oldDesktop = std::getenv("XDG_DESKTOP_DIR");
+    const std::string savedDesktop = oldDesktop ? oldDesktop : "";
     setenv("HOME", "/home/tester", 1);
     unsetenv("XDG_DESKTOP_DIR");
     tOSregAccess store(m_root + ".cantorix/");
@@ -149,6 +151,8 @@ TEST_F(SettingsStoreTest, ExportPathFallsBackToTheDesktop)
     EXPECT_EQ(path, "/home/tester/Desktop/");
     EXPECT_TRUE(m_host.boxes.empty());
     setenv("HOME", savedHome.c_str(), 1);
+    if (oldDesktop)
+        setenv("XDG_DESKTOP_DIR", savedDesktop.c_str(), 1);
 }
 
 TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeIsReportedOnce)

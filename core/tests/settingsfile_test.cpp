@@ -1,0 +1,211 @@
+#include "core/programsettings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/tempdir.h"
+#include "core/datafolder.h"
+#include "core/settingsaccess.h"
+#include "core/textconv.h"
+#include "core/tests/fake_dialog_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or, with nullptr, clears) environment variables for the object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name);
+            m_saved.push_back({name, old != nullptr, old ? old : ""});
+            value ? setenv(name, value, 1) : unsetenv(name);
+        }
+    }
+    ~ScopedEnv()
+    {
+        for (const auto& s : m_saved)
+            s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+    }
+
+private:
+    struct Saved { const char* name; bool had; std::string value; };
+    std::vector<Saved> m_saved;
+};
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_data = Paths::PrivateTempDir() + "settingsfile_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::create_directories(m_data + "Data");
+        fs::create_directories(m_data + "Language");
+        DataAxs::tFolders folders;
+        folders.SharedDataDir = m_data;
+        folders.LanguageDir = m_data + "Language/";
+        m_folders = std::make_unique<DataAxs::ScopedFolders>(folders);
+        DataAxs::SetScreenSize(1440, 900);
+        m_savedSettings = ProgramSettingsRec;
+        m_savedDefaults = DefaultProgramSettings;
+    }
+    void TearDown() override
+    {
+        ProgramSettingsRec = m_savedSettings;
+        DefaultProgramSettings = m_savedDefaults;
+        OSCommon::SetLanguageCharset(1);
+        DataAxs::LanguageKnown = true;
+        m_folders.reset();
+        std::error_code ignored;
+        fs::remove_all(m_data, ignored);
+    }
+    std::string FilePath() const { return m_data + "Data/Setting.da6"; }
+    std::vector<std::uint8_t> FileBytes() const
+    {
+        std::ifstream in(FilePath(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::int32_t Int32At(const std::vector<std::uint8_t>& b, std::size_t at)
+    {
+        return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+    }
+    void WriteRecordFile(std::initializer_list<std::uint32_t> keys, std::size_t garbage = 0)
+    {
+        std::ofstream out(FilePath(), std::ios::binary);
+        for (const std::uint32_t key : keys) {
+            tProgramSettingsRec r = BuiltInProgramSettings();
+            r.SetKey(key);
+            r.SetInteger(934, static_cast<std::int32_t>(key % 100));   // tells the records apart
+            r.SetText(939, 18, "English_US");
+            out.write(reinterpret_cast<const char*>(r.Bytes().data()), 3993);
+        }
+        out << std::string(garbage, 'g');
+    }
+
+    std::string m_data;
+    std::unique_ptr<DataAxs::ScopedFolders> m_folders;
+    FakeDialogHost m_host;
+    DialogHelpers::ScopedDialogHost m_scope{m_host};
+    DataAxs::ScopedNow m_now{45000.5};
+    tProgramSettingsRec m_savedSettings;
+    tProgramSettingsRec m_savedDefaults;
+};
+
+}  // namespace
+
+TEST_F(SettingsFileTest, AMissingFileGetsTheTemplateInTheStoredForm)
+{
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(1));
+    const std::vector<std::uint8_t> b = FileBytes();
+    ASSERT_EQ(b.size(), 3993u);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(b[1], 0);
+    EXPECT_EQ(b[2198], 0);
+    EXPECT_EQ(Int32At(b, 934), 7);   // font size 9 less 2, as every saved record
+    EXPECT_EQ(ProgramSettingsRec.Integer(934), 9);
+    EXPECT_EQ(Int32At(b, 2 + 8), 195 + 1050);   // rectangles computed for the screen
+    EXPECT_EQ(ProgramSettingsRec.Double(3917), 44999.0);
+    EXPECT_EQ(ProgramSettingsRec.Double(3925), -1.0);
+
+    // The template loads back as it was saved.
+    ProgramSettingsRec = BuiltInProgramSettings();
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(1));
+    EXPECT_EQ(ProgramSettingsRec.Integer(934), 9);
+    EXPECT_TRUE(m_host.boxes.empty());
+}
+
+TEST_F(SettingsFileTest, FontSizeIsStoredLessTwoAndKeysSplit)
+{
+    WriteRecordFile({1});
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(70000));   // no own record: the template
+    EXPECT_EQ(ProgramSettingsRec.Integer(934), 1 + 2);
+    ProgramSettingsRec.SetInteger(934, 12);
+    ASSERT_TRUE(DataAxs::SaveProgramSettings(70000));
+    const std::vector<std::uint8_t> b = FileBytes();
+    ASSERT_EQ(b.size(), 2 * 3993u);
+    EXPECT_EQ(b[3993 + 0], 0x70);
+    EXPECT_EQ(b[3993 + 1], 0x11);
+    EXPECT_EQ(b[3993 + 2198], 0x01);
+    EXPECT_EQ(Int32At(b, 3993 + 934), 10);
+
+    ProgramSettingsRec.SetInteger(934, 99);
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(70000));
+    EXPECT_EQ(ProgramSettingsRec.Integer(934), 12);
+    ASSERT_TRUE(DataAxs::SaveProgramSettings(70000));   // in place
+    EXPECT_EQ(FileBytes().size(), 2 * 3993u);
+}
+
+TEST_F(SettingsFileTest, DeletingKeepsThePlaceAndNewUsersAppend)
+{
+    WriteRecordFile({1, 5, 6});
+    ASSERT_TRUE(DataAxs::DeleteUserSettings(5));
+    std::vector<std::uint8_t> b = FileBytes();
+    ASSERT_EQ(b.size(), 3 * 3993u);
+    EXPECT_EQ(b[3993] | b[3993 + 1] << 8 | b[3993 + 2198] << 16, 0);
+    EXPECT_EQ(Int32At(b, 3993 + 934), 5);   // the rest of the record stays
+    EXPECT_TRUE(DataAxs::DeleteUserSettings(77));   // no record: nothing to do
+
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(5));   // gone: the template
+    EXPECT_EQ(ProgramSettingsRec.Integer(934), 1 + 2);
+    ASSERT_TRUE(DataAxs::SaveProgramSettings(7));
+    b = FileBytes();
+    ASSERT_EQ(b.size(), 4 * 3993u);
+    EXPECT_EQ(b[3 * 3993], 7);
+}
+
+TEST_F(SettingsFileTest, ANewRecordIsAppendedOnTheRecordGrid)
+{
+    WriteRecordFile({1}, 100);   // a damaged tail
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(1));
+    ASSERT_TRUE(DataAxs::SaveProgramSettings(9));
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(9));
+    EXPECT_EQ(ProgramSettingsRec.Key(), 9u);
+    EXPECT_EQ(FileBytes().size(), 2 * 3993u);
+}
+
+TEST_F(SettingsFileTest, AnEmptyFileGivesTheDefaultsAndStaysEmpty)
+{
+    std::ofstream(FilePath()).close();
+    EXPECT_FALSE(DataAxs::LoadProgramSettings(1));
+    EXPECT_EQ(FileBytes().size(), 0u);
+    EXPECT_EQ(ProgramSettingsRec.Key(), 1u);
+    EXPECT_EQ(ProgramSettingsRec.WindowRect(0).Left, 195);
+}
+
+TEST_F(SettingsFileTest, TheLanguageComesFromTheSystemWhenNoneIsStored)
+{
+    std::ofstream(m_data + "Language/Russian.lan") << "x";
+    const ScopedEnv env({{"LANGUAGE", "ru_RU"}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANG", "ru_RU.UTF-8"}});
+
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(1));   // the defaults carry no language
+    EXPECT_FALSE(DataAxs::LanguageKnown);
+    EXPECT_EQ(ProgramSettingsRec.Text(939, 18), "Russian");
+    EXPECT_EQ(OSCommon::LanguageCharset(), 204);
+    ASSERT_TRUE(DataAxs::SaveProgramSettings(3));
+    EXPECT_EQ(FileBytes()[3993 + 939], 0);   // a chosen-for-you name is not stored
+
+    ProgramSettingsRec.SetText(939, 18, "../../x");
+    DataAxs::LanguageKnown = true;
+    ASSERT_TRUE(DataAxs::SaveProgramSettings(3));
+    ASSERT_TRUE(DataAxs::LoadProgramSettings(3));
+    EXPECT_EQ(ProgramSettingsRec.Text(939, 18), "Russian");   // not a bare name: chosen again
+}
+
+TEST_F(SettingsFileTest, TodaysTrainingTimeIsCarriedOverOnlyForToday)
+{
+    WriteRecordFile({1});
+    struct Case { double stored; double carried; };
+    const Case cases[] = {{45000.25, 0.25}, {44999.75, 0.0}, {0.0, 0.0}, {-45000.25, 0.0}};
+    for (const Case& c : cases) {
+        ProgramSettingsRec = BuiltInProgramSettings();
+        ProgramSettingsRec.SetDouble(3985, c.stored);
+        ASSERT_TRUE(DataAxs::SaveProgramSettings(1));
+        ASSERT_TRUE(DataAxs::LoadProgramSettings(1));
+        EXPECT_DOUBLE_EQ(DataAxs::TodaysTrainingTime, c.carried) << c.stored;
+    }
+}

@@ -1,0 +1,319 @@
+#include "pitchplugin/vopitchaggregate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "pitchplugin/tests/tones.h"
+#include "pitchplugin/vopitch2edit.h"
+
+// Counts allocations while a test asks for it, to show that steady
+// processing allocates nothing.
+namespace {
+bool g_counting = false;
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using PitchTones::ToneSpec;
+using PitchTones::Wave;
+
+VstTimeInfo g_time{};
+bool g_giveTime = false;
+
+intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    if (opcode == VstHostOpcode::Version)
+        return 2300;
+    if (opcode == VstHostOpcode::GetTime && g_giveTime)
+        return reinterpret_cast<intptr_t>(&g_time);
+    return 0;
+}
+
+void Feed(VoPitchAggregate& effect, const std::vector<float>& signal, int block = 128)
+{
+    static std::vector<float> out(4096);
+    for (std::size_t at = 0; at + block <= signal.size(); at += block) {
+        float* ins[1] = {const_cast<float*>(signal.data() + at)};
+        float* outs[1] = {out.data()};
+        effect.processReplacing(ins, outs, block);
+    }
+}
+
+std::string TempPath(const char* name)
+{
+    return testing::TempDir() + "/" + name + std::to_string(::getpid());
+}
+
+}  // namespace
+
+TEST(VoPitchAggregate, IdentityAndInitialSetup)
+{
+    VoPitchAggregate effect(Host);
+    const AEffect* e = effect.getAeffect();
+    EXPECT_EQ(e->magic, kVstEffectMagic);
+    EXPECT_EQ(e->uniqueID, VstFourCC('V', 'P', 'i', 'A'));
+    EXPECT_EQ(e->numInputs, 1);
+    EXPECT_EQ(e->numOutputs, 1);
+    EXPECT_EQ(e->numParams, 0);
+    EXPECT_EQ(e->numPrograms, 0);
+    EXPECT_NE(e->flags & VstEffectFlags::CanReplacing, 0);
+    EXPECT_EQ(e->flags & VstEffectFlags::HasEditor, 0);
+    EXPECT_NE(effect.getEditor(), nullptr);
+    const float ranges[4] = {0, 1, 0, 1};
+    const float inverted[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(effect.getParameter(4 + k), ranges[k]) << k;
+        EXPECT_EQ(effect.Detector(k)->getParameter(0), inverted[k]) << k;
+        EXPECT_EQ(effect.getParameter(36 + k), 0.0f) << k;   // write-only
+    }
+    char text[kVstTextSize] = {};
+    EXPECT_TRUE(effect.getProductString(text));
+    EXPECT_STREQ(text, "VoPitchAggregate");
+    EXPECT_EQ(effect.getPlugCategory(), 1);
+    EXPECT_EQ(effect.getVendorVersion(), 1000);
+}
+
+TEST(VoPitchAggregate, SelectionPrefersTheSteadiestLowestIndex)
+{
+    struct Case {
+        const char* name;
+        float notes[4][4];     // four frames of notes per detector
+        bool silent[4];
+        int expected;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"steadiest wins", {{0, 1, 0, 1}, {5, 5, 5, 5}, {0, 2, 0, 2}, {1, 1, 1, 2}}, {false, false, false, false}, 1},
+        {"tie goes low", {{3, 3, 3, 3}, {5, 5, 5, 5}, {0, 2, 0, 2}, {1, 1, 1, 1}}, {false, false, false, false}, 0},
+        {"silent skipped", {{3, 3, 3, 3}, {5, 5, 5, 5}, {0, 2, 0, 2}, {1, 1, 1, 1}}, {true, true, false, false}, 3},
+        {"nan never wins", {{nan, nan, nan, nan}, {0, 4, 0, 4}, {9, 9, 9, 9}, {0, 1, 0, 1}}, {false, false, true, false}, 3},
+        {"all silent", {{3, 3, 3, 3}, {5, 5, 5, 5}, {0, 2, 0, 2}, {1, 1, 1, 1}}, {true, true, true, true}, -1},
+    };
+    for (const auto& c : cases) {
+        VoPitchAggregate effect(Host);
+        effect.SetHistoryLength(4);
+        for (int f = 0; f < 4; ++f)
+            effect.PushHistory(c.notes[0][f], false, c.notes[1][f], false, c.notes[2][f], false, c.notes[3][f], false);
+        effect.ComputeDeviations();
+        EXPECT_EQ(effect.SelectDetector(c.silent[0], c.silent[1], c.silent[2], c.silent[3]), c.expected) << c.name;
+    }
+}
+
+TEST(VoPitchAggregate, DeviationIsThePopulationDeviationOverTheWholeHistory)
+{
+    VoPitchAggregate effect(Host);
+    effect.SetHistoryLength(4);
+    effect.PushHistory(1, false, 2, false, 0, true, 7, false);
+    effect.PushHistory(3, false, 2, false, 5, true, 7, false);
+    effect.ComputeDeviations();
+    // Slots never written stay zero and count: {1, 3, 0, 0}.
+    EXPECT_NEAR(effect.Deviation(0), std::sqrt(1.5f), 1e-5f);
+    EXPECT_NEAR(effect.Deviation(1), 1.0f, 1e-5f);
+    EXPECT_EQ(effect.Deviation(2), 0.0f);
+    EXPECT_NEAR(effect.Deviation(3), std::sqrt(12.25f), 1e-5f);
+    // Wrap-around: four more pushes overwrite every slot.
+    for (int i = 0; i < 4; ++i)
+        effect.PushHistory(2, false, 2, false, 2, false, 2, false);
+    effect.ComputeDeviations();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(effect.Deviation(k), 0.0f) << k;
+}
+
+TEST(VoPitchAggregate, HistoryLengthIsClamped)
+{
+    struct Case {
+        float value;
+        float expected;
+    };
+    const Case cases[] = {{16.7f, 16}, {1.0f, 1}, {0.0f, 1}, {-5.0f, 1}, {0.9f, 1}, {256.0f, 256}, {1000.0f, 256}, {1e30f, 256}};
+    for (const auto& c : cases) {
+        VoPitchAggregate effect(Host);
+        effect.setParameter(42, c.value);
+        EXPECT_EQ(effect.getParameter(42), c.expected) << c.value;
+        effect.PushHistory(1, false, 1, false, 1, false, 1, false);
+        effect.ComputeDeviations();
+        EXPECT_TRUE(std::isfinite(effect.Deviation(0))) << c.value;
+    }
+    VoPitchAggregate effect(Host);
+    effect.setParameter(42, std::nanf(""));
+    EXPECT_EQ(effect.getParameter(42), 8.0f);
+}
+
+TEST(VoPitchAggregate, OctaveControlReachesEveryDetector)
+{
+    VoPitchAggregate effect(Host);
+    effect.setParameter(40, 0.9f);
+    EXPECT_FLOAT_EQ(effect.getParameter(40), 0.9f);
+    char text[kVstTextSize] = {};
+    effect.getParameterDisplay(40, text);
+    EXPECT_STREQ(text, "0.99");
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(effect.Detector(k)->getParameter(12), 0.9f) << k;
+}
+
+TEST(VoPitchAggregate, SilenceSelectsNothingAndReadsTheUpperLimits)
+{
+    VoPitchAggregate effect(Host);
+    Feed(effect, std::vector<float>(128 * 30, 0.0f));
+    EXPECT_EQ(effect.Selected(), -1);
+    EXPECT_EQ(effect.getParameter(3), 0.0f);
+    EXPECT_EQ(effect.getParameter(1), 0.0f);
+    const float upper[4] = {508.32f, 1694.4f, 508.32f, 1694.4f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(effect.getParameter(8 + k), upper[k], 0.05f) << k;
+    char text[kVstTextSize] = "untouched";
+    effect.getParameterDisplay(2, text);
+    EXPECT_STREQ(text, "untouched");
+    effect.getParameterLabel(8, text);
+    EXPECT_STREQ(text, "Hz");
+    effect.getParameterLabel(16, text);
+    EXPECT_STREQ(text, "dB");
+}
+
+TEST(VoPitchAggregate, SteadyToneIsSelectedAndReadBack)
+{
+    VoPitchAggregate effect(Host);
+    effect.setParameter(40, 0.9f);
+    ToneSpec spec;
+    spec.freq = 300.0;
+    Feed(effect, PitchTones::Make(spec, 128 * 40));
+    ASSERT_GE(effect.Selected(), 0);
+    EXPECT_NEAR(effect.getParameter(1), 300.0f, 3.0f);
+    EXPECT_LT(effect.Deviation(effect.Selected()), 0.05f);
+    EXPECT_GT(effect.getParameter(3), 30.0f);   // loudness of a 0.5 sine
+    char text[kVstTextSize] = {};
+    effect.getParameterDisplay(2, text);
+    EXPECT_STREQ(text, "D 5");
+}
+
+TEST(VoPitchAggregate, OutputIsTheInputUndelayedForAnyBlockSize)
+{
+    for (int block : {128, 64, 100, 37, 1024}) {
+        VoPitchAggregate effect(Host);
+        ToneSpec spec;
+        spec.freq = 250.0;
+        const std::vector<float> in = PitchTones::Make(spec, 2048);
+        std::vector<float> out(in.size(), -9.0f);
+        for (std::size_t at = 0; at + block <= in.size(); at += block) {
+            float* ins[1] = {const_cast<float*>(in.data() + at)};
+            float* outs[1] = {out.data() + at};
+            effect.processReplacing(ins, outs, block);
+        }
+        const std::size_t done = in.size() / block * block;
+        for (std::size_t i = 0; i < done; ++i)
+            ASSERT_EQ(out[i], in[i]) << "block " << block << " i " << i;
+    }
+}
+
+TEST(VoPitchAggregate, InPlaceProcessingKeepsTheInput)
+{
+    VoPitchAggregate effect(Host);
+    ToneSpec spec;
+    spec.freq = 250.0;
+    const std::vector<float> original = PitchTones::Make(spec, 1000);
+    std::vector<float> buffer = original;
+    for (int at = 0; at + 100 <= 1000; at += 100) {
+        float* io[1] = {buffer.data() + at};
+        effect.processReplacing(io, io, 100);
+    }
+    EXPECT_EQ(buffer, original);
+}
+
+TEST(VoPitchAggregate, SteadyBlocksAllocateNothing)
+{
+    for (int block : {128, 100, 64}) {
+        VoPitchAggregate effect(Host);
+        ToneSpec spec;
+        spec.freq = 220.0;
+        spec.snrDb = 20.0;
+        const std::vector<float> in = PitchTones::Make(spec, 128 * 30);
+        Feed(effect, std::vector<float>(in.begin(), in.begin() + 4 * block), block);   // sets the buffers up
+        g_allocations = 0;
+        g_counting = true;
+        Feed(effect, in, block);
+        g_counting = false;
+        EXPECT_EQ(g_allocations, 0) << "block " << block;
+    }
+}
+
+TEST(VoPitchAggregate, LogLinesHaveSixteenColumns)
+{
+    const std::string path = TempPath("vopitch_log");
+    std::remove(path.c_str());
+    {
+        VoPitchAggregate effect(Host);
+        effect.SetLogPath(path);
+        effect.setParameter(41, 1.0f);
+        g_giveTime = false;
+        Feed(effect, std::vector<float>(128 * 2, 0.0f));
+        // No detector tracks, so the answers come from detector 0 after a frame.
+        EXPECT_EQ(effect.Selected(), 0);
+        EXPECT_NEAR(effect.getParameter(1), effect.getParameter(8), 1e-3f);
+        g_giveTime = true;
+        g_time.samplePos = 1000.0;
+        Feed(effect, std::vector<float>(128, 0.0f));
+        g_giveTime = false;
+        effect.setParameter(41, 0.0f);
+        Feed(effect, std::vector<float>(128, 0.0f));   // not logged
+    }
+    std::ifstream file(path);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(file, line);) {
+        std::vector<std::string> columns;
+        std::stringstream ss(line);
+        for (std::string c; std::getline(ss, c, '\t');)
+            columns.push_back(c);
+        lines.push_back(columns);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& columns : lines)
+        ASSERT_EQ(columns.size(), 16u);
+    EXPECT_EQ(lines[0][0], "0");   // no time information
+    EXPECT_EQ(lines[2][0], "1000");  // block position + 127 - 127
+    EXPECT_EQ(lines[0][6], "-90");
+    EXPECT_EQ(lines[0][15], "0");
+    std::remove(path.c_str());
+}
+
+TEST(VoPitchAggregate, LoudFramesRefreshAnOpenEditorEveryTwentyOneFrames)
+{
+    VoPitchAggregate effect(Host);
+    auto* editor = static_cast<VoPitch2Edit*>(effect.getEditor());
+    ToneSpec spec;
+    spec.freq = 300.0;
+    const std::vector<float> tone = PitchTones::Make(spec, 128 * 30);
+    Feed(effect, tone);   // closed: nothing to refresh, nothing fails
+    ASSERT_TRUE(editor->open(reinterpret_cast<void*>(1)));
+    EXPECT_EQ(editor->FrequencyLabel(0)->getText(), "");
+    Feed(effect, std::vector<float>(tone.begin(), tone.begin() + 128 * 22));
+    EXPECT_NE(editor->FrequencyLabel(0)->getText(), "");
+    EXPECT_NE(editor->LoudnessLabel(0)->getText().find("dB"), std::string::npos);
+    EXPECT_FALSE(editor->SelectedFrequencyLabel()->getText().empty());
+    // Quiet input leaves the texts alone.
+    editor->FrequencyLabel(0)->setText("quiet");
+    Feed(effect, std::vector<float>(128 * 30, 0.001f));
+    EXPECT_EQ(editor->FrequencyLabel(0)->getText(), "quiet");
+    editor->close();
+}
