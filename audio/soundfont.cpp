@@ -1,0 +1,435 @@
+#include "audio/soundfont.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include <fluidsynth.h>
+
+#include "core/regaccess.h"
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string BaseNameWithoutExtension(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::unique_ptr<tMIDIOutList> g_outputs;
+std::unique_ptr<tMIDIInList> g_inputs;
+std::unique_ptr<tSoundFonts> g_soundFonts;
+
+}  // namespace
+
+// --- tSoundFonts ---
+
+tSoundFonts::tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::string audioDriver)
+    : m_outputs(outputs), m_libraryPath(std::move(libraryPath)), m_audioDriverName(std::move(audioDriver))
+{
+    m_settings = new_fluid_settings();
+    if (!m_settings)
+        return;
+    SetPeriods(8);
+    SetPeriodSize(256);
+    SetSampleRate(44100.0);
+    SetGain(0.9);
+    if (!m_audioDriverName.empty() && m_audioDriverName != kNoAudioDriver)
+        fluid_settings_setstr(m_settings, "audio.driver", m_audioDriverName.c_str());
+}
+
+tSoundFonts::~tSoundFonts()
+{
+    DeleteSynth();
+    if (m_settings)
+        delete_fluid_settings(m_settings);
+}
+
+int tSoundFonts::GetPeriods()
+{
+    if (m_settings)
+        fluid_settings_getint(m_settings, "audio.periods", &m_periods);
+    return m_periods;
+}
+
+void tSoundFonts::SetPeriods(int value)
+{
+    if (!m_settings || value == m_periods)
+        return;
+    fluid_settings_setint(m_settings, "audio.periods", value);
+    GetPeriods();
+}
+
+int tSoundFonts::GetPeriodSize()
+{
+    if (m_settings)
+        fluid_settings_getint(m_settings, "audio.period-size", &m_periodSize);
+    return m_periodSize;
+}
+
+void tSoundFonts::SetPeriodSize(int value)
+{
+    if (!m_settings || value == m_periodSize)
+        return;
+    fluid_settings_setint(m_settings, "audio.period-size", value);
+    GetPeriodSize();
+}
+
+double tSoundFonts::GetSampleRate()
+{
+    if (m_settings)
+        fluid_settings_getnum(m_settings, "synth.sample-rate", &m_sampleRate);
+    return m_sampleRate;
+}
+
+void tSoundFonts::SetSampleRate(double value)
+{
+    if (!m_settings || value == m_sampleRate)
+        return;
+    fluid_settings_setnum(m_settings, "synth.sample-rate", value);
+    GetSampleRate();
+}
+
+double tSoundFonts::GetGain()
+{
+    if (m_settings)
+        fluid_settings_getnum(m_settings, "synth.gain", &m_gain);
+    return m_gain;
+}
+
+void tSoundFonts::SetGain(double value)
+{
+    if (!m_settings || value == m_gain)
+        return;
+    fluid_settings_setnum(m_settings, "synth.gain", value);
+    GetGain();
+}
+
+int tSoundFonts::CreateSynth()
+{
+    DeleteSynth();
+    if (!IsLoaded())
+        return -1;
+    m_synth = new_fluid_synth(m_settings);
+    if (!m_synth)
+        return -1;
+    (void)CreateAudioDriver();   // without a driver fonts still load: nothing is heard
+    return 0;
+}
+
+int tSoundFonts::CreateAudioDriver()
+{
+    DeleteAudioDriver();
+    if (!m_settings || !m_synth || m_audioDriverName == kNoAudioDriver)
+        return -1;
+    m_audioDriver = new_fluid_audio_driver(m_settings, m_synth);
+    return m_audioDriver ? 0 : -1;
+}
+
+void tSoundFonts::DeleteAudioDriver()
+{
+    if (m_audioDriver)
+        delete_fluid_audio_driver(m_audioDriver);
+    m_audioDriver = nullptr;
+}
+
+void tSoundFonts::DeleteSynth()
+{
+    DeleteAudioDriver();
+    while (!m_fontPaths.empty()) {
+        if (m_synth)
+            fluid_synth_sfunload(m_synth, m_fontIds.back(), 0);
+        m_fontPaths.pop_back();
+        m_fontOutputs.pop_back();
+        m_fontIds.pop_back();
+    }
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    m_synth = nullptr;
+}
+
+int tSoundFonts::LoadFont(const std::string& path, TSF2MIDIOut* output)
+{
+    if (!path.empty()
+        && (!FileExists(path) || std::find(m_fontPaths.begin(), m_fontPaths.end(), path) != m_fontPaths.end()))
+        return 0;
+    if (!IsLoaded() || !m_synth)
+        return 0;
+    const int id = fluid_synth_sfload(m_synth, path.c_str(), m_fontPaths.empty() ? 0 : 1);
+    if (id < 0)
+        return 0;
+    m_fontPaths.push_back(path);
+    m_fontOutputs.push_back(output);
+    m_fontIds.push_back(id);
+    fluid_synth_program_reset(m_synth);
+    return id;
+}
+
+bool tSoundFonts::UnloadFont(const std::string& path, int fontId)
+{
+    const auto it = std::find(m_fontPaths.begin(), m_fontPaths.end(), path);
+    if (it == m_fontPaths.end())
+        return false;
+    const auto index = it - m_fontPaths.begin();
+    TSF2MIDIOut* output = m_fontOutputs[static_cast<std::size_t>(index)];
+    m_fontPaths.erase(it);
+    m_fontOutputs.erase(m_fontOutputs.begin() + index);
+    m_fontIds.erase(m_fontIds.begin() + index);
+    if (m_synth)
+        fluid_synth_sfunload(m_synth, fontId, 1);
+    m_outputs.RemoveDevice(output);
+    return true;
+}
+
+void tSoundFonts::ProgramSelect(int channel, int fontId, int bank, int program)
+{
+    if (m_synth)
+        fluid_synth_program_select(m_synth, channel, fontId, bank, program);
+}
+
+int tSoundFonts::FontCount() const
+{
+    return m_synth ? fluid_synth_sfcount(m_synth) : 0;
+}
+
+_fluid_sfont_t* tSoundFonts::FindSfont(int fontId) const
+{
+    const int count = FontCount();
+    for (int i = 0; i < count; ++i) {
+        fluid_sfont_t* font = fluid_synth_get_sfont(m_synth, i);
+        if (font && fluid_sfont_get_id(font) == fontId)
+            return font;
+    }
+    return nullptr;
+}
+
+TSF2MIDIOut* tSoundFonts::CreateOutput(std::uint8_t kind, const std::string& path)
+{
+    const int id = m_nextId++;
+    auto output = std::make_unique<TSF2MIDIOut>(*this, id, kind, path);
+    return static_cast<TSF2MIDIOut*>(m_outputs.AddDevice(std::move(output)));
+}
+
+// --- TSF2MIDIOut ---
+
+TSF2MIDIOut::TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path)
+    : tMIDIOut(deviceIndex, kind, BaseNameWithoutExtension(path)), m_owner(owner), m_path(std::move(path))
+{
+}
+
+bool TSF2MIDIOut::Close()
+{
+    tMIDIOut::Close();
+    if (m_fontId == 0)
+        return true;
+    int kept;
+    {
+        std::lock_guard guard(m_sendLock);   // no send may use the font after this
+        kept = m_fontId;
+        m_fontId = 0;
+        m_font = nullptr;
+    }
+    // Frees this output: copy what the call needs first.
+    tSoundFonts& owner = m_owner;
+    const std::string path = m_path;
+    return owner.UnloadFont(path, kept);
+}
+
+bool TSF2MIDIOut::Open()
+{
+    if (m_fontId == 0) {
+        const int id = m_owner.LoadFont(m_path, this);
+        std::lock_guard guard(m_sendLock);
+        m_fontId = id;
+        m_font = id != 0 ? m_owner.FindSfont(id) : nullptr;
+    }
+    if (m_fontId == 0)
+        return false;
+    FireOpen();
+    return true;
+}
+
+bool TSF2MIDIOut::IsDefaultSoundFont() const
+{
+    return m_path.find("FluidR3 Cantorix") != std::string::npos;
+}
+
+void TSF2MIDIOut::ListBanks(std::vector<std::string>* list)
+{
+    if (!list)
+        return;
+    list->clear();
+    std::vector<int> banks;
+    if (fluid_sfont_t* font = m_owner.FindSfont(m_fontId)) {
+        fluid_sfont_iteration_start(font);
+        while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
+            const int bank = fluid_preset_get_banknum(preset);
+            if (std::find(banks.begin(), banks.end(), bank) == banks.end())
+                banks.push_back(bank);
+        }
+    }
+    std::sort(banks.begin(), banks.end());
+    for (const int bank : banks)
+        list->push_back(std::to_string(bank));
+}
+
+void TSF2MIDIOut::ListPrograms(int bank, tProgramList* list)
+{
+    if (!list)
+        return;
+    list->clear();
+    fluid_sfont_t* font = m_owner.FindSfont(m_fontId);
+    if (!font)
+        return;
+    fluid_sfont_iteration_start(font);
+    while (fluid_preset_t* preset = fluid_sfont_iteration_next(font)) {
+        if (fluid_preset_get_banknum(preset) != bank)
+            continue;
+        const int program = fluid_preset_get_num(preset);
+        const char* name = fluid_preset_get_name(preset);
+        list->push_back({std::to_string(program) + " - " + (name ? name : ""), program});
+    }
+}
+
+void TSF2MIDIOut::SelectProgram(int channel, int bank, int program)
+{
+    SetBank(bank);
+    std::lock_guard guard(m_sendLock);
+    if (m_fontId != 0)
+        m_owner.ProgramSelect(channel & 0x0F, m_fontId, bank, std::clamp(program, 0, 127));
+}
+
+int TSF2MIDIOut::ShortMsg(std::uint32_t message)
+{
+    const int channel = message & 0x0F;
+    const int data1 = (message >> 8) & 0xFF;
+    const int data2 = (message >> 16) & 0xFF;
+    switch ((message >> 4) & 0x0F) {
+    case 0x8: return NoteOff(channel, data1);
+    case 0x9: return NoteOn(channel, data1, data2);
+    case 0xA: return KeyPressure(channel, data1);
+    case 0xB: return ControlChange(channel, data1, data2);
+    case 0xC: return ProgramChange(channel, data1);
+    case 0xD: return ChannelPressure(channel, data1);
+    case 0xE: return PitchBend(channel, data1, data2);
+    default: return -1;
+    }
+}
+
+int TSF2MIDIOut::NoteOff(int channel, int note)
+{
+    std::lock_guard guard(m_sendLock);
+    if (m_fontId == 0 || !m_owner.Synth())
+        return -1;
+    fluid_synth_noteoff(m_owner.Synth(), channel & 0x0F, std::clamp(note, 0, 127));
+    return 0;
+}
+
+int TSF2MIDIOut::NoteOn(int channel, int note, int velocity)
+{
+    std::lock_guard guard(m_sendLock);
+    if (m_fontId == 0 || !m_owner.Synth())
+        return -1;
+    fluid_synth_noteon(m_owner.Synth(), channel & 0x0F, std::clamp(note, 0, 127), std::clamp(velocity, 1, 127));
+    return 0;
+}
+
+int TSF2MIDIOut::ProgramChange(int channel, int program)
+{
+    std::lock_guard guard(m_sendLock);
+    if (m_fontId == 0 || !m_owner.Synth())
+        return -1;
+    fluid_synth_program_change(m_owner.Synth(), channel & 0x0F, std::clamp(program, 0, 127));
+    return 0;
+}
+
+int TSF2MIDIOut::ControlChange(int channel, int controller, int value)
+{
+    std::lock_guard guard(m_sendLock);
+    if (m_fontId == 0 || !m_owner.Synth())
+        return -1;
+    fluid_synth_cc(m_owner.Synth(), channel & 0x0F, std::clamp(controller, 0, 127), std::clamp(value, 0, 127));
+    return 0;
+}
+
+int TSF2MIDIOut::PitchBend(int channel, int low, int high)
+{
+    std::lock_guard guard(m_sendLock);
+    if (m_fontId == 0 || !m_owner.Synth())
+        return -1;
+    fluid_synth_pitch_bend(m_owner.Synth(), channel & 0x0F, std::clamp(low, 0, 127) + std::clamp(high, 0, 127) * 128);
+    return 0;
+}
+
+// --- module ---
+
+tMIDIOutList* MIDIOutList() { return g_outputs.get(); }
+tMIDIInList* MIDIInList() { return g_inputs.get(); }
+tSoundFonts* SoundFonts() { return g_soundFonts.get(); }
+
+namespace Midi {
+
+tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::string& dataDir)
+{
+    tDefaultFont result;
+    for (const char* name : {"FluidR3 GM Cantorix", "FluidR3 Cantorix"})
+        for (const std::string* base : {&resourcesDir, &dataDir}) {
+            const std::string folder = *base + "Soundfonts/";
+            if (FileExists(folder + name + ".sf2")) {
+                result.found = true;
+                result.folder = folder;
+                DefaultSoundFontName() = name;
+                return result;
+            }
+        }
+    DefaultSoundFontName() = "FluidR3 Cantorix";
+    return result;
+}
+
+void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const std::string& dataDir,
+               const std::string& audioDriver)
+{
+    g_inputs = std::make_unique<tMIDIInList>();
+    g_inputs->AddSources(nullptr);
+    g_outputs = std::make_unique<tMIDIOutList>();
+    std::string driver = audioDriver;
+    if (driver.empty()) {
+        driver = kDefaultAudioDriver;
+        if (tOSregAccess* store = OSregAccess(); store && store->IniFile())
+            driver = store->IniFile()->ReadString(kMainKeyPath, kAudioDriverSetting, kDefaultAudioDriver);
+    }
+    // FluidSynth is linked in, so the binding always exists.
+    g_soundFonts = std::make_unique<tSoundFonts>(*g_outputs, exeDir, driver);
+    (void)g_soundFonts->CreateSynth();   // a synthesizer without driver still loads fonts
+    const tDefaultFont font = FindDefaultSoundFont(resourcesDir, dataDir);
+    if (font.found) {
+        TSF2MIDIOut* output = g_soundFonts->CreateOutput(tMIDIOut::kKindDefaultSoundFont,
+                                                         font.folder + DefaultSoundFontName() + ".sf2");
+        output->Open();
+        output->SetEnabled(false);
+    }
+    g_outputs->AddHardwareOutputs();
+}
+
+void ShutdownMidi()
+{
+    MIDIInputMuted() = true;
+    g_outputs.reset();
+    g_soundFonts.reset();
+    g_inputs.reset();
+    InputDeviceName().clear();
+    MidiThruDeviceName().clear();
+    PitchOutputDeviceName().clear();
+    PercussionOutputDeviceName().clear();
+}
+
+}  // namespace Midi

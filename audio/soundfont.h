@@ -1,0 +1,149 @@
+#pragma once
+
+// The SoundFont synthesizer: one FluidSynth settings object, synthesizer and
+// audio driver shared by every SoundFont output; fonts are loaded by path and
+// addressed by the synthesizer's font id. Also the start-up and shutdown of
+// the whole MIDI module. Fonts load and unload on the main thread; notes may
+// come from any thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/midiin.h"
+#include "audio/midiout.h"
+
+struct _fluid_hashtable_t;   // FluidSynth's settings type
+struct _fluid_synth_t;
+struct _fluid_audio_driver_t;
+struct _fluid_sfont_t;
+
+class TSF2MIDIOut;
+
+class tSoundFonts {
+public:
+    // Driver name meaning "render only": no audio driver is started.
+    static constexpr const char* kNoAudioDriver = "none";
+
+    // audioDriver: FluidSynth's "audio.driver"; empty keeps the library's choice.
+    tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::string audioDriver = {});
+    ~tSoundFonts();
+    tSoundFonts(const tSoundFonts&) = delete;
+    tSoundFonts& operator=(const tSoundFonts&) = delete;
+
+    // The library is linked in; true once the settings exist.
+    bool IsLoaded() const { return m_settings != nullptr; }
+
+    int GetPeriods();
+    void SetPeriods(int value);
+    int GetPeriodSize();
+    void SetPeriodSize(int value);
+    double GetSampleRate();
+    void SetSampleRate(double value);
+    double GetGain();
+    void SetGain(double value);
+
+    // 0, or -1 without library, settings or synthesizer. Starts the driver.
+    int CreateSynth();
+    // 0, or -1 when no driver came up (fonts still load, nothing is heard).
+    int CreateAudioDriver();
+    void DeleteAudioDriver();
+    void DeleteSynth();
+
+    // Font id, 0 when the file is missing, already loaded or rejected.
+    int LoadFont(const std::string& path, TSF2MIDIOut* output);
+    bool UnloadFont(const std::string& path, int fontId);
+    void ProgramSelect(int channel, int fontId, int bank, int program);
+    int FontCount() const;
+    _fluid_sfont_t* FindSfont(int fontId) const;
+
+    // Creates a SoundFont output (closed) and adds it to the output list.
+    TSF2MIDIOut* CreateOutput(std::uint8_t kind, const std::string& path);
+
+    _fluid_synth_t* Synth() const { return m_synth; }
+    bool HasAudioDriver() const { return m_audioDriver != nullptr; }
+    tMIDIOutList& Outputs() { return m_outputs; }
+    const std::string& LibraryPath() const { return m_libraryPath; }
+    const std::vector<std::string>& FontPaths() const { return m_fontPaths; }
+
+private:
+    tMIDIOutList& m_outputs;
+    _fluid_audio_driver_t* m_audioDriver = nullptr;
+    _fluid_hashtable_t* m_settings = nullptr;
+    _fluid_synth_t* m_synth = nullptr;
+    std::string m_libraryPath;
+    std::string m_audioDriverName;
+    int m_periods = 0;
+    int m_periodSize = 0;
+    std::vector<std::string> m_fontPaths;      // loaded fonts, in load order
+    std::vector<TSF2MIDIOut*> m_fontOutputs;   // the output of each path
+    std::vector<int> m_fontIds;                // and its font id
+    double m_sampleRate = 0;
+    double m_gain = 0;
+    int m_nextId = 1001;
+};
+
+class TSF2MIDIOut final : public tMIDIOut {
+public:
+    TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path);
+
+    bool IsOpen() const override { return m_fontId != 0; }
+    // Unloads the font, which also removes and frees this output: nothing of
+    // it may be used after a Close that found a font.
+    bool Close() override;
+    bool Open() override;
+    bool IsDefaultSoundFont() const override;
+    void ListBanks(std::vector<std::string>* list) override;
+    void ListPrograms(int bank, tProgramList* list) override;
+    void SelectProgram(int channel, int bank, int program) override;
+    int ShortMsg(std::uint32_t message) override;
+    int NoteOff(int channel, int note) override;
+    int NoteOn(int channel, int note, int velocity) override;
+    int ProgramChange(int channel, int program) override;
+    int ControlChange(int channel, int controller, int value) override;
+    int PitchBend(int channel, int low, int high) override;
+    int KeyPressure(int channel, int value) override { return -1; }
+    int ChannelPressure(int channel, int value) override { return -1; }
+
+    void SetEnabled(bool on) { m_enabled = on; }
+    bool Enabled() const { return m_enabled; }
+    int FontId() const { return m_fontId; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    tSoundFonts& m_owner;
+    int m_fontId = 0;
+    std::string m_path;
+    _fluid_sfont_t* m_font = nullptr;
+    bool m_enabled = true;
+};
+
+// The program-wide MIDI objects; nullptr outside StartMidi .. ShutdownMidi
+// (SoundFonts also when FluidSynth could not start).
+tMIDIOutList* MIDIOutList();
+tMIDIInList* MIDIInList();
+tSoundFonts* SoundFonts();
+
+namespace Midi {
+
+// The settings-store value that names FluidSynth's audio driver.
+inline constexpr const char* kAudioDriverSetting = "SoundFontAudioDriver";
+inline constexpr const char* kDefaultAudioDriver = "pulseaudio";
+
+struct tDefaultFont {
+    bool found = false;
+    std::string folder;   // ends in "Soundfonts/"
+};
+// Tries "FluidR3 GM Cantorix.sf2" under resources and data folder, then
+// "FluidR3 Cantorix.sf2"; sets DefaultSoundFontName.
+tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::string& dataDir);
+
+// Creates the input and output lists, the synthesizer with the default
+// SoundFont output (opened, not enabled) and the port outputs. audioDriver
+// empty reads the settings store.
+void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const std::string& dataDir,
+               const std::string& audioDriver = {});
+void ShutdownMidi();
+
+}  // namespace Midi
