@@ -1,0 +1,70 @@
+#pragma once
+
+// The drawing surface of the staff: music glyphs, texts, lines and the boxes
+// of labels. The engine draws through this interface only; the Qt side
+// implements it over a QPainter and the tests record the calls.
+
+#include <cstdint>
+#include <string>
+
+#include "music/labels.h"
+
+// Colours are 32-bit values with red in the low byte, green and blue above.
+using tCanvasColour = std::uint32_t;
+
+enum class tBrushStyle : std::uint8_t { Solid, Clear };
+enum class tPenStyle : std::uint8_t { Solid, Clear };
+
+// Font style bits.
+constexpr int kFontBold = 1;
+constexpr int kFontItalic = 2;
+
+struct tTextExtent {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const tTextExtent&) const = default;
+};
+
+class ICanvas : public ILabelMeasure {
+public:
+    // Makes a font file known under a font name; later SetFontName(name)
+    // draws with exactly that file, so no other font can stand in for a
+    // missing glyph. False when the file cannot be read.
+    virtual bool RegisterFontFile(const std::string& name, const std::string& file) = 0;
+
+    virtual void SetFontName(const std::string& name) = 0;
+    virtual std::string FontName() const = 0;
+    virtual void SetFontStyle(int style) = 0;            // kFontBold | kFontItalic
+    virtual int FontStyle() const = 0;
+    virtual void SetFontColour(tCanvasColour colour) = 0;
+    virtual tCanvasColour FontColour() const = 0;
+    // Size and height are one value, the em in pixels, as in the original
+    // canvas where setting one changes the other.
+    virtual void SetFontSize(int pixels) = 0;
+    virtual int FontSize() const = 0;
+    virtual void SetFontHeight(int pixels) = 0;
+    virtual int FontHeight() const = 0;
+
+    // Writes text (UTF-8) with the top-left corner of its cell at (x, y).
+    virtual void TextOut(int x, int y, const std::string& text) = 0;
+    virtual tTextExtent TextExtent(const std::string& text) = 0;
+    int TextWidth(const std::string& text) override { return TextExtent(text).cx; }
+    int TextHeight(const std::string& text) override { return TextExtent(text).cy; }
+
+    virtual void SetBrushStyle(tBrushStyle style) = 0;
+    virtual tBrushStyle BrushStyle() const = 0;
+    virtual void SetBrushColour(tCanvasColour colour) = 0;
+    virtual tCanvasColour BrushColour() const = 0;
+    virtual void SetPenStyle(tPenStyle style) = 0;
+    virtual tPenStyle PenStyle() const = 0;
+    virtual void SetPenColour(tCanvasColour colour) = 0;
+    virtual tCanvasColour PenColour() const = 0;
+    virtual void SetPenWidth(int width) = 0;
+    virtual int PenWidth() const = 0;
+
+    // A line with the pen from (x1, y1) to (x2, y2).
+    virtual void Line(int x1, int y1, int x2, int y2) = 0;
+    // A rectangle filled with the brush, outlined with the pen, its corners
+    // rounded by ellipses of the given width and height.
+    virtual void RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH) = 0;
+};

@@ -1,0 +1,143 @@
+#pragma once
+
+// A canvas that records what is drawn, for tests of the music-font and label
+// drawing. Text extents are made up but fixed: every character is half the
+// font's em wide and the text is one em high.
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music/canvas.h"
+
+class tRecordingCanvas : public ICanvas {
+public:
+    struct TextCall {
+        int x = 0;
+        int y = 0;
+        std::string text;
+        std::string font;
+        int em = 0;
+        tCanvasColour colour = 0;
+        tBrushStyle brush = tBrushStyle::Solid;
+    };
+    struct LineCall {
+        int x1, y1, x2, y2;
+        int width;
+        tCanvasColour colour;
+    };
+    struct RoundRectCall {
+        int left, top, right, bottom, cornerW, cornerH;
+        int penWidth;
+        tCanvasColour pen, brush;
+        tBrushStyle brushStyle;
+        tPenStyle penStyle;
+    };
+
+    bool RegisterFontFile(const std::string& name, const std::string& file) override
+    {
+        fontFiles[name] = file;
+        return true;
+    }
+    void SetFontName(const std::string& name) override { m_font = name; }
+    std::string FontName() const override { return m_font; }
+    void SetFontStyle(int style) override { m_style = style; }
+    int FontStyle() const override { return m_style; }
+    void SetFontColour(tCanvasColour colour) override { m_colour = colour; }
+    tCanvasColour FontColour() const override { return m_colour; }
+    void SetFontSize(int pixels) override { m_em = pixels; }
+    int FontSize() const override { return m_em; }
+    void SetFontHeight(int pixels) override { m_em = pixels; }
+    int FontHeight() const override { return m_em; }
+
+    void TextOut(int x, int y, const std::string& text) override
+    {
+        texts.push_back({x, y, text, m_font, m_em, m_colour, m_brushStyle});
+    }
+    tTextExtent TextExtent(const std::string& text) override
+    {
+        return {CodePoints(text) * (m_em / 2), m_em};
+    }
+
+    void SetBrushStyle(tBrushStyle style) override { m_brushStyle = style; }
+    tBrushStyle BrushStyle() const override { return m_brushStyle; }
+    void SetBrushColour(tCanvasColour colour) override { m_brushColour = colour; }
+    tCanvasColour BrushColour() const override { return m_brushColour; }
+    void SetPenStyle(tPenStyle style) override { m_penStyle = style; }
+    tPenStyle PenStyle() const override { return m_penStyle; }
+    void SetPenColour(tCanvasColour colour) override { m_penColour = colour; }
+    tCanvasColour PenColour() const override { return m_penColour; }
+    void SetPenWidth(int width) override { m_penWidth = width; }
+    int PenWidth() const override { return m_penWidth; }
+
+    void Line(int x1, int y1, int x2, int y2) override
+    {
+        lines.push_back({x1, y1, x2, y2, m_penWidth, m_penColour});
+    }
+    void RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH) override
+    {
+        roundRects.push_back({left, top, right, bottom, cornerW, cornerH, m_penWidth, m_penColour,
+                              m_brushColour, m_brushStyle, m_penStyle});
+    }
+
+    // The texts as "glyphs em@x,y": music glyphs as their codes ("CF", or
+    // "31 32" for several), other text quoted.
+    std::vector<std::string> Summary() const
+    {
+        std::vector<std::string> out;
+        for (const auto& t : texts) {
+            std::ostringstream s;
+            s << Describe(t.text) << ' ' << t.em << '@' << t.x << ',' << t.y;
+            out.push_back(s.str());
+        }
+        return out;
+    }
+
+    static int CodePoints(const std::string& text)
+    {
+        int n = 0;
+        for (const unsigned char c : text)
+            if ((c & 0xC0) != 0x80)
+                ++n;
+        return n;
+    }
+
+    // "CF" for U+F0CF; several glyphs separated by spaces; any other text in quotes.
+    static std::string Describe(const std::string& text)
+    {
+        std::string codes;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto b0 = static_cast<unsigned char>(text[i]);
+            if (b0 != 0xEF || i + 2 >= text.size() ||
+                (static_cast<unsigned char>(text[i + 1]) & 0xFC) != 0x80)
+                return '"' + text + '"';
+            const unsigned cp = ((b0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                                (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            static const char* hex = "0123456789ABCDEF";
+            if (!codes.empty())
+                codes += ' ';
+            codes += hex[(cp >> 4) & 0xF];
+            codes += hex[cp & 0xF];
+            i += 3;
+        }
+        return codes;
+    }
+
+    std::vector<TextCall> texts;
+    std::vector<LineCall> lines;
+    std::vector<RoundRectCall> roundRects;
+    std::map<std::string, std::string> fontFiles;
+
+private:
+    std::string m_font;
+    int m_style = 0;
+    tCanvasColour m_colour = 0;
+    int m_em = 12;
+    tBrushStyle m_brushStyle = tBrushStyle::Solid;
+    tCanvasColour m_brushColour = 0xFFFFFF;
+    tPenStyle m_penStyle = tPenStyle::Solid;
+    tCanvasColour m_penColour = 0;
+    int m_penWidth = 1;
+};
