@@ -1,0 +1,645 @@
+#include "core/results.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/crc32.h"
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
+#include "core/osfiles.h"
+#include "core/settingsaccess.h"
+#include "core/sharedfiles.h"
+#include "core/streams.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+void Put16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void Put64(std::uint8_t* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void PutDouble(std::uint8_t* p, double v)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    Put64(p, bits);
+}
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t Get32(const std::uint8_t* p)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+std::uint64_t Get64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | p[i];
+    return v;
+}
+double GetDouble(const std::uint8_t* p)
+{
+    const std::uint64_t bits = Get64(p);
+    double v = 0;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+std::string FieldText(const std::uint8_t* field, int size)
+{
+    const auto* end = std::find(field, field + size, std::uint8_t{0});
+    return std::string(reinterpret_cast<const char*>(field), static_cast<std::size_t>(end - field));
+}
+
+// The text fits into size - 1 bytes at a character boundary; the rest is zero.
+void SetFieldText(std::uint8_t* field, int size, std::string_view text)
+{
+    const std::string fitted = OSCommon::TruncateUTF8(text, size - 1);
+    std::memset(field, 0, static_cast<std::size_t>(size));
+    std::memcpy(field, fitted.data(), fitted.size());
+}
+
+bool ReadWholeHandle(std::int32_t handle, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const std::int32_t n = OSCommon::FileReadFork(handle, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return true;
+}
+
+// Walks the entries of a file image; visit(header, items, headerBytes, itemBytes)
+// gets each complete entry, dropped() is called for a truncated last one.
+template <typename Visit, typename Dropped>
+void ScanEntries(const std::vector<std::uint8_t>& bytes, Visit visit, Dropped dropped)
+{
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < static_cast<std::size_t>(kResultHeaderSize)) {
+            dropped();   // a truncated header ends the file
+            return;
+        }
+        const std::uint8_t* headerBytes = bytes.data() + pos;
+        pos += kResultHeaderSize;
+        tFileResultV6 header;
+        header.FromBytes(headerBytes);
+        const std::size_t itemBytes = static_cast<std::size_t>(header.ItemCount) * kResultItemSize;
+        if (bytes.size() - pos < itemBytes) {
+            dropped();   // items cut short: the item read took the rest of the file
+            return;
+        }
+        visit(header, headerBytes, bytes.data() + pos, itemBytes);
+        pos += itemBytes;
+    }
+}
+
+tFileResultExtV6 ItemsFromBytes(const std::uint8_t* p, int count)
+{
+    tFileResultExtV6 items(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        items[static_cast<std::size_t>(i)].FromBytes(p + static_cast<std::size_t>(i) * kResultItemSize);
+    return items;
+}
+
+// The entry's bytes, ItemCount items exactly (missing ones zero).
+void AppendEntryBytes(const tResultInfo& result, const tFileResultV6& header, std::vector<std::uint8_t>& out)
+{
+    const std::size_t at = out.size();
+    out.resize(at + kResultHeaderSize + static_cast<std::size_t>(header.ItemCount) * kResultItemSize, 0);
+    header.ToBytes(out.data() + at);
+    const tFileResultExtV6 items = result.GetStoredItems();
+    for (std::size_t i = 0; i < items.size() && i < header.ItemCount; ++i)
+        items[i].ToBytes(out.data() + at + kResultHeaderSize + i * kResultItemSize);
+}
+
+// Writes bytes to a fresh file, flushes it to the disk and renames it over target.
+bool ReplaceFile(const std::string& target, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string temp = target + ".tmp";
+    bool ok = false;
+    {
+        auto stream = tFileStream::Create(temp);   // a stale, longer ".tmp" is emptied here
+        if (!stream)
+            return false;
+        ok = stream->Write(bytes.data(), bytes.size()) == bytes.size() && stream->Sync();
+    }
+    if (ok)
+        (void)OSCommon::SetFilePermissionsRW(temp);   // a failure leaves the umask's mode
+    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Opens the results file for writing. A rewrite by another opener may have
+// renamed a new file over the one we waited for; then the path is opened again.
+std::int32_t OpenCurrentResultFile(const std::string& path)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::int32_t handle = DataAxs::OpenFileReadWrite(path, LangText(kTxtResultFileBusy));
+        if (handle <= 0)
+            return handle;
+        struct stat held {};
+        struct stat named {};
+        const int fd = Files::HandleFd(handle);
+        if (fd >= 0 && ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino
+            && held.st_dev == named.st_dev)
+            return handle;
+        OSCommon::FileCloseFork(handle);
+    }
+    return -1;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+// ---- stored forms ----
+
+void tFileResultV6::ToBytes(std::uint8_t* out) const
+{
+    Put16(out + 0, UserIdLow);
+    out[2] = ExerciseType;
+    out[3] = UserIdHigh;
+    PutDouble(out + 4, StartTime);
+    PutDouble(out + 12, TrainingTime);
+    PutDouble(out + 20, AnswerTime);
+    Put64(out + 28, CourseKey);
+    std::memcpy(out + 36, CourseTitle.data(), kResultTitleSize);
+    std::memcpy(out + 116, LessonTitle.data(), kResultTitleSize);
+    Put16(out + 196, LessonNumber);
+    Put16(out + 198, static_cast<std::uint16_t>(LessonGroup));
+    Put16(out + 200, LessonQuestions);
+    out[202] = UpgradeLevel;
+    out[203] = DowngradeLevel;
+    Put16(out + 204, Tempo);
+    Put16(out + 206, Flags);
+    Put16(out + 208, Score);
+    Put16(out + 210, Asked);
+    for (int i = 0; i < kResultItemPairs; ++i) {
+        Put16(out + 212 + 4 * i, ItemCounts[static_cast<std::size_t>(i)].Correct);
+        Put16(out + 214 + 4 * i, ItemCounts[static_cast<std::size_t>(i)].Asked);
+    }
+    Put16(out + 360, ItemCount);
+    Put32(out + 362, Check);
+}
+
+void tFileResultV6::FromBytes(const std::uint8_t* in)
+{
+    UserIdLow = Get16(in + 0);
+    ExerciseType = in[2];
+    UserIdHigh = in[3];
+    StartTime = GetDouble(in + 4);
+    TrainingTime = GetDouble(in + 12);
+    AnswerTime = GetDouble(in + 20);
+    CourseKey = Get64(in + 28);
+    std::memcpy(CourseTitle.data(), in + 36, kResultTitleSize);
+    std::memcpy(LessonTitle.data(), in + 116, kResultTitleSize);
+    LessonNumber = Get16(in + 196);
+    LessonGroup = static_cast<std::int16_t>(Get16(in + 198));
+    LessonQuestions = Get16(in + 200);
+    UpgradeLevel = in[202];
+    DowngradeLevel = in[203];
+    Tempo = Get16(in + 204);
+    Flags = Get16(in + 206);
+    Score = Get16(in + 208);
+    Asked = Get16(in + 210);
+    for (int i = 0; i < kResultItemPairs; ++i) {
+        ItemCounts[static_cast<std::size_t>(i)].Correct = Get16(in + 212 + 4 * i);
+        ItemCounts[static_cast<std::size_t>(i)].Asked = Get16(in + 214 + 4 * i);
+    }
+    ItemCount = Get16(in + 360);
+    Check = Get32(in + 362);
+}
+
+std::array<std::uint8_t, kResultHeaderSize> tFileResultV6::Bytes() const
+{
+    std::array<std::uint8_t, kResultHeaderSize> bytes{};
+    ToBytes(bytes.data());
+    return bytes;
+}
+
+void tChordResultNameItemV6::ToBytes(std::uint8_t* out) const
+{
+    Put16(out, Correct);
+    Put16(out + 2, Asked);
+    std::memcpy(out + 4, Name.data(), kResultItemNameSize);
+}
+
+void tChordResultNameItemV6::FromBytes(const std::uint8_t* in)
+{
+    Correct = Get16(in);
+    Asked = Get16(in + 2);
+    std::memcpy(Name.data(), in + 4, kResultItemNameSize);
+}
+
+// ---- header accessors ----
+
+namespace DataAxs {
+
+std::int32_t GetResultUserId(const tFileResultV6& header)
+{
+    return static_cast<std::int32_t>(header.UserIdHigh) << 16 | header.UserIdLow;
+}
+
+void SetResultUserId(tFileResultV6& header, std::int32_t id)
+{
+    header.UserIdLow = static_cast<std::uint16_t>(id & 0xFFFF);
+    header.UserIdHigh = static_cast<std::uint8_t>((id >> 16) & 0xFF);
+}
+
+std::string GetResultCourseTitle(const tFileResultV6& header) { return FieldText(header.CourseTitle.data(), kResultTitleSize); }
+void SetResultCourseTitle(tFileResultV6& header, std::string_view title) { SetFieldText(header.CourseTitle.data(), kResultTitleSize, title); }
+std::string GetResultLessonTitle(const tFileResultV6& header) { return FieldText(header.LessonTitle.data(), kResultTitleSize); }
+void SetResultLessonTitle(tFileResultV6& header, std::string_view title) { SetFieldText(header.LessonTitle.data(), kResultTitleSize, title); }
+
+bool IsCountModeArea(int area)
+{
+    return area == 1 || area == 2 || area == 3 || area == 7 || area == 8 || area == 12;
+}
+
+std::uint8_t ResultScorePercent(int area, int score, int asked)
+{
+    int value = score;
+    if (IsCountModeArea(area))
+        value = asked == 0 ? 100 : score * 100 / asked;
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+std::string ResultFileName(std::int32_t userId)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(userId));
+    return std::string("Res") + digits + ".da6";
+}
+
+std::string ResultSortKey(const tResultInfo& result)
+{
+    const double start = result.Header.StartTime;
+    if (!(start >= 0) || start > 9.0e13)   // negative, NaN or beyond a 64-bit key
+        return {};
+    const auto ticks = static_cast<std::int64_t>(std::trunc(start * 100000.0));
+    return std::to_string(ticks) + std::to_string(result.Header.ExerciseType);
+}
+
+std::string GetResultFilePath(std::int32_t userId)
+{
+    if (userId == 0)
+    {
+        const tUserFileList* store = UserFileList();
+        userId = store && store->StartUser() ? store->StartUser()->userID : 0;
+    }
+    if (userId <= 0)
+        return {};
+    const std::string folder = Folders().SharedDataDir + "Data/Results/";
+    (void)OSCommon::ForceFolders(folder);   // an open afterwards reports a missing folder
+    return folder + ResultFileName(userId);
+}
+
+}  // namespace DataAxs
+
+bool DataAxs::CurrentUserChecksResults()
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* user = store ? store->CurrentUser() : nullptr;
+    if (!user)
+        return false;
+    const std::uint8_t access = user->GetEffectiveAccess();
+    return access == 2 || access == 3;
+}
+
+// ---- tResultInfo ----
+
+void tResultInfo::SetItems(const tFileResultExtV6& stored)
+{
+    Items.clear();
+    Items.reserve(stored.size());
+    for (const auto& item : stored)
+        Items.push_back({item.Correct, item.Asked, FieldText(item.Name.data(), kResultItemNameSize)});
+}
+
+tFileResultExtV6 tResultInfo::GetStoredItems() const
+{
+    tFileResultExtV6 stored(Items.size());
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        stored[i].Correct = Items[i].Correct;
+        stored[i].Asked = Items[i].Asked;
+        DataAxs::SetAnswerItemText(stored[i].Name, Items[i].Name);
+    }
+    return stored;
+}
+
+std::uint32_t tResultInfo::ComputeCheck() const { return CalcCheck(Header, GetStoredItems()); }
+
+std::uint32_t tResultInfo::CalcCheck(const tFileResultV6& header, const tFileResultExtV6& items)
+{
+    const auto bytes = header.Bytes();
+    std::uint32_t c = Progress::CRC32Buffer(bytes.data(), kResultCheckedBytes);
+    const std::size_t count = std::min<std::size_t>(header.ItemCount, items.size());
+    if (count > 0) {
+        std::vector<std::uint8_t> itemBytes(count * kResultItemSize);
+        for (std::size_t i = 0; i < count; ++i)
+            items[i].ToBytes(itemBytes.data() + i * kResultItemSize);
+        Progress::CRC32Update(itemBytes.data(), c, itemBytes.size());
+    }
+    return c;
+}
+
+// ---- lists ----
+
+int tResultMemoryList::IndexOfResult(const tResultInfo& result) const
+{
+    const std::string key = DataAxs::ResultSortKey(result);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].key == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int tResultMemoryList::AddResult(tResultPtr result)
+{
+    if (!result)
+        return -1;
+    std::string key = DataAxs::ResultSortKey(*result);
+    auto at = m_entries.end();
+    if (m_sorted)
+        at = std::upper_bound(m_entries.begin(), m_entries.end(), key,
+                              [](const std::string& k, const Entry& e) { return k < e.key; });
+    const auto index = at - m_entries.begin();
+    m_entries.insert(at, Entry{std::move(key), std::move(result)});
+    return static_cast<int>(index);
+}
+
+void tResultMemoryList::Delete(int index)
+{
+    if (index >= 0 && index < Count())
+        m_entries.erase(m_entries.begin() + index);
+}
+
+void tResultMemoryList::SetSorted(bool sorted)
+{
+    if (sorted && !m_sorted)
+        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    m_sorted = sorted;
+}
+
+void ParseResultEntries(const std::vector<std::uint8_t>& bytes, double cutOff, bool check, tResultMemoryList& list)
+{
+    const bool cutOffActive = cutOff > -5;
+    ScanEntries(
+        bytes,
+        [&](const tFileResultV6& header, const std::uint8_t*, const std::uint8_t* itemBytes, std::size_t) {
+            if (cutOffActive && !(header.LessonNumber > 0 && (header.Flags & 1) && header.StartTime > cutOff))
+                return;
+            auto result = std::make_shared<tResultInfo>();
+            result->Header = header;
+            const tFileResultExtV6 items = ItemsFromBytes(itemBytes, header.ItemCount);
+            result->SetItems(items);
+            result->Attempts = 1;
+            if (check)
+                result->SetMatchFlag(tResultInfo::CalcCheck(header, items));
+            else
+                result->CheckState = 2;
+            list.AddResult(std::move(result));
+        },
+        [] {});
+}
+
+void tResultFileList::SetUser(std::int32_t id)
+{
+    if (id > 0) {
+        FilePath = DataAxs::GetResultFilePath(id);
+        UserId = id;
+        return;
+    }
+    Clear();
+    FilePath.clear();
+    UserId = -1;
+}
+
+bool tResultFileList::LoadUser(std::int32_t id)
+{
+    SetUser(id);
+    return Reload();
+}
+
+bool tResultFileList::Reload()
+{
+    if (FilePath.empty())
+        return false;
+    return ReadResults(-10);
+}
+
+bool tResultFileList::LoadUserFrom(tUserInfo& user)
+{
+    SetUser(user.userID);
+    if (!user.DetailsLoaded)
+        (void)user.LoadDetails();   // without details the sync time is -1: every flagged entry counts
+    if (FilePath.empty())
+        return false;
+    return ReadResults(user.cloudLastSyncLocaltime);
+}
+
+bool tResultFileList::ReadResults(double cutOff)
+{
+    Clear();
+    if (FilePath.empty())
+        return false;
+    const std::int32_t handle = DataAxs::OpenFileReadOnly(FilePath);
+    if (handle <= 0)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    ReadWholeHandle(handle, bytes);
+    OSCommon::FileCloseFork(handle);
+    ParseResultEntries(bytes, cutOff, DataAxs::CurrentUserChecksResults(), *this);
+    return true;
+}
+
+bool tResultFileList::SaveWithBackup(bool makeBackup)
+{
+    if (FilePath.empty())
+        return false;
+    // Held while the replacement is written, so no other opener sees a half file.
+    auto lock = tSharedFiles::OpenExclusive(FilePath, LangText(kTxtResultFileBusy), false);
+    if (!lock)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < Count(); ++i)
+        AppendEntryBytes(*GetResult(i), GetResult(i)->Header, bytes);
+    const std::string backup = FilePath.substr(0, FilePath.rfind('.')) + ".bak";
+    if (makeBackup && lock->Size() > 0) {
+        // Copied through the held stream: a second open would meet our own lock.
+        lock->Seek(0, tSeekOrigin::soBeginning);
+        const std::vector<std::uint8_t> old = lock->ReadRemaining();
+        auto copy = tFileStream::Create(backup);
+        if (!copy || copy->Write(old.data(), old.size()) != old.size() || !copy->Sync())
+            return false;
+    }
+    if (!ReplaceFile(FilePath, bytes))
+        return false;   // the old file (and its backup) stay
+    if (makeBackup)
+        std::remove(backup.c_str());
+    return true;
+}
+
+bool tResultFileList::AppendToFile(const tResultInfo& result)
+{
+    const std::string path = DataAxs::GetResultFilePath(DataAxs::GetResultUserId(result.Header));
+    if (path.empty())
+        return false;
+    const std::int32_t handle = OpenCurrentResultFile(path);
+    if (handle <= 0)
+        return false;
+    tFileResultV6 header = result.Header;
+    header.ItemCount = static_cast<std::uint16_t>(std::min<std::size_t>(result.Items.size(), 0xFFFF));
+    header.Check = tResultInfo::CalcCheck(header, result.GetStoredItems());
+    std::vector<std::uint8_t> bytes;
+    AppendEntryBytes(result, header, bytes);
+    const int fd = Files::HandleFd(handle);
+    const off_t oldLength = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : -1;
+    bool ok = oldLength >= 0;
+    if (ok) {
+        ok = Files::WriteFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size()))
+             == static_cast<std::int64_t>(bytes.size());
+        if (!ok && ::ftruncate(fd, oldLength) != 0) {
+            // nothing more can be done; the next read drops the partial entry
+        }
+    }
+    OSCommon::FileCloseFork(handle);
+    return ok;
+}
+
+bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed)
+{
+    removed = 0;
+    const double cutDay = std::trunc(cutDate);
+    const std::string path = DataAxs::GetResultFilePath(userId);
+    if (path.empty())
+        return false;
+    const std::int32_t handle = OpenCurrentResultFile(path);
+    if (handle <= 0)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    ReadWholeHandle(handle, bytes);
+    std::vector<std::uint8_t> kept;
+    int count = 0;
+    ScanEntries(
+        bytes,
+        [&](const tFileResultV6& header, const std::uint8_t* headerBytes, const std::uint8_t* itemBytes,
+            std::size_t itemLength) {
+            if (DataAxs::GetResultUserId(header) != 0 && std::trunc(header.StartTime) > cutDay) {
+                kept.insert(kept.end(), headerBytes, headerBytes + kResultHeaderSize);
+                kept.insert(kept.end(), itemBytes, itemBytes + itemLength);
+            } else {
+                ++count;
+            }
+        },
+        [&] { ++count; });
+    const bool ok = ReplaceFile(path, kept);
+    OSCommon::FileCloseFork(handle);
+    if (!ok)
+        return false;
+    removed = count;
+    return true;
+}
+
+bool tResultFileList::DeleteResultFile(std::int32_t userId)
+{
+    const std::string path = DataAxs::GetResultFilePath(userId);
+    if (path.empty() || !FileExists(path))
+        return true;
+    if (std::remove(path.c_str()) != 0) {
+        DialogHelpers::ShowInfoMessage(Fmt::SafeFormat(LangText(kTxtResultFileDelete), {userId}), "");
+        return false;
+    }
+    return true;
+}
+
+bool tResultImportList::LoadFromFile(const std::string& path)
+{
+    FilePath = path;
+    return ReadResults(-10);
+}
+
+bool tResultImportList::MergeInto(tResultFileList& target)
+{
+    const bool wasSorted = target.Sorted();
+    target.SetSorted(true);
+    bool added = false;
+    while (Count() > 0) {
+        tResultPtr r = GetResult(0);
+        Delete(0);
+        if (target.IndexOfResult(*r) >= 0)
+            continue;   // same start time and area: a duplicate
+        if (r->CheckState == 2)
+            r->SetMatchFlag(r->ComputeCheck());
+        DataAxs::SetResultUserId(r->Header, target.UserId);
+        if (r->CheckState == 1)
+            r->Header.Check = r->ComputeCheck();   // re-keyed entries stay valid; failed ones keep their value
+        target.AddResult(std::move(r));
+        added = true;
+    }
+    // Entries stay where the sorted inserts put them.
+    if (!wasSorted)
+        target.SetSorted(false);
+    return added;
+}
+
+tResultFileList& ResultFileList()
+{
+    static tResultFileList list;
+    return list;
+}
+
+tTemporarlyResults::tTemporarlyResults()
+{
+    for (std::size_t i = 0; i < m_results.size(); ++i) {
+        m_results[i].Header.ExerciseType = static_cast<std::uint8_t>(i + 1);
+        m_results[i].Header.Asked = 0;
+    }
+}
+
+tResultInfo* tTemporarlyResults::GetResult(int area)
+{
+    if (area < 1 || area > kExerciseCount)
+        return nullptr;
+    return &m_results[static_cast<std::size_t>(area - 1)];
+}
+
+void tTemporarlyResults::ResetCounters()
+{
+    for (auto& r : m_results)
+        r.Header.Asked = 0;
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+// The fixed-layout records of the exercise setups (chord 49 bytes, rhythm
+// 53, melody 130), the two blocks they share (root-and-key 16 bytes,
+// window options 17 bytes), their defaults, and the song references that
+// rhythm and melody setups carry. Records are held as their stored bytes and
+// read and written by offset. Main thread.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/coursestates.h"
+#include "music/notes.h"
+
+class tStream;
+
+// The exercise numbers beside ex3IntvComp, which the course states define.
+inline constexpr tExerciseID exNone = 0;
+inline constexpr tExerciseID ex1ChordID = 1;
+inline constexpr tExerciseID ex2IntvID = 2;
+inline constexpr tExerciseID ex4RhythmImit = 4;
+inline constexpr tExerciseID ex5RhythmRead = 5;
+inline constexpr tExerciseID ex6RhythmCorr = 6;
+inline constexpr tExerciseID ex7ChordInv = 7;
+inline constexpr tExerciseID ex8ScaleID = 8;
+inline constexpr tExerciseID ex9MeloDict = 9;
+inline constexpr tExerciseID ex10ChordProg = 10;
+inline constexpr tExerciseID ex11RhythmDict = 11;
+inline constexpr tExerciseID ex12IntvSing = 12;
+inline constexpr tExerciseID ex13MeloRead = 13;
+inline constexpr tExerciseID ex14MeloImit = 14;
+constexpr int kSetupExerciseCount = 14;
+
+constexpr std::uint8_t kSetupKindChord = 1;
+constexpr std::uint8_t kSetupKindRhythm = 2;
+constexpr std::uint8_t kSetupKindMelody = 3;
+// 1 chord, 2 rhythm, 3 melody; 0 for exercises without a setup.
+std::uint8_t SetupKindOf(int exercise);
+
+constexpr int kRootKeyBlockSize = 16;
+constexpr int kWindowOptionBlockSize = 17;
+constexpr int kChordRecordSize = 49;
+constexpr int kRhythmRecordSize = 53;
+constexpr int kMelodyRecordSize = 130;
+constexpr int kSelectionFlagCount = 120;
+
+using tRootKeyBlock = std::array<std::uint8_t, kRootKeyBlockSize>;
+using tWindowOptionBlock = std::array<std::uint8_t, kWindowOptionBlockSize>;
+using tChordRecord = std::array<std::uint8_t, kChordRecordSize>;
+using tRhythmRecord = std::array<std::uint8_t, kRhythmRecordSize>;
+using tMelodyRecord = std::array<std::uint8_t, kMelodyRecordSize>;
+
+// Chord record offsets.
+constexpr int kChPlayModes = 0;
+constexpr int kChRootMode = 3;
+constexpr int kChRootKey = 4;
+constexpr int kChTonic = 20;
+constexpr int kChRangeKind = 23;
+constexpr int kChRangeLow = 24;
+constexpr int kChRangeHigh = 25;
+constexpr int kChBaseTonePlace = 26;
+constexpr int kChBaseToneDistance = 27;
+constexpr int kChWindowOptions = 28;
+constexpr int kChOptionsC = 45;
+
+// Rhythm record offsets.
+constexpr int kRhTimeSignatures = 0;
+constexpr int kRhNoteValues = 2;
+constexpr int kRhExtraNoteValues = 7;
+constexpr int kRhPatternGroups = 12;
+constexpr int kRhBars = 28;
+constexpr int kRhCorrections = 29;
+constexpr int kRhStrictness = 30;
+constexpr int kRhOptions = 32;
+constexpr int kRhTempo = 34;
+constexpr int kRhWindowOptions = 36;
+constexpr int kRhythmOptionTies = 1;
+// A rhythm stream body of at least this size carries the song part.
+constexpr std::uint32_t kRhythmSizeWithSongs = 58;
+
+// Melody record offsets.
+constexpr int kMeToneCount = 0;
+constexpr int kMeScaleNumber = 3;
+constexpr int kMeRootKey = 4;
+constexpr int kMeNoteValues = 20;
+constexpr int kMeTimeSignatures = 26;
+constexpr int kMeTonic = 44;
+constexpr int kMeRhythms = 45;
+constexpr int kMeBars = 46;
+constexpr int kMeProgression = 48;
+constexpr int kMeWindowOptions = 52;
+constexpr int kMeTempo = 69;
+constexpr int kMeQuestionSource = 71;
+constexpr int kMeScaleSource = 72;
+constexpr int kMeRootMode = 73;
+constexpr int kMeRangeKind = 74;
+constexpr int kMeRangeLow = 75;
+constexpr int kMeRangeHigh = 76;
+constexpr int kMeScale = 77;
+constexpr int kMeFlagWord = 126;
+
+const tChordRecord& DefaultChordRecord();
+const tRhythmRecord& DefaultRhythmRecord();
+const tMelodyRecord& DefaultMelodyRecord();
+const tWindowOptionBlock& DefaultWindowOptionBlock();
+// All twelve keys, random order, keys chosen, root of the key.
+const tRootKeyBlock& BuiltInRootKeyBlock();
+
+// Little-endian fields inside a record.
+std::uint16_t RecordWord(const std::uint8_t* record, int offset);
+void SetRecordWord(std::uint8_t* record, int offset, std::uint16_t value);
+std::uint32_t RecordLongword(const std::uint8_t* record, int offset);
+void SetRecordLongword(std::uint8_t* record, int offset, std::uint32_t value);
+
+// The 49-byte form of a tone structure: twelve 4-byte tone items, the count.
+void ChordItemToBytes(const tChordItem& item, std::uint8_t* out);
+tChordItem ChordItemFromBytes(const std::uint8_t* in);
+
+namespace DataAxs {
+// Sets or clears bit n (0..31) of a 32-bit set.
+void SetFlagBit(std::uint32_t& set, int bit, bool on);
+// Bit n mod 32 of the word at byte 32 + 4 x (n div 32); options below 16 only
+// are used, higher ones that would reach the tempo are ignored.
+void SetRhythmOptionFlag(tRhythmRecord& record, int option, bool on);
+bool RhythmOptionFlag(const tRhythmRecord& record, int option);
+// True when any of bytes 7 to 11 is not zero.
+bool RhythmRecordHasExtras(const tRhythmRecord& record);
+}  // namespace DataAxs
+
+// One song used by a rhythm or melody setup (14 bytes stored).
+struct tLessonSongReference {
+    std::int64_t SongID = 0;
+    std::uint8_t VoiceFlags = 0;
+    std::uint8_t EvalVoice = 0;
+    std::uint16_t Value1 = 0;
+    std::uint16_t Value2 = 0;
+    bool operator==(const tLessonSongReference&) const = default;
+};
+constexpr int kSongReferenceSize = 14;
+
+// What the setups need of the song database (implemented above them).
+class ISongDatabase {
+public:
+    virtual ~ISongDatabase() = default;
+    virtual bool Open(bool keepSongList) = 0;
+    virtual void Close(bool keepSongList) = 0;
+    // Attaches the song of the reference and refreshes it; false when missing.
+    virtual bool ResolveSong(tLessonSongReference& reference) = 0;
+    // Tells the user that count references were dropped.
+    virtual void ReportMissingSongs(int count) = 0;
+};
+
+class tLessonSongRefList {
+public:
+    int Count() const { return static_cast<int>(m_refs.size()); }
+    const tLessonSongReference& GetReference(int index) const { return m_refs[static_cast<std::size_t>(index)]; }
+    void Add(const tLessonSongReference& reference) { m_refs.push_back(reference); }
+    void Clear() { m_refs.clear(); }
+    // Count, then that many references; false (list empty) when the stream
+    // holds fewer than the count says.
+    bool LoadFromStream(tStream& stream);
+    int SaveToStream(tStream& stream) const;   // 4 + 14 x count
+    void Assign(const tLessonSongRefList& other) { m_refs = other.m_refs; }
+    bool SameAs(const tLessonSongRefList& other) const { return m_refs == other.m_refs; }
+    // Drops references to missing songs (reported); true when none was dropped.
+    bool ResolveSongs(ISongDatabase& database);
+    // References to oldId: removed, or pointed at newId. Returns how many.
+    int ReplaceSongID(bool remove, std::int64_t oldId, std::int64_t newId);
+
+private:
+    std::vector<tLessonSongReference> m_refs;
+};

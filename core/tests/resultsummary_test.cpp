@@ -1,0 +1,177 @@
+#include "core/resultsummary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/datafolder.h"
+#include "core/tests/fake_dialog_host.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "platform/clock.h"
+#include "platform/langtexts.h"
+#include "platform/tempdir.h"
+
+namespace {
+
+tResultPtr Result(double start, int area, int score, int asked, double training = 0.01, int upgrade = 80)
+{
+    auto r = std::make_shared<tResultInfo>();
+    r->Header.StartTime = start;
+    r->Header.ExerciseType = static_cast<std::uint8_t>(area);
+    r->Header.Score = static_cast<std::uint16_t>(score);
+    r->Header.Asked = static_cast<std::uint16_t>(asked);
+    r->Header.TrainingTime = training;
+    r->Header.AnswerTime = training / 2;
+    r->Header.UpgradeLevel = static_cast<std::uint8_t>(upgrade);
+    DataAxs::SetResultLessonTitle(r->Header, "Lesson " + std::to_string(area));
+    return r;
+}
+
+tResultSummary Summarize(std::initializer_list<tResultPtr> results)
+{
+    tResultMemoryList list;
+    for (const auto& r : results)
+        list.AddResult(r);
+    tResultSummary summary;
+    summary.ResetSlots();
+    AccumulateResultSummary(summary, list);
+    FinishResultSummary(summary);
+    return summary;
+}
+
+class FakeSources : public ISummarySources {
+public:
+    std::string ClassNames(const tUserInfo&) override { return "A; B"; }
+    bool AssignedCourseTitles(const tUserInfo&, std::vector<std::string>& titles) override
+    {
+        titles = {"Jazz", "", "Pop"};
+        return ok;
+    }
+    bool ok = true;
+};
+
+}  // namespace
+
+TEST(ResultSummary, CountModeAreasTotalCorrectAnswers)
+{
+    const auto s = Summarize({Result(1000, 2, 7, 10), Result(1001, 2, 9, 12), Result(1002, 12, 3, 3)});
+    EXPECT_TRUE(s.Slots[0].CountMode);
+    EXPECT_EQ(s.Slots[0].Score, 19);
+    EXPECT_EQ(s.Slots[0].Asked, 25);
+    EXPECT_EQ(s.Slots[0].Results, 3);
+    EXPECT_EQ(s.Slots[0].Upgrade, 80);
+    EXPECT_DOUBLE_EQ(s.Slots[0].AnswerTime, 0.015 / 25);
+    EXPECT_EQ(s.Slots[2].Score, 16);
+    EXPECT_EQ(s.Slots[0].Type, 12);   // the latest result
+    EXPECT_TRUE(s.Slots[0].LatestIsCount);
+    EXPECT_EQ(s.Slots[0].LatestLessonTitle, "Lesson 12");
+}
+
+TEST(ResultSummary, MixedAreasTurnSlotZeroIntoPercentages)
+{
+    // Visited last to first: the chord result first, then the rhythm one.
+    const auto s = Summarize({Result(1000, 4, 80, 5), Result(1001, 1, 10, 20)});
+    EXPECT_FALSE(s.Slots[0].CountMode);
+    EXPECT_EQ(s.Slots[0].Score, 65);   // (1 x 100 x 10 div 20 + 80) div 2
+    EXPECT_EQ(s.Slots[0].Asked, 25);
+    EXPECT_EQ(s.Slots[1].Score, 10);   // count slot keeps the total
+    EXPECT_EQ(s.Slots[4].Score, 80);
+    EXPECT_TRUE(s.Slots[0].LatestIsCount);
+    EXPECT_EQ(s.Slots[0].Type, 1);
+}
+
+TEST(ResultSummary, EdgeResults)
+{
+    // A count result with no questions after the switch adds 0; area 15 is skipped.
+    const auto s = Summarize({Result(1000, 1, 3, 0), Result(1001, 9, 50, 4), Result(1002, 15, 99, 9)});
+    EXPECT_EQ(s.Slots[0].Results, 2);
+    EXPECT_EQ(s.Slots[0].Score, 25);   // (0 + 50) div 2
+    const tResultSummarySlot& empty = s.Slots[5];
+    EXPECT_EQ(empty.Score, 0);
+    EXPECT_EQ(empty.AnswerTime, 0);
+    EXPECT_EQ(empty.Type, 5);
+    EXPECT_EQ(empty.Results, 0);
+    EXPECT_FALSE(empty.CountMode);
+    EXPECT_TRUE(s.Slots[8].CountMode);
+}
+
+TEST(ResultSummary, ReadWithoutFullRefreshesOnlyTexts)
+{
+    LangTexts::ScopedLangTexts texts;
+    FakeSources sources;
+    tUserResultSummaries summaries(&sources);
+    tUserInfo user(31);
+    tResultSummary& s = summaries.Summary(31);
+    s.Slots[3].Score = 42;
+    s.Loaded = true;
+    summaries.LoadUserResults(&user, false);
+    EXPECT_EQ(s.Slots[3].Score, 42);
+    EXPECT_TRUE(s.Loaded);
+    EXPECT_FALSE(user.SummaryLoaded);
+    EXPECT_EQ(s.ClassNames, "A; B");
+    EXPECT_EQ(s.AssignedCourses, "Jazz, Pop");
+    sources.ok = false;
+    summaries.LoadUserResults(&user, false);
+    EXPECT_EQ(s.AssignedCourses, LangText(LangTexts::kTxtError));
+}
+
+namespace {
+
+// Every reading of the time is 400 ms after the one before.
+class SteppingClock final : public IClock {
+public:
+    std::uint32_t NowMs() const override { return m_now += 400; }
+
+private:
+    mutable std::uint32_t m_now = 0;
+};
+
+}  // namespace
+
+TEST(ResultSummary, AllUsersFromTheirFilesWithTheProgressWindow)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = Paths::PrivateTempDir() + "summary_all/";
+    fs::remove_all(dir);
+    fs::create_directories(dir + "Data/Results");
+    DataAxs::tFolders folders = DataAxs::Folders();
+    folders.SharedDataDir = dir;
+    DataAxs::ScopedFolders folderScope(folders);
+    LangTexts::ScopedLangTexts texts;
+    FakeDialogHost dialogs;
+    DialogHelpers::ScopedDialogHost dialogScope(dialogs);
+    SteppingClock clock;
+    ScopedClock clockScope(clock);
+    tUserFileListV61 store(dir + "Data/");
+    SetUserFileList(&store);
+    for (int id : {1, 2, 3, 4})
+        store.AddUser(std::make_unique<tUserInfo>(id));
+    DataAxs::ScopedResultFilterToday today(46000);
+    ResultFilter().SetPeriod(5);
+    for (const auto& r : {Result(45990, 4, 80, 5), Result(45991, 1, 10, 20)}) {
+        DataAxs::SetResultUserId(r->Header, 2);
+        ASSERT_TRUE(tResultFileList::AppendToFile(*r));
+    }
+
+    tUserResultSummaries summaries;
+    store.GetUser(0)->SummaryLoaded = true;
+    summaries.Summary(1).Slots[0].Score = 7;   // already loaded: skipped
+    summaries.LoadAllUsersResults(false, true);
+    EXPECT_EQ(summaries.Summary(1).Slots[0].Score, 7);
+    const tResultSummary& two = summaries.Summary(2);
+    EXPECT_TRUE(two.Loaded);
+    EXPECT_TRUE(store.GetUser(1)->SummaryLoaded);
+    EXPECT_EQ(two.Slots[0].Score, 65);
+    EXPECT_EQ(two.Slots[0].Results, 2);
+    EXPECT_EQ(two.EarliestDate, 45990);
+    EXPECT_EQ(summaries.Summary(3).Slots[0].Results, 0);
+    EXPECT_TRUE(summaries.Summary(3).Loaded);
+    EXPECT_EQ(dialogs.progressTexts.size(), 1u);   // shown once a second had passed
+    EXPECT_EQ(dialogs.progressMax, 3);
+    EXPECT_FALSE(dialogs.progressVisible);
+
+    SetUserFileList(nullptr);
+    ResultFileList().SetUser(-1);
+    fs::remove_all(dir);
+}
