@@ -13,10 +13,8 @@
 #include <string_view>
 #include <vector>
 
-// Exercise numbers; 0 is the home screen, 1..14 the exercise areas.
-using tExerciseID = std::uint8_t;
-inline constexpr tExerciseID ex3IntvComp = 3;
-inline constexpr int kExerciseIdCount = 15;
+#include "core/exerciseid.h"
+
 // Value names as profiles store them ("exNone" .. "ex14MeloImit").
 extern const std::array<std::string_view, kExerciseIdCount> kExerciseIdNames;
 

@@ -1,17 +1,16 @@
 #include "core/datafolder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 #include "platform/paths.h"
 #include "platform/tempdir.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
+#include "core/textconv.h"
 
 namespace DataAxs {
 namespace {
@@ -34,15 +33,6 @@ constexpr const char* kDataFolders[] = {
     "Data/", "Data/Results/", "Data/Users/", "Data/SongDatabase/", "Common/", "Soundfonts/", "CloudCache/",
 };
 
-// True for files and folders alike, as the data search expects.
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string WithSlash(std::string path)
 {
     OSCommon::IncludeTrailingSlash(path);
@@ -53,17 +43,6 @@ std::string TextOr(int number, std::string_view fallback)
 {
     const std::string& text = LangText(number);
     return text.empty() ? std::string(fallback) : text;
-}
-
-std::string TrimBlanks(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return std::string(text.substr(begin, end - begin));
 }
 
 // One cycle of waiting for a busy file; the interface stays responsive.
@@ -88,14 +67,14 @@ bool FindDataFolderUnguarded(std::string& folder)
     if (folder.empty())
         return false;
     OSCommon::IncludeTrailingSlash(folder);
-    if (Exists(folder + "Data/Userindx.da6") || Exists(folder + "Data/Users.da6"))
+    if (Files::Exists(folder + "Data/Userindx.da6") || Files::Exists(folder + "Data/Users.da6"))
         return true;
     const std::size_t data = folder.find("/Data/");
-    if (Exists(folder + "Userindx.da6") && data != std::string::npos && data + 6 == folder.size()) {
+    if (Files::Exists(folder + "Userindx.da6") && data != std::string::npos && data + 6 == folder.size()) {
         folder.resize(data + 1);
         return true;
     }
-    if (Exists(folder + "6.0/Data/Userindx.da6")) {
+    if (Files::Exists(folder + "6.0/Data/Userindx.da6")) {
         folder += "6.0/";
         return true;
     }
@@ -166,7 +145,7 @@ bool CreateDataFolders(const std::string& folder)
     for (const char* sub : kDataFolders) {
         const std::string path = folder + sub;
         (void)OSCommon::ForceFolders(path);
-        if (!IsFolder(path))
+        if (!Files::IsFolder(path))
             return false;
     }
     return true;
@@ -283,14 +262,14 @@ std::string CollapsePathMacros(std::string_view path)
 std::string GetCustomAutosavePath()
 {
     for (const std::string& folder : {Paths::LibraryDir() + "Cantorix/", Paths::DocumentsDir() + "Cantorix/"})
-        if (IsFolder(folder))
+        if (Files::IsFolder(folder))
             return folder + std::string(kCustomAutosaveName);
     return {};
 }
 
 bool IsCustomAutosaveFile(std::string_view path)
 {
-    return TrimBlanks(path).empty() || path.find(kCustomAutosaveName) != std::string_view::npos;
+    return OSCommon::TrimBlanks(path).empty() || path.find(kCustomAutosaveName) != std::string_view::npos;
 }
 
 std::string GetSetupFileCaption(std::string_view path)

@@ -1,9 +1,7 @@
 #include "core/dialoghelpers.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/progress.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -26,12 +24,6 @@ public:
 
 SilentHost g_silent;
 IDialogHost* g_host = &g_silent;
-
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 int RightEdge(const IPlacedControl& c) { return c.Left() + c.Width(); }
 
@@ -165,7 +157,7 @@ bool ExecuteSaveCourseOrSetupDialog(std::string_view folder, std::string& fileNa
         if (!Host().FileDialog(request, chosen) || chosen.empty())
             return false;
         const std::string& path = chosen.front();
-        if (!FileExists(path)
+        if (!Files::IsRegularFile(path)
             || ShowAppMessageBox(SafeFormat(LangText(kTxtOverwriteQuestion), {path}), "", mbYesNoWarning) == idYes) {
             fileName = path;
             return true;

@@ -5,28 +5,16 @@
 
 #include "core/mailcomposer.h"
 #include "core/sysinfo.h"
+#include "core/textconv.h"
 
 namespace {
 
 constexpr std::string_view kOpenTag = "<link>";
 constexpr std::string_view kCloseTag = "</link>";
 
-bool IsBlankOrControl(unsigned char c) { return c <= ' '; }
-
-std::string TrimBlanks(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlankOrControl(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && IsBlankOrControl(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 bool HasWebScheme(std::string_view target)
 {
-    std::string t = TrimBlanks(target);
+    std::string t = OSCommon::TrimBlanks(target);
     std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
     return t.starts_with("http://") || t.starts_with("https://");
 }

@@ -199,18 +199,6 @@ std::int32_t HandleFor(int fd, int& error)
     return handle;
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool HasWildcard(std::string_view name)
 {
     return name.find_first_of("*?[") != std::string_view::npos;
@@ -396,9 +384,9 @@ bool CreateEmptyFile(const std::string& path)
 
 bool CopyFileFork(const std::string& source, const std::string& target, bool failIfExists)
 {
-    if (failIfExists && Exists(target))
+    if (failIfExists && Files::Exists(target))
         return false;
-    if (!Exists(source))
+    if (!Files::Exists(source))
         return false;
     const std::int32_t size = GetFileSize(source);
     const std::int32_t in = FileOpenFork(source, fmOpenRead + fmShareDenyNone);
@@ -434,13 +422,13 @@ bool ForceFolders(const std::string& path)
 {
     if (path.empty())
         return false;
-    if (IsFolder(path))
+    if (Files::IsFolder(path))
         return true;
     std::vector<std::string> missing;
     auto consider = [&](std::string prefix) {
         while (prefix.size() > 1 && prefix.back() == '/')
             prefix.pop_back();
-        if (prefix.empty() || prefix == "/" || Exists(prefix))
+        if (prefix.empty() || prefix == "/" || Files::Exists(prefix))
             return;
         if (missing.empty() || missing.back() != prefix)
             missing.push_back(prefix);
@@ -452,7 +440,7 @@ bool ForceFolders(const std::string& path)
     consider(path);
     for (const auto& folder : missing)
         (void)mkdir(folder.c_str(), 0777);
-    const bool exists = IsFolder(path);
+    const bool exists = Files::IsFolder(path);
     // Explicit, as the umask would keep other users out of the new folders.
     for (const auto& folder : missing)
         (void)SetFolderPermissions(folder);

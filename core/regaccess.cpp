@@ -1,16 +1,13 @@
 #include "core/regaccess.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/atomicfile.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
@@ -19,8 +16,6 @@
 namespace {
 
 tOSregAccess* g_store = nullptr;
-
-constexpr int kLockAttempts = 10;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -54,79 +49,9 @@ std::string OneLine(std::string_view value)
     return out;
 }
 
-std::string ErrnoText(const char* what, const std::string& path)
+std::string ErrorText(const char* what, const std::string& path, int error)
 {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Holds an exclusive lock on the file at path for as long as it lives, and
-// makes sure the lock belongs to the file that the path names now: another
-// writer may have renamed a new file over it meanwhile.
-class tFileLock {
-public:
-    explicit tFileLock(const std::string& path)
-    {
-        for (int attempt = 0; attempt < kLockAttempts && m_fd < 0; ++attempt) {
-            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0)
-                return;
-            struct flock lock{};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = 0;
-            lock.l_len = 1;
-            struct stat held{};
-            struct stat named{};
-            if (fcntl(fd, F_OFD_SETLKW, &lock) == 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0
-                && held.st_ino == named.st_ino && held.st_dev == named.st_dev) {
-                m_fd = fd;
-                return;
-            }
-            close(fd);
-        }
-    }
-    ~tFileLock()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    tFileLock(const tFileLock&) = delete;
-    tFileLock& operator=(const tFileLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)fsync(fd);
-        close(fd);
-    }
+    return std::string(what) + " " + path + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -252,30 +177,13 @@ bool tIniFile::WriteInteger(std::string_view section, std::string_view name, std
 bool tIniFile::Flush()
 {
     m_lastError.clear();
-    const tFileLock lock(m_fileName);
-    if (!lock.Held()) {
-        m_lastError = ErrnoText("Cannot lock", m_fileName);
-        return false;
-    }
-    std::string temp = m_fileName + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_lastError = ErrnoText("Cannot create", temp);
-        return false;
-    }
-    // Every user of the machine shares the store.
-    const bool written = fchmod(fd, 0666) == 0 && WriteAll(fd, ToText()) && fsync(fd) == 0;
-    if (!written)
-        m_lastError = ErrnoText("Cannot write", temp);
-    close(fd);
-    if (written && rename(temp.c_str(), m_fileName.c_str()) != 0)
-        m_lastError = ErrnoText("Cannot replace", m_fileName);
-    if (!m_lastError.empty()) {
-        unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(m_fileName);
-    return true;
+    const std::string text = ToText();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const int error = Files::ReplaceContentsLocked(m_fileName, {bytes, text.size()});
+    if (error == 0)
+        return true;
+    m_lastError = ErrorText(error == Files::kBusy ? "Cannot lock" : "Cannot write", m_fileName, error);
+    return false;
 }
 
 std::string SettingsStoreDir()
@@ -288,9 +196,9 @@ tOSregAccess::tOSregAccess() : tOSregAccess(SettingsStoreDir()) {}
 
 tOSregAccess::tOSregAccess(const std::string& folder)
 {
-    if (!IsFolder(folder))
+    if (!Files::IsFolder(folder))
         (void)OSCommon::ForceFolders(folder);
-    if (!IsFolder(folder)) {
+    if (!Files::IsFolder(folder)) {
         DialogHelpers::ShowInfoMessage("Error creating registry data", "");
         return;
     }
@@ -306,7 +214,7 @@ void tOSregAccess::GetExportPath(std::string& path)
         DialogHelpers::ShowInfoMessage("Error reading from registry", "The settings store is not available.");
     else if (m_iniFile->ValueExists(kMainKeyPath, "ExportPath"))
         path = m_iniFile->ReadString(kMainKeyPath, "ExportPath", "");
-    if (path.empty() || !IsFolder(path))
+    if (path.empty() || !Files::IsFolder(path))
         OSCommon::GetDesktopFolder(path);
     OSCommon::IncludeTrailingSlash(path);
 }

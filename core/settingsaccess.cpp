@@ -10,6 +10,7 @@
 #include "core/datelocale.h"
 #include "core/globaltexts.h"
 #include "core/sysinfo.h"
+#include "core/textconv.h"
 
 namespace DataAxs {
 namespace {
@@ -35,17 +36,6 @@ std::string LowerText(std::string_view text)
         .toLower()
         .toUTF8String(out);
     return out;
-}
-
-std::string TrimBlanks(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return std::string(text.substr(begin, end - begin));
 }
 
 std::size_t CharCount(std::string_view text)
@@ -134,7 +124,7 @@ std::string MakeSafeFileName(std::string_view text, int maxChars)
         if (kept[i] == ' ' && i + 1 < kept.size() && kept[i + 1] == ' ')
             ++i;
     }
-    return TrimBlanks(OSCommon::CopyUTF8Chars(halved, 1, std::max(0, maxChars)));
+    return OSCommon::TrimBlanks(OSCommon::CopyUTF8Chars(halved, 1, std::max(0, maxChars)));
 }
 
 std::string ShortenTextToWidth(std::string_view text, const OSCommon::TextWidthFn& textWidth, int width,

@@ -1,23 +1,17 @@
 #include "core/sharedfiles.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/langtexts.h"
 #include "core/dialoghelpers.h"
 
 namespace {
-
-bool Exists(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0;
-}
 
 // Creates a missing file empty with 0666. Never empties a file that another
 // copy made meanwhile.
@@ -40,7 +34,7 @@ std::unique_ptr<tFileStream> TryCycle(const std::string& path, Files::Access acc
                                       Files::Create create, int& lastError)
 {
     for (int attempt = 0; attempt < tSharedFiles::kAttemptsPerCycle; ++attempt) {
-        if (Exists(path)) {
+        if (Files::Exists(path)) {
             const Files::OpenResult opened = Files::Open(path, access, deny, create);
             if (opened.fd >= 0)
                 return std::make_unique<tFileStream>(opened.fd);
@@ -63,7 +57,7 @@ bool UserCancels(const std::string& path)
 std::unique_ptr<tFileStream> tSharedFiles::OpenShared(const std::string& path, bool createIfMissing)
 {
     for (;;) {
-        if (!Exists(path)) {
+        if (!Files::Exists(path)) {
             if (!createIfMissing)
                 return nullptr;
             CreateIfMissing(path);
@@ -79,7 +73,7 @@ std::unique_ptr<tFileStream> tSharedFiles::OpenShared(const std::string& path, b
 std::unique_ptr<tFileStream> tSharedFiles::OpenExclusive(const std::string& path, std::string_view errorPrefix,
                                                          bool createNew)
 {
-    if (!Exists(path))
+    if (!Files::Exists(path))
         CreateIfMissing(path);
     // Emptied only once the exclusion is held, never while another copy reads it.
     const Files::Create create = createNew ? Files::Create::Truncate : Files::Create::No;
@@ -96,4 +90,18 @@ std::unique_ptr<tFileStream> tSharedFiles::OpenExclusive(const std::string& path
         heading = std::string(errorPrefix) + "\n";
     DialogHelpers::ShowInfoMessage(heading, std::string(std::strerror(lastError)) + "\n" + path);
     return nullptr;
+}
+
+bool tSharedFiles::ReplaceContents(const std::string& path, std::span<const std::uint8_t> bytes,
+                                   std::string_view errorPrefix)
+{
+    const bool existed = Files::Exists(path);
+    const auto held = OpenExclusive(path, errorPrefix, false);
+    if (!held)
+        return false;
+    if (Files::ReplaceContents(path, bytes) == 0)
+        return true;
+    if (!existed)
+        ::unlink(path.c_str());   // still ours: all other openers are denied
+    return false;
 }

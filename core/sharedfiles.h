@@ -6,7 +6,9 @@
 // A file held elsewhere is tried 10 times 200 ms apart (the windows keep
 // processing events), then the user chooses Retry or Cancel. Main thread.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,4 +30,10 @@ public:
     // path, and nullptr is returned.
     static std::unique_ptr<tFileStream> OpenExclusive(const std::string& path, std::string_view errorPrefix,
                                                       bool createNew);
+    // Whole-file rewrite (Files::ReplaceContents) while the file is held as
+    // OpenExclusive holds it, with the same waiting, question and report.
+    // False when the file was not replaced: the old one is kept, and a file
+    // that was missing is not left behind empty.
+    static bool ReplaceContents(const std::string& path, std::span<const std::uint8_t> bytes,
+                                std::string_view errorPrefix);
 };

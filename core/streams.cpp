@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 // ---------------------------------------------------------------------------
 // tStream
 
@@ -165,32 +167,12 @@ std::unique_ptr<tFileStream> tFileStream::Create(const std::string& path)
 
 std::size_t tFileStream::Read(void* buffer, std::size_t size)
 {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(m_fd, out + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return static_cast<std::size_t>(Files::ReadFully(m_fd, buffer, static_cast<std::int64_t>(size)));
 }
 
 std::size_t tFileStream::Write(const void* buffer, std::size_t size)
 {
-    const auto* in = static_cast<const std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::write(m_fd, in + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += static_cast<std::size_t>(put);
-    }
-    return done;
+    return static_cast<std::size_t>(Files::WriteFully(m_fd, buffer, static_cast<std::int64_t>(size)));
 }
 
 std::int64_t tFileStream::Seek(std::int64_t offset, tSeekOrigin origin)

@@ -185,6 +185,17 @@ void SplitDelimited(std::string_view text, char delimiter, std::vector<std::stri
     }
 }
 
+std::string TrimBlanks(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
 std::string StripAmpersands(std::string_view caption)
 {
     std::string out;

@@ -63,6 +63,10 @@ int CompareTextNoCase(std::string_view a, std::string_view b);
 std::vector<std::string> SplitDelimited(std::string_view text, char delimiter);
 void SplitDelimited(std::string_view text, char delimiter, std::vector<std::string>& list);
 
+// The text without leading and trailing blanks and control characters
+// (every byte up to ' '); bytes of other UTF-8 characters are kept.
+std::string TrimBlanks(std::string_view text);
+
 // Captions with accelerator marks.
 std::string StripAmpersands(std::string_view caption);
 void EnsureAmpersand(std::string& caption);   // prefixes '&' when there is none

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include <sys/stat.h>
-
 #include "core/dialoghelpers.h"
-#include "core/osfiles.h"
 #include "core/sharedfiles.h"
 #include "core/streams.h"
+#include "core/textconv.h"
 #include "music/tonenaming.h"
+#include "platform/files.h"
 #include "platform/format.h"
 
 namespace {
@@ -77,31 +76,6 @@ int WriteEntry(tStream& stream, std::int32_t id, const tChordDefinition& definit
     }
     written += OSCommon::WriteString16(stream, definition.name);
     return written;
-}
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// True when the descriptor is still the file the path names (another
-// writer may have renamed a new file into place before the lock was ours).
-bool SameFile(const tFileStream& stream, const std::string& path)
-{
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(stream.Handle(), &held) == 0 && ::stat(path.c_str(), &named) == 0
-        && held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 }  // namespace
@@ -270,7 +244,7 @@ std::string tToneDefinitionList::GetCustomNamesText() const
 
 void tToneDefinitionList::SetCustomNamesFromText(const std::string& source)
 {
-    std::string text = Trim(source) + ",";
+    std::string text = OSCommon::TrimBlanks(source) + ",";
     std::vector<std::string> names;
     while (names.size() < static_cast<std::size_t>(kMaxCourseNames)) {
         const auto open = text.find(" \"");
@@ -519,7 +493,7 @@ void tToneDataV6::MergeCustomFrom(const tToneDataV6& source, tToneDataRemap& rem
 
 void tToneDataV6::LoadToneDataFile(const std::string& fileName)
 {
-    if (!FileExists(fileName))
+    if (!Files::IsRegularFile(fileName))
         return;
     std::string error;
     {
@@ -546,36 +520,11 @@ void tToneDataV6::LoadToneDataFile(const std::string& fileName)
 
 bool tToneDataV6::SaveToneDataFile(const std::string& fileName) const
 {
-    auto fail = [&fileName] {
-        DialogHelpers::ShowAppMessageBox(std::string(ToneDataTexts::kSaveError) + "\r\n" + fileName, "",
-                                         DialogHelpers::mbOk);
-        return false;
-    };
-    std::unique_ptr<tFileStream> held;
-    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
-        held = tSharedFiles::OpenExclusive(fileName, "", false);
-        if (!held)
-            return fail();
-        if (!SameFile(*held, fileName))
-            held.reset();   // replaced meanwhile: lock the file the name now gives
-    }
-    if (!held)
-        return fail();
-
     tMemoryStream chunk;
-    const int size = WriteChunk(chunk);
-    const std::string temp = fileName + ".tmp";
-    bool ok = false;
-    if (auto out = tFileStream::Create(temp)) {
-        ok = out->Write(chunk.Memory(), chunk.Bytes().size()) == static_cast<std::size_t>(size) && out->Sync();
-        out.reset();
-        if (ok)
-            (void)OSCommon::SetFilePermissionsRW(temp);   // shared folder: open to every user
-        ok = ok && std::rename(temp.c_str(), fileName.c_str()) == 0;
-    }
-    if (!ok) {
-        (void)std::remove(temp.c_str());
-        return fail();
-    }
-    return true;
+    (void)WriteChunk(chunk);
+    if (tSharedFiles::ReplaceContents(fileName, chunk.Bytes(), ""))
+        return true;
+    DialogHelpers::ShowAppMessageBox(std::string(ToneDataTexts::kSaveError) + "\r\n" + fileName, "",
+                                     DialogHelpers::mbOk);
+    return false;
 }

@@ -105,6 +105,8 @@ public:
     std::string Name() const override { return "portaudio"; }
     std::vector<tDeviceInfo> ListDevices() override;
     std::unique_ptr<OutputStream> OpenOutput(int deviceId, const tStreamFormat& format, RenderCallback render) override;
+    // Capture in 16-bit, handed on as floats; 0 = the default input device.
+    std::unique_ptr<InputStream> OpenInput(int deviceId, const tStreamFormat& format, CaptureCallback capture) override;
 
 private:
     bool m_initialised = false;

@@ -129,6 +129,23 @@ void CloseQuietly(int fd)
     errno = saved;
 }
 
+// Repeats a read or a write until count bytes have moved, the end is met
+// or an error comes; a signal only interrupts.
+template <typename Byte, typename Call>
+std::int64_t MoveFully(int fd, Byte* buffer, std::int64_t count, Call call)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = call(fd, buffer + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 std::mutex g_handleMutex;
 std::unordered_map<std::int32_t, int> g_handles;
 std::int32_t g_nextHandle = 1;
@@ -179,34 +196,32 @@ OpenResult Open(const std::string& path, Access access, Deny deny, Create create
     return result;
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::int64_t ReadFully(int fd, void* buffer, std::int64_t count)
 {
-    auto* out = static_cast<char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = read(fd, out + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return MoveFully(fd, static_cast<char*>(buffer), count, ::read);
 }
 
 std::int64_t WriteFully(int fd, const void* buffer, std::int64_t count)
 {
-    const auto* in = static_cast<const char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(fd, in + done, static_cast<std::size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return MoveFully(fd, static_cast<const char*>(buffer), count, ::write);
 }
 
 std::int32_t AddHandle(int fd)

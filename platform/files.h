@@ -52,6 +52,12 @@ struct OpenResult {
 // A path that names a folder fails with EISDIR. Any thread.
 [[nodiscard]] OpenResult Open(const std::string& path, Access access, Deny deny, Create create);
 
+// What a path names now, links followed; false when it cannot be looked
+// at. Any thread.
+bool Exists(const std::string& path);   // a file, a folder or anything else
+bool IsRegularFile(const std::string& path);
+bool IsFolder(const std::string& path);
+
 // Whole reads and writes at the current offset, retried after signals;
 // the result is the count moved (short only at the end or on an error).
 std::int64_t ReadFully(int fd, void* buffer, std::int64_t count);

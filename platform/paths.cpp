@@ -2,10 +2,11 @@
 
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/files.h"
 
 namespace Paths {
 namespace {
@@ -24,12 +25,6 @@ std::string WithSlash(std::string path)
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // This file lives in <source>/platform/, so the source tree is two levels up.
@@ -96,10 +91,10 @@ std::string ResourcesDir()
     if (!fromEnv.empty())
         return WithSlash(fromEnv);
     const std::string installed = ExeDir() + "../share/cantorix/";
-    if (IsFolder(installed))
+    if (Files::IsFolder(installed))
         return installed;
     const std::string sourceTree = SourceTreeResources();
-    if (!sourceTree.empty() && IsFolder(sourceTree))
+    if (!sourceTree.empty() && Files::IsFolder(sourceTree))
         return sourceTree;
     return installed;
 }

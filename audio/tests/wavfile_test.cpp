@@ -114,8 +114,9 @@ TEST(WavFile, CorpusLoadsOrIsRefused)
         const tSoundObject sound = Load(c.file);
         EXPECT_EQ(sound.valid, c.valid) << c.what;
         ASSERT_EQ(sound.channels.size(), c.channels) << c.what;
-        if (c.channels > 0)
+        if (c.channels > 0) {
             EXPECT_EQ(sound.channels[0], c.firstChannel) << c.what;
+        }
     }
 }
 

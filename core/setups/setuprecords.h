@@ -15,21 +15,6 @@
 
 class tStream;
 
-// The exercise numbers beside ex3IntvComp, which the course states define.
-inline constexpr tExerciseID exNone = 0;
-inline constexpr tExerciseID ex1ChordID = 1;
-inline constexpr tExerciseID ex2IntvID = 2;
-inline constexpr tExerciseID ex4RhythmImit = 4;
-inline constexpr tExerciseID ex5RhythmRead = 5;
-inline constexpr tExerciseID ex6RhythmCorr = 6;
-inline constexpr tExerciseID ex7ChordInv = 7;
-inline constexpr tExerciseID ex8ScaleID = 8;
-inline constexpr tExerciseID ex9MeloDict = 9;
-inline constexpr tExerciseID ex10ChordProg = 10;
-inline constexpr tExerciseID ex11RhythmDict = 11;
-inline constexpr tExerciseID ex12IntvSing = 12;
-inline constexpr tExerciseID ex13MeloRead = 13;
-inline constexpr tExerciseID ex14MeloImit = 14;
 constexpr int kSetupExerciseCount = 14;
 
 constexpr std::uint8_t kSetupKindChord = 1;

@@ -1,8 +1,5 @@
 #include "core/crc32.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,28 +7,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "platform/tests/temp_folder.h"
+
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cxcrcXXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string Write(const char* name, const std::vector<std::uint8_t>& bytes) const
-    {
-        const std::string path = m_path + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    std::string Path(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+std::string WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    WriteText(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return path;
+}
 
 std::vector<std::uint8_t> RandomBytes(std::size_t count, std::uint32_t seed)
 {
@@ -74,13 +58,13 @@ TEST(CRC32, UpdateContinuesOverASecondRange)
 
 TEST(FileCRC32, IsComplementOfStandardValue)
 {
-    TempDir dir;
+    const TempFolder dir("crc32");
     const auto bytes = RandomBytes(300000, 11);   // more than one read piece
     struct Case { const char* name; std::vector<std::uint8_t> data; };
     const Case cases[] = {{"empty.da6", {}}, {"small.da6", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}},
                           {"large.da6", bytes}};
     for (const auto& c : cases) {
-        const std::string path = dir.Write(c.name, c.data);
+        const std::string path = WriteBytes(dir.Path(c.name), c.data);
         std::uint32_t value = 0;
         ASSERT_TRUE(Progress::FileCRC32(path, value)) << c.name;
         EXPECT_EQ(value, ~Progress::CRC32Buffer(c.data.data(), c.data.size())) << c.name;
@@ -97,7 +81,7 @@ TEST(FileCRC32, IsComplementOfStandardValue)
 
 TEST(FileCRC32, MissingFileIsReported)
 {
-    TempDir dir;
+    const TempFolder dir("crc32");
     std::uint32_t value = 123;
     EXPECT_FALSE(Progress::FileCRC32(dir.Path("missing.da6"), value));
     std::uint32_t reg = 5;

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/tempdir.h"
+#include "platform/tests/scoped_env.h"
+#include "platform/tests/temp_folder.h"
 #include "core/osfiles.h"
 #include "core/tests/fake_dialog_host.h"
 
@@ -19,66 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the object's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had = false;
-    std::string m_old;
-};
-
 class DataFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_root = Paths::PrivateTempDir() + "datafolder_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::create_directories(m_root);
-        m_oldMask = umask(022);
-    }
-    void TearDown() override
-    {
-        umask(m_oldMask);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
+    void SetUp() override { m_oldMask = umask(022); }
+    void TearDown() override { umask(m_oldMask); }
 
     void Touch(const std::string& path, const std::string& bytes = "")
     {
         fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static int Mode(const std::string& path)
-    {
-        struct stat st{};
-        return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+        WriteText(path, bytes);
     }
 
-    std::string m_root;
+    TempFolder m_folder{"datafolder"};
+    const std::string m_root = m_folder.Path();
     mode_t m_oldMask = 0;
     FakeDialogHost m_host;
     DialogHelpers::ScopedDialogHost m_scope{m_host};
@@ -101,13 +54,13 @@ TEST_F(DataFolderTest, AFreshMachineGetsTheWholeFileSetOnce)
     EXPECT_EQ(DataAxs::Folders().CloudCacheDir, data + "CloudCache/");
     for (const char* folder : {"Data/", "Data/Results/", "Data/Users/", "Data/SongDatabase/", "Common/",
                                "Soundfonts/", "CloudCache/"})
-        EXPECT_EQ(Mode(data + folder), 0777) << folder;
+        EXPECT_EQ(FileMode(data + folder), 0777) << folder;
     for (const char* file : {"Data/Userindx.da6", "Data/Chord.da6", "Data/Common.da6", "Data/Class.da6",
                              "Data/Setting.da6", "Data/Results/Users.re6"}) {
-        EXPECT_EQ(Mode(data + file), 0666) << file;
+        EXPECT_EQ(FileMode(data + file), 0666) << file;
         EXPECT_EQ(fs::file_size(data + file), 0u) << file;
     }
-    EXPECT_EQ(Slurp(data + "Data/SongDatabase/songdatabase.db"), "SQLite db");
+    EXPECT_EQ(ReadText(data + "Data/SongDatabase/songdatabase.db"), "SQLite db");
     EXPECT_TRUE(m_host.boxes.empty());
 
     // A second start finds the data and neither empties nor replaces anything.
@@ -115,8 +68,8 @@ TEST_F(DataFolderTest, AFreshMachineGetsTheWholeFileSetOnce)
     Touch(resources + "SongDatabase/songdatabase.db", "newer db");
     fs::remove(data + "Soundfonts");
     DataAxs::InitDataLocation();
-    EXPECT_EQ(Slurp(data + "Data/Setting.da6"), "settings");
-    EXPECT_EQ(Slurp(data + "Data/SongDatabase/songdatabase.db"), "SQLite db");
+    EXPECT_EQ(ReadText(data + "Data/Setting.da6"), "settings");
+    EXPECT_EQ(ReadText(data + "Data/SongDatabase/songdatabase.db"), "SQLite db");
     EXPECT_TRUE(fs::is_directory(data + "Soundfonts"));
     EXPECT_TRUE(m_host.boxes.empty());
 }
@@ -161,7 +114,7 @@ TEST_F(DataFolderTest, OpenWithRetryCreatesAMissingFile)
     ASSERT_GT(handle, 0);
     OSCommon::FileCloseFork(handle);
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(Mode(path), 0666);
+    EXPECT_EQ(FileMode(path), 0666);
     EXPECT_TRUE(m_host.boxes.empty());
 }
 

@@ -8,48 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/shellcmd.h"
-#include "platform/tempdir.h"
+#include "platform/tests/scoped_env.h"
+#include "platform/tests/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, with nullptr, clears) environment variables for the object's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            m_saved.push_back({name, old != nullptr, old ? old : ""});
-            value ? setenv(name, value, 1) : unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        for (const auto& s : m_saved)
-            s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
-    }
-
-private:
-    struct Saved { const char* name; bool had; std::string value; };
-    std::vector<Saved> m_saved;
-};
-
 class LanguageFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = Paths::PrivateTempDir() + "languages_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-        OSCommon::HelpFolder.clear();
-    }
+    void TearDown() override { OSCommon::HelpFolder.clear(); }
     void File(const std::string& name) { std::ofstream(m_dir + name) << "x"; }
     void Help(const std::string& language)
     {
@@ -57,7 +25,8 @@ protected:
         File(language + "/welcome_to_cantorix_6.html");
     }
 
-    std::string m_dir;
+    TempFolder m_folder{"languages"};
+    const std::string m_dir = m_folder.Path();
 };
 
 using Names = std::vector<std::string>;

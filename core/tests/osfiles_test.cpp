@@ -10,26 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 #include "core/tests/fake_dialog_host.h"
 
 namespace {
 
 class OSFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = Paths::PrivateTempDir() + "osfiles_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::filesystem::create_directories(m_dir);
-        m_oldMask = umask(022);
-    }
-    void TearDown() override
-    {
-        umask(m_oldMask);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    void SetUp() override { m_oldMask = umask(022); }
+    void TearDown() override { umask(m_oldMask); }
 
     std::string MakeFile(const std::string& name, const std::string& bytes)
     {
@@ -40,25 +29,8 @@ protected:
         close(fd);
         return path;
     }
-    static std::string Contents(const std::string& path)
-    {
-        std::string bytes;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        char buffer[256];
-        ssize_t n;
-        while (fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        if (fd >= 0)
-            close(fd);
-        return bytes;
-    }
-    static mode_t Mode(const std::string& path)
-    {
-        struct stat info{};
-        return stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
-    }
-
-    std::string m_dir;
+    TempFolder m_folder{"osfiles"};
+    const std::string m_dir = m_folder.Path();
     FakeDialogHost m_dialogs;
     DialogHelpers::ScopedDialogHost m_scope{m_dialogs};
     mode_t m_oldMask = 0;
@@ -100,7 +72,7 @@ TEST_F(OSFilesTest, OpenSetsLastFileError)
     const std::int32_t created = OSCommon::FileOpenFork(m_dir + "new.da6", OSCommon::fmCreate);
     EXPECT_GT(created, 0);   // handles start at 1: callers test "> 0"
     EXPECT_EQ(OSCommon::LastFileError, OSCommon::kFileOpened);
-    EXPECT_EQ(Mode(m_dir + "new.da6"), 0666u);
+    EXPECT_EQ(FileMode(m_dir + "new.da6"), 0666);
     OSCommon::FileCloseFork(created);
 
     // Create mode opens an existing file without emptying it.
@@ -108,7 +80,7 @@ TEST_F(OSFilesTest, OpenSetsLastFileError)
     const std::int32_t again = OSCommon::FileOpenFork(kept, OSCommon::fmCreate);
     EXPECT_GT(again, 0);
     OSCommon::FileCloseFork(again);
-    EXPECT_EQ(Contents(kept), "data");
+    EXPECT_EQ(ReadText(kept), "data");
     EXPECT_TRUE(m_dialogs.boxes.empty());
 }
 
@@ -161,13 +133,13 @@ TEST_F(OSFilesTest, CreateNeverEmptiesAHeldFile)
     EXPECT_EQ(OSCommon::FileCreateFork(path), -1);
     EXPECT_EQ(OSCommon::LastFileError, OSCommon::kFileBusy);
     EXPECT_FALSE(OSCommon::CreateEmptyFile(path));
-    EXPECT_EQ(Contents(path), "records");
+    EXPECT_EQ(ReadText(path), "records");
     OSCommon::FileCloseFork(holder);
 
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_TRUE(OSCommon::CreateEmptyFile(path));
-    EXPECT_EQ(Contents(path), "");
-    EXPECT_EQ(Mode(path), 0666u);
+    EXPECT_EQ(ReadText(path), "");
+    EXPECT_EQ(FileMode(path), 0666);
 }
 
 TEST_F(OSFilesTest, ReadWriteAndSeek)
@@ -213,16 +185,16 @@ TEST_F(OSFilesTest, CopyReplacesTheWholeTarget)
     const std::string target = MakeFile("target", std::string(100, 'x'));
 
     EXPECT_FALSE(OSCommon::CopyFileFork(ten, target, true));   // exists
-    EXPECT_EQ(Contents(target).size(), 100u);
+    EXPECT_EQ(ReadText(target).size(), 100u);
     EXPECT_TRUE(OSCommon::CopyFileFork(ten, target, false));
-    EXPECT_EQ(Contents(target), "0123456789");
+    EXPECT_EQ(ReadText(target), "0123456789");
 
     EXPECT_TRUE(OSCommon::CopyFileFork(empty, m_dir + "copy", true));
     EXPECT_TRUE(std::filesystem::exists(m_dir + "copy"));
-    EXPECT_EQ(Contents(m_dir + "copy"), "");
+    EXPECT_EQ(ReadText(m_dir + "copy"), "");
 
     EXPECT_FALSE(OSCommon::CopyFileFork(m_dir + "none", target, false));
-    EXPECT_EQ(Contents(target), "0123456789");
+    EXPECT_EQ(ReadText(target), "0123456789");
 }
 
 TEST_F(OSFilesTest, ForceFoldersOpensOnlyWhatItMade)
@@ -230,9 +202,9 @@ TEST_F(OSFilesTest, ForceFoldersOpensOnlyWhatItMade)
     const std::string first = m_dir + "a";
     ASSERT_EQ(mkdir(first.c_str(), 0700), 0);
     EXPECT_TRUE(OSCommon::ForceFolders(first + "/b/c/"));
-    EXPECT_EQ(Mode(first), 0700u);
-    EXPECT_EQ(Mode(first + "/b"), 0777u);
-    EXPECT_EQ(Mode(first + "/b/c"), 0777u);
+    EXPECT_EQ(FileMode(first), 0700);
+    EXPECT_EQ(FileMode(first + "/b"), 0777);
+    EXPECT_EQ(FileMode(first + "/b/c"), 0777);
     EXPECT_TRUE(OSCommon::ForceFolders(first + "/b/c"));   // exists already
     EXPECT_FALSE(OSCommon::ForceFolders(""));
 
@@ -244,10 +216,10 @@ TEST_F(OSFilesTest, PermissionsAndTrailingSlash)
 {
     const std::string file = MakeFile("p", "x");
     EXPECT_TRUE(OSCommon::SetFilePermissionsRW(file));
-    EXPECT_EQ(Mode(file), 0666u);
+    EXPECT_EQ(FileMode(file), 0666);
     ASSERT_EQ(mkdir((m_dir + "d").c_str(), 0700), 0);
     EXPECT_TRUE(OSCommon::SetFolderPermissions(m_dir + "d/"));
-    EXPECT_EQ(Mode(m_dir + "d"), 0777u);
+    EXPECT_EQ(FileMode(m_dir + "d"), 0777);
     EXPECT_FALSE(OSCommon::SetFilePermissionsRW(m_dir + "none"));
 
     struct Case {

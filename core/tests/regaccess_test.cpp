@@ -1,15 +1,16 @@
 #include "core/regaccess.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "platform/atomicfile.h"
+#include "platform/clock.h"
+#include "platform/tests/scoped_env.h"
+#include "platform/tests/temp_folder.h"
 #include "core/tests/fake_dialog_host.h"
 
 namespace {
@@ -18,29 +19,8 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/cx_regXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_root += '/';
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    static std::string Slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static int Mode(const std::string& path)
-    {
-        struct stat st{};
-        return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-    }
-
-    std::string m_root;
+    TempFolder m_folder{"regaccess"};
+    const std::string m_root = m_folder.Path();
     FakeDialogHost m_host;
     DialogHelpers::ScopedDialogHost m_scope{m_host};
 };
@@ -75,9 +55,9 @@ TEST_F(SettingsStoreTest, WritesTheGoldenFileAndReadsItBack)
         "InputDevice=USB MIDI Interface  (port 1) \n"
         "SyncrodelayPitch=-25\n"
         "AudioOutputDevice=\n";
-    EXPECT_EQ(Slurp(folder + "reg.ini"), golden);
-    EXPECT_EQ(Mode(folder + "reg.ini"), 0666);
-    EXPECT_EQ(Mode(folder), 0777);
+    EXPECT_EQ(ReadText(folder + "reg.ini"), golden);
+    EXPECT_EQ(FileMode(folder + "reg.ini"), 0666);
+    EXPECT_EQ(FileMode(folder), 0777);
 
     tOSregAccess again(folder);
     ASSERT_NE(again.IniFile(), nullptr);
@@ -95,7 +75,7 @@ TEST_F(SettingsStoreTest, FindsKeysWithoutRegardToCaseAndOverwritesInPlace)
     ASSERT_TRUE(ini.WriteString("\\Software\\A B", "Name", "one"));
     ASSERT_TRUE(ini.WriteString("\\SOFTWARE\\a b", "NAME", "two"));
     EXPECT_EQ(ini.ReadString("\\software\\A B", "name", ""), "two");
-    EXPECT_EQ(Slurp(m_root + "reg.ini"), "[\\Software\\A B]\nName=two\n");
+    EXPECT_EQ(ReadText(m_root + "reg.ini"), "[\\Software\\A B]\nName=two\n");
 }
 
 TEST_F(SettingsStoreTest, ReadsValuesItDidNotWriteAsDefaults)
@@ -127,14 +107,26 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldFile)
     EXPECT_FALSE(fs::exists(m_root + "sub"));
 }
 
+TEST_F(SettingsStoreTest, AWriterHoldingTheStoreKeepsOthersOut)
+{
+    tIniFile ini(m_root + "reg.ini");
+    ASSERT_TRUE(ini.WriteString("S", "a", "old"));
+    RecordingSleeper sleeper;
+    const ScopedSleeper sleeperScope(sleeper);
+    const Files::OpenResult held = Files::LockForReplace(m_root + "reg.ini");
+    ASSERT_GE(held.fd, 0);
+    EXPECT_FALSE(ini.WriteString("S", "a", "new"));
+    EXPECT_EQ(ini.LastError().rfind("Cannot lock " + m_root + "reg.ini: ", 0), 0u) << ini.LastError();
+    EXPECT_EQ(ReadText(m_root + "reg.ini"), "[S]\na=old\n");
+    EXPECT_FALSE(sleeper.sleeps.empty());
+    close(held.fd);
+    EXPECT_TRUE(ini.WriteString("S", "a", "new"));
+    EXPECT_EQ(ReadText(m_root + "reg.ini"), "[S]\na=new\n");
+}
+
 TEST_F(SettingsStoreTest, ExportPathFallsBackToTheDesktop)
 {
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    const char* oldDesktop = std::getenv("XDG_DESKTOP_DIR");
-    const std::string savedDesktop = oldDesktop ? oldDesktop : "";
-    setenv("HOME", "/home/tester", 1);
-    unsetenv("XDG_DESKTOP_DIR");
+    const ScopedEnv env({{"HOME", "/home/tester"}, {"XDG_DESKTOP_DIR", nullptr}});
     tOSregAccess store(m_root + ".cantorix/");
     std::string path;
     store.GetExportPath(path);
@@ -150,9 +142,6 @@ TEST_F(SettingsStoreTest, ExportPathFallsBackToTheDesktop)
     store.GetExportPath(path);
     EXPECT_EQ(path, "/home/tester/Desktop/");
     EXPECT_TRUE(m_host.boxes.empty());
-    setenv("HOME", savedHome.c_str(), 1);
-    if (oldDesktop)
-        setenv("XDG_DESKTOP_DIR", savedDesktop.c_str(), 1);
 }
 
 TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeIsReportedOnce)

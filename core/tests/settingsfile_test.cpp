@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tempdir.h"
+#include "platform/tests/scoped_env.h"
 #include "core/datafolder.h"
 #include "core/settingsaccess.h"
 #include "core/textconv.h"
@@ -15,28 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or, with nullptr, clears) environment variables for the object's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            m_saved.push_back({name, old != nullptr, old ? old : ""});
-            value ? setenv(name, value, 1) : unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        for (const auto& s : m_saved)
-            s.had ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
-    }
-
-private:
-    struct Saved { const char* name; bool had; std::string value; };
-    std::vector<Saved> m_saved;
-};
 
 class SettingsFileTest : public ::testing::Test {
 protected:

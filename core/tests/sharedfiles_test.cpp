@@ -8,13 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/langtexts.h"
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 #include "core/osfiles.h"
 #include "core/tests/fake_dialog_host.h"
 
@@ -24,26 +25,10 @@ constexpr int kRetryCancelWarning = 0x35;
 
 class SharedFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_path = Paths::PrivateTempDir() + "shared_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".da6";
-        m_texts.Texts().Set(tSharedFiles::kTxtFileInUse, "The file is in use.");
-    }
-    void TearDown() override { unlink(m_path.c_str()); }
+    void SetUp() override { m_texts.Texts().Set(tSharedFiles::kTxtFileInUse, "The file is in use."); }
 
-    void Write(const std::string& bytes)
-    {
-        const int fd = open(m_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-    }
-    off_t Size() const
-    {
-        struct stat info{};
-        return stat(m_path.c_str(), &info) == 0 ? info.st_size : -1;
-    }
+    void Write(const std::string& bytes) const { WriteText(m_path, bytes); }
+    std::int64_t Size() const { return FileSize(m_path); }
     void ExpectBusyBox(const FakeDialogHost::Box& box) const
     {
         EXPECT_EQ(box.message, "The file is in use.");
@@ -51,7 +36,8 @@ protected:
         EXPECT_EQ(box.flags, kRetryCancelWarning);
     }
 
-    std::string m_path;
+    TempFolder m_folder{"sharedfiles"};
+    const std::string m_path = m_folder.Path("Users.da6");
     LangTexts::ScopedLangTexts m_texts;
     FakeDialogHost m_dialogs;
     DialogHelpers::ScopedDialogHost m_dialogScope{m_dialogs};
@@ -236,4 +222,36 @@ TEST_F(SharedFilesTest, CancelReportWithoutPrefixHasAnEmptyHeading)
     EXPECT_EQ(m_dialogs.boxes[1].message, "");
     EXPECT_EQ(m_dialogs.boxes[1].details, std::string(std::strerror(Files::kBusy)) + "\n" + m_path);
     EXPECT_EQ(Size(), 3);
+}
+
+TEST_F(SharedFilesTest, ReplaceContentsWaitsForReadersAndKeepsTheOldFileOnCancel)
+{
+    Write("old index");
+    const std::vector<std::uint8_t> fresh = {'n', 'e', 'w'};
+    {
+        const auto reader = tSharedFiles::OpenShared(m_path, false);
+        ASSERT_TRUE(reader);
+        m_dialogs.answers = {DialogHelpers::idCancel};
+        EXPECT_FALSE(tSharedFiles::ReplaceContents(m_path, fresh, "Could not save"));
+        EXPECT_EQ(Size(), 9);
+        ASSERT_EQ(m_dialogs.boxes.size(), 2u);   // the question, then the report
+        ExpectBusyBox(m_dialogs.boxes[0]);
+        EXPECT_EQ(m_dialogs.boxes[1].message, "Could not save\n");
+    }
+    const mode_t oldMask = umask(022);
+    EXPECT_TRUE(tSharedFiles::ReplaceContents(m_path, fresh, "Could not save"));
+    umask(oldMask);
+    EXPECT_EQ(Size(), 3);
+    struct stat info{};
+    ASSERT_EQ(stat(m_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u);
+}
+
+TEST_F(SharedFilesTest, ReplaceContentsLeavesNoEmptyFileWhereNoneWas)
+{
+    ASSERT_EQ(mkdir((m_path + ".tmp").c_str(), 0700), 0);   // the rewrite cannot start
+    EXPECT_FALSE(tSharedFiles::ReplaceContents(m_path, std::vector<std::uint8_t>{'x'}, ""));
+    rmdir((m_path + ".tmp").c_str());
+    EXPECT_EQ(Size(), -1);
+    EXPECT_TRUE(m_dialogs.boxes.empty());
 }

@@ -1,11 +1,11 @@
 #include "core/streams.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/temp_folder.h"
 
 using namespace OSCommon;
 using Bytes = std::vector<std::uint8_t>;
@@ -39,20 +39,6 @@ std::uint32_t WriteChunk(tStream& s, std::uint32_t id, Body body)
     EXPECT_TRUE(PatchChunkSize(s, position, size));
     return size + 8;
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cxstreamsXXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 }   // namespace
 
@@ -289,23 +275,23 @@ TEST(MemoryStream, SeekPastEndThenWriteZeroFills)
 
 TEST(FileStream, WritesTheSameBytesAsMemoryAndReadsBack)
 {
-    TempDir dir;
+    const TempFolder dir("streams");
     const auto write = [](tStream& s) {
         WriteChunk(s, ChunkId("CXTD"), [&] { return std::uint32_t(WriteString16(s, "Dur") + WriteWordValue(s, 3)); });
     };
     tMemoryStream memory;
     write(memory);
     {
-        auto file = tFileStream::Create(dir.File("chunk.bin"));
+        auto file = tFileStream::Create(dir.Path("chunk.bin"));
         ASSERT_NE(file, nullptr);
         write(*file);
         EXPECT_EQ(file->Size(), memory.Size());
     }
     tMemoryStream loaded;
-    ASSERT_TRUE(loaded.LoadFromFile(dir.File("chunk.bin")));
+    ASSERT_TRUE(loaded.LoadFromFile(dir.Path("chunk.bin")));
     EXPECT_EQ(loaded.Bytes(), memory.Bytes());
 
-    auto file = tFileStream::OpenReadWrite(dir.File("chunk.bin"));
+    auto file = tFileStream::OpenReadWrite(dir.Path("chunk.bin"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Seek(8, tSeekOrigin::soBeginning), 8);
     std::string text;
@@ -318,10 +304,10 @@ TEST(FileStream, WritesTheSameBytesAsMemoryAndReadsBack)
 
 TEST(FileStream, MissingFileGivesNoStream)
 {
-    TempDir dir;
-    EXPECT_EQ(tFileStream::OpenRead(dir.File("none")), nullptr);
+    const TempFolder dir("streams");
+    EXPECT_EQ(tFileStream::OpenRead(dir.Path("none")), nullptr);
     tMemoryStream s;
-    EXPECT_FALSE(s.LoadFromFile(dir.File("none")));
+    EXPECT_FALSE(s.LoadFromFile(dir.Path("none")));
 }
 
 TEST(StreamCopy, CountZeroCopiesWholeSourceFromStart)

@@ -8,39 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/shellcmd.h"
-
-namespace {
-
-// Sets or clears environment variables for the object's lifetime.
-class ScopedEnvSet {
-public:
-    ScopedEnvSet(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            m_saved.push_back({name, old != nullptr, old ? old : ""});
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        }
-    }
-    ~ScopedEnvSet()
-    {
-        for (const Saved& s : m_saved) {
-            if (s.had)
-                setenv(s.name, s.value.c_str(), 1);
-            else
-                unsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved { const char* name; bool had; std::string value; };
-    std::vector<Saved> m_saved;
-};
-
-}  // namespace
+#include "platform/tests/scoped_env.h"
 
 TEST(SystemVersion, ParsesKernelReleases)
 {
@@ -113,7 +81,7 @@ TEST(SystemLocale, PreferredLanguagesFollowTheEnvironment)
         {"en_GB:en_GB", nullptr, "en_GB.UTF-8", {"en-GB"}, "en_GB"},
     };
     for (const Case& c : cases) {
-        const ScopedEnvSet env({{"LANGUAGE", c.language}, {"LC_ALL", c.lcAll}, {"LC_MESSAGES", nullptr},
+        const ScopedEnv env({{"LANGUAGE", c.language}, {"LC_ALL", c.lcAll}, {"LC_MESSAGES", nullptr},
                                 {"LANG", c.lang}});
         EXPECT_EQ(OSCommon::PreferredLanguageCodes(), c.codes) << (c.language ? c.language : "-");
         std::string locale;
@@ -168,7 +136,7 @@ TEST(SystemProxy, ComesFromTheEnvironmentValues)
 
 TEST(SystemProxy, PrepareUsesTheCacheOnlyForTheCloudAddress)
 {
-    const ScopedEnvSet env({{"http_proxy", nullptr}, {"https_proxy", "http://p.lan:3128"}, {"HTTPS_PROXY", nullptr},
+    const ScopedEnv env({{"http_proxy", nullptr}, {"https_proxy", "http://p.lan:3128"}, {"HTTPS_PROXY", nullptr},
                             {"no_proxy", nullptr}, {"NO_PROXY", nullptr}});
     OSCommon::CloudProxyUrl = "https://cloud.example/api";
     OSCommon::CloudProxyHost.clear();
@@ -186,7 +154,7 @@ TEST(SystemProxy, PrepareUsesTheCacheOnlyForTheCloudAddress)
     EXPECT_EQ(OSCommon::ProxyHost, "");
     EXPECT_EQ(OSCommon::ProxyPort, 8080);
     {
-        const ScopedEnvSet changed({{"https_proxy", nullptr}});
+        const ScopedEnv changed({{"https_proxy", nullptr}});
         OSCommon::PrepareProxyForUrl("https://cloud.example/api");   // from the cache
         EXPECT_EQ(OSCommon::ProxyHost, "p.lan");
         EXPECT_EQ(OSCommon::ProxyPort, 3128);

@@ -144,6 +144,21 @@ TEST(TextConv, SplitDelimitedKeepsBlanksAndEmptyPieces)
     EXPECT_EQ(list, (std::vector<std::string>{"p", "q"}));
 }
 
+TEST(TextConv, TrimBlanksDropsBlanksAndControlsAtBothEnds)
+{
+    struct Case { std::string text; std::string trimmed; };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\x01" "a b\x1f", "a b"},
+        {"  caf\xC3\xA9  ", "caf\xC3\xA9"},   // UTF-8 bytes are above ' '
+        {std::string("\0x\0", 3), "x"},
+        {"\xC2\xA0x", "\xC2\xA0x"},         // no-break space is no blank here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OSCommon::TrimBlanks(c.text), c.trimmed) << c.text;
+}
+
 TEST(TextConv, Ampersands)
 {
     struct Case { std::string caption; std::string stripped; std::string ensured; };

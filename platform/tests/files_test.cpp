@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 
 namespace {
 
@@ -19,28 +20,13 @@ using Files::Deny;
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_path = Paths::PrivateTempDir() + "files_test_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        Write("0123456789");
-    }
-    void TearDown() override { unlink(m_path.c_str()); }
+    void SetUp() override { Write("0123456789"); }
 
-    void Write(const std::string& bytes)
-    {
-        const int fd = open(m_path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-    }
-    off_t Size() const
-    {
-        struct stat info{};
-        return stat(m_path.c_str(), &info) == 0 ? info.st_size : -1;
-    }
+    void Write(const std::string& bytes) const { WriteText(m_path, bytes); }
+    std::int64_t Size() const { return FileSize(m_path); }
 
-    std::string m_path;
+    TempFolder m_folder{"files"};
+    const std::string m_path = m_folder.Path("file");
 };
 
 struct Opener {

@@ -3,42 +3,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <map>
-#include <optional>
-
 #include <gtest/gtest.h>
 
-namespace {
-
-// Sets or unsets environment variables and puts the old values back.
-class ScopedEnv {
-public:
-    ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = getenv(name);
-            m_saved.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
-            if (value)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
-
-}  // namespace
+#include "platform/tests/scoped_env.h"
 
 TEST(Paths, SharedRootFollowsTheEnvironment)
 {

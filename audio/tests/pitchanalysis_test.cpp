@@ -1,0 +1,211 @@
+#include "audio/pitchanalysis.h"
+
+#include <cmath>
+#include <vector>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "audio/tests/plugin_fixtures.h"
+#include "pitchplugin/tests/tones.h"
+
+namespace {
+
+using Buffer = std::vector<std::int16_t>;
+
+Buffer Silence()
+{
+    return Buffer(kPitchBufferFrames, 0);
+}
+
+Buffer ToneBuffer(const std::vector<float>& tone, int index)
+{
+    Buffer out(kPitchBufferFrames);
+    for (int i = 0; i < kPitchBufferFrames; ++i)
+        out[i] = static_cast<std::int16_t>(std::lround(tone[index * kPitchBufferFrames + i] * 32767.0f));
+    return out;
+}
+
+// A detector on the test-built effect whose parameters the test sets: the
+// four detectors' frequencies (8..11) and the loudness (3).
+class ControlledPlugin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = Paths::PrivateTempDir() + "controlled/";
+        s_library = PluginFixtures::BuildEffect(s_folder, kPitchPluginFileName);
+    }
+    void SetUp() override
+    {
+        if (s_library.empty())
+            GTEST_SKIP() << "no C++ compiler to build the fixture effect";
+        ASSERT_EQ(LoadPitchPlugin(detector, s_folder), 5);
+        m_own = dlopen(s_library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_set = PluginFixtures::FixtureFunction<void (*)(int, float)>(m_own, "FixtureSetParameter");
+        ASSERT_NE(m_set, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_own != nullptr)
+            dlclose(m_own);
+    }
+
+    void Report(float d0, float d1, float d2, float d3, float loudness)
+    {
+        m_set(8, d0);
+        m_set(9, d1);
+        m_set(10, d2);
+        m_set(11, d3);
+        m_set(3, loudness);
+    }
+    void Report(float frequency, float loudness) { Report(frequency, frequency, frequency, frequency, loudness); }
+
+    bool Analyse(std::int32_t t = 1000)
+    {
+        const Buffer buffer = Silence();
+        return detector.AnalysePitchBuffer(buffer.data(), t, frames);
+    }
+
+    tAudioPitchDetect detector;
+    tPitchFrames frames;
+
+private:
+    static inline std::string s_folder, s_library;
+    void* m_own = nullptr;
+    void (*m_set)(int, float) = nullptr;
+};
+
+}  // namespace
+
+TEST(PitchNotes, FrequencyToNoteAndBack)
+{
+    tAudioPitchDetect detector;
+    struct Case { double frequency; int note; int cents; };
+    const Case cases[] = {
+        {440.0, 69, 0}, {445.0, 69, 20}, {110.0, 45, 0}, {261.6256, 60, 0}, {300.0, 62, 37},
+        {9.0, 0, 0}, {12500.0, 0, 0}, {0.0, 0, 0}, {-5.0, 0, 0}, {std::nan(""), 0, 0},
+        {440.0 * std::pow(2.0, 0.4996 / 12.0), 69, 49},   // just below the half tone: not +50
+        {440.0 * std::pow(2.0, 0.5 / 12.0), 70, -50},
+    };
+    for (const auto& c : cases) {
+        int cents = 99;
+        EXPECT_EQ(detector.FrequencyToNote(c.frequency, cents), c.note) << c.frequency;
+        EXPECT_EQ(cents, c.cents) << c.frequency;
+    }
+    EXPECT_FLOAT_EQ(detector.NoteToFrequency(69), 440.0f);
+    EXPECT_FLOAT_EQ(detector.NoteToFrequency(57), 220.0f);
+}
+
+TEST(PitchAnalysis, WithoutAPluginNothingIsVoiced)
+{
+    tAudioPitchDetect detector;
+    tPitchFrames frames;
+    const Buffer buffer = Silence();
+    EXPECT_FALSE(detector.AnalysePitchBuffer(buffer.data(), 1000, frames));   // no wrapper yet
+    detector.SetWrapper(std::make_unique<tVoPitch>());                        // never loaded
+    detector.SetPerBlock(true);
+    ASSERT_TRUE(detector.AnalysePitchBuffer(buffer.data(), 1000, frames));
+    for (const tPitchFrame& f : frames) {
+        EXPECT_EQ(f.note, 0);
+        EXPECT_EQ(f.frequency, 0.0f);
+    }
+}
+
+TEST_F(ControlledPlugin, PerBlockTimesAndRangeLimit)
+{
+    detector.SetPerBlock(true);
+    // Detector 0 reads 600 Hz, above its 500 Hz range: the others win.
+    Report(600.0f, 300.0f, 300.0f, 300.0f, 50.0f);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Analyse());
+    for (int i = 0; i < kPitchFramesPerBuffer; ++i)
+        EXPECT_EQ(frames[i].time, 953 + 3 * i);
+    EXPECT_FLOAT_EQ(frames[15].frequency, 300.0f);
+    EXPECT_EQ(frames[15].note, 62);
+    EXPECT_EQ(frames[15].cents, 37);
+    EXPECT_FLOAT_EQ(frames[15].samples[0], 0.0f);   // the effect's output for silence
+}
+
+TEST_F(ControlledPlugin, VoicingHysteresis)
+{
+    detector.SetPerBlock(true);
+    // Threshold 20: voiced above 25, stays voiced while above 10.
+    struct Step { float loudness; bool voiced; };
+    const Step steps[] = {{24.0f, false}, {26.0f, true}, {11.0f, true}, {10.0f, false}, {24.0f, false}, {25.5f, true}};
+    Report(300.0f, 20.0f);
+    ASSERT_TRUE(Analyse());
+    for (const auto& s : steps) {
+        Report(300.0f, s.loudness);
+        ASSERT_TRUE(Analyse());
+        EXPECT_EQ(frames[15].note != 0, s.voiced) << s.loudness;
+        EXPECT_FLOAT_EQ(frames[15].loudness, s.loudness);
+    }
+}
+
+TEST_F(ControlledPlugin, MajorityOfFourBuffers)
+{
+    const double f60 = detector.NoteToFrequency(60);
+    const double f62 = detector.NoteToFrequency(62);
+    // 60 (+10 cents), 60 (+20), 62, 62: the first group formed wins the tie.
+    const double sequence[] = {f60 * std::pow(2.0, 10 / 1200.0), f60 * std::pow(2.0, 20 / 1200.0), f62, f62};
+    Report(static_cast<float>(f62), 50.0f);
+    for (int i = 0; i < 4; ++i)
+        (void)Analyse();   // settles ring and history
+    detector.Reset();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 4; ++i) {
+            Report(static_cast<float>(sequence[i]), 50.0f);
+            frames[1].time = 5;
+            EXPECT_EQ(Analyse(2000 + i), i == 3) << "call " << i;
+        }
+        EXPECT_EQ(frames[0].time, 2003);
+        EXPECT_EQ(frames[0].note, 60);
+        EXPECT_EQ(frames[0].cents, 15);
+        EXPECT_EQ(frames[1].time, -1);
+        EXPECT_EQ(frames[2].note, 0);   // records beyond the vote are cleared
+    }
+}
+
+TEST_F(ControlledPlugin, DecimationDividesTheReadingByFour)
+{
+    detector.SetPerBlock(true);
+    detector.SetLevels(true, 20.0);
+    Report(440.0f, 50.0f);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(Analyse());
+    EXPECT_FLOAT_EQ(frames[15].frequency, 110.0f);
+    EXPECT_EQ(frames[15].note, 45);
+}
+
+TEST(RealPitchPlugin, SineAndSawtoothNotes)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    struct Case { double frequency; PitchTones::Wave wave; bool decimate; int note; int cents; };
+    const Case cases[] = {
+        {110.0, PitchTones::Wave::Sine, false, 45, 0},  {440.0, PitchTones::Wave::Sine, false, 69, 0},
+        {445.0, PitchTones::Wave::Sine, false, 69, 20}, {110.0, PitchTones::Wave::Saw, false, 45, 0},
+        {440.0, PitchTones::Wave::Saw, false, 69, 0},   {445.0, PitchTones::Wave::Saw, false, 69, 20},
+        {110.0, PitchTones::Wave::Sine, true, 45, 0},
+    };
+    for (const auto& c : cases) {
+        tAudioPitchDetect detector;
+        ASSERT_EQ(LoadPitchPlugin(detector, Paths::ExeDir()), 5);
+        detector.SetLevels(c.decimate, 20.0);
+        PitchTones::ToneSpec tone;
+        tone.freq = c.frequency;
+        tone.wave = c.wave;
+        constexpr int buffers = 12;
+        const std::vector<float> signal = PitchTones::Make(tone, buffers * kPitchBufferFrames);
+        tPitchFrames frames;
+        int results = 0;
+        for (int b = 0; b < buffers; ++b) {
+            const Buffer buffer = ToneBuffer(signal, b);
+            results += detector.AnalysePitchBuffer(buffer.data(), 1000 + 46 * b, frames) ? 1 : 0;
+        }
+        const char* name = PitchTones::WaveName(c.wave);
+        ASSERT_EQ(results, buffers / 4) << name << " " << c.frequency;
+        EXPECT_EQ(frames[0].note, c.note) << name << " " << c.frequency << (c.decimate ? " decimated" : "");
+        EXPECT_NEAR(frames[0].cents, c.cents, 2) << name << " " << c.frequency << (c.decimate ? " decimated" : "");
+    }
+}

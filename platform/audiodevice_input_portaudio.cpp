@@ -1,0 +1,98 @@
+// PortAudio capture streams. The device delivers 16-bit samples, which are
+// handed on as floats (sample / 32768), so a consumer that scales back by
+// 32768 gets the device's integers unchanged.
+
+#include "platform/audiodevice.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <portaudio.h>
+
+namespace AudioDevice {
+
+namespace {
+
+class tPortAudioInput final : public IStream {
+public:
+    explicit tPortAudioInput(CaptureCallback capture) : m_capture(std::move(capture)) {}
+    ~tPortAudioInput() override
+    {
+        if (m_stream) {
+            Stop();
+            Pa_CloseStream(m_stream);
+        }
+    }
+
+    bool Open(PaDeviceIndex device, const tStreamFormat& format)
+    {
+        m_channels = format.channels > 0 ? format.channels : 1;
+        // Allocated here so that the device thread never allocates.
+        m_floats.assign(static_cast<std::size_t>(format.framesPerBuffer > 0 ? format.framesPerBuffer : 2048) *
+                            m_channels,
+                        0.0f);
+        PaStreamParameters in{};
+        in.device = device;
+        in.channelCount = m_channels;
+        in.sampleFormat = paInt16;
+        in.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
+        in.hostApiSpecificStreamInfo = nullptr;
+        return Pa_OpenStream(&m_stream, &in, nullptr, format.sampleRate, format.framesPerBuffer, paClipOff,
+                             &tPortAudioInput::Callback, this) == paNoError;
+    }
+
+    bool Start() override { return m_stream && Pa_StartStream(m_stream) == paNoError; }
+    void Stop() override
+    {
+        if (m_stream && Pa_IsStreamActive(m_stream) == 1)
+            Pa_StopStream(m_stream);
+    }
+    bool IsRunning() const override { return m_stream && Pa_IsStreamActive(m_stream) == 1; }
+
+private:
+    static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                        PaStreamCallbackFlags, void* self)
+    {
+        auto* stream = static_cast<tPortAudioInput*>(self);
+        if (input == nullptr || !stream->m_capture)
+            return paContinue;
+        const auto* samples = static_cast<const std::int16_t*>(input);
+        const std::size_t room = stream->m_floats.size() / stream->m_channels;
+        // PortAudio may split or join blocks; pass them on in pieces that fit.
+        unsigned long done = 0;
+        while (done < frames) {
+            const std::size_t n = std::min<std::size_t>(room, frames - done);
+            for (std::size_t i = 0; i < n * stream->m_channels; ++i)
+                stream->m_floats[i] = samples[done * stream->m_channels + i] / 32768.0f;
+            stream->m_capture(stream->m_floats.data(), static_cast<int>(n), stream->m_channels);
+            done += n;
+        }
+        return paContinue;
+    }
+
+    CaptureCallback m_capture;
+    PaStream* m_stream = nullptr;
+    int m_channels = 1;
+    std::vector<float> m_floats;
+};
+
+}  // namespace
+
+std::unique_ptr<InputStream> PortAudioBackend::OpenInput(int deviceId, const tStreamFormat& format,
+                                                         CaptureCallback capture)
+{
+    if (!m_initialised)
+        return nullptr;
+    const PaDeviceIndex device = deviceId > 0 ? deviceId - 1 : Pa_GetDefaultInputDevice();
+    if (device < 0 || device >= Pa_GetDeviceCount())
+        return nullptr;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (!info || info->maxInputChannels < (format.channels > 0 ? format.channels : 1))
+        return nullptr;
+    auto stream = std::make_unique<tPortAudioInput>(std::move(capture));
+    if (!stream->Open(device, format))
+        return nullptr;
+    return stream;
+}
+
+}  // namespace AudioDevice
