@@ -2,27 +2,18 @@
 // handed on as floats (sample / 32768), so a consumer that scales back by
 // 32768 gets the device's integers unchanged.
 
-#include "platform/audiodevice.h"
-
 #include <algorithm>
 #include <vector>
 
-#include <portaudio.h>
+#include "platform/audiodevice_pa.h"
 
 namespace AudioDevice {
 
 namespace {
 
-class tPortAudioInput final : public IStream {
+class tPortAudioInput final : public tPortAudioStream {
 public:
     explicit tPortAudioInput(CaptureCallback capture) : m_capture(std::move(capture)) {}
-    ~tPortAudioInput() override
-    {
-        if (m_stream) {
-            Stop();
-            Pa_CloseStream(m_stream);
-        }
-    }
 
     bool Open(PaDeviceIndex device, const tStreamFormat& format)
     {
@@ -31,23 +22,9 @@ public:
         m_floats.assign(static_cast<std::size_t>(format.framesPerBuffer > 0 ? format.framesPerBuffer : 2048) *
                             m_channels,
                         0.0f);
-        PaStreamParameters in{};
-        in.device = device;
-        in.channelCount = m_channels;
-        in.sampleFormat = paInt16;
-        in.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowInputLatency;
-        in.hostApiSpecificStreamInfo = nullptr;
-        return Pa_OpenStream(&m_stream, &in, nullptr, format.sampleRate, format.framesPerBuffer, paClipOff,
-                             &tPortAudioInput::Callback, this) == paNoError;
+        const PaStreamParameters in = Params16(device, m_channels, Pa_GetDeviceInfo(device)->defaultLowInputLatency);
+        return OpenStream(&in, nullptr, format, &tPortAudioInput::Callback);
     }
-
-    bool Start() override { return m_stream && Pa_StartStream(m_stream) == paNoError; }
-    void Stop() override
-    {
-        if (m_stream && Pa_IsStreamActive(m_stream) == 1)
-            Pa_StopStream(m_stream);
-    }
-    bool IsRunning() const override { return m_stream && Pa_IsStreamActive(m_stream) == 1; }
 
 private:
     static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -71,7 +48,6 @@ private:
     }
 
     CaptureCallback m_capture;
-    PaStream* m_stream = nullptr;
     int m_channels = 1;
     std::vector<float> m_floats;
 };

@@ -2,43 +2,23 @@
 
 #include <algorithm>
 
-#include <portaudio.h>
+#include "platform/audiodevice_pa.h"
 
 namespace AudioDevice {
 
 namespace {
 
-class tPortAudioOutput final : public IStream {
+class tPortAudioOutput final : public tPortAudioStream {
 public:
     explicit tPortAudioOutput(RenderCallback render) : m_render(std::move(render)) {}
-    ~tPortAudioOutput() override
-    {
-        if (m_stream) {
-            Stop();
-            Pa_CloseStream(m_stream);
-        }
-    }
 
     bool Open(PaDeviceIndex device, const tStreamFormat& format)
     {
         m_channels = format.channels;
-        PaStreamParameters out{};
-        out.device = device;
-        out.channelCount = format.channels;
-        out.sampleFormat = paInt16;
-        out.suggestedLatency = Pa_GetDeviceInfo(device)->defaultLowOutputLatency;
-        out.hostApiSpecificStreamInfo = nullptr;
-        return Pa_OpenStream(&m_stream, nullptr, &out, format.sampleRate, format.framesPerBuffer, paClipOff,
-                             &tPortAudioOutput::Callback, this) == paNoError;
+        const PaStreamParameters out =
+            Params16(device, format.channels, Pa_GetDeviceInfo(device)->defaultLowOutputLatency);
+        return OpenStream(nullptr, &out, format, &tPortAudioOutput::Callback);
     }
-
-    bool Start() override { return m_stream && Pa_StartStream(m_stream) == paNoError; }
-    void Stop() override
-    {
-        if (m_stream && Pa_IsStreamActive(m_stream) == 1)
-            Pa_StopStream(m_stream);
-    }
-    bool IsRunning() const override { return m_stream && Pa_IsStreamActive(m_stream) == 1; }
 
 private:
     static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -54,7 +34,6 @@ private:
     }
 
     RenderCallback m_render;
-    PaStream* m_stream = nullptr;
     int m_channels = 2;
 };
 
