@@ -315,26 +315,12 @@ bool tCXEditVoice::SortRange(int first, int last)
 {
     if (!m_undoOn)
         return tCXVoice::SortRange(first, last);
-    // The same passes as the voice's sort, each exchange recorded so that
-    // undo puts the notes back in the order they were entered.
-    first = first < 0 ? 0 : first;
-    last = last > Count() - 1 ? Count() - 1 : last;
+    // Each exchange is recorded so that undo puts the notes back in the
+    // order they were entered.
     auto scratch = std::make_unique<tUndoStack>(-1);
-    for (int pass = 0; pass < last - first; ++pass) {
-        for (int j = first; j < last; ++j) {
-            const tCXNoteEx* a = GetNote(j);
-            const tCXNoteEx* b = GetNote(j + 1);
-            const int pa = a->GetPitch();
-            const int pb = b->GetPitch();
-            const int sa = a->GetStringIndex();
-            const int sb = b->GetStringIndex();
-            const bool swap = Descending ? (pb > pa || (pb == pa && sb > sa)) : (pb < pa || (pb == pa && sb < sa));
-            if (swap) {
-                Exchange(j, j + 1);
-                scratch->Push(std::make_unique<tUndoNotesExchange>(*this, j + 1, j));
-            }
-        }
-    }
+    SortRangeReporting(first, last, [&](int j) {
+        scratch->Push(std::make_unique<tUndoNotesExchange>(*this, j + 1, j));
+    });
     if (scratch->IsEmpty())
         return false;
     PushUndo(std::make_unique<tUndoSequence>(std::move(scratch)));

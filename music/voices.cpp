@@ -47,6 +47,11 @@ tCXNoteEx* tCXVoice::AddToneItem(const tToneItem& item)
 
 bool tCXVoice::SortRange(int first, int last)
 {
+    return SortRangeReporting(first, last, {});
+}
+
+bool tCXVoice::SortRangeReporting(int first, int last, const std::function<void(int)>& exchanged)
+{
     first = std::max(first, 0);
     last = std::min(last, Count() - 1);
     bool moved = false;
@@ -62,6 +67,8 @@ bool tCXVoice::SortRange(int first, int last)
             if (swap) {
                 Exchange(j, j + 1);
                 moved = true;
+                if (exchanged)
+                    exchanged(j);
             }
         }
     }

@@ -6,6 +6,7 @@
 // of its voice list, and splits itself over a braced two-staff system.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "music/keys.h"
@@ -42,6 +43,8 @@ public:
 
     // Bubble sort by pitch of first..last (clamped); true when notes moved.
     virtual bool SortRange(int first, int last);
+    // The same sort, calling exchanged(j) after notes j and j + 1 swapped places.
+    bool SortRangeReporting(int first, int last, const std::function<void(int)>& exchanged);
     bool Sorted() const { return m_sorted; }
     // Switching on sorts the whole voice.
     void SetSorted(bool on);
