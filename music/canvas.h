@@ -68,3 +68,41 @@ public:
     // rounded by ellipses of the given width and height.
     virtual void RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH) = 0;
 };
+
+// The font, brush and pen state that every canvas keeps the same way;
+// implementations derive from it and only draw.
+class tCanvasState : public ICanvas {
+public:
+    void SetFontName(const std::string& name) override { m_fontName = name; }
+    std::string FontName() const override { return m_fontName; }
+    void SetFontStyle(int style) override { m_fontStyle = style; }
+    int FontStyle() const override { return m_fontStyle; }
+    void SetFontColour(tCanvasColour colour) override { m_fontColour = colour; }
+    tCanvasColour FontColour() const override { return m_fontColour; }
+    void SetFontSize(int pixels) override { m_em = pixels; }
+    int FontSize() const override { return m_em; }
+    void SetFontHeight(int pixels) override { m_em = pixels; }
+    int FontHeight() const override { return m_em; }
+
+    void SetBrushStyle(tBrushStyle style) override { m_brushStyle = style; }
+    tBrushStyle BrushStyle() const override { return m_brushStyle; }
+    void SetBrushColour(tCanvasColour colour) override { m_brushColour = colour; }
+    tCanvasColour BrushColour() const override { return m_brushColour; }
+    void SetPenStyle(tPenStyle style) override { m_penStyle = style; }
+    tPenStyle PenStyle() const override { return m_penStyle; }
+    void SetPenColour(tCanvasColour colour) override { m_penColour = colour; }
+    tCanvasColour PenColour() const override { return m_penColour; }
+    void SetPenWidth(int width) override { m_penWidth = width; }
+    int PenWidth() const override { return m_penWidth; }
+
+protected:
+    std::string m_fontName;
+    int m_fontStyle = 0;
+    tCanvasColour m_fontColour = 0;
+    int m_em = 12;                                 // font size and height, pixels
+    tBrushStyle m_brushStyle = tBrushStyle::Solid;
+    tCanvasColour m_brushColour = 0xFFFFFF;
+    tPenStyle m_penStyle = tPenStyle::Solid;
+    tCanvasColour m_penColour = 0;
+    int m_penWidth = 1;
+};

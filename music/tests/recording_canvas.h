@@ -12,7 +12,7 @@
 
 #include "music/canvas.h"
 
-class tRecordingCanvas : public ICanvas {
+class tRecordingCanvas : public tCanvasState {
 public:
     struct TextCall {
         int x = 0;
@@ -41,36 +41,16 @@ public:
         fontFiles[name] = file;
         return true;
     }
-    void SetFontName(const std::string& name) override { m_font = name; }
-    std::string FontName() const override { return m_font; }
-    void SetFontStyle(int style) override { m_style = style; }
-    int FontStyle() const override { return m_style; }
-    void SetFontColour(tCanvasColour colour) override { m_colour = colour; }
-    tCanvasColour FontColour() const override { return m_colour; }
-    void SetFontSize(int pixels) override { m_em = pixels; }
-    int FontSize() const override { return m_em; }
-    void SetFontHeight(int pixels) override { m_em = pixels; }
-    int FontHeight() const override { return m_em; }
 
     void TextOut(int x, int y, const std::string& text) override
     {
-        texts.push_back({x, y, text, m_font, m_em, m_colour, m_brushStyle});
+        texts.push_back({x, y, text, m_fontName, m_em, m_fontColour, m_brushStyle});
     }
     tTextExtent TextExtent(const std::string& text) override
     {
         return {CodePoints(text) * (m_em / 2), m_em};
     }
 
-    void SetBrushStyle(tBrushStyle style) override { m_brushStyle = style; }
-    tBrushStyle BrushStyle() const override { return m_brushStyle; }
-    void SetBrushColour(tCanvasColour colour) override { m_brushColour = colour; }
-    tCanvasColour BrushColour() const override { return m_brushColour; }
-    void SetPenStyle(tPenStyle style) override { m_penStyle = style; }
-    tPenStyle PenStyle() const override { return m_penStyle; }
-    void SetPenColour(tCanvasColour colour) override { m_penColour = colour; }
-    tCanvasColour PenColour() const override { return m_penColour; }
-    void SetPenWidth(int width) override { m_penWidth = width; }
-    int PenWidth() const override { return m_penWidth; }
 
     void Line(int x1, int y1, int x2, int y2) override
     {
@@ -129,15 +109,4 @@ public:
     std::vector<LineCall> lines;
     std::vector<RoundRectCall> roundRects;
     std::map<std::string, std::string> fontFiles;
-
-private:
-    std::string m_font;
-    int m_style = 0;
-    tCanvasColour m_colour = 0;
-    int m_em = 12;
-    tBrushStyle m_brushStyle = tBrushStyle::Solid;
-    tCanvasColour m_brushColour = 0xFFFFFF;
-    tPenStyle m_penStyle = tPenStyle::Solid;
-    tCanvasColour m_penColour = 0;
-    int m_penWidth = 1;
 };
