@@ -46,7 +46,7 @@ bool tMIDIOut::Close()
     return true;
 }
 
-void tMIDIOut::AllNotesOff()
+void tMIDIOut::AllNotesOff(bool pause)
 {
     if (!IsOpen())
         return;
@@ -58,7 +58,8 @@ void tMIDIOut::AllNotesOff()
         (void)ControlChange(channel, 123, 0);
         (void)ControlChange(channel, 120, 0);
     }
-    Sleeper().SleepMs(50);
+    if (pause)
+        Sleeper().SleepMs(50);
 }
 
 void tMIDIOut::SetBank(int bank)

@@ -40,8 +40,9 @@ public:
     virtual bool Close();
     virtual bool Open() = 0;
     // When open: note offs on the profile channels (with send note off),
-    // controllers 123 and 120 on every channel, then a 50 ms pause.
-    virtual void AllNotesOff();
+    // controllers 123 and 120 on every channel, then a 50 ms pause unless
+    // pause is false (the player silences before every question and tone).
+    virtual void AllNotesOff(bool pause = true);
     virtual bool IsDefaultSoundFont() const { return false; }
     virtual void ListBanks(std::vector<std::string>* list) = 0;
     virtual void ListPrograms(int bank, tProgramList* list) = 0;

@@ -160,20 +160,6 @@ tMIDIOutList* ProgramOutputs(tMIDIOutList* given)
     return given ? given : MIDIOutList();
 }
 
-// All notes off as the output's own AllNotesOff sends them, without its
-// 50 ms pause: Stop runs before every question and tone on the main thread.
-void SilenceOutput(tMIDIOut& output)
-{
-    const std::uint16_t profileChannels = output.SendNoteOff() ? Midi::ProfileChannels() : 0;
-    for (int channel = 0; channel < 16; ++channel) {
-        if (profileChannels & (1u << channel))
-            for (int note = 0; note < 128; ++note)
-                (void)output.NoteOff(channel, note);
-        (void)output.ControlChange(channel, 123, 0);
-        (void)output.ControlChange(channel, 120, 0);
-    }
-}
-
 }  // namespace
 
 namespace MIDIPlayer {
@@ -448,14 +434,33 @@ tTrackState tCXBufferPlayer::TrackState(int track) const
 
 // --- tCXMidiPlayer: playback and options ---
 
-tCXMidiPlayer::tCXMidiPlayer(tCXProfiles* profiles, tMIDIOutList* outputs) : m_profiles(profiles), m_outputs(outputs)
+tCXMidiPlayer::tCXMidiPlayer(tCXProfiles* profiles, tMIDIOutList* outputs) : m_profiles(profiles), m_outputs(nullptr)
 {
+    SetOutputs(outputs);
     ResetOptions();
 }
 
 tCXMidiPlayer::~tCXMidiPlayer()
 {
+    SetOutputs(nullptr);
     m_buffer.Reset();
+}
+
+void tCXMidiPlayer::SetOutputs(tMIDIOutList* outputs)
+{
+    if (m_outputs)
+        m_outputs->OnDeviceRemoved = std::move(m_previousOnDeviceRemoved);
+    m_previousOnDeviceRemoved = nullptr;
+    m_outputs = outputs;
+    if (!m_outputs)
+        return;
+    // Queued events point at the device: they must be gone before it is freed.
+    m_previousOnDeviceRemoved = m_outputs->OnDeviceRemoved;
+    m_outputs->OnDeviceRemoved = [this](tMIDIOutList& sender, tMIDIOut& device) {
+        Stop();
+        if (m_previousOnDeviceRemoved)
+            m_previousOnDeviceRemoved(sender, device);
+    };
 }
 
 void tCXMidiPlayer::Start(bool notifyAll)
@@ -472,7 +477,7 @@ void tCXMidiPlayer::Stop()
         return;
     for (int i = 0; i < outputs->Count(); ++i)
         if (tMIDIOut* output = outputs->Device(i); output->IsOpen())
-            SilenceOutput(*output);
+            output->AllNotesOff(false);   // Stop runs before every question and tone
 }
 
 void tCXMidiPlayer::SetTempo(int bpm, int meter)

@@ -121,12 +121,15 @@ public:
 class tCXMidiPlayer : public tCXBasicMidiPlayer {
 public:
     // Null: the program's profile list (ProfilesUnit) and MIDIOutList(), read at each use.
+    // A given output list must outlive the player (or be replaced first): the
+    // player stops when a device leaves it.
     explicit tCXMidiPlayer(tCXProfiles* profiles = nullptr, tMIDIOutList* outputs = nullptr);
     ~tCXMidiPlayer() override;
 
     tCXBufferPlayer& BufferPlayer() { return m_buffer; }
     void SetProfiles(tCXProfiles* profiles) { m_profiles = profiles; }
-    void SetOutputs(tMIDIOutList* outputs) { m_outputs = outputs; }
+    // Hooks the list's OnDeviceRemoved (chaining an earlier handler) and unhooks the previous list.
+    void SetOutputs(tMIDIOutList* outputs);
 
     // --- playback (main thread) ---
     void Start(bool notifyAll);
@@ -208,6 +211,7 @@ private:
     tCXBufferPlayer m_buffer;
     tCXProfiles* m_profiles;
     tMIDIOutList* m_outputs;
+    tMIDIOutList::DeviceEvent m_previousOnDeviceRemoved;
     tCXProfile* m_currentProfile = nullptr;
     tPlayType m_defaultPlayType{pcHarmonic, 0, 0, 4};
     std::uint8_t m_countInOption = 0;

@@ -114,6 +114,19 @@ void tSoundFonts::SetGain(double value)
     GetGain();
 }
 
+bool tSoundFonts::SetAudioFileName(const std::string& path)
+{
+    return m_settings && fluid_settings_setstr(m_settings, "audio.file.name", path.c_str()) == FLUID_OK;
+}
+
+std::string tSoundFonts::GetAudioFileName()
+{
+    char name[4096] = {};
+    if (!m_settings || fluid_settings_copystr(m_settings, "audio.file.name", name, sizeof name) != FLUID_OK)
+        return {};
+    return name;
+}
+
 int tSoundFonts::CreateSynth()
 {
     DeleteSynth();

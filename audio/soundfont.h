@@ -43,6 +43,11 @@ public:
     void SetSampleRate(double value);
     double GetGain();
     void SetGain(double value);
+    // FluidSynth's "audio.file.name": where the "file" audio driver writes.
+    // Read when a driver is created, so set it before CreateSynth; false
+    // without settings or when the library refuses the name.
+    bool SetAudioFileName(const std::string& path);
+    std::string GetAudioFileName();
 
     // 0, or -1 without library, settings or synthesizer. Starts the driver.
     int CreateSynth();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/tests/player_fixture.h"
+#include "platform/midiports.h"
 
 namespace {
 
@@ -182,6 +183,62 @@ TEST_F(PlayerTest, StopSilencesAndNothingOfTheOldPlaybackFollows)
     player->Start(true);
     EXPECT_FALSE(b.IsPlaying());
     EXPECT_EQ(PostedEvents(), (std::vector<std::int32_t>{MakePlayerMessage(3, 0, -2)}));
+}
+
+TEST_F(PlayerTest, RemovingAnOutputMidPlaybackStopsBeforeItIsFreed)
+{
+    MidiPorts::LoopbackBackend ports;
+    MidiPorts::ScopedMidiBackend scopedPorts{ports};
+    const int dest = ports.AddDestination("Synth");
+    outputs.AddHardwareOutputs();
+    tMIDIOut* port = outputs.Device(1);
+    ASSERT_TRUE(port->Open());
+    auto& b = player->BufferPlayer();
+    for (int i = 0; i < 4; ++i) {
+        b.AddEvent(port, 1, kEventMidi, kOn60);
+        b.AddEvent(port, 1, kEventWait, 840);
+        b.AddEvent(port, 1, kEventMidi, kOff60);
+    }
+    player->Start(false);
+    RunFor(100);
+    ASSERT_TRUE(b.IsPlaying());
+    ASSERT_EQ(ports.Received(dest), (std::vector<std::vector<std::uint8_t>>{{0x90, 60, 100}}));
+
+    outputs.RemoveDevice(port);
+    EXPECT_FALSE(b.IsPlaying());
+    EXPECT_TRUE(b.IsTrackEmpty(1));
+    // The queued events named the freed output: none of them may run.
+    ports.ClearReceived();
+    RunFor(3000);
+    EXPECT_TRUE(ports.Received(dest).empty());
+}
+
+TEST_F(PlayerTest, PlayerKeepsAnEarlierRemovalHandlerAndUnhooksWhenGone)
+{
+    player.reset();
+    EXPECT_FALSE(outputs.OnDeviceRemoved);
+    std::vector<tMIDIOut*> removed;
+    outputs.OnDeviceRemoved = [&removed](tMIDIOutList&, tMIDIOut& device) { removed.push_back(&device); };
+    player = std::make_unique<tCXMidiPlayer>(&profiles, &outputs);
+    player->SetNotifyWindow(&window);
+    auto* spare = outputs.AddDevice(std::make_unique<RecordingMidiOut>());
+    auto& b = player->BufferPlayer();
+    b.AddEvent(out, 1, kEventMidi, kOn60);
+    b.AddEvent(out, 1, kEventWait, 840);
+    b.AddEvent(out, 1, kEventMidi, kOff60);
+    player->Start(false);
+    outputs.RemoveDevice(spare);
+    EXPECT_FALSE(b.IsPlaying());
+    EXPECT_EQ(removed, (std::vector<tMIDIOut*>{spare}));
+
+    // Another list takes the hook; the first gets its own handler back.
+    tMIDIOutList other;
+    player->SetOutputs(&other);
+    EXPECT_TRUE(other.OnDeviceRemoved);
+    outputs.RemoveDevice(outputs.AddDevice(std::make_unique<RecordingMidiOut>()));
+    EXPECT_EQ(removed.size(), 2u);
+    player.reset();
+    EXPECT_FALSE(other.OnDeviceRemoved);
 }
 
 TEST_F(PlayerTest, OverdueEventsAfterAStallGoOutInOneRun)

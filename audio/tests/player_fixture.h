@@ -122,7 +122,7 @@ struct PlayerTest : ::testing::Test {
                 const int status = e.data & 0xF0;
                 const int d1 = (e.data >> 8) & 0x7F;
                 const int d2 = (e.data >> 16) & 0x7F;
-                const std::string ch = (e.data & 0x0F) ? "/" + std::to_string(e.data & 0x0F) : "";
+                const std::string ch = (e.data & 0x0F) ? std::string("/").append(std::to_string(e.data & 0x0F)) : "";
                 if (status == 0x90)
                     text.push_back("on" + ch + " " + std::to_string(d1) + " " + std::to_string(d2));
                 else if (status == 0x80)

@@ -94,6 +94,24 @@ TEST_F(SoundFontTest, SecondOutputOfTheSamePathStaysClosedAndCloseRemoves)
     EXPECT_TRUE(fonts.FontPaths().empty());
 }
 
+TEST(SoundFontFileDriver, WritesToTheNamedFile)
+{
+    const std::string path = ::testing::TempDir() + "cx_sf_render.wav";
+    std::remove(path.c_str());
+    tMIDIOutList outputs;
+    tSoundFonts fonts{outputs, "", "file"};
+    ASSERT_TRUE(fonts.SetAudioFileName(path));
+    EXPECT_EQ(fonts.GetAudioFileName(), path);
+    ASSERT_EQ(fonts.CreateSynth(), 0);
+    ASSERT_TRUE(fonts.HasAudioDriver());
+    fonts.DeleteSynth();
+    std::ifstream written(path, std::ios::binary);
+    char tag[4] = {};
+    written.read(tag, sizeof tag);
+    EXPECT_EQ(std::string(tag, sizeof tag), "RIFF");   // the type follows the ".wav" ending
+    std::remove(path.c_str());
+}
+
 TEST(SoundFontSearch, GmNameIsTriedInBothFoldersFirst)
 {
     const std::string root = ::testing::TempDir() + "cx_sf_search/";

@@ -12,15 +12,14 @@
 //   --soundfont F the SoundFont (/usr/share/sounds/sf2/default-GM.sf2)
 //   --driver D   FluidSynth audio driver (pulseaudio, alsa, jack, ...)
 //   --wav FILE   render to FILE with FluidSynth's file driver instead of a device
+//                (the type follows the file's ending: .wav, .flac, .ogg, ...)
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,7 +30,6 @@
 #include "core/timerthread.h"
 #include "music/profiles.h"
 #include "platform/messages.h"
-#include "platform/tempdir.h"
 
 namespace {
 
@@ -175,45 +173,41 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The start-up finds the default SoundFont under resources/Soundfonts.
-    const std::string& temp = Paths::PrivateTempDir();
-    if (temp.empty()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    const std::string resources = temp + "res/";
-    ::mkdir(resources.c_str(), 0700);
-    ::mkdir((resources + "Soundfonts/").c_str(), 0700);
-    std::error_code ec;
-    std::filesystem::create_symlink(std::filesystem::absolute(o.soundFont),
-                                    resources + "Soundfonts/FluidR3 GM Cantorix.sf2", ec);
-    std::string driver = o.driver;
-    std::filesystem::path wavTarget;
-    const std::filesystem::path startDir = std::filesystem::current_path();
-    if (!o.wav.empty()) {
-        // The file driver writes FluidSynth's default file name into the
-        // working folder; it is moved to the target once the driver is gone.
+    std::string driver = o.driver.empty() ? Midi::kDefaultAudioDriver : o.driver;
+    if (!o.wav.empty())
         driver = "file";
-        wavTarget = std::filesystem::absolute(o.wav);
-        std::filesystem::current_path(temp);
-    }
-
-    Midi::StartMidi("", resources, resources + "none/", driver);
-    tMIDIOutList* outputs = MIDIOutList();
-    if (!outputs || outputs->Count() == 0 || !SoundFonts() || !SoundFonts()->HasAudioDriver()) {
-        std::fprintf(stderr, "the synthesizer did not start (driver \"%s\")\n", driver.c_str());
-        Midi::ShutdownMidi();
+    tMIDIOutList outputs;
+    tSoundFonts fonts(outputs, "", driver);
+    // The outputs go before the synthesizer: a SoundFont output unloads through it.
+    struct CloseOutputs {
+        tMIDIOutList& list;
+        ~CloseOutputs()
+        {
+            while (list.Count() > 0)
+                list.RemoveDevice(list.Device(list.Count() - 1));
+        }
+    } closeOutputs{outputs};
+    if (!o.wav.empty() && !fonts.SetAudioFileName(o.wav)) {
+        std::fprintf(stderr, "FluidSynth does not take the file name %s\n", o.wav.c_str());
         return 1;
     }
-    tMIDIOut* synth = outputs->Device(0);
-    outputs->SelectPitchOutput(synth);
-    outputs->SelectPercussionOutput(synth);
+    if (fonts.CreateSynth() != 0 || !fonts.HasAudioDriver()) {
+        std::fprintf(stderr, "the synthesizer did not start (driver \"%s\")\n", driver.c_str());
+        return 1;
+    }
+    TSF2MIDIOut* synth = fonts.CreateOutput(tMIDIOut::kKindUserSoundFont, o.soundFont);
+    if (!synth->Open()) {
+        std::fprintf(stderr, "FluidSynth did not load the SoundFont %s\n", o.soundFont.c_str());
+        return 1;
+    }
+    outputs.SelectPitchOutput(synth);
+    outputs.SelectPercussionOutput(synth);
 
     TTimerThread timer;
     TimerThread = &timer;
     timer.Start();
     tCXProfiles profiles;
-    tCXMidiPlayer player(&profiles);
+    tCXMidiPlayer player(&profiles, &outputs);
     EndWatcher watcher;
     player.SetNotifyWindow(&watcher);
     player.SetPlayTag(1);
@@ -249,18 +243,7 @@ int main(int argc, char** argv)
     player.Stop();
     timer.Terminate();
     TimerThread = nullptr;
-    Midi::ShutdownMidi();
-
-    if (!wavTarget.empty()) {
-        std::filesystem::current_path(startDir);
-        const std::filesystem::path written = std::filesystem::path(temp) / "fluidsynth.wav";
-        std::filesystem::copy_file(written, wavTarget, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot write %s: %s\n", wavTarget.c_str(), ec.message().c_str());
-            return 1;
-        }
-        std::filesystem::remove(written, ec);
-        std::printf("Wrote %s\n", wavTarget.c_str());
-    }
+    if (!o.wav.empty())
+        std::printf("Wrote %s\n", o.wav.c_str());
     return 0;
 }
