@@ -1,5 +1,4 @@
-# libFuzzer target over the song-stream reader (clang only). To use it, add
-# include(tests/fuzz.cmake) to music/CMakeLists.txt, then:
+# libFuzzer target over the song-stream reader (clang only). To run it:
 #   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
 #         -DCX_SANITIZE=ON -DCX_FUZZ=ON
 #   cmake --build build-fuzz --target songstream_fuzz
