@@ -40,19 +40,6 @@ void PutText(std::uint8_t* field, int size, const std::string& text)
     OSCommon::StringToCharArray(OSCommon::TruncateUTF8(text, size - 1), field, size - 2);
 }
 
-class tHandle {
-public:
-    explicit tHandle(std::int32_t h) : m_h(h) {}
-    ~tHandle() { if (m_h > 0) OSCommon::FileCloseFork(m_h); }
-    tHandle(const tHandle&) = delete;
-    tHandle& operator=(const tHandle&) = delete;
-    std::int32_t Get() const { return m_h; }
-    bool Ok() const { return m_h > 0; }
-
-private:
-    std::int32_t m_h;
-};
-
 // Moves the handle onto the record with both ids; false at the end (the
 // position is then a whole-record boundary at or before the file end).
 bool SeekRecord(std::int32_t handle, std::int32_t localId, std::int32_t cloudId)
@@ -122,7 +109,7 @@ tClassInfo* tClassList::GetClass(int index) const
 
 bool tClassList::LoadFromFile()
 {
-    const tHandle file(DataAxs::OpenFileReadOnly(FileName()));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadOnly(FileName()));
     if (!file.Ok())
         return false;
     const std::int32_t currentId = CurrentClass ? CurrentClass->GetID() : -1;
@@ -230,7 +217,7 @@ bool tClassList::DeleteClass(tClassInfo* info)
 
 bool tClassList::MarkClassDeleted(std::int32_t localId, std::int32_t cloudId) const
 {
-    const tHandle file(DataAxs::OpenFileReadWrite(FileName(), LangText(kTxtClassFile)));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadWrite(FileName(), LangText(kTxtClassFile)));
     if (!file.Ok() || !SeekRecord(file.Get(), localId, cloudId))
         return false;
     std::array<std::uint8_t, kClassRecordSize> buffer{};
@@ -244,7 +231,7 @@ bool tClassList::MarkClassDeleted(std::int32_t localId, std::int32_t cloudId) co
 
 bool tClassList::SaveClassRecord(const tClassInfo& record) const
 {
-    const tHandle file(DataAxs::OpenFileReadWrite(FileName(), LangText(kTxtClassFile)));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadWrite(FileName(), LangText(kTxtClassFile)));
     if (!file.Ok())
         return false;
     (void)SeekRecord(file.Get(), record.LocalId(), record.CloudId());

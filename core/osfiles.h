@@ -60,6 +60,20 @@ std::int32_t FileWriteFork(std::int32_t handle, const void* buffer, std::int32_t
 std::int32_t FileSeekFork(std::int32_t handle, std::int32_t offset, int origin);
 // Closes the handle; -1 and unknown handles are ignored.
 void FileCloseFork(std::int32_t handle);
+// Owns a handle of FileOpenFork (or a DataAxs open) and closes it at scope
+// exit; handles of 0 and below are failures and are never closed.
+class tForkHandle {
+public:
+    explicit tForkHandle(std::int32_t handle) : m_handle(handle) {}
+    ~tForkHandle() { if (m_handle > 0) FileCloseFork(m_handle); }
+    tForkHandle(const tForkHandle&) = delete;
+    tForkHandle& operator=(const tForkHandle&) = delete;
+    std::int32_t Get() const { return m_handle; }
+    bool Ok() const { return m_handle > 0; }
+
+private:
+    std::int32_t m_handle;
+};
 // True when the file now exists, empty, with permissions 0666.
 bool CreateEmptyFile(const std::string& path);
 // True when the target now holds exactly the source's bytes.

@@ -18,6 +18,7 @@
 #include "core/streams.h"
 #include "core/users.h"
 #include "core/userstore.h"
+#include "platform/atomicfile.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
@@ -139,24 +140,10 @@ void AppendEntryBytes(const tResultInfo& result, const tFileResultV6& header, st
         items[i].ToBytes(out.data() + at + kResultHeaderSize + i * kResultItemSize);
 }
 
-// Writes bytes to a fresh file, flushes it to the disk and renames it over target.
+// The caller holds the file's lock; a failure leaves the old file.
 bool ReplaceFile(const std::string& target, const std::vector<std::uint8_t>& bytes)
 {
-    const std::string temp = target + ".tmp";
-    bool ok = false;
-    {
-        auto stream = tFileStream::Create(temp);   // a stale, longer ".tmp" is emptied here
-        if (!stream)
-            return false;
-        ok = stream->Write(bytes.data(), bytes.size()) == bytes.size() && stream->Sync();
-    }
-    if (ok)
-        (void)OSCommon::SetFilePermissionsRW(temp);   // a failure leaves the umask's mode
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return Files::ReplaceContents(target, bytes) == 0;
 }
 
 // Opens the results file for writing. A rewrite by another opener may have
@@ -176,12 +163,6 @@ std::int32_t OpenCurrentResultFile(const std::string& path)
         OSCommon::FileCloseFork(handle);
     }
     return -1;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -578,7 +559,7 @@ bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int
 bool tResultFileList::DeleteResultFile(std::int32_t userId)
 {
     const std::string path = DataAxs::GetResultFilePath(userId);
-    if (path.empty() || !FileExists(path))
+    if (path.empty() || !Files::IsRegularFile(path))
         return true;
     if (std::remove(path.c_str()) != 0) {
         DialogHelpers::ShowInfoMessage(Fmt::SafeFormat(LangText(kTxtResultFileDelete), {userId}), "");

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <exception>
 
+#include "core/classes.h"
+#include "core/coursestates.h"
 #include "core/dialoghelpers.h"
 #include "core/progress.h"
+#include "core/resultfilters.h"
+#include "core/settingsaccess.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "platform/clock.h"
@@ -59,20 +63,6 @@ void AddToAllAreas(tResultSummarySlot& all, const tFileResultV6& h)
 
 }  // namespace
 
-void tResultSummarySlot::Reset(int index)
-{
-    *this = tResultSummarySlot{};
-    Type = static_cast<std::uint8_t>(index);
-    CountMode = index == 0 || DataAxs::IsCountModeArea(index);
-    LatestIsCount = CountMode;
-}
-
-void tResultSummary::ResetSlots()
-{
-    for (int i = 0; i < static_cast<int>(Slots.size()); ++i)
-        Slots[static_cast<std::size_t>(i)].Reset(i);
-}
-
 void AccumulateResultSummary(tResultSummary& summary, const tResultMemoryList& accepted)
 {
     for (int i = accepted.Count() - 1; i >= 0; --i) {
@@ -103,87 +93,97 @@ void FinishResultSummary(tResultSummary& summary)
     }
 }
 
-void tUserResultSummaries::ResetResultFilter()
+void tUserMemoryList::ResetResultFilter()
 {
-    if (!m_filterList)
-        m_filterList = std::make_unique<tResultFilterList>(true);
-    m_filterList->Filter().Assign(ResultFilter());
-    m_filterList->Filter().ExerciseType = 0;
-    m_filterList->Filter().ShowAllAttempts = true;
+    if (!m_summaryFilter)
+        m_summaryFilter = std::make_unique<tResultFilterList>(true);
+    m_summaryFilter->Filter().Assign(ResultFilter());
+    m_summaryFilter->Filter().ExerciseType = 0;
+    m_summaryFilter->Filter().ShowAllAttempts = true;
 }
 
-void tUserResultSummaries::LoadUserResults(tUserInfo* user, bool full)
+void tUserMemoryList::LoadUserResults(tUserInfo* user, bool full)
 {
     if (!user)
         return;
-    if (full || !m_filterList)
+    if (full || !m_summaryFilter)
         ResetResultFilter();
-    ReadUserResults(*user, *m_filterList, full);
+    ReadUserResults(*user, *m_summaryFilter, full);
 }
 
-void tUserResultSummaries::ReadUserResults(tUserInfo& user, tResultFilterList& filterList, bool full)
+namespace {
+
+// Statistics of the user's results; an error is shown and leaves Loaded as it was.
+void ComputeStatistics(tUserInfo& user, tResultFilterList& filterList)
 {
-    tResultSummary& summary = Summary(user.userID);
-    summary.AssignedCourses.clear();
-    summary.ClassNames.clear();
-    if (full) {
-        summary.CourseTitles.clear();
-        summary.EarliestDate = DataAxs::ResultFilterToday();
-        summary.ResetSlots();
-        try {
-            tResultFileList& results = ResultFileList();
-            if (results.Count() == 0 || results.UserId != user.userID)
-                (void)results.LoadUser(user.userID);   // a missing file is an empty list
-            filterList.AddFiltered(results);
-            summary.EarliestDate = filterList.EarliestDay;
-            summary.CourseTitles = filterList.CourseTitles;
-            AccumulateResultSummary(summary, filterList);
-            FinishResultSummary(summary);
-            summary.Loaded = true;
-            user.SummaryLoaded = true;
-        } catch (const std::exception& error) {
-            DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtSummaryError), {user.GetFullName()}), error.what());
-        }
+    tResultSummary& summary = user.ResultSummary;
+    try {
+        tResultFileList& results = ResultFileList();
+        if (results.Count() == 0 || results.UserId != user.userID)
+            (void)results.LoadUser(user.userID);   // a missing file is an empty list
+        filterList.AddFiltered(results);
+        summary.EarliestDate = filterList.EarliestDay;
+        summary.CourseTitles = filterList.CourseTitles;
+        AccumulateResultSummary(summary, filterList);
+        FinishResultSummary(summary);
+        summary.Loaded = true;
+    } catch (const std::exception& error) {
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtSummaryError), {user.GetFullName()}), error.what());
     }
-    if (!m_sources)
-        return;
-    summary.ClassNames = m_sources->ClassNames(user);
-    std::vector<std::string> titles;
-    if (!m_sources->AssignedCourseTitles(user, titles)) {
+}
+
+// Class names and assigned-course titles: the teacher's queue first, then
+// each class's course.
+void FillClassTexts(tUserInfo& user)
+{
+    tResultSummary& summary = user.ResultSummary;
+    const tClassList* classes = ClassList();
+    const tEnrolledClasses& enrolled = CourseStates::CloudModeActive() ? user.CloudClasses : user.LocalClasses;
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < enrolled.Count(); ++i)
+        ids.push_back(enrolled.Item(i));
+    if (classes)
+        summary.ClassNames = classes->JoinClassNames(ids);
+    try {
+        DataAxs::AddSummaryCourseTitle(summary, user.CurrentMode.TeacherQueuePath);
+        for (std::size_t i = 0; classes && i < ids.size(); ++i)
+            DataAxs::AddSummaryCourseTitle(summary, classes->GetCoursePathById(ids[i]));
+    } catch (const std::exception&) {
         summary.AssignedCourses = LangText(LangTexts::kTxtError);
-        return;
-    }
-    for (const auto& title : titles) {
-        if (title.empty())
-            continue;
-        if (!summary.AssignedCourses.empty())
-            summary.AssignedCourses += ", ";
-        summary.AssignedCourses += title;
     }
 }
 
-void tUserResultSummaries::LoadAllUsersResults(bool all, bool full)
+}  // namespace
+
+void tUserMemoryList::ReadUserResults(tUserInfo& user, tResultFilterList& filterList, bool full)
 {
-    tUserFileList* store = UserFileList();
-    if (!store || store->Count() == 0)
+    DataAxs::ResetResultSummary(user.ResultSummary, full);
+    if (full)
+        ComputeStatistics(user, filterList);
+    FillClassTexts(user);
+}
+
+void tUserMemoryList::LoadAllUsersResults(bool all, bool full)
+{
+    if (Count() == 0)
         return;
     ResetResultFilter();
-    const int last = store->Count() - 1;
+    const int last = Count() - 1;
     const std::uint32_t start = Clock().NowMs();
     bool shown = false;
-    for (int i = 0; i < store->Count(); ++i) {
-        tUserInfo* user = store->GetUser(i);
+    for (int i = 0; i < Count(); ++i) {
+        tUserInfo* user = GetUser(i);
         if (shown)
             Progress::SetProgress(last, i);
         DialogHelpers::Host().ProcessEvents();
-        if (!user || (!all && user->SummaryLoaded))
+        if (!user || (!all && user->ResultSummary.Loaded))
             continue;
-        if (!shown && Clock().NowMs() - start > kProgressDelayMs) {
+        if (!shown && Clock().NowMs() - start > kSummaryProgressDelayMs) {
             Progress::ShowProgressText("");
             Progress::SetProgress(last, i);
             shown = true;
         }
-        ReadUserResults(*user, *m_filterList, full);
+        ReadUserResults(*user, *m_summaryFilter, full);
     }
     Progress::HideProgress();
 }

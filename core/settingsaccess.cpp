@@ -7,8 +7,11 @@
 #include <unicode/unistr.h>
 
 #include "core/commonoptions.h"
+#include "core/coursestates.h"
 #include "core/datelocale.h"
 #include "core/globaltexts.h"
+#include "core/results.h"
+#include "core/resultsummary.h"
 #include "core/sysinfo.h"
 #include "core/textconv.h"
 
@@ -312,6 +315,39 @@ void SetAnswerItemText(std::span<std::uint8_t, 52> field, std::string_view text)
         stored.erase(std::remove(stored.begin(), stored.end(), ' '), stored.end());
     (void)OSCommon::StringToCharArray(stored, field.data(), kAnswerItemTextHigh);
     field[51] = 0;
+}
+
+void ResetSummarySlot(tResultSummarySlot& slot, int type)
+{
+    slot = tResultSummarySlot{};
+    slot.Type = static_cast<std::uint8_t>(type);
+    slot.CountMode = type == 0 || IsCountModeArea(type);
+    slot.LatestIsCount = slot.CountMode;
+}
+
+void ResetResultSummary(tResultSummary& summary, bool full)
+{
+    summary.AssignedCourses.clear();
+    summary.ClassNames.clear();
+    if (!full)
+        return;
+    summary.CourseTitles.clear();
+    summary.EarliestDate = Today();
+    for (int i = 0; i < static_cast<int>(summary.Slots.size()); ++i)
+        ResetSummarySlot(summary.Slots[static_cast<std::size_t>(i)], i);
+}
+
+void AddSummaryCourseTitle(tResultSummary& summary, const std::string& courseFile)
+{
+    ICourseLookup* lookup = CourseStates::CourseLookup();
+    if (courseFile.empty() || !lookup)
+        return;
+    const std::string title = lookup->GetCourseTitle(courseFile);
+    if (title.empty())
+        return;
+    if (!summary.AssignedCourses.empty())
+        summary.AssignedCourses += ", ";
+    summary.AssignedCourses += title;
 }
 
 void SetAlternativeCloudHook(std::function<void()> hook) { g_alternativeCloudHook = std::move(hook); }

@@ -16,6 +16,9 @@
 #include "core/programsettings.h"
 #include "core/textconv.h"
 
+struct tResultSummary;
+struct tResultSummarySlot;
+
 namespace DataAxs {
 
 // The current local date-time (days since 1899-12-30); tests fix it.
@@ -102,6 +105,16 @@ void LoadSettingsDefaultsBlock(std::span<std::uint8_t> block, bool preset1);
 // blanks first.
 constexpr int kAnswerItemTextHigh = 51 - 1;
 void SetAnswerItemText(std::span<std::uint8_t, 52> field, std::string_view text);
+
+// Result-summary resets. A slot gets the exercise type and starts empty, in
+// count mode for slot 0 and the count-mode areas.
+void ResetSummarySlot(tResultSummarySlot& slot, int type);
+// Empties the texts; full also empties the titles and the 15 slots and sets
+// the earliest date to today.
+void ResetResultSummary(tResultSummary& summary, bool full);
+// Appends the title of the course file (through the course lookup) to the
+// assigned courses, ", " between titles; an empty title adds nothing.
+void AddSummaryCourseTitle(tResultSummary& summary, const std::string& courseFile);
 
 // Makes the alternative online server the current one; set by the cloud
 // client at start-up.

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include <sys/stat.h>
-
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
 #include "core/usercase.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -17,19 +16,6 @@ constexpr int kTxtDamagedUser = 5046;
 constexpr int kTxtCouldNotSaveUser = 5033;
 constexpr int kTxtCouldNotDeleteUser = 5034;
 
-class tHandle {
-public:
-    explicit tHandle(std::int32_t h) : m_h(h) {}
-    ~tHandle() { if (m_h > 0) OSCommon::FileCloseFork(m_h); }
-    tHandle(const tHandle&) = delete;
-    tHandle& operator=(const tHandle&) = delete;
-    std::int32_t Get() const { return m_h; }
-    bool Ok() const { return m_h > 0; }
-
-private:
-    std::int32_t m_h;
-};
-
 bool ReadRecord(std::int32_t handle, tV6UserRecord& record)
 {
     return OSCommon::FileReadFork(handle, record.data(), kV6UserRecordSize) == kV6UserRecordSize;
@@ -38,12 +24,6 @@ bool ReadRecord(std::int32_t handle, tV6UserRecord& record)
 bool Valid(const tV6UserRecord& r)
 {
     return DataAxs::V6GetUserId(r) != 0 && DataAxs::V6RecordCrcOk(r);
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -57,7 +37,7 @@ void tUserFileListV6::ReadAllUsers()
 {
     const std::int32_t startId = m_start ? m_start->userID : 0;
     ClearUsers();
-    const tHandle file(DataAxs::OpenFileReadOnly(m_recordPath));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadOnly(m_recordPath));
     if (file.Ok()) {
         tV6UserRecord record{};
         while (ReadRecord(file.Get(), record)) {
@@ -70,12 +50,12 @@ void tUserFileListV6::ReadAllUsers()
             tUserInfo* current = m_unlistedCurrent.get();
             if (current && current->userID == DataAxs::V6GetUserId(record)) {
                 current->AssignFromV6Record(record.data());
-                current->SummaryLoaded = false;
+                current->ResultSummary.Loaded = false;
                 continue;
             }
             auto user = std::make_unique<tUserInfo>(-1);
             user->AssignFromV6Record(record.data());
-            user->SummaryLoaded = false;
+            user->ResultSummary.Loaded = false;
             m_users.push_back(std::move(user));
         }
     }
@@ -91,7 +71,7 @@ void tUserFileListV6::ReadAllUsers()
 bool tUserFileListV6::SearchRecord(const std::string& path, std::uint16_t id, tV6UserRecord& record,
                                    const std::string& name, const std::string& account) const
 {
-    const tHandle file(DataAxs::OpenFileReadOnly(path));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadOnly(path));
     if (!file.Ok())
         return false;
     const std::string upName = UserCase::Upper(name);
@@ -157,7 +137,7 @@ bool tUserFileListV6::WriteUserRecord(const tV6UserRecord& record, bool inMirror
     const std::string& format = LangText(kTxtCouldNotSaveUser);
     const std::string heading = format.empty() ? "Could not save user " + DataAxs::V6GetUserName(record)
                                                : SafeFormat(format, {DataAxs::V6GetUserName(record)});
-    const tHandle file(DataAxs::OpenFileReadWrite(inMirror ? m_mirrorPath : m_recordPath, heading));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadWrite(inMirror ? m_mirrorPath : m_recordPath, heading));
     if (!file.Ok())
         return false;
     tV6UserRecord probe{};
@@ -175,7 +155,7 @@ bool tUserFileListV6::WriteUserRecord(const tV6UserRecord& record, bool inMirror
 
 bool tUserFileListV6::MarkRecordDeleted(const std::string& path, std::uint16_t id) const
 {
-    const tHandle file(DataAxs::OpenFileReadWrite(path, LangText(kTxtCouldNotDeleteUser)));
+    const OSCommon::tForkHandle file(DataAxs::OpenFileReadWrite(path, LangText(kTxtCouldNotDeleteUser)));
     if (!file.Ok())
         return false;
     tV6UserRecord record{};
@@ -211,7 +191,7 @@ bool tUserFileListV6::DeleteUser(tUserInfo& user)
 bool tUserFileListV61::ImportV6Users()
 {
     const std::string oldFile = m_folder + "Users.da6";
-    if (!Exists(oldFile))
+    if (!Files::Exists(oldFile))
         return false;
     tUserFileListV6 old(m_folder);
     old.ReadAllUsers();
@@ -233,7 +213,7 @@ bool tUserFileListV61::ImportV6Users()
     std::string backup;
     for (int n = 1;; ++n) {
         backup = m_folder + "Users" + std::to_string(n) + ".bak";
-        if (!Exists(backup))
+        if (!Files::Exists(backup))
             break;
     }
     return std::rename(oldFile.c_str(), backup.c_str()) == 0;

@@ -10,6 +10,7 @@
 #include "core/classes.h"
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
+#include "core/settingsaccess.h"
 #include "core/streams.h"
 #include "core/textconv.h"
 #include "core/userstore.h"
@@ -80,10 +81,14 @@ std::pair<int, int> tUserFilteredList::Range(int first, int last) const
 void tUserFilteredList::CollectCourseTitles(bool currentUserOnly)
 {
     CourseTitles.clear();
-    auto addTitles = [this](const tUserInfo& user) {
-        const std::string title = user.CurrentMode.GetCourseTitleOf(2, -1);
+    auto addTitle = [this](const std::string& title) {
         if (!title.empty() && std::find(CourseTitles.begin(), CourseTitles.end(), title) == CourseTitles.end())
             CourseTitles.push_back(title);
+    };
+    auto addTitles = [&addTitle](const tUserInfo& user) {
+        addTitle(user.CurrentMode.GetCourseTitleOf(2, -1));
+        for (const std::string& title : user.ResultSummary.CourseTitles)
+            addTitle(title);
     };
     const tUserFileList* store = UserFileList();
     if (currentUserOnly) {
@@ -103,6 +108,8 @@ void tUserFilteredList::AssignQueuedCourse(const std::string& path, int first, i
         user->CurrentMode.TeacherQueuePath = path;
         if (!user->Save())
             (void)user->LoadDetails();   // undoes the change in memory
+        if (tUserFileList* store = UserFileList())
+            store->LoadUserResults(user, false);
     }
 }
 
@@ -126,6 +133,16 @@ void tUserFilteredList::JoinFullNames(int first, int last, std::string& text) co
     const auto [from, to] = Range(first, last);
     for (int i = from; i <= to; ++i)
         text += (i > from ? ", " : "") + GetUser(i)->GetFullName();
+}
+
+double tUserFilteredList::GetEarliestDate() const
+{
+    double earliest = DataAxs::Today();
+    // A summary never computed has no date yet (not the zero day).
+    for (int i = 0; i < Count(); ++i)
+        if (const tResultSummary& summary = GetUser(i)->ResultSummary; summary.Loaded)
+            earliest = std::min(earliest, summary.EarliestDate);
+    return earliest;
 }
 
 // ---- the online service's user list ----

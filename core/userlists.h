@@ -29,13 +29,17 @@ private:
 
 class tUserFilteredList : public tBasicUserFilterList {
 public:
-    // Titles of teacher-chosen courses of the current user or of all lines,
-    // each once, in order of first appearance.
+    // Titles of the teacher-chosen course and of the result summary of the
+    // current user or of all lines, each once, in order of first appearance.
     void CollectCourseTitles(bool currentUserOnly);
-    // Ranges: first < 0 means 0, last < 0 the last line.
+    // Ranges: first < 0 means 0, last < 0 the last line. Each user is saved
+    // (a failed save reloads it) and its summary texts are refreshed.
     void AssignQueuedCourse(const std::string& path, int first, int last);
     bool FindExistingQueuedCourse(int first, int last, std::string& path) const;
     void JoinFullNames(int first, int last, std::string& text) const;
+    // The earliest result day in the listed users' computed summaries;
+    // today at most.
+    double GetEarliestDate() const;
 
     std::vector<std::string> CourseTitles;
 

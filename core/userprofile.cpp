@@ -309,8 +309,11 @@ void tUserInfo::WriteXmlCourseStates(pugi::xml_node node, bool cloudForm)
         AddPref(node, "exerciseSetupPath", mode.SetupPath);
         AddPref(node, "customExerciseID",
                 std::string(kExerciseIdNames[mode.FreeExercise < kExerciseIdCount ? mode.FreeExercise : ex3IntvComp]));
-        if (!customExSetupData.empty())
-            AddPref(node, "customExSetupData", customExSetupData);
+        std::string setupText = customExSetupData;
+        if (ExerciseSetup)
+            ExerciseSetup->SaveToBase64(setupText);
+        if (!setupText.empty())
+            AddPref(node, "customExSetupData", setupText);
     }
     for (std::size_t i = 0; i < ExtraPrefNames.size(); ++i)
         AddPref(node, ExtraPrefNames[i].c_str(), ExtraPrefValues[i]);
@@ -525,7 +528,10 @@ void tUserInfo::ReadXmlPref(pugi::xml_node pref, bool fromCloud)
         if (value >= 0)
             mode.FreeExercise = static_cast<tExerciseID>(value);
     } else if (name == "customExSetupData") {
-        customExSetupData = text;   // loaded when the setup is first needed
+        if (ExerciseSetup)
+            (void)ExerciseSetup->LoadFromBase64(text);   // a damaged text keeps the setups
+        else
+            customExSetupData = text;   // loaded when the setup is first needed
     } else if (name == "selectedCourseIndex") {
         if (ParseNumber(std::string_view(text), number))
             mode.SelectStateByIndex(static_cast<int>(number));

@@ -300,6 +300,17 @@ void tBaseUser::SetVoiceRangeKind(std::uint8_t kind)
     voiceRange = kind;
 }
 
+void tBaseUser::EnsureExerciseSetup(ISongDatabase* database)
+{
+    if (!ExerciseSetup)
+        ExerciseSetup = ExSetupBridge::MakeSetup(database);
+    if (!ExerciseSetup || customExSetupData.empty())
+        return;
+    // Text that is no setup leaves the defaults, as a fresh setup would.
+    (void)ExerciseSetup->LoadFromBase64(customExSetupData);
+    customExSetupData.clear();
+}
+
 void tBaseUser::CheckCourseStates(bool checkFiles)
 {
     tCXCurrentMode& mode = CurrentMode;

@@ -17,7 +17,9 @@
 #include <pugixml.hpp>
 
 #include "core/coursestates.h"
+#include "core/exsetupbridge.h"
 #include "core/passwords.h"
+#include "core/resultsummary.h"
 
 class tStream;
 
@@ -122,6 +124,11 @@ public:
     std::uint8_t GetVoiceRangeKind() const;
     void SetVoiceRangeKind(std::uint8_t kind);
 
+    // Makes the exercise setup (linked to the song database) when there is
+    // none and loads the pending setup text into it, which then empties.
+    // Without an installed maker the text stays pending.
+    void EnsureExerciseSetup(ISongDatabase* database);
+
     // Course-state upkeep at start-up and after a cloud synchronisation.
     void CheckCourseStates(bool checkFiles);
     // Offers the assigned course of a teacher-chosen or class state.
@@ -141,7 +148,9 @@ public:
     std::int8_t customRangeHigh = 74;
     tEnrolledClasses LocalClasses;
     tUserProgramSettings staffzoom;
-    // The exercise setup in Base64 as read, until the setup object takes it.
+    // The user's current exercise setup; made on first use.
+    std::unique_ptr<IUserExerciseSetup> ExerciseSetup;
+    // The exercise setup in Base64 as read while ExerciseSetup does not exist.
     std::string customExSetupData;
     std::int32_t lastNotifiedUpdateBuild = kProgramBuild;
     bool Modified = false;
@@ -215,7 +224,9 @@ public:
     std::uint8_t ProfileKind = 0;   // 0 not set, 1 local, 2 cloud; not stored
     std::vector<std::string> ExtraPrefNames;
     std::vector<std::string> ExtraPrefValues;
-    bool SummaryLoaded = false;
+    // Training figures for the teacher views; not stored. Its Loaded is the
+    // summary-loaded flag that a reload of the user list clears.
+    tResultSummary ResultSummary;
 
 private:
     void ReadXmlPref(pugi::xml_node pref, bool fromCloud);

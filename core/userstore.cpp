@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
+#include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/crc32.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
+#include "core/resultfilters.h"
 #include "core/sharedfiles.h"
 #include "core/streams.h"
 #include "core/usercase.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -30,62 +29,7 @@ std::uint32_t GetU32(const std::uint8_t* p)
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto cut = path.rfind('/');
-    return cut == std::string::npos ? std::string("./") : path.substr(0, cut + 1);
-}
-
 }  // namespace
-
-bool ReplaceFileContents(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& heading)
-{
-    const bool existed = FileExists(path);
-    // Holding the target keeps other writers and readers out until the swap.
-    const auto lock = tSharedFiles::OpenExclusive(path, heading, false);
-    if (!lock)
-        return false;
-    std::string temp = path + ".tmpXXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = fchmod(fd, 0666) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-        close(fd);
-        ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            unlink(temp.c_str());
-    }
-    if (ok) {
-        const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            (void)fsync(dir);   // the rename itself reaches the disk
-            close(dir);
-        }
-    } else if (!existed) {
-        unlink(path.c_str());   // no empty file left where none was
-    }
-    return ok;
-}
 
 tUserFileList* UserFileList() { return g_userFileList; }
 
@@ -346,7 +290,7 @@ void tUserFileListV61::LoadAllUsers()
                 m_users.push_back(std::move(probe));
                 probe = std::make_unique<tUserInfo>(-1);
             }
-            m_users.back()->SummaryLoaded = false;
+            m_users.back()->ResultSummary.Loaded = false;
         }
     }
     for (const auto& u : m_users)
@@ -383,8 +327,8 @@ bool tUserFileListV61::WriteUserFile(tUserInfo& user, const std::string& path)
     tMemoryStream document;
     if (!user.WriteXml(kSectionsAll, false, true, document, false))
         return false;
-    (void)OSCommon::ForceFolders(FolderOf(target));
-    return ReplaceFileContents(target, document.Bytes(), SaveHeading(user));
+    (void)OSCommon::ForceFolders(std::filesystem::path(target).parent_path().string());
+    return tSharedFiles::ReplaceContents(target, document.Bytes(), SaveHeading(user));
 }
 
 bool tUserFileListV61::ReloadUser(tUserInfo& user)
@@ -392,7 +336,7 @@ bool tUserFileListV61::ReloadUser(tUserInfo& user)
     const std::string path = GetUserFileName(user.userID);
     const auto file = tSharedFiles::OpenShared(path, false);
     if (!file) {
-        if (!FileExists(path))
+        if (!Files::Exists(path))
             user.DetailsLoaded = true;   // written at the next save
         return false;
     }
@@ -443,9 +387,9 @@ bool tUserFileListV61::WriteAllUsers()
             allWritten = false;
     }
     (void)OSCommon::ForceFolders(m_folder);
-    (void)OSCommon::ForceFolders(FolderOf(m_mirrorPath));
+    (void)OSCommon::ForceFolders(m_folder + "Results/");
     const std::string& heading = LangText(kTxtCouldNotWriteIndex);
-    if (!ReplaceFileContents(m_indexPath, index.Bytes(), heading))
+    if (!tSharedFiles::ReplaceContents(m_indexPath, index.Bytes(), heading))
         return false;
-    return ReplaceFileContents(m_mirrorPath, index.Bytes(), heading) && allWritten;
+    return tSharedFiles::ReplaceContents(m_mirrorPath, index.Bytes(), heading) && allWritten;
 }

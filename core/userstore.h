@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/coursestates.h"
+#include "core/resultfilters.h"
 #include "core/users.h"
 
 class tStream;
@@ -76,6 +77,20 @@ public:
     void GetAllUsers(tBasicUserFilterList& target) const;
     void GetUsersWithQueuedCourse(tBasicUserFilterList& target, const std::string& coursePath) const;
 
+    // ---- result summaries (resultsummary.cpp) ----
+    // The one filter list gets the kernel's filter over all areas, every
+    // attempt counted by itself.
+    void ResetResultFilter();
+    // full: statistics too (filter reset first); else only the class names
+    // and assigned courses. nullptr: nothing.
+    void LoadUserResults(tUserInfo* user, bool full);
+    // Every listed user (all: also those already loaded), with the progress
+    // window once the run takes longer than kSummaryProgressDelayMs.
+    void LoadAllUsersResults(bool all, bool full);
+    void ReadUserResults(tUserInfo& user, tResultFilterList& filterList, bool full);
+    tResultFilterList* SummaryFilterList() const { return m_summaryFilter.get(); }
+    static constexpr int kSummaryProgressDelayMs = 1000;
+
     // ---- the store (tUserFileList) ----
     virtual tUserInfo* FindUser(const std::string& account, const std::string& name, tUserInfo* target,
                                 std::unique_ptr<tUserInfo>* created) = 0;
@@ -93,6 +108,7 @@ protected:
     tUserInfo* m_current = nullptr;
     tUserInfo* m_start = nullptr;
     std::unique_ptr<tUserInfo> m_unlistedCurrent;   // a current user the list does not hold
+    std::unique_ptr<tResultFilterList> m_summaryFilter;   // made by the first ResetResultFilter
 };
 
 // The abstract store: the list with its files.
@@ -146,10 +162,6 @@ private:
     std::string m_indexPath;
     std::string m_mirrorPath;
 };
-
-// Whole-file rewrite: the bytes go to a temporary file beside the target,
-// then replace it by rename while the target's exclusive lock is held.
-bool ReplaceFileContents(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& heading);
 
 // The program-wide store; nullptr until start-up installs one.
 tUserFileList* UserFileList();

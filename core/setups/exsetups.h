@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exsetupbridge.h"
 #include "core/setups/setuprecords.h"
 #include "music/notes.h"
 
@@ -213,7 +214,7 @@ void SetPatternSetFunction(tPatternSetFunction function);
 
 }  // namespace DataAxs
 
-class tExerciseSetupV6 {
+class tExerciseSetupV6 : public IUserExerciseSetup {
 public:
     explicit tExerciseSetupV6(ISongDatabase* database);
     tExerciseSetupV6(const tExerciseSetupV6&) = delete;
@@ -233,8 +234,8 @@ public:
     [[nodiscard]] bool LoadFromStream(tStream& stream);
     [[nodiscard]] bool SaveToFile(const std::string& path);
     [[nodiscard]] bool LoadFromFile(const std::string& path, bool silent);
-    void SaveToBase64(std::string& text);
-    bool LoadFromBase64(const std::string& text);
+    void SaveToBase64(std::string& text) override;
+    bool LoadFromBase64(const std::string& text) override;
     void ReplaceSongID(bool remove, std::int64_t oldId, std::int64_t newId);
 
     ISongDatabase* SongDatabase = nullptr;   // not owned

@@ -1,6 +1,5 @@
 #include "core/setups/setupfile.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
+#include "core/sharedfiles.h"
 #include "core/setups/exsetups.h"
 #include "core/setups/v5convert.h"
 #include "core/streams.h"
@@ -22,15 +22,6 @@ tSetupFileHeader MakeHeader(std::string_view text)
     header[0] = static_cast<std::uint8_t>(text.size());
     std::memcpy(header.data() + 1, text.data(), text.size());
     return header;
-}
-
-bool IsRegularFile(const std::string& path)
-{
-    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
 }
 
 bool LoadSetups(tExerciseSetupV6& scratch, tStream& stream, bool& missing)
@@ -116,28 +107,16 @@ bool tExerciseSetupV6::SaveToFile(const std::string& path)
         return false;
     tMemoryStream memory;
     SaveToStream(memory);
-    // Written beside the target and renamed over it: a failure keeps the old file.
-    const std::string temp = target + ".tmp";
-    bool ok = false;
-    {
-        auto file = tFileStream::Create(temp);
-        if (!file)
-            return false;
-        ok = file->Write(memory.Memory(), memory.Bytes().size()) == memory.Bytes().size() && file->Sync();
-    }
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    (void)OSCommon::SetFilePermissionsRW(target);   // the file stays usable by its owner
-    return true;
+    // Rewritten under the file's lock: another copy saving the same file
+    // waits its turn, and a failure keeps the old file.
+    return tSharedFiles::ReplaceContents(target, memory.Bytes(), "");
 }
 
 bool tExerciseSetupV6::LoadFromFile(const std::string& path, bool silent)
 {
     const std::string source = DataAxs::ExpandPathMacros(path);
     std::unique_ptr<tFileStream> file;
-    if (IsRegularFile(source)) {
+    if (Files::IsRegularFile(source)) {
         const Files::OpenResult opened = Files::Open(source, Files::Access::Read, Files::Deny::Write, Files::Create::No);
         if (opened.fd >= 0)
             file = std::make_unique<tFileStream>(opened.fd);

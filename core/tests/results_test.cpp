@@ -17,7 +17,7 @@
 #include "core/users.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -83,8 +83,6 @@ class ResultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = Paths::PrivateTempDir() + "results_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir + "Data/Results");
         DataAxs::tFolders folders = DataAxs::Folders();
         folders.SharedDataDir = m_dir;
@@ -97,7 +95,6 @@ protected:
         SetUserFileList(nullptr);
         m_store.reset();
         m_folders.reset();
-        fs::remove_all(m_dir);
     }
     // The current user, whose access decides whether reads check entries.
     void LogIn(std::int32_t id, std::uint8_t access)
@@ -121,7 +118,8 @@ protected:
         return bytes;
     }
 
-    std::string m_dir;
+    TempFolder m_temp{"results"};
+    const std::string m_dir = m_temp.Path();
     std::unique_ptr<DataAxs::ScopedFolders> m_folders;
     std::unique_ptr<tUserFileListV61> m_store;
     LangTexts::ScopedLangTexts m_texts;

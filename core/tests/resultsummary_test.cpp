@@ -4,13 +4,19 @@
 
 #include <filesystem>
 
+#include <stdexcept>
+#include <tuple>
+
+#include "core/classes.h"
 #include "core/datafolder.h"
+#include "core/settingsaccess.h"
 #include "core/tests/fake_dialog_host.h"
+#include "core/tests/user_fixtures.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "platform/clock.h"
 #include "platform/langtexts.h"
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 
 namespace {
 
@@ -34,21 +40,16 @@ tResultSummary Summarize(std::initializer_list<tResultPtr> results)
     for (const auto& r : results)
         list.AddResult(r);
     tResultSummary summary;
-    summary.ResetSlots();
+    DataAxs::ResetResultSummary(summary, true);
     AccumulateResultSummary(summary, list);
     FinishResultSummary(summary);
     return summary;
 }
 
-class FakeSources : public ISummarySources {
+// A course lookup that fails the way a damaged course file can.
+class ThrowingLookup : public FakeCourseLookup {
 public:
-    std::string ClassNames(const tUserInfo&) override { return "A; B"; }
-    bool AssignedCourseTitles(const tUserInfo&, std::vector<std::string>& titles) override
-    {
-        titles = {"Jazz", "", "Pop"};
-        return ok;
-    }
-    bool ok = true;
+    std::string GetCourseTitle(const std::string&) override { throw std::runtime_error("unreadable"); }
 };
 
 }  // namespace
@@ -98,22 +99,43 @@ TEST(ResultSummary, EdgeResults)
 
 TEST(ResultSummary, ReadWithoutFullRefreshesOnlyTexts)
 {
+    TempFolder folder("summary_texts");
     LangTexts::ScopedLangTexts texts;
-    FakeSources sources;
-    tUserResultSummaries summaries(&sources);
+    tClassList classes(folder.Path());
+    for (const auto& [name, local, course] : {std::tuple{"Alpha", 1, "/c/jazz.tut"}, std::tuple{"Beta", 2, ""}}) {
+        tClassInfo info;
+        info.SetName(name);
+        info.SetIds(local, 0);
+        ASSERT_TRUE(info.SetCoursePath(course));
+        ASSERT_TRUE(classes.SaveClassRecord(info));
+    }
+    ASSERT_TRUE(classes.LoadFromFile());
+    SetClassList(&classes);
+    FakeCourseLookup lookup;
+    lookup.titles = {{"/c/jazz.tut", "Jazz"}, {"/c/pop.tut", "Pop"}};
+    FakeCloudMode local;
+    ScopedCourseServices services(&local, &lookup);
+    tUserFileListV61 store(folder.Path());
     tUserInfo user(31);
-    tResultSummary& s = summaries.Summary(31);
-    s.Slots[3].Score = 42;
-    s.Loaded = true;
-    summaries.LoadUserResults(&user, false);
-    EXPECT_EQ(s.Slots[3].Score, 42);
-    EXPECT_TRUE(s.Loaded);
-    EXPECT_FALSE(user.SummaryLoaded);
-    EXPECT_EQ(s.ClassNames, "A; B");
-    EXPECT_EQ(s.AssignedCourses, "Jazz, Pop");
-    sources.ok = false;
-    summaries.LoadUserResults(&user, false);
-    EXPECT_EQ(s.AssignedCourses, LangText(LangTexts::kTxtError));
+    user.LocalClasses.Add(2);
+    user.LocalClasses.Add(1);
+    user.CurrentMode.TeacherQueuePath = "/c/pop.tut";
+    user.ResultSummary.Slots[3].Score = 42;
+    user.ResultSummary.Loaded = true;
+    user.ResultSummary.CourseTitles = {"Old"};
+
+    store.LoadUserResults(&user, false);
+    EXPECT_EQ(user.ResultSummary.Slots[3].Score, 42);
+    EXPECT_TRUE(user.ResultSummary.Loaded);
+    EXPECT_EQ(user.ResultSummary.CourseTitles, std::vector<std::string>{"Old"});
+    EXPECT_EQ(user.ResultSummary.ClassNames, "Beta, Alpha");
+    EXPECT_EQ(user.ResultSummary.AssignedCourses, "Pop, Jazz");   // the class without a course adds nothing
+
+    ThrowingLookup broken;
+    ScopedCourseServices failing(&local, &broken);
+    store.LoadUserResults(&user, false);
+    EXPECT_EQ(user.ResultSummary.AssignedCourses, LangText(LangTexts::kTxtError));
+    SetClassList(nullptr);
 }
 
 namespace {
@@ -131,10 +153,9 @@ private:
 
 TEST(ResultSummary, AllUsersFromTheirFilesWithTheProgressWindow)
 {
-    namespace fs = std::filesystem;
-    const std::string dir = Paths::PrivateTempDir() + "summary_all/";
-    fs::remove_all(dir);
-    fs::create_directories(dir + "Data/Results");
+    TempFolder folder("summary_all");
+    const std::string dir = folder.Path();
+    std::filesystem::create_directories(dir + "Data/Results");
     DataAxs::tFolders folders = DataAxs::Folders();
     folders.SharedDataDir = dir;
     DataAxs::ScopedFolders folderScope(folders);
@@ -154,24 +175,21 @@ TEST(ResultSummary, AllUsersFromTheirFilesWithTheProgressWindow)
         ASSERT_TRUE(tResultFileList::AppendToFile(*r));
     }
 
-    tUserResultSummaries summaries;
-    store.GetUser(0)->SummaryLoaded = true;
-    summaries.Summary(1).Slots[0].Score = 7;   // already loaded: skipped
-    summaries.LoadAllUsersResults(false, true);
-    EXPECT_EQ(summaries.Summary(1).Slots[0].Score, 7);
-    const tResultSummary& two = summaries.Summary(2);
+    store.GetUser(0)->ResultSummary.Loaded = true;
+    store.GetUser(0)->ResultSummary.Slots[0].Score = 7;   // already loaded: skipped
+    store.LoadAllUsersResults(false, true);
+    EXPECT_EQ(store.GetUser(0)->ResultSummary.Slots[0].Score, 7);
+    const tResultSummary& two = store.GetUser(1)->ResultSummary;
     EXPECT_TRUE(two.Loaded);
-    EXPECT_TRUE(store.GetUser(1)->SummaryLoaded);
     EXPECT_EQ(two.Slots[0].Score, 65);
     EXPECT_EQ(two.Slots[0].Results, 2);
     EXPECT_EQ(two.EarliestDate, 45990);
-    EXPECT_EQ(summaries.Summary(3).Slots[0].Results, 0);
-    EXPECT_TRUE(summaries.Summary(3).Loaded);
+    EXPECT_EQ(store.GetUser(2)->ResultSummary.Slots[0].Results, 0);
+    EXPECT_TRUE(store.GetUser(2)->ResultSummary.Loaded);
     EXPECT_EQ(dialogs.progressTexts.size(), 1u);   // shown once a second had passed
     EXPECT_EQ(dialogs.progressMax, 3);
     EXPECT_FALSE(dialogs.progressVisible);
 
     SetUserFileList(nullptr);
     ResultFileList().SetUser(-1);
-    fs::remove_all(dir);
 }

@@ -2,14 +2,17 @@
 
 #include <clocale>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 #include "core/commonoptions.h"
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
+#include "core/resultsummary.h"
 #include "core/tests/fake_dialog_host.h"
+#include "core/tests/user_fixtures.h"
 
 namespace {
 
@@ -177,7 +180,8 @@ TEST(SettingsAccessors, ExerciseAreasInDisplayOrder)
 
 TEST(SettingsAccessors, LanguageNameSwitchesToneNamingAndServer)
 {
-    const std::string data = Paths::PrivateTempDir() + "settingsaccess_language/";
+    const TempFolder folder("settingsaccess");
+    const std::string data = folder.Path();
     std::filesystem::create_directories(data + "Data");
     DataAxs::tFolders folders;
     folders.SharedDataDir = data;
@@ -213,5 +217,46 @@ TEST(SettingsAccessors, LanguageNameSwitchesToneNamingAndServer)
 
     DataAxs::SetAlternativeCloudHook({});
     CommonSettingsRec = savedCommon;
-    std::filesystem::remove_all(data);
+}
+
+TEST(SettingsAccessors, ResultSummaryResets)
+{
+    const DataAxs::ScopedNow now(46000.5);
+    tResultSummary summary;
+    summary.AssignedCourses = "Pop";
+    summary.ClassNames = "A";
+    summary.CourseTitles = {"Pop"};
+    summary.EarliestDate = 45000;
+    summary.Slots[4].Score = 80;
+    summary.Slots[4].LatestCourseTitle = "Pop";
+    DataAxs::ResetResultSummary(summary, false);
+    EXPECT_EQ(summary.AssignedCourses, "");
+    EXPECT_EQ(summary.ClassNames, "");
+    EXPECT_EQ(summary.CourseTitles.size(), 1u);   // statistics stay
+    EXPECT_EQ(summary.Slots[4].Score, 80);
+
+    DataAxs::ResetResultSummary(summary, true);
+    EXPECT_TRUE(summary.CourseTitles.empty());
+    EXPECT_EQ(summary.EarliestDate, 46000);
+    const std::set<int> countTypes = {0, 1, 2, 3, 7, 8, 12};
+    for (int i = 0; i < 15; ++i) {
+        const tResultSummarySlot& slot = summary.Slots[static_cast<std::size_t>(i)];
+        EXPECT_EQ(slot.Type, i);
+        EXPECT_EQ(slot.CountMode, countTypes.count(i) > 0) << i;
+        EXPECT_EQ(slot.LatestIsCount, slot.CountMode) << i;
+        EXPECT_EQ(slot.Score, 0) << i;
+        EXPECT_EQ(slot.LatestCourseTitle, "") << i;
+    }
+}
+
+TEST(SettingsAccessors, SummaryCourseTitlesJoinedWithoutEmptyOnes)
+{
+    FakeCourseLookup lookup;
+    lookup.titles = {{"/c/a.tut", "Alpha"}, {"/c/b.tut", "Beta"}, {"/c/empty.tut", ""}};
+    FakeCloudMode local;
+    ScopedCourseServices services(&local, &lookup);
+    tResultSummary summary;
+    for (const char* path : {"/c/a.tut", "", "/c/missing.tut", "/c/empty.tut", "/c/b.tut"})
+        DataAxs::AddSummaryCourseTitle(summary, path);
+    EXPECT_EQ(summary.AssignedCourses, "Alpha, Beta");
 }

@@ -6,26 +6,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
-
-#include <stdlib.h>
 
 #include "core/coursestates.h"
 #include "core/datafolder.h"
 #include "core/passwords.h"
 #include "core/userstore.h"
-#include "platform/tempdir.h"
+#include "core/tests/fake_dialog_host.h"
+#include "platform/clock.h"
+#include "platform/tests/temp_folder.h"
 
-// A fresh folder with "Data/", "Data/Users/" and "Data/Results/".
+// A fresh folder with "Data/", "Data/Users/" and "Data/Results/", made the
+// shared data folder for the test.
 class ScratchDataFolder {
 public:
     ScratchDataFolder()
     {
-        std::string pattern = Paths::PrivateTempDir() + "users_XXXXXX";
-        root = mkdtemp(pattern.data());
-        root += "/";
-        data = root + "Data/";
         std::filesystem::create_directories(data + "Users");
         std::filesystem::create_directories(data + "Results");
         std::filesystem::create_directories(root + "Cloud");
@@ -35,14 +33,13 @@ public:
         f.CommonDir = root + "Common/";
         m_folders = std::make_unique<DataAxs::ScopedFolders>(f);
     }
-    ~ScratchDataFolder()
-    {
-        m_folders.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-    std::string data;
+
+private:
+    TempFolder m_temp{"users"};
+
+public:
+    const std::string root = m_temp.Path();
+    const std::string data = root + "Data/";
 
 private:
     std::unique_ptr<DataAxs::ScopedFolders> m_folders;
@@ -124,4 +121,21 @@ public:
 
 private:
     tUserFileList* m_previous;
+};
+
+// The store of a scratch data folder, made the program-wide one, with fake
+// services, dialogs and waits, and cheap password hashing.
+class UserStoreFixture : public ::testing::Test {
+protected:
+    UserStoreFixture() { store.Services = &services; }
+
+    ScratchDataFolder folder;
+    FakeStoreServices services;
+    Passwords::ScopedIterations fast{20};
+    tUserFileListV61 store{folder.data};
+    ScopedUserFileList scoped{store};
+    FakeDialogHost host;
+    DialogHelpers::ScopedDialogHost dialogs{host};
+    RecordingSleeper sleeper;
+    ScopedSleeper sleeping{sleeper};
 };

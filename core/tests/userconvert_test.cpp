@@ -58,13 +58,8 @@ tV6UserRecord MakeRecord(std::uint16_t id, const std::string& name, const std::s
     return r;
 }
 
-class ConvertTest : public ::testing::Test {
+class ConvertTest : public UserStoreFixture {
 protected:
-    ConvertTest() : store(folder.data), scoped(store), dialogs(host), sleeping(sleeper)
-    {
-        store.Services = &services;
-    }
-
     void WriteOldStore()
     {
         tMemoryStream file;
@@ -78,16 +73,6 @@ protected:
         file.Write(good.data(), 600);   // cut short
         ASSERT_TRUE(file.SaveToFile(folder.data + "Users.da6"));
     }
-
-    ScratchDataFolder folder;
-    FakeStoreServices services;
-    Passwords::ScopedIterations fast{20};
-    tUserFileListV61 store;
-    ScopedUserFileList scoped;
-    FakeDialogHost host;
-    DialogHelpers::ScopedDialogHost dialogs;
-    RecordingSleeper sleeper;
-    ScopedSleeper sleeping;
 };
 
 TEST(V6Record, SizeAndNameSplits)

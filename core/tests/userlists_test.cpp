@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
+#include "core/settingsaccess.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/tests/user_fixtures.h"
@@ -16,10 +17,8 @@ tMemoryStream FromText(const std::string& text)
     return tMemoryStream(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-class UserListsTest : public ::testing::Test {
+class UserListsTest : public UserStoreFixture {
 protected:
-    UserListsTest() : store(folder.data), scoped(store), dialogs(host) { store.Services = &services; }
-
     tUserInfo* Add(const std::string& name, const std::string& first, const std::string& last, std::uint8_t access)
     {
         auto u = tUserInfo::CreateWithDetails(true);
@@ -49,14 +48,6 @@ protected:
             lines.push_back(list.Line(i));
         return lines;
     }
-
-    ScratchDataFolder folder;
-    FakeStoreServices services;
-    Passwords::ScopedIterations fast{20};
-    tUserFileListV61 store;
-    ScopedUserFileList scoped;
-    FakeDialogHost host;
-    DialogHelpers::ScopedDialogHost dialogs;
 };
 
 TEST_F(UserListsTest, LocalFiltersAndCaseBlindSort)
@@ -137,14 +128,20 @@ TEST_F(UserListsTest, QueuedCoursesAndTitles)
     c->CurrentMode.SetCourseFileOf("/c/two.tut", 2, -1);
     tUserFilteredList list;
     store.GetAllUsers(list);
+    // Titles met in the results follow each user's chosen course, each once.
+    a->ResultSummary.CourseTitles = {"Old", "One"};
+    c->ResultSummary.CourseTitles = {"Old", "Ear"};
     store.GetFilteredUsers(list, 4, false, false, nullptr);
-    EXPECT_EQ(list.CourseTitles, (std::vector<std::string>{"Two", "One"}));
+    EXPECT_EQ(list.CourseTitles, (std::vector<std::string>{"Two", "Old", "One", "Ear"}));
 
     const std::string course = folder.root + "q.tut";
     tMemoryStream().SaveToFile(course);
+    lookup.titles[course] = "Queued";
     list.AssignQueuedCourse(course, 1, 2);
     EXPECT_EQ(a->CurrentMode.TeacherQueuePath, "");
     EXPECT_EQ(c->CurrentMode.TeacherQueuePath, course);
+    EXPECT_EQ(a->ResultSummary.AssignedCourses, "");
+    EXPECT_EQ(c->ResultSummary.AssignedCourses, "Queued");   // summary texts refreshed
     store.ClearUsers();
     store.LoadAllUsers();
     tBasicUserFilterList queued;
@@ -157,6 +154,25 @@ TEST_F(UserListsTest, QueuedCoursesAndTitles)
     std::string found;
     EXPECT_TRUE(again.FindExistingQueuedCourse(0, -1, found));
     EXPECT_EQ(found, course);
+}
+
+TEST_F(UserListsTest, EarliestDateOverComputedSummaries)
+{
+    const DataAxs::ScopedNow now(46000.75);
+    tUserInfo* a = Add("a", "A", "A", 1);
+    tUserInfo* b = Add("b", "B", "B", 1);
+    tUserInfo* c = Add("c", "C", "C", 1);
+    tUserFilteredList list;
+    store.GetAllUsers(list);
+    EXPECT_EQ(list.GetEarliestDate(), 46000);   // nothing computed yet: today
+    a->ResultSummary.Loaded = true;
+    a->ResultSummary.EarliestDate = 45990;
+    b->ResultSummary.Loaded = true;
+    b->ResultSummary.EarliestDate = 45970;
+    c->ResultSummary.EarliestDate = 0;   // never computed: no date
+    EXPECT_EQ(list.GetEarliestDate(), 45970);
+    b->ResultSummary.EarliestDate = 46010;
+    EXPECT_EQ(list.GetEarliestDate(), 45990);
 }
 
 TEST_F(UserListsTest, CloudListHeader)

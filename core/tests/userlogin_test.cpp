@@ -10,11 +10,10 @@
 
 namespace {
 
-class LoginTest : public ::testing::Test {
+class LoginTest : public UserStoreFixture {
 protected:
-    LoginTest() : store(folder.data), scoped(store), dialogs(host)
+    LoginTest()
     {
-        store.Services = &services;
         Add("anna", "Geheim1", "", "");
         Add("bert", "pw", "school", "bert.c");
         store.ClearUsers();
@@ -31,14 +30,6 @@ protected:
         u->SetOption(uoEnableCloudSync, !account.empty());
         EXPECT_TRUE(store.SaveUser(*store.AddUser(std::move(u))));
     }
-
-    ScratchDataFolder folder;
-    FakeStoreServices services;
-    Passwords::ScopedIterations fast{20};
-    tUserFileListV61 store;
-    ScopedUserFileList scoped;
-    FakeDialogHost host;
-    DialogHelpers::ScopedDialogHost dialogs;
 };
 
 TEST_F(LoginTest, LocalPasswords)

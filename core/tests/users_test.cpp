@@ -270,4 +270,87 @@ TEST(UserUpkeep, ConfirmAssignedCourse)
     EXPECT_EQ(host.boxes.back().flags, 0x30);
 }
 
+// A setup whose whole state is one word, "S:<word>" in its text form.
+class WordSetup : public IUserExerciseSetup {
+public:
+    void SaveToBase64(std::string& text) override { text = "S:" + word; }
+    bool LoadFromBase64(const std::string& text) override
+    {
+        if (text.rfind("S:", 0) != 0)
+            return false;
+        word = text.substr(2);
+        return true;
+    }
+    std::string word = "default";
+};
+
+std::unique_ptr<IUserExerciseSetup> MakeWordSetup(ISongDatabase*) { return std::make_unique<WordSetup>(); }
+
+std::string SetupWord(const tBaseUser& user)
+{
+    const auto* setup = dynamic_cast<const WordSetup*>(user.ExerciseSetup.get());
+    return setup ? setup->word : "<none>";
+}
+
+// The user written as a full profile and read into a fresh one.
+void CopyThroughProfile(tUserInfo& from, tUserInfo& to)
+{
+    tMemoryStream stream;
+    ASSERT_TRUE(from.WriteXml(kSectionsAll, false, false, stream, false));
+    ASSERT_TRUE(to.ReadXml(false, stream, false));
+}
+
+TEST(ExerciseSetup, PendingTextRoundTripsWithoutAMaker)
+{
+    const ExSetupBridge::ScopedMaker none(nullptr);
+    tUserInfo user(5);
+    user.customExSetupData = "S:mine";
+    user.EnsureExerciseSetup(nullptr);
+    EXPECT_EQ(user.ExerciseSetup, nullptr);
+    EXPECT_EQ(user.customExSetupData, "S:mine");
+    tUserInfo read(5);
+    CopyThroughProfile(user, read);
+    EXPECT_EQ(read.customExSetupData, "S:mine");
+}
+
+TEST(ExerciseSetup, EnsureLoadsThePendingTextOnce)
+{
+    const ExSetupBridge::ScopedMaker maker(&MakeWordSetup);
+    struct Case {
+        const char* pending;
+        const char* word;
+    };
+    const Case cases[] = {{"S:mine", "mine"}, {"", "default"}, {"damaged", "default"}};
+    for (const auto& c : cases) {
+        tUserInfo user(5);
+        user.customExSetupData = c.pending;
+        user.EnsureExerciseSetup(nullptr);
+        EXPECT_EQ(SetupWord(user), c.word) << c.pending;
+        EXPECT_EQ(user.customExSetupData, "") << c.pending;
+        // A second call keeps the object and what it holds.
+        auto* before = user.ExerciseSetup.get();
+        user.customExSetupData = "S:later";
+        user.EnsureExerciseSetup(nullptr);
+        EXPECT_EQ(user.ExerciseSetup.get(), before);
+        EXPECT_EQ(SetupWord(user), "later");
+    }
+}
+
+TEST(ExerciseSetup, ProfileCarriesTheSetupObject)
+{
+    const ExSetupBridge::ScopedMaker maker(&MakeWordSetup);
+    tUserInfo user(5);
+    user.EnsureExerciseSetup(nullptr);
+    dynamic_cast<WordSetup&>(*user.ExerciseSetup).word = "chords";
+
+    tUserInfo pending(5);   // no object yet: the text waits
+    CopyThroughProfile(user, pending);
+    EXPECT_EQ(pending.customExSetupData, "S:chords");
+    tUserInfo withObject(5);
+    withObject.EnsureExerciseSetup(nullptr);
+    CopyThroughProfile(user, withObject);
+    EXPECT_EQ(SetupWord(withObject), "chords");
+    EXPECT_EQ(withObject.customExSetupData, "");
+}
+
 }  // namespace

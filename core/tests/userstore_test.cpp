@@ -26,13 +26,8 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     tMemoryStream(bytes).SaveToFile(path);
 }
 
-class UserStoreTest : public ::testing::Test {
+class UserStoreTest : public UserStoreFixture {
 protected:
-    UserStoreTest() : store(folder.data), scoped(store), dialogs(host)
-    {
-        store.Services = &services;
-    }
-
     // A saved user with details, as the user editor makes one.
     tUserInfo* MakeUser(const std::string& name, const std::string& last = "Berg")
     {
@@ -44,16 +39,6 @@ protected:
         EXPECT_TRUE(u->Save());
         return u;
     }
-
-    ScratchDataFolder folder;
-    FakeStoreServices services;
-    tUserFileListV61 store;
-    ScopedUserFileList scoped;
-    FakeDialogHost host;
-    DialogHelpers::ScopedDialogHost dialogs;
-    Passwords::ScopedIterations fast{20};
-    RecordingSleeper sleeper;
-    ScopedSleeper sleeping{sleeper};
 };
 
 TEST_F(UserStoreTest, ProfileFileNames)

@@ -1,5 +1,9 @@
 #include "core/setups/setupfile.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -9,8 +13,11 @@
 #include "core/setups/exsetups.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
+#include "core/sharedfiles.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/langtexts.h"
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -57,26 +64,77 @@ class SetupFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = Paths::PrivateTempDir() + "tal_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir + "Common");
         DataAxs::tFolders folders = DataAxs::Folders();
         folders.CommonDir = m_dir + "Common/";
         m_folders = std::make_unique<DataAxs::ScopedFolders>(folders);
         SetLangText(kTxtSetupLoadFailed, "Not a setup file");
     }
-    void TearDown() override
-    {
-        m_folders.reset();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { m_folders.reset(); }
 
-    std::string m_dir;
+    TempFolder m_temp{"tal"};
+    const std::string m_dir = m_temp.Path();
     std::unique_ptr<DataAxs::ScopedFolders> m_folders;
     LangTexts::ScopedLangTexts m_texts;
     FakeDialogHost m_dialogs;
     DialogHelpers::ScopedDialogHost m_dialogScope{m_dialogs};
 };
+
+// Another copy of the program: a child process that holds the file with
+// every other opener denied until Release.
+class OtherHolder {
+public:
+    explicit OtherHolder(const std::string& path)
+    {
+        int toChild[2];
+        int toParent[2];
+        if (pipe(toChild) != 0 || pipe(toParent) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(toChild[1]);   // else the read below never sees the parent let go
+            close(toParent[0]);
+            const Files::OpenResult held = Files::Open(path, Files::Access::ReadWrite, Files::Deny::All, Files::Create::No);
+            char c = held.fd >= 0 ? 'h' : 'f';
+            (void)!write(toParent[1], &c, 1);
+            (void)!read(toChild[0], &c, 1);
+            _exit(0);   // the exit closes the file
+        }
+        close(toChild[0]);
+        close(toParent[1]);
+        m_toChild = toChild[1];
+        m_fromChild = toParent[0];
+        char c = 0;
+        m_holding = read(m_fromChild, &c, 1) == 1 && c == 'h';
+    }
+    ~OtherHolder() { Release(); }
+    OtherHolder(const OtherHolder&) = delete;
+    OtherHolder& operator=(const OtherHolder&) = delete;
+    bool Holding() const { return m_holding; }
+    // Returns once the child has ended.
+    void Release()
+    {
+        if (m_pid <= 0)
+            return;
+        close(m_toChild);
+        close(m_fromChild);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        m_holding = false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+    bool m_holding = false;
+};
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return {text.begin(), text.end()};
+}
 
 }  // namespace
 
@@ -104,6 +162,55 @@ TEST_F(SetupFileTest, SavedFileStartsWithTheHeaderAndLoadsBack)
     for (int i = 1; i <= 14; ++i)
         EXPECT_TRUE(loaded.GetSetup(i)->Equals(*original.GetSetup(i))) << i;
     EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(SetupFileTest, SaveWaitsWhileAnotherCopyHoldsTheFile)
+{
+    const std::string path = m_dir + "shared.tal";
+    WriteText(path, "old contents");
+    ::chmod(path.c_str(), 0600);
+    OtherHolder other(path);
+    ASSERT_TRUE(other.Holding());
+
+    RecordingSleeper sleeper;
+    const ScopedSleeper sleeperScope(sleeper);
+    std::string seenWhileHeld;
+    sleeper.onSleep = [&](int) {
+        if (sleeper.sleeps.size() == 3) {
+            seenWhileHeld = ReadText(path);
+            other.Release();
+        }
+    };
+    tExerciseSetupV6 setups(nullptr);
+    Customize(setups);
+    const mode_t oldMask = ::umask(077);
+    const bool saved = setups.SaveToFile(path);
+    ::umask(oldMask);
+
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(seenWhileHeld, "old contents");
+    EXPECT_EQ(sleeper.sleeps.size(), 3u);
+    EXPECT_EQ(FileBytes(path), StreamOf(setups));
+    EXPECT_EQ(FileMode(path), 0666);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(SetupFileTest, SaveCancelledWhileHeldKeepsTheOldFile)
+{
+    const std::string path = m_dir + "shared.tal";
+    WriteText(path, "old contents");
+    OtherHolder other(path);
+    ASSERT_TRUE(other.Holding());
+    RecordingSleeper sleeper;
+    const ScopedSleeper sleeperScope(sleeper);
+    m_dialogs.answers = {DialogHelpers::idCancel};
+
+    tExerciseSetupV6 setups(nullptr);
+    EXPECT_FALSE(setups.SaveToFile(path));
+    EXPECT_EQ(ReadText(path), "old contents");
+    EXPECT_EQ(sleeper.sleeps.size(), static_cast<std::size_t>(tSharedFiles::kAttemptsPerCycle));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(SetupFileTest, CommonMacroWritesIntoTheCommonFolder)
