@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/langtexts.h"
+#include "platform/tests/other_holder.h"
 #include "platform/tests/temp_folder.h"
 #include "core/osfiles.h"
 #include "core/tests/fake_dialog_host.h"
@@ -45,70 +46,13 @@ protected:
     ScopedSleeper m_sleeperScope{m_sleeper};
 };
 
-// Another copy of the program: a child process that holds the file with all
-// others denied until the parent tells it to let go.
-class OtherProcess {
-public:
-    explicit OtherProcess(const std::string& path)
-    {
-        int toChild[2];
-        int toParent[2];
-        if (pipe(toChild) != 0 || pipe(toParent) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(toChild[1]);
-            close(toParent[0]);
-            const Files::OpenResult held = Files::Open(path, Files::Access::ReadWrite, Files::Deny::All, Files::Create::No);
-            char c = held.fd >= 0 ? 'h' : 'f';
-            (void)!write(toParent[1], &c, 1);
-            (void)!read(toChild[0], &c, 1);   // wait for "release"
-            if (held.fd >= 0)
-                close(held.fd);
-            c = 'r';
-            (void)!write(toParent[1], &c, 1);
-            _exit(0);
-        }
-        close(toChild[0]);
-        close(toParent[1]);
-        m_toChild = toChild[1];
-        m_fromChild = toParent[0];
-        char c = 0;
-        m_holding = read(m_fromChild, &c, 1) == 1 && c == 'h';
-    }
-    ~OtherProcess()
-    {
-        Release();
-        if (m_pid > 0)
-            waitpid(m_pid, nullptr, 0);
-    }
-    bool Holding() const { return m_holding; }
-    // Returns once the child has closed the file.
-    void Release()
-    {
-        if (!m_holding)
-            return;
-        char c = 'x';
-        (void)!write(m_toChild, &c, 1);
-        (void)!read(m_fromChild, &c, 1);
-        close(m_toChild);
-        close(m_fromChild);
-        m_holding = false;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_toChild = -1;
-    int m_fromChild = -1;
-    bool m_holding = false;
-};
 
 }  // namespace
 
 TEST_F(SharedFilesTest, HoldInAnotherProcessIsBusyUntilReleased)
 {
     Write("index");
-    OtherProcess other(m_path);
+    OtherHolder other(m_path);
     ASSERT_TRUE(other.Holding());
 
     EXPECT_EQ(OSCommon::FileOpenFork(m_path, OSCommon::fmOpenRead + OSCommon::fmShareDenyNone), -1);

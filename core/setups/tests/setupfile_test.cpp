@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/langtexts.h"
+#include "platform/tests/other_holder.h"
 #include "platform/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -80,55 +81,6 @@ protected:
     DialogHelpers::ScopedDialogHost m_dialogScope{m_dialogs};
 };
 
-// Another copy of the program: a child process that holds the file with
-// every other opener denied until Release.
-class OtherHolder {
-public:
-    explicit OtherHolder(const std::string& path)
-    {
-        int toChild[2];
-        int toParent[2];
-        if (pipe(toChild) != 0 || pipe(toParent) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(toChild[1]);   // else the read below never sees the parent let go
-            close(toParent[0]);
-            const Files::OpenResult held = Files::Open(path, Files::Access::ReadWrite, Files::Deny::All, Files::Create::No);
-            char c = held.fd >= 0 ? 'h' : 'f';
-            (void)!write(toParent[1], &c, 1);
-            (void)!read(toChild[0], &c, 1);
-            _exit(0);   // the exit closes the file
-        }
-        close(toChild[0]);
-        close(toParent[1]);
-        m_toChild = toChild[1];
-        m_fromChild = toParent[0];
-        char c = 0;
-        m_holding = read(m_fromChild, &c, 1) == 1 && c == 'h';
-    }
-    ~OtherHolder() { Release(); }
-    OtherHolder(const OtherHolder&) = delete;
-    OtherHolder& operator=(const OtherHolder&) = delete;
-    bool Holding() const { return m_holding; }
-    // Returns once the child has ended.
-    void Release()
-    {
-        if (m_pid <= 0)
-            return;
-        close(m_toChild);
-        close(m_fromChild);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        m_holding = false;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_toChild = -1;
-    int m_fromChild = -1;
-    bool m_holding = false;
-};
 
 std::vector<std::uint8_t> FileBytes(const std::string& path)
 {
