@@ -2,24 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "music/tests/note_fixtures.h"
+
 #include <vector>
 
 namespace {
-
-std::unique_ptr<tCXNoteEx> MakeNote(int pitch, int value = 4, int modifier = 0)
-{
-    auto note = std::make_unique<tCXNoteEx>(pitch, atNoAccidental, 1, 7);
-    note->SetNoteValue(value, modifier, pitch < 0);
-    return note;
-}
-
-std::vector<int> Pitches(const tCXVoice& voice)
-{
-    std::vector<int> out;
-    for (const tCXNoteEx* note : voice)
-        out.push_back(note->GetPitch());
-    return out;
-}
 
 // A sequential edit voice on a 4/4 time signature.
 struct EditFixture {

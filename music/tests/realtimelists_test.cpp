@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "music/tests/note_fixtures.h"
+
 #include <cmath>
 
 namespace {
-
-std::unique_ptr<tCXNoteEx> MakeNote(int pitch, int value = 4)
-{
-    auto note = std::make_unique<tCXNoteEx>(pitch, atNoAccidental, 1, 7);
-    note->SetNoteValue(value, 0, pitch < 0);
-    return note;
-}
 
 tCXStaffVoice* AddMainVoice(tCXVoiceListRealTime& list)
 {

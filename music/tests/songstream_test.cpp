@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "music/tests/note_fixtures.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,13 +18,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::unique_ptr<tCXNoteEx> MakeNote(int pitch, int value)
-{
-    auto note = std::make_unique<tCXNoteEx>(pitch, atNoAccidental, 1, 7);
-    note->SetNoteValue(value, 0, pitch < 0);
-    return note;
-}
 
 // Two unbraced staves, the first labelled "Vl"; F major, 4/4. Voice 1 is
 // named "Lead" and holds two quarters on staff 0, voice 2 a half on staff 1.

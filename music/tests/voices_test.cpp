@@ -2,22 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "music/tests/note_fixtures.h"
+
 namespace {
-
-std::unique_ptr<tCXNoteEx> MakeNote(int pitch, int value = 4, int modifier = 0, int stringIndex = 1)
-{
-    auto note = std::make_unique<tCXNoteEx>(pitch, atNoAccidental, stringIndex, 7);
-    note->SetNoteValue(value, modifier, pitch < 0);
-    return note;
-}
-
-std::vector<int> Pitches(const tCXVoice& voice)
-{
-    std::vector<int> out;
-    for (const tCXNoteEx* note : voice)
-        out.push_back(note->GetPitch());
-    return out;
-}
 
 // Counts layout passes so that tests can see bulk operations run one.
 class CountingVoice : public tCXStaffVoice {
