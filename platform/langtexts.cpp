@@ -15,6 +15,7 @@ struct Default {
 constexpr Default kDefaults[] = {
     {kTxtError, "Error"},
     {kTxtFileDoesNotExist, "File does not exist:"},
+    {kTxtFileInUse, "The file is in use by another program."},
     {kTxtEllipsis, "..."},
     {kTxtFaqSupport, "FAQ && Support: %s"},
     {kTxtSupportAddress, "https://www.cantorix.example/support/"},

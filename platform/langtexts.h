@@ -53,6 +53,7 @@ private:
 // Numbers of the built-in defaults that other code names.
 constexpr int kTxtError = 5005;                 // "Error"
 constexpr int kTxtFileDoesNotExist = 5010;      // "File does not exist:"
+constexpr int kTxtFileInUse = 5032;             // heading of the busy-file Retry/Cancel box
 constexpr int kTxtEllipsis = 94;                // "..."
 constexpr int kTxtFaqSupport = 5098;            // "FAQ && Support: %s"
 constexpr int kTxtSupportAddress = 5099;        // the support web page

@@ -11,6 +11,7 @@ TEST(LangTexts, BuiltInDefaultsBeforeAnyFile)
     const Case cases[] = {
         {5005, "Error"},
         {5010, "File does not exist:"},
+        {5032, "The file is in use by another program."},   // busy box heading before any file
         {94, "..."},
         {5098, "FAQ && Support: %s"},
         {6010, "Mixed"},
