@@ -1,11 +1,14 @@
 #include "audio/playerevents.h"
 
+#include <algorithm>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "audio/midiplayer.h"
 #include "audio/tests/player_fixture.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -142,6 +145,82 @@ TEST_F(PlayerTest, ChordGroupsAndTies)
     tied.GetNote(1)->Tied = true;
     player->AddVoiceToTrack(&tied, nullptr, nullptr, 1, -1, 0);
     EXPECT_EQ(TrackText(1), (Text{"on 60 95", "w 1400", "off 60 0", "w 280"}));
+}
+
+TEST_F(PlayerTest, RandomOrderPlaysEveryToneOncePerPass)
+{
+    // Notes 1..5 of the voice are played; one is a half note, and a chord-group
+    // end in the middle must not bring a pause.
+    const std::vector<int> pitches{55, 62, 64, 65, 67, 69, 72};
+    const auto makeVoice = [&](tCXVoice& voice) {
+        for (const int p : pitches)
+            voice.AddNote(Quarter(p));
+        voice.GetNote(3)->SetNoteValue(5, 0, false);
+        voice.GetNote(2)->GroupEnd = true;
+    };
+    const int first = 1;
+    const int last = 5;
+    const int count = last - first + 1;
+    const auto durationOf = [](int pitch) { return pitch == 65 ? 1680 : 840; };
+
+    // The pitches in the order they start, checking what each step sends.
+    const auto play = [&](const tPlayType& type, int articulation) {
+        player->Stop();
+        tCXVoice voice(true);
+        makeVoice(voice);
+        player->AddVoiceToTrack(&voice, &type, nullptr, 1, last, first);
+        const Text events = TrackText(1);
+        const auto order = type.GetPlayOrder(count);
+        std::vector<int> played;
+        Text expected;
+        for (int k = 0; k < count; ++k) {
+            const int pitch = pitches[static_cast<std::size_t>(first + order[static_cast<std::size_t>(k)])];
+            played.push_back(pitch);
+            const std::string p = std::to_string(pitch);
+            if (articulation == 1) {
+                // Held: step k lasts as long as the k-th note of the range.
+                expected.push_back("on " + p + " 95");
+                expected.push_back("w " + std::to_string(durationOf(pitches[static_cast<std::size_t>(first + k)])));
+            } else {
+                expected.insert(expected.end(),
+                                {"on " + p + " 95", "w " + std::to_string(durationOf(pitch)), "off " + p + " 0", "w 0"});
+            }
+        }
+        if (articulation == 1) {
+            expected.push_back("w 840");
+            for (const int pitch : played)
+                expected.push_back("off " + std::to_string(pitch) + " 0");
+        }
+        EXPECT_EQ(events, expected) << "articulation " << articulation;
+        return played;
+    };
+
+    const std::vector<int> written(pitches.begin() + first, pitches.begin() + last + 1);
+    std::set<std::vector<int>> orders;
+    for (const int articulation : {2, 1}) {
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            std::vector<int> once;
+            std::vector<int> again;
+            {
+                Rand::ScopedRandom seeded(seed);
+                const tPlayType type(pcRandom, 0, 0, static_cast<std::uint8_t>(articulation));
+                once = play(type, articulation);
+                // The stored order stays: a second pass repeats it.
+                EXPECT_EQ(play(type, articulation), once) << "seed " << seed;
+            }
+            {
+                Rand::ScopedRandom seeded(seed);
+                const tPlayType type(pcRandom, 0, 0, static_cast<std::uint8_t>(articulation));
+                again = play(type, articulation);
+            }
+            EXPECT_EQ(again, once) << "the same seed, another order: seed " << seed;
+            std::vector<int> sorted = once;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, written) << "every tone of the range exactly once: seed " << seed;
+            orders.insert(once);
+        }
+    }
+    EXPECT_GE(orders.size(), 4u) << "the order hardly depends on the seed";
 }
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 #include "core/datafolder.h"
 #include "core/tests/fake_dialog_host.h"
 
@@ -18,8 +18,6 @@ class CommonOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_data = Paths::PrivateTempDir() + "common_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         fs::create_directories(m_data + "Data");
         DataAxs::tFolders folders;
         folders.SharedDataDir = m_data;
@@ -28,8 +26,6 @@ protected:
     void TearDown() override
     {
         m_folders.reset();
-        std::error_code ignored;
-        fs::remove_all(m_data, ignored);
     }
     std::string FilePath() const { return m_data + "Data/Common.da6"; }
     std::vector<std::uint8_t> FileBytes() const
@@ -43,7 +39,8 @@ protected:
                                                           static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::string m_data;
+    TempFolder m_temp{"common"};
+    const std::string m_data = m_temp.Path();
     std::unique_ptr<DataAxs::ScopedFolders> m_folders;
     FakeDialogHost m_host;
     DialogHelpers::ScopedDialogHost m_scope{m_host};

@@ -1,15 +1,13 @@
 #include "core/dialoghelpers.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/progress.h"
 #include "core/tests/fake_dialog_host.h"
 #include "platform/langtexts.h"
+#include "platform/tests/temp_folder.h"
 
 using namespace DialogHelpers;
 
@@ -121,20 +119,17 @@ class SaveCourseDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/cx_dlgXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_existing = m_dir + "/old.tut";
-        std::ofstream(m_existing) << "x";
+        WriteText(m_existing, "x");
         SetLangText(kTxtOverwriteQuestion, "Overwrite %s?");
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     LangTexts::ScopedLangTexts m_texts;
     FakeDialogHost m_fake;
     ScopedDialogHost m_scope{m_fake};
-    std::string m_dir;
-    std::string m_existing;
+    TempFolder m_temp{"dialogs"};
+    // The folder as a user picks it, without the closing '/'.
+    const std::string m_dir = m_temp.Path().substr(0, m_temp.Path().size() - 1);
+    const std::string m_existing = m_temp.Path("old.tut");
 };
 
 TEST_F(SaveCourseDialog, NoToOverwriteShowsDialogAgainWithChosenName)

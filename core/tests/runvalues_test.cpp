@@ -1,10 +1,8 @@
 #include "core/runvalues.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 #include "core/datafolder.h"
 #include "core/programsettings.h"
 #include "core/regaccess.h"
@@ -12,15 +10,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class RunValuesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = Paths::PrivateTempDir() + "runvalues_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        fs::create_directories(m_dir);
         m_store = std::make_unique<tOSregAccess>(m_dir);
         m_scope = std::make_unique<ScopedOSregAccess>(*m_store);
         m_saved = ProgramSettingsRec;
@@ -31,11 +24,10 @@ protected:
         ProgramSettingsRec = m_saved;
         m_scope.reset();
         m_store.reset();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
-    std::string m_dir;
+    TempFolder m_temp{"runvalues"};
+    const std::string m_dir = m_temp.Path();
     std::unique_ptr<tOSregAccess> m_store;
     std::unique_ptr<ScopedOSregAccess> m_scope;
     tProgramSettingsRec m_saved;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 #include "platform/tests/scoped_env.h"
 #include "core/datafolder.h"
 #include "core/settingsaccess.h"
@@ -21,8 +21,6 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_data = Paths::PrivateTempDir() + "settingsfile_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
         fs::create_directories(m_data + "Data");
         fs::create_directories(m_data + "Language");
         DataAxs::tFolders folders;
@@ -40,8 +38,6 @@ protected:
         OSCommon::SetLanguageCharset(1);
         DataAxs::LanguageKnown = true;
         m_folders.reset();
-        std::error_code ignored;
-        fs::remove_all(m_data, ignored);
     }
     std::string FilePath() const { return m_data + "Data/Setting.da6"; }
     std::vector<std::uint8_t> FileBytes() const
@@ -66,7 +62,8 @@ protected:
         out << std::string(garbage, 'g');
     }
 
-    std::string m_data;
+    TempFolder m_temp{"settingsfile"};
+    const std::string m_data = m_temp.Path();
     std::unique_ptr<DataAxs::ScopedFolders> m_folders;
     FakeDialogHost m_host;
     DialogHelpers::ScopedDialogHost m_scope{m_host};

@@ -1,11 +1,12 @@
 #include "core/sqlite3wrap.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/temp_folder.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ namespace fs = std::filesystem;
 // A fresh folder per test with one database file in it.
 class SQLite3WrapTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "cx-sqlite-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_file = (m_dir / "songs.db").string();
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Opens the file with one table t(id INTEGER PRIMARY KEY, name TEXT, data BLOB).
     void OpenWithTable(TSQLite3Database& db)
     {
@@ -39,8 +31,9 @@ protected:
         return n;
     }
 
-    fs::path m_dir;
-    std::string m_file;
+    TempFolder m_temp{"sqlite"};
+    const fs::path m_dir{m_temp.Path()};
+    const std::string m_file = m_temp.Path("songs.db");
 };
 
 std::string Message(const std::function<void()>& action)

@@ -1,7 +1,6 @@
 #include "core/ziputils.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "core/archivehelper.h"
 #include "core/streams.h"
 #include "platform/tempdir.h"
+#include "platform/tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +23,7 @@ struct Entry { std::string name; std::string content; };
 
 class ZipFixture : public ::testing::Test {
 protected:
-    ZipFixture()
-    {
-        std::string pattern = (fs::temp_directory_path() / "cxzipXXXXXX").string();
-        m_dir = mkdtemp(pattern.data());
-    }
-    ~ZipFixture() override { fs::remove_all(m_dir); }
-
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string Path(const std::string& name) const { return m_temp.Path(name); }
 
     // Builds an archive with entries under exactly the given names, stored
     // uncompressed so a test can find and damage the bytes.
@@ -67,7 +60,8 @@ protected:
         return std::string(s.Bytes().begin(), s.Bytes().end());
     }
 
-    std::string m_dir;
+    TempFolder m_temp{"zip"};
+    const std::string m_dir = m_temp.Path();
 };
 
 }   // namespace
