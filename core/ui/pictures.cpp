@@ -1,0 +1,169 @@
+#include "core/ui/pictures.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <QFile>
+#include <QGuiApplication>
+
+#include "platform/paths.h"
+
+namespace Pictures {
+
+namespace {
+
+using K = tPictureKind;
+
+// Face pictures of the exercise-control buttons: four state frames (up, down,
+// over, disabled) of 170 x 26, one button of the 176-pixel row each.
+constexpr int kFaceWidth = 4 * 170;
+
+constexpr tPictureEntry kEntries[] = {
+    {"Image_NewQuestion", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_Stop", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_Evaluate", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_PlayQuestion", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_PlayYourAnswer", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_PlayA", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_PlayB", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_BeginClap", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_RepeatClap", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_PlayOriginal", K::Picture, kFaceWidth, 26, 1, 0, 0},
+    {"Image_PlayChanged", K::Picture, kFaceWidth, 26, 1, 0, 0},
+
+    {"Image_BackgroundTop", K::Picture, 100, 50, 1, 0, 0},
+    {"Image_MidiOn", K::Picture, 24, 24, 1, 0, 0},
+    {"Image_MidiOff", K::Picture, 24, 24, 1, 0, 0},
+    {"Image_Clock", K::Picture, 16, 16, 1, 0, 0},
+    {"Progressbar_Left", K::Picture, 2, 15, 1, 0, 0},
+    {"Progressbar_Right", K::Picture, 2, 15, 1, 0, 0},
+    {"Progressbar_green", K::Picture, 8, 15, 1, 0, 0},
+    {"Progressbar_white", K::Picture, 8, 15, 1, 0, 0},
+    {"Progressbar_orange", K::Picture, 8, 15, 1, 0, 0},
+    {"Progressbar_red", K::Picture, 8, 15, 1, 0, 0},
+    {"PitchMeter72x50", K::Picture, 72, 50, 1, 0, 0},
+    // The guitar tuner's background; its needle turns about (150, 144).
+    {"PitchMeter194x287", K::Picture, 300, 201, 1, 0, 0},
+    {"Highscore59x56", K::Picture, 59, 56, 1, 0, 0},
+    {"Tutorface_smile53x50", K::Picture, 53, 50, 1, 0, 0},
+    {"HintLamp2", K::Picture, 29, 45, 1, 0, 0},
+    {"Image_PaperLogo", K::Picture, 360, 90, 1, 0, 0},
+    {"Image_Cantorix6", K::Picture, 240, 60, 1, 0, 0},
+    {"WelcomeWindow_EmptyInfoPanenoalpha", K::Picture, 996, 648, 1, 0, 0},
+    {"ToolbarBackgroundImage", K::Picture, 64, 75, 1, 0, 0},
+
+    {"ImageList16x16", K::ImageList, 16, 16, Index16::kCount, 0, 0},
+    {"ImageList18x18", K::ImageList, 18, 18, kNoteToolCount, 0, 0},
+    {"ImageList18x18Disabled", K::ImageList, 18, 18, kNoteToolCount, 0, 0},
+    {"ImageList24x24", K::ImageList, 24, 24, Index24::kCount, 0, 0},
+    // Double sharp, sharp, natural, flat, note head.
+    {"ImageList_Micro", K::ImageList, 5, 11, 5, 0, 0},
+    // Too high, too low, wrong, right, neutral.
+    {"ImageList_NoteEvaluation", K::ImageList, 11, 11, 5, 0, 0},
+    // Song, melody, course.
+    {"ImageList_MelodyList", K::ImageList, 12, 12, 3, 0, 0},
+    // Full score, passed, failed, low score, hint, new question.
+    {"InfoIconPNGImages", K::ImageList, 41, 41, 6, 0, 0},
+    // Lamp 0, lamp 1, idle.
+    {"ClapPNGImages", K::ImageList, 36, 36, 3, 0, 0},
+    // Beat, other beat, at rest.
+    {"MetronomePngImages", K::ImageList, 42, 60, 3, 0, 0},
+    // Exercise areas 1..14.
+    {"MenudlgPngImages", K::ImageList, 101, 51, 14, 0, 0},
+
+    {"Crosshair1", K::Cursor, 32, 32, 1, 15, 15},
+    {"Crosshair2", K::Cursor, 32, 32, 1, 15, 15},
+    {"CrosshairNote", K::Cursor, 32, 32, 1, 15, 15},
+    {"Rubber", K::Cursor, 32, 32, 1, 3, 3},
+    {"Speaker", K::Cursor, 32, 32, 1, 4, 7},
+    {"Tiesml", K::Cursor, 32, 32, 1, 4, 4},
+    {"Whole", K::Cursor, 32, 32, 1, 12, 5},
+    {"HandpointXP", K::Cursor, 32, 32, 1, 11, 2},
+};
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The 2x file on screens of more than 150 %, where it exists.
+QPixmap LoadScaled(const tPictureEntry& entry)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    if (ratio > 1.5) {
+        const QString large = QString::fromStdString(FileOf(entry, 2));
+        QPixmap pixmap;
+        if (QFile::exists(large) && pixmap.load(large)) {
+            pixmap.setDevicePixelRatio(2.0);
+            return pixmap;
+        }
+    }
+    QPixmap pixmap;
+    (void)pixmap.load(QString::fromStdString(FileOf(entry, 1)));
+    return pixmap;
+}
+
+}  // namespace
+
+std::span<const tPictureEntry> Catalogue() { return kEntries; }
+
+const tPictureEntry* Find(std::string_view name)
+{
+    for (const tPictureEntry& entry : kEntries)
+        if (SameName(entry.Name, name))
+            return &entry;
+    return nullptr;
+}
+
+std::string Folder() { return Paths::ResourcesDir() + "Pictures/"; }
+
+std::string FileOf(const tPictureEntry& entry, int scale)
+{
+    return Folder() + entry.Name + (scale == 2 ? "@2x.png" : ".png");
+}
+
+QPixmap LoadPicture(std::string_view name)
+{
+    const tPictureEntry* entry = Find(name);
+    return entry ? LoadScaled(*entry) : QPixmap();
+}
+
+std::vector<QPixmap> LoadImageList(std::string_view name)
+{
+    std::vector<QPixmap> cells;
+    const tPictureEntry* entry = Find(name);
+    if (!entry || entry->Kind != tPictureKind::ImageList)
+        return cells;
+    const QPixmap strip = LoadScaled(*entry);
+    if (strip.isNull())
+        return cells;
+    const int scale = static_cast<int>(strip.devicePixelRatio());
+    const int w = entry->Width * scale;
+    const int h = entry->Height * scale;
+    // A strip of another size than the catalogue's would cut wrong cells.
+    if (strip.width() != w * entry->Count || strip.height() != h)
+        return cells;
+    for (int i = 0; i < entry->Count; ++i) {
+        QPixmap cell = strip.copy(i * w, 0, w, h);
+        cell.setDevicePixelRatio(strip.devicePixelRatio());
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+bool LoadCursor(std::string_view name, QCursor& cursor)
+{
+    const tPictureEntry* entry = Find(name);
+    if (!entry || entry->Kind != tPictureKind::Cursor)
+        return false;
+    const QPixmap pixmap = LoadScaled(*entry);
+    if (pixmap.isNull())
+        return false;
+    // Hot spots are given at 100 %; QCursor scales them by the pixmap's ratio.
+    cursor = QCursor(pixmap, entry->HotX, entry->HotY);
+    return true;
+}
+
+}  // namespace Pictures

@@ -1,0 +1,90 @@
+#pragma once
+
+// The catalogue of the program's own pictures, image lists and cursors: the
+// windows ask for them by the component names of the forms ("Image_Stop",
+// "ImageList16x16", "Rubber"), and the catalogue knows the file, the size and,
+// for cursors, the hot spot. The files are drawn at build time into
+// <resources>/Pictures/ (tools/pictures); every picture also exists at twice
+// the size as "<file>@2x.png" for 200 % screens.
+//
+// An image list is one horizontal strip of Count equal cells of Width x Height.
+// The tables are plain data and may be read from any thread; the loaders make
+// Qt pixmaps and run on the main thread.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
+
+namespace Pictures {
+
+enum class tPictureKind { Picture, ImageList, Cursor };
+
+struct tPictureEntry {
+    const char* Name;    // the component or resource name the windows use
+    tPictureKind Kind;
+    int Width;           // one cell, in pixels at 100 %
+    int Height;
+    int Count;           // cells of an image list; 1 otherwise
+    int HotX;            // cursors only
+    int HotY;
+};
+
+// Every picture, image list and cursor the windows load, in a stable order.
+std::span<const tPictureEntry> Catalogue();
+// The entry of a name, compared without regard to letter case (the start-up
+// asks for "RUBBER" and "Handpointxp"); null when the catalogue lacks it.
+const tPictureEntry* Find(std::string_view name);
+
+// The folder of the picture files, ending in '/'.
+std::string Folder();
+// The file of an entry at scale 1 or 2: Folder() + Name + ".png" or "@2x.png".
+std::string FileOf(const tPictureEntry& entry, int scale = 1);
+
+// Image list cells by meaning, for the callers that pick them by number.
+namespace Index16 {
+constexpr int kHome = 0;           // the home screen's icon (area 0)
+constexpr int kOpenCourse = 1;     // the choose-course and open-setup buttons
+constexpr int kPlay = 43;          // every play button of the dialogs
+constexpr int kNextAssignment = 61;
+constexpr int kCount = 62;
+}  // namespace Index16
+
+// ImageList24x24 cells of the exercise actions and of the home screen's
+// hovered course (image 18).
+namespace Index24 {
+constexpr int kFirstArea = 0;      // areas 1..14 are cells 0..13
+constexpr int kOverview = 14;
+constexpr int kExSetup = 15;
+constexpr int kResults = 16;
+constexpr int kHelp = 17;
+constexpr int kCourse = 18;
+constexpr int kMidiIn = 19;
+constexpr int kMicrophone = 20;
+constexpr int kStudentOverview = 21;
+constexpr int kHighScore = 22;
+constexpr int kMetronome = 23;
+constexpr int kCount = 24;
+// The cell of exercise area 1..14 (the ImageIndex of Action_Ex<N>).
+constexpr int ForArea(int area) { return kFirstArea + area - 1; }
+}  // namespace Index24
+
+// The cells of ImageList18x18 (and ImageList18x18Disabled) in the order of
+// the note-entry actions: rubber, whole .. thirty-second, rest, dot, triplet,
+// quintuplet, septuplet, tie, double flat .. double sharp, mouse accidentals.
+constexpr int kNoteToolCount = 19;
+
+// The picture of a name at the screen's scale; a null pixmap when the name or
+// its file is missing.
+QPixmap LoadPicture(std::string_view name);
+// The cells of an image list, left to right; empty when missing.
+std::vector<QPixmap> LoadImageList(std::string_view name);
+// The cursor of a name with its hot spot; false (cursor unchanged) when the
+// name or its file is missing.
+bool LoadCursor(std::string_view name, QCursor& cursor);
+
+}  // namespace Pictures
