@@ -48,6 +48,11 @@ void tCXMultiChoiceOption::Assign(const tCXMultiChoiceOption& source)
     ItemIndex = source.ItemIndex;
     SetKind(source.Group);
     Mark = source.Mark;
+    SecondOption.reset();
+    if (source.SecondOption) {
+        SecondOption = std::make_unique<tCXMultiChoiceOption>(0, true);
+        SecondOption->Assign(*source.SecondOption);
+    }
 }
 
 tCXMultiChoiceOption* tCXMultiChoiceOptionsList::GetOption(int index) const
@@ -77,6 +82,6 @@ void tCXMultiChoiceOptionsList::Assign(const tCXMultiChoiceOptionsList& source)
         copy->Assign(*option);
         Add(std::move(copy));
     }
-    Grouped = source.Grouped;
+    LayoutMode = source.LayoutMode;
     m_headings = source.m_headings;
 }

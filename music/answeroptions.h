@@ -44,7 +44,8 @@ public:
     // Appends one note per element: colour 7, no string, note value 0 so that
     // the voice's beat unit applies.
     void ToVoice(tCXVoice& voice) const;
-    // Elements, name, item index, group and mark; not the attachment.
+    // Elements, name, item index, group, mark and a copy of the second
+    // option; not the attachment.
     virtual void Assign(const tCXMultiChoiceOption& source);
 
     std::string Name;
@@ -54,9 +55,16 @@ public:
     std::uint8_t Extra = 0;            // cleared at construction, not copied
     std::uint8_t Mark = 0;
     std::unique_ptr<tCXOptionAttachment> Attachment;
+    // Tones played together with this option's (a second voice), or none.
+    std::unique_ptr<tCXMultiChoiceOption> SecondOption;
 };
 
 constexpr int kOptionHeadingCount = 3;
+
+// How the answer buttons lay the options out.
+constexpr std::uint8_t kOptionLayoutRows = 0;
+constexpr std::uint8_t kOptionLayoutGrouped = 1;             // under the headings
+constexpr std::uint8_t kOptionLayoutIntervalKeyboard = 2;
 
 class tCXMultiChoiceOptionsList : public tObjectList<tCXMultiChoiceOption> {
 public:
@@ -67,10 +75,10 @@ public:
     // Headings 0..2; other indexes read empty and are not stored.
     std::string GetText(int heading) const;
     void SetText(int heading, const std::string& text);
-    // Copies of every option (tag 0), the grouped flag and the headings.
+    // Copies of every option (tag 0), the layout mode and the headings.
     virtual void Assign(const tCXMultiChoiceOptionsList& source);
 
-    bool Grouped = false;
+    std::uint8_t LayoutMode = kOptionLayoutRows;
 
 private:
     std::array<std::string, kOptionHeadingCount> m_headings;

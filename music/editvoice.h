@@ -54,6 +54,8 @@ public:
     bool NoteInputMode() const { return m_noteInputMode; }
     void SetNoteInputMode(bool on);
     bool NoteByNoteCursor = false;   // the cursor skips the gaps
+    bool ReadOnly = false;           // answer input may not change the voice
+    bool KeepNotes = false;          // a chosen answer option is added, not put in place of the notes
 
     // Undo history (depth 100, made when undo is first switched on).
     bool UndoEnabled() const { return m_undoOn; }

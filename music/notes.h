@@ -116,6 +116,10 @@ constexpr int kNoteFlagHidden = 3;
 constexpr int kNoteFlagMarked = 4;
 constexpr int kNoteFlagInputRest = 5;       // also: withdrawn preselection
 constexpr int kNoteFlagFillerRest = 8;      // chord-symbol voice filler (stored)
+// Marks of the answer input, copied by Assign and never stored.
+constexpr int kNoteFlagUserMarked = 9;      // entered or confirmed by the user; rhythm correction's changed mark
+constexpr int kNoteFlagDragTone = 10;       // a manager's drag tone
+constexpr int kNoteFlagFixed = 11;          // given by the question
 
 constexpr int kStoredNoteSize = 16;
 
@@ -139,6 +143,15 @@ public:
     void SetStringIndex(int index) override;
     virtual bool GetMarked() const;
     virtual void SetMarked(bool value);
+    // The answer-input marks (flag-word bits 9 to 11).
+    bool IsUserMarked() const { return GetFlag(kNoteFlagUserMarked); }
+    void SetUserMarked(bool value) { SetFlag(kNoteFlagUserMarked, value); }
+    bool IsDragToneMark() const { return GetFlag(kNoteFlagDragTone); }
+    void SetDragToneMark(bool value) { SetFlag(kNoteFlagDragTone, value); }
+    bool GetFixed() const { return GetFlag(kNoteFlagFixed); }
+    void SetFixed(bool value) { SetFlag(kNoteFlagFixed, value); }
+    // A note of the question that the user has not marked: it may not be changed.
+    bool IsFixedNote() const { return GetFixed() && !IsUserMarked(); }
     // The 16-byte stored form and the label text when flagged. False when the
     // stream ends early (the note is then partly overwritten).
     [[nodiscard]] virtual bool LoadFromStream(tStream& stream);

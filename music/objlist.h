@@ -23,6 +23,11 @@ public:
     bool IsEmpty() const { return m_items.empty(); }
     bool OwnsObjects() const { return m_ownsObjects; }
     void SetOwnsObjects(bool value) { m_ownsObjects = value; }
+    // One object the list holds without owning it, even when it owns the
+    // rest: deleting or clearing never frees it (it stays with its owner,
+    // who takes it back with Extract). nullptr for none.
+    void SetBorrowed(const T* item) { m_borrowed = item; }
+    const T* Borrowed() const { return m_borrowed; }
 
     // Element access; index must lie in 0..Count()-1.
     T* Item(int index) const { return m_items[static_cast<std::size_t>(index)]; }
@@ -60,6 +65,8 @@ public:
         if (index < 0)
             return nullptr;
         m_items.erase(m_items.begin() + index);
+        if (item == m_borrowed)
+            m_borrowed = nullptr;
         Notify(item, tListNotification::lnExtracted);
         return item;
     }
@@ -113,7 +120,9 @@ protected:
 private:
     void Dispose(T* item)
     {
-        if (m_ownsObjects)
+        if (item == m_borrowed)
+            m_borrowed = nullptr;
+        else if (m_ownsObjects)
             std::default_delete<T>()(item);
     }
     void ClearItems(bool notify)
@@ -129,4 +138,5 @@ private:
 
     std::vector<T*> m_items;
     bool m_ownsObjects;
+    const T* m_borrowed = nullptr;
 };

@@ -29,6 +29,9 @@ public:
 
     // Empties the list and appends plain staff-voice copies of the source's voices.
     virtual void Assign(const tCXVoiceListBase& source);
+
+    // The note an exercise highlights while it steps through an answer; -1 none.
+    std::int32_t CurrentNoteIndex = -1;
 };
 
 // What the voices on one stave need from it at drawing time, found by AssignStaves.
@@ -180,6 +183,9 @@ public:
     std::uint8_t OptionSet() const { return m_optionSet; }
     void SetOptionBit(int option, bool on);   // options 0..7
     tCXMultiChoiceOptionsList* AnswerOptions() const { return m_answerOptions.get(); }
+    // The piano and guitar label the scale degrees (and the guitar leaves its
+    // open-string labels empty).
+    bool DegreeDisplay = false;
 
     void SetInputRestDisplay(bool on) override;
     // Keeps the current voice as well.

@@ -47,7 +47,7 @@ TEST(MultiChoiceOption, NotesToOptionAndBackToVoice)
 TEST(MultiChoiceOptionsList, CopyKeepsOrderNamesGroupsAndHeadings)
 {
     tCXMultiChoiceOptionsList source;
-    source.Grouped = true;
+    source.LayoutMode = kOptionLayoutGrouped;
     source.SetText(0, "Triads");
     source.SetText(2, "Sevenths");
     source.SetText(3, "ignored");
@@ -73,7 +73,7 @@ TEST(MultiChoiceOptionsList, CopyKeepsOrderNamesGroupsAndHeadings)
         EXPECT_EQ(option->Tag, 0);
         EXPECT_EQ(option->Attachment, nullptr);
     }
-    EXPECT_TRUE(copy.Grouped);
+    EXPECT_EQ(copy.LayoutMode, kOptionLayoutGrouped);
     EXPECT_EQ(copy.GetText(0), "Triads");
     EXPECT_EQ(copy.GetText(1), "");
     EXPECT_EQ(copy.GetText(2), "Sevenths");
