@@ -1,0 +1,110 @@
+#include "core/ui/pictures.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PicturesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The pictures of this build tree: bin/../share/cantorix/Pictures/.
+        unsetenv("CANTORIX_RESOURCES");
+        if (QGuiApplication::instance() == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            static int argc = 1;
+            static char name[] = "content_pictures_tests";
+            static char* argv[] = {name, nullptr};
+            static QGuiApplication app(argc, argv);
+        }
+    }
+};
+
+// True when some pixel of the rectangle is not fully transparent.
+bool HasInk(const QImage& image, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// Every entry has its file at 100 % and 200 %, of the catalogue's size, and no
+// picture or image-list cell is blank.
+TEST_F(PicturesTest, EveryEntryHasItsFileSizeAndInk)
+{
+    for (const Pictures::tPictureEntry& e : Pictures::Catalogue()) {
+        SCOPED_TRACE(e.Name);
+        for (int scale : {1, 2}) {
+            const QImage image(QString::fromStdString(Pictures::FileOf(e, scale)));
+            ASSERT_FALSE(image.isNull()) << Pictures::FileOf(e, scale);
+            EXPECT_EQ(image.width(), e.Width * e.Count * scale);
+            EXPECT_EQ(image.height(), e.Height * scale);
+            for (int i = 0; i < e.Count; ++i)
+                EXPECT_TRUE(HasInk(image, QRect(i * e.Width * scale, 0, e.Width * scale, e.Height * scale)))
+                    << "cell " << i << " at scale " << scale;
+        }
+    }
+}
+
+// The windows' loaders by name: image lists come apart into their cells, and
+// the one page picture that must be opaque is.
+TEST_F(PicturesTest, LoadersCutImageListsAndFindNamesInAnyCase)
+{
+    struct Case { const char* name; int count; int width; int height; };
+    const Case lists[] = {
+        {"ImageList16x16", 62, 16, 16}, {"InfoIconPNGImages", 6, 41, 41}, {"ClapPNGImages", 3, 36, 36},
+        {"MetronomePngImages", 3, 42, 60}, {"menudlgpngimages", 14, 101, 51}, {"ImageList18x18", 19, 18, 18},
+    };
+    for (const Case& c : lists) {
+        const std::vector<QPixmap> cells = Pictures::LoadImageList(c.name);
+        ASSERT_EQ(static_cast<int>(cells.size()), c.count) << c.name;
+        EXPECT_EQ(cells.front().deviceIndependentSize().toSize(), QSize(c.width, c.height)) << c.name;
+    }
+    EXPECT_TRUE(Pictures::LoadImageList("Image_Stop").empty());   // a picture, not a list
+    EXPECT_TRUE(Pictures::LoadPicture("NoSuchPicture").isNull());
+
+    const QImage page = Pictures::LoadPicture("WelcomeWindow_EmptyInfoPanenoalpha").toImage();
+    ASSERT_EQ(page.size(), QSize(996, 648));
+    for (QPoint at : {QPoint(0, 0), QPoint(995, 647), QPoint(500, 300), QPoint(2, 645)})
+        EXPECT_EQ(qAlpha(page.pixel(at)), 255) << at.x() << "," << at.y();
+}
+
+// The cursors the start-up installs, asked for in the spelling it uses, load
+// with their hot spots, and every cursor's drawing reaches its hot spot.
+TEST_F(PicturesTest, CursorsLoadWithTheirHotSpotsOnTheDrawing)
+{
+    struct Case { const char* asked; int x; int y; };
+    const Case installed[] = {{"CrosshairNote", 15, 15}, {"Handpointxp", 11, 2}, {"RUBBER", 3, 3},
+                              {"SPEAKER", 4, 7}, {"Tiesml", 4, 4}};
+    for (const Case& c : installed) {
+        QCursor cursor;
+        ASSERT_TRUE(Pictures::LoadCursor(c.asked, cursor)) << c.asked;
+        EXPECT_EQ(cursor.hotSpot(), QPoint(c.x, c.y)) << c.asked;
+        EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32)) << c.asked;
+    }
+    QCursor unchanged(Qt::IBeamCursor);
+    EXPECT_FALSE(Pictures::LoadCursor("Image_Stop", unchanged));
+    EXPECT_EQ(unchanged.shape(), Qt::IBeamCursor);
+
+    int cursors = 0;
+    for (const Pictures::tPictureEntry& e : Pictures::Catalogue()) {
+        if (e.Kind != Pictures::tPictureKind::Cursor)
+            continue;
+        ++cursors;
+        const QImage image(QString::fromStdString(Pictures::FileOf(e)));
+        // A hot spot off the drawing clicks beside the place the user points at.
+        EXPECT_TRUE(HasInk(image, QRect(e.HotX - 1, e.HotY - 1, 3, 3))) << e.Name;
+    }
+    EXPECT_EQ(cursors, 8);
+}
