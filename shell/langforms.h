@@ -36,6 +36,7 @@ public:
     virtual std::string Caption(std::string_view form, std::string_view object) const = 0;
     // Hint (tooltip) of a control or action.
     virtual void SetHint(std::string_view form, std::string_view object, const std::string& text) = 0;
+    virtual std::string Hint(std::string_view form, std::string_view object) const = 0;
 
     // Entries of a list (combo box, radio group, check list box) or the
     // items of a menu, by index from 0.
