@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/tests/langfile_fuzz.h"
+
 using LangFile::ParseLanguageKey;
 using LangFile::ParseLanguageText;
 using LangFile::tLangEntry;
@@ -93,6 +95,20 @@ TEST(LangFile, ReadMissingFile)
 {
     std::string bytes = "kept";
     EXPECT_FALSE(LangFile::ReadLanguageFile("/nonexistent/dir/English_US.lan", bytes));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LangFile, FuzzEntryOverOddInputs)
+{
+    const std::string inputs[] = {
+        "", "\r", "\n\r", "=", "==", "1=\r\n2=\r", std::string("1=a\0b\n", 6), "$=1", "-0x=1",
+        "\xEF\xBB\xBF" "1=x", "2147483647=a\r\r\n-2147483648=b", " \t+0x7fffffff=c\n;1=d", "1=a=b=c\n\n\n",
+    };
+    for (const std::string& input : inputs)
+        EXPECT_EQ(LangFileFuzz::FuzzOne(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), 0);
 }
 
 }  // namespace
