@@ -1,0 +1,63 @@
+// The kernel stand-in: only what start-up, the messages and shutdown need.
+#include <stdexcept>
+
+#include "core/programsettings.h"
+#include "core/runvalues.h"
+#include "shell/kernel.h"
+
+namespace {
+
+class tStandInKernel final : public IShellKernel {
+public:
+    tStandInKernel() : m_firstRun(DataAxs::IsFirstRunOfBuild()) {}
+
+    bool FirstRunOfThisBuild() const override { return m_firstRun; }
+    void ApplyProgramSettings(bool startup, std::int32_t userId) override
+    {
+        const bool loaded = DataAxs::LoadProgramSettings(startup ? 1u : static_cast<std::uint32_t>(userId));
+        if (!startup)
+            m_wizardPrepared = m_firstRun;   // the wizard is due once per build
+        if (!loaded)
+            throw std::runtime_error("The settings record could not be read.");
+    }
+    bool WizardPrepared() const override { return m_wizardPrepared; }
+    void ApplyUserRights(int) override {}
+    void SetSongDatabaseFileName(const std::string& path) override { m_songDatabase = path; }
+    const std::string& SongDatabaseFileName() const override { return m_songDatabase; }
+    void SelectExercise(int number, bool, bool) override
+    {
+        if (number == m_current)
+            return;
+        m_switching = true;
+        m_current = 0;   // only the home screen exists here
+        m_switching = false;
+        (void)number;
+    }
+    void SetCurrentExercise(int number) override { m_current = number < 0 ? -1 : number; }
+    int CurrentExercise() const override { return m_current; }
+    bool Switching() const override { return m_switching; }
+    bool ConfirmProgramClose(std::int32_t userId) override
+    {
+        if (userId > 0)
+            (void)DataAxs::SaveProgramSettings(static_cast<std::uint32_t>(userId));
+        return true;
+    }
+    void DispatchPlayerEvent(std::intptr_t, std::intptr_t) override {}
+    void HandleMicPitches(std::intptr_t, std::intptr_t) override {}
+    void HandleMicClap(std::intptr_t) override {}
+    void HandleMicLevel(std::intptr_t) override {}
+
+private:
+    bool m_firstRun;
+    bool m_wizardPrepared = false;
+    bool m_switching = false;
+    int m_current = -1;
+    std::string m_songDatabase;
+};
+
+}  // namespace
+
+std::unique_ptr<IShellKernel> CreateStandInKernel()
+{
+    return std::make_unique<tStandInKernel>();
+}

@@ -1,0 +1,473 @@
+#include "shell/programsteps.h"
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
+#include "audio/midiin.h"
+#include "audio/midiplayer.h"
+#include "audio/soundfont.h"
+#include "core/adminrights.h"
+#include "core/classes.h"
+#include "core/commonoptions.h"
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
+#include "core/osfiles.h"
+#include "core/programsettings.h"
+#include "core/regaccess.h"
+#include "core/results.h"
+#include "core/setups/usersetup.h"
+#include "core/sysinfo.h"
+#include "core/timerthread.h"
+#include "core/userlists.h"
+#include "core/users.h"
+#include "core/userservices.h"
+#include "core/userstore.h"
+#include "music/profiles.h"
+#include "music/tonenaming.h"
+#include "shell/standins.h"
+#include "shell/updatereminder.h"
+
+bool FullKeyboardAccess = false;
+
+std::string& CloudApiUrl()
+{
+    static std::string url = "https://cloud.cantorix.example/api/1.0";
+    return url;
+}
+
+namespace {
+
+using Startup::InitStep;
+using Startup::ShutStep;
+using Startup::StartStep;
+
+constexpr struct {
+    int number;
+    const char* name;
+} kCursors[] = {{7, "CrosshairNote"}, {-21, "Handpointxp"}, {9, "RUBBER"}, {10, "SPEAKER"}, {11, "Tiesml"}};
+
+std::string DataDir()
+{
+    return DataAxs::Folders().SharedDataDir + "Data/";
+}
+
+tUserInfo* CurrentUser()
+{
+    tUserFileList* store = UserFileList();
+    return store ? store->CurrentUser() : nullptr;
+}
+
+// Removes the files of the folder whose names start with prefix and end in ".tut".
+void DeleteMatching(const std::string& folder, const std::string& prefix)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.size() >= prefix.size() + 4 &&
+            name.compare(name.size() - 4, 4, ".tut") == 0)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+}  // namespace
+
+tProgramSteps::tProgramSteps(IShellWindows& windows, tKernelMaker makeKernel)
+    : m_windows(windows), m_makeKernel(std::move(makeKernel)), m_readUserName(AdminRights::GetLoginUserName)
+{
+}
+
+tProgramSteps::~tProgramSteps() = default;
+
+void tProgramSteps::InitModules()
+{
+    DataAxs::InstallUserExerciseSetups();
+    m_windows.InitModules();
+}
+
+void tProgramSteps::SetApplicationTitle(const std::string& title)
+{
+    m_title = title;
+    m_windows.SetApplicationTitle(title);
+}
+
+void tProgramSteps::Run(StartStep step)
+{
+    switch (step) {
+    case StartStep::CreateSplashForm:
+        m_windows.CreateSplashForm();
+        break;
+    case StartStep::StoreVersion:
+        ProgramVersionMajor = 6;
+        ProgramVersionMinor = 2;
+        ProgramBuild = 656;
+        break;
+    case StartStep::CreateSettingsStore:
+        m_settingsStore = std::make_unique<tOSregAccess>();
+        SetOSregAccess(m_settingsStore.get());
+        break;
+    case StartStep::InitBundleFolders:
+        DataAxs::InitBundleFolders();
+        break;
+    case StartStep::CreateServerSettings:
+        m_serverSettings = std::make_unique<tServerSettings>();
+        (void)m_serverSettings->Load();
+        break;
+    case StartStep::InitDataLocation:
+        DataAxs::InitDataLocation();
+        break;
+    case StartStep::SetTitle:
+        SetApplicationTitle("Cantorix");
+        break;
+    case StartStep::CreateAudio:
+        m_audioOutput = tCXAudioOutput::Create();
+        SetAudioOutput(m_audioOutput.get());
+        m_audioInput = std::make_unique<tAudioInput>();
+        AudioInput = m_audioInput.get();
+        break;
+    case StartStep::ResetFileError:
+        OSCommon::LastFileError = 0;
+        break;
+    case StartStep::ReadKeyboardAccess:
+        FullKeyboardAccess = true;   // every control takes the focus by keyboard here
+        break;
+    case StartStep::StartTimerThread:
+        m_timerThread = std::make_unique<TTimerThread>();
+        TimerThread = m_timerThread.get();
+        if (!m_timerThread->Start())
+            throw std::runtime_error("The timer thread could not be started.");
+        break;
+    case StartStep::CreateToneNaming:
+        (void)ToneNaming();
+        break;
+    case StartStep::SetFontResolution:
+        break;   // the windows scale the music font themselves
+    case StartStep::StartMidi:
+        Midi::StartMidi(DataAxs::Folders().ExeDir, DataAxs::Folders().ResourcesDir,
+                        m_serverSettings->GetDefaultDataPath());
+        m_midiStarted = true;
+        break;
+    case StartStep::CreateProfilesAndPlayer:
+        m_profiles = std::make_unique<tCXProfiles>();
+        ProfilesUnit::SetProfiles(m_profiles.get());
+        m_player = std::make_unique<tCXMidiPlayer>(m_profiles.get(), MIDIOutList());
+        CXMidiPlayer = m_player.get();
+        break;
+    case StartStep::CreateMainCommon:
+        m_windows.CreateMainCommon();
+        break;
+    case StartStep::CreateKernel:
+        m_kernel = m_makeKernel();
+        m_firstRun = m_kernel->FirstRunOfThisBuild();
+        break;
+    }
+}
+
+void tProgramSteps::CreateForms()
+{
+    m_windows.CreateForms(*m_kernel);
+}
+
+void tProgramSteps::Run(InitStep step)
+{
+    switch (step) {
+    case InitStep::CreateTemporaryResults:
+        m_temporaryResults = std::make_unique<tTemporarlyResults>();
+        break;
+    case InitStep::LoadCursors:
+        LoadCursors();
+        break;
+    case InitStep::LoadButtonGlyphs:
+    case InitStep::ConnectFormActions:
+        break;   // the setup window, overview and results window are stand-ins
+    case InitStep::ConnectToolWindows:
+        m_windows.ConnectToolWindows();
+        break;
+    case InitStep::SetCaptionAndSeed:
+        m_windows.SetMainCaption(m_title);   // the random source seeds itself from the system
+        break;
+    case InitStep::ReadLoginUserName:
+        if (!m_readUserName(OSUserShortName, false))
+            OSUserShortName.clear();
+        if (!m_readUserName(OSUserFullName, true))
+            OSUserFullName.clear();
+        break;
+    case InitStep::ApplyMachineSettings:
+        ApplyMachineSettings();
+        break;
+    case InitStep::PrepareTempFolder:
+        DataAxs::InitTempFolder();
+        break;
+    case InitStep::SetSongDatabaseName:
+        m_kernel->SetSongDatabaseFileName(DataDir() + "SongDatabase/" + "songdatabase.db");
+        break;
+    case InitStep::CreateUserLists:
+        CreateUserLists();
+        break;
+    case InitStep::ImportOldUsers:
+        if (std::filesystem::exists(DataDir() + "Users.da6"))
+            (void)m_users->ImportV6Users();
+        break;
+    case InitStep::LoadClassList:
+        m_classes = std::make_unique<tClassList>(DataDir());
+        SetClassList(m_classes.get());
+        (void)m_classes->LoadFromFile();
+        break;
+    case InitStep::LoadCommonOptions:
+        (void)DataAxs::LoadCommonSettings(CommonSettingsRec);
+        OSCommon::UseSystemProxy = DataAxs::HasCommonOption(CommonSettingsRec, kCommonOptionSystemProxy);
+        break;
+    case InitStep::CheckLocaleServer:
+        CheckLocaleServer();
+        break;
+    case InitStep::SelectCloudServer:
+        if (DataAxs::HasCommonOption(CommonSettingsRec, kCommonOptionAlternativeCloud)) {
+            tIniFile* ini = m_settingsStore ? m_settingsStore->IniFile() : nullptr;
+            CloudApiUrl() = ini ? ini->ReadString(kMainKeyPath, kAlternativeServerSetting, kDefaultAlternativeServer)
+                                : kDefaultAlternativeServer;
+        }
+        break;
+    case InitStep::DeleteCourseCopies:
+        DeleteCourseCopies();
+        break;
+    case InitStep::Login:
+        break;   // RunStartupLogin
+    case InitStep::EnsureExerciseSetup:
+        CurrentUser()->EnsureExerciseSetup(nullptr);
+        break;
+    case InitStep::ApplyUserRights: {
+        const int access = CurrentUser()->GetEffectiveAccess();
+        Editions::ApplyAccessLevel(access);
+        m_kernel->ApplyUserRights(access);
+        break;
+    }
+    case InitStep::LoadAutosave:
+        LoadAutosave();
+        break;
+    case InitStep::ApplyUserSettings:
+        m_kernel->ApplyProgramSettings(false, CurrentUser()->userID);
+        break;
+    case InitStep::FixFormButtons:
+        break;   // Qt lays buttons out itself
+    case InitStep::LoadUserResults:
+        UserFileList()->LoadUserResults(CurrentUser(), true);
+        break;
+    case InitStep::ExtendInfoBoard:
+        break;   // the home screen's info board is not built yet
+    case InitStep::ShowMainWindow:
+        m_windows.ShowMainWindow();
+        break;
+    case InitStep::RunConfigWizard:
+        RunConfigWizard();
+        break;
+    case InitStep::AutoUpdateReminder:
+        if (!UserHas(uoAutoCheckForUpdates))
+            AutoUpdateReminder();
+        break;
+    case InitStep::AppMenu:
+        break;   // the application menu exists only on older Mac systems
+    case InitStep::CreateTutor:
+    case InitStep::FillCourseMenus:
+        break;   // no course model yet
+    case InitStep::SelectHomeScreen:
+        m_kernel->SelectExercise(0, true, true);
+        break;
+    case InitStep::StartInfoScrolling:
+        break;
+    case InitStep::CheckCourseStates:
+        CurrentUser()->CheckCourseStates(!UserFileList()->IsCloudSyncActive());
+        break;
+    case InitStep::PostCloudSync:
+        (void)Messages::PostMessage(m_windows.MainCommonReceiver(), WM_STARTCLOUDSYNC);
+        break;
+    case InitStep::PostUpdateCheck:
+        if (UserHas(uoAutoCheckForUpdates))
+            (void)Messages::PostMessage(m_windows.MainCommonReceiver(), WM_STARTUPDATECHECK);
+        break;
+    }
+}
+
+void tProgramSteps::LoadCursors()
+{
+    std::string missing;
+    for (const auto& c : kCursors)
+        if (!m_windows.LoadCursorResource(c.number, c.name))
+            missing += missing.empty() ? c.name : std::string(", ") + c.name;
+    if (!missing.empty())
+        throw std::runtime_error("Cursor not found: " + missing);
+}
+
+void tProgramSteps::ApplyMachineSettings()
+{
+    // The default window rectangles are computed for this screen at the first load.
+    int width = 0;
+    int height = 0;
+    if (m_windows.PrimaryScreenSize(width, height))
+        DataAxs::SetScreenSize(width, height);
+    m_kernel->ApplyProgramSettings(true, 1);
+}
+
+void tProgramSteps::CreateUserLists()
+{
+    ResultFileList().Clear();
+    m_users = std::make_unique<tUserFileListV61>(DataDir());
+    m_storeServices = std::make_unique<tDataUserStoreServices>(m_users.get());
+    m_users->Services = m_storeServices.get();
+    SetUserFileList(m_users.get());
+    m_filteredUsers = std::make_unique<tUserFilteredList>();
+}
+
+void tProgramSteps::CheckLocaleServer()
+{
+    if (!m_firstRun || Startup::LocaleCountry(Startup::SystemLocale()) != "CN")
+        return;
+    DataAxs::SetCommonOption(CommonSettingsRec, kCommonOptionAlternativeCloud, true);
+    (void)DataAxs::SaveCommonSettings(CommonSettingsRec, false);
+}
+
+void tProgramSteps::DeleteCourseCopies()
+{
+    if (!m_firstRun)
+        return;
+    DeleteMatching(DataAxs::Folders().CommonDir, "Jzztut_");
+    DeleteMatching(DataAxs::Folders().CommonDir, "Stdtut_");
+}
+
+Login::tStartupLoginResult tProgramSteps::RunStartupLogin()
+{
+    return Login::StartupLogin(*this);
+}
+
+void tProgramSteps::ShowLoginDialog()
+{
+    // The stand-in dialog says it is missing and is cancelled.
+    (void)StandIns::Show(StandIns::tStandIn::LoginDialog, true);
+    m_windows.Terminate();
+}
+
+void tProgramSteps::LoadAutosave()
+{
+    const std::string path = DataAxs::GetCustomAutosavePath();
+    if (path.empty() || !std::filesystem::exists(path))
+        return;
+    tUserInfo* user = CurrentUser();
+    tExerciseSetupV6* setup = DataAxs::UserExerciseSetup(*user, nullptr);
+    std::error_code ec;
+    if (setup == nullptr || !setup->LoadFromFile(path, true)) {
+        // Kept aside rather than lost, and not offered again.
+        std::filesystem::rename(path, path + ".bad", ec);
+        return;
+    }
+    // Only a saved user makes the autosave file redundant.
+    if (user->Save())
+        std::filesystem::remove(path, ec);
+}
+
+void tProgramSteps::RestoreDefaultSettings()
+{
+    ProgramSettingsRec = DefaultProgramSettings;
+}
+
+std::string tProgramSteps::SettingsFilePath() const
+{
+    return DataDir() + "Setting.da6";
+}
+
+bool tProgramSteps::HasCurrentUser() const
+{
+    return CurrentUser() != nullptr;
+}
+
+bool tProgramSteps::FirstRunOfThisBuild() const
+{
+    return m_firstRun;
+}
+
+bool tProgramSteps::UserHas(int option) const
+{
+    const tUserInfo* user = CurrentUser();
+    return user && user->HasOption(static_cast<tUserOption>(option));
+}
+
+void tProgramSteps::RunConfigWizard()
+{
+    if (!m_kernel->WizardPrepared())
+        return;
+    const bool ok = StandIns::Show(StandIns::tStandIn::ConfigWizard, true);
+    if (ok || m_firstRun)
+        (void)DataAxs::SaveProgramSettings(static_cast<std::uint32_t>(CurrentUser()->userID));
+}
+
+void tProgramSteps::AutoUpdateReminder()
+{
+    UpdateReminder::AutoUpdateCheck(m_firstRun, DataAxs::Folders().ExeDir + "cantorix", std::time(nullptr));
+}
+
+void tProgramSteps::Run(ShutStep step)
+{
+    switch (step) {
+    case ShutStep::GiveBackHomePanel:
+        m_windows.GiveBackHomePanel();
+        break;
+    case ShutStep::CloseAudioInput:
+        if (m_audioInput)
+            m_audioInput->Close();
+        break;
+    case ShutStep::FreeCurrentExSetup:
+        break;   // the setup in use is always the user's own
+    case ShutStep::FreeListsAndKernel:
+        FreeListsAndKernel();
+        break;
+    case ShutStep::OpenSettingsStoreFile:
+        if (m_settingsStore)
+            (void)m_settingsStore->SetFilePermissions();
+        break;
+    case ShutStep::FreeServices:
+        FreeServices();
+        break;
+    case ShutStep::StopTimerThread:
+        if (m_timerThread)
+            m_timerThread->Terminate();   // joins the thread
+        TimerThread = nullptr;
+        m_timerThread.reset();
+        break;
+    case ShutStep::FreePlayerAndProfiles:
+        CXMidiPlayer = nullptr;
+        m_player.reset();
+        if (m_midiStarted)
+            Midi::ShutdownMidi();
+        m_midiStarted = false;
+        ProfilesUnit::SetProfiles(nullptr);
+        m_profiles.reset();
+        break;
+    }
+}
+
+void tProgramSteps::FreeListsAndKernel()
+{
+    m_filteredUsers.reset();
+    SetUserFileList(nullptr);
+    m_users.reset();
+    m_storeServices.reset();
+    SetClassList(nullptr);
+    m_classes.reset();
+    ResultFileList().Clear();
+    m_temporaryResults.reset();
+    m_windows.FreeForms();   // the forms reach the kernel; they go first
+    m_kernel.reset();
+}
+
+void tProgramSteps::FreeServices()
+{
+    m_serverSettings.reset();
+    SetOSregAccess(nullptr);
+    m_settingsStore.reset();
+    SetAudioOutput(nullptr);
+    m_audioOutput.reset();
+    AudioInput = nullptr;
+    m_audioInput.reset();
+}
