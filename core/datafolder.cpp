@@ -57,9 +57,10 @@ std::int32_t RetryBusy(const std::string& path, int mode)
     return handle;
 }
 
-void ShowOpenError(const std::string& heading, std::int32_t error, const std::string& path)
+// The failure in words, not as a bare number.
+void ShowOpenError(const std::string& heading, const std::string& path)
 {
-    DialogHelpers::ShowInfoMessage(heading, std::to_string(error) + "\n" + path);
+    DialogHelpers::ShowInfoMessage(heading, OSCommon::MacOSErrorText(OSCommon::LastMacFileError) + "\n" + path);
 }
 
 bool FindDataFolderUnguarded(std::string& folder)
@@ -170,21 +171,32 @@ bool CreateUserDataFiles(const std::string& folder)
     return true;
 }
 
-std::int32_t OpenFileWithRetry(const std::string& path, const std::string& heading, int mode)
+std::int32_t OpenFileWithRetry(const std::string& path, const std::string& heading, int mode, bool* created)
 {
+    if (created)
+        *created = false;
     std::int32_t handle = OSCommon::FileOpenFork(path, mode);
     if (handle > 0)
         return handle;
     std::string caption = heading;
     if (!caption.empty())
         caption += '\n';
-    switch (OSCommon::LastFileError) {
-    case OSCommon::kFileNotFound:
-        handle = OSCommon::FileCreateFork(path);
-        if (handle <= 0)
-            ShowOpenError(caption, OSCommon::LastFileError, path);
-        break;
-    case OSCommon::kFileBusy:
+    if (OSCommon::LastFileError == OSCommon::kFileNotFound && OSCommon::LastMacFileError == OSCommon::kErrFileNotFound) {
+        // Two copies may meet here with the same new file: only one makes
+        // it, the other opens what the first made, under the usual rules.
+        handle = OSCommon::FileCreateNewFork(path);
+        if (handle > 0) {
+            if (created)
+                *created = true;
+            return handle;
+        }
+        if (OSCommon::LastMacFileError == OSCommon::kErrFileExists) {
+            handle = OSCommon::FileOpenFork(path, mode);
+            if (handle > 0)
+                return handle;
+        }
+    }
+    if (OSCommon::LastFileError == OSCommon::kFileBusy) {
         while (handle <= 0) {
             handle = RetryBusy(path, mode);
             if (handle > 0)
@@ -195,10 +207,8 @@ std::int32_t OpenFileWithRetry(const std::string& path, const std::string& headi
             if (answer == DialogHelpers::idCancel)
                 break;
         }
-        break;
-    default:
-        ShowOpenError(caption, OSCommon::LastFileError, path);
-        break;
+    } else {
+        ShowOpenError(caption, path);
     }
     return handle;
 }
@@ -208,9 +218,9 @@ std::int32_t OpenFileReadWrite(const std::string& path, const std::string& headi
     return OpenFileWithRetry(path, heading, OSCommon::fmOpenReadWrite | OSCommon::fmShareDenyWrite);
 }
 
-std::int32_t OpenFileReadOnly(const std::string& path)
+std::int32_t OpenFileReadOnly(const std::string& path, bool* created)
 {
-    return OpenFileWithRetry(path, "Cantorix", OSCommon::fmOpenRead | OSCommon::fmShareDenyNone);
+    return OpenFileWithRetry(path, "Cantorix", OSCommon::fmOpenRead | OSCommon::fmShareDenyNone, created);
 }
 
 bool IsFileNotWritable(const std::string& path)

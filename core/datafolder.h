@@ -64,12 +64,16 @@ bool CreateUserDataFiles(const std::string& folder);
 // Opens a data file: a missing file is created empty, a busy one retried 10
 // times 200 ms apart per cycle and then offered with Retry and Cancel.
 // Returns a handle greater than 0, or 0 or less on failure. Heading titles
-// the boxes.
-std::int32_t OpenFileWithRetry(const std::string& path, const std::string& heading, int mode);
+// the boxes. A file this call created is open for reading and writing,
+// others denied writing, whatever the mode, and *created is then set; a
+// file that another copy created meanwhile is opened in mode, as an
+// existing file, and never emptied.
+std::int32_t OpenFileWithRetry(const std::string& path, const std::string& heading, int mode,
+                               bool* created = nullptr);
 // Read and write, others denied writing.
 std::int32_t OpenFileReadWrite(const std::string& path, const std::string& heading);
 // Read only, nothing denied; heading "Cantorix".
-std::int32_t OpenFileReadOnly(const std::string& path);
+std::int32_t OpenFileReadOnly(const std::string& path, bool* created = nullptr);
 // True when the file cannot be opened for shared reading and writing.
 bool IsFileNotWritable(const std::string& path);
 

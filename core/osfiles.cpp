@@ -285,6 +285,7 @@ std::int16_t MacErrorFromErrno(int error)
     case ENOENT:
     case ENOTDIR: return kErrFileNotFound;
     case Files::kBusy: return kErrFileBusy;
+    case EEXIST: return kErrFileExists;
     case EACCES:
     case EPERM: return -54;          // permissions error
     case EROFS: return -46;          // volume locked through software
@@ -322,6 +323,7 @@ std::int32_t FileOpenFork(const std::string& path, int mode)
         handle = HandleFor(opened.fd, error);
     const std::int16_t macError = MacErrorFromErrno(handle > 0 ? 0 : error);
     LastFileError = LastFileErrorFor(macError);
+    LastMacFileError = macError;
     if (macError != 0 && macError != kErrFileBusy && macError != kErrFileNotFound && macError != kErrEndOfFile)
         DialogHelpers::ShowInfoMessage("FSOpenFork error on file: " + path, MacOSErrorText(macError));
     return handle;
@@ -340,6 +342,27 @@ std::int32_t FileCreateFork(const std::string& path)
         handle = HandleFor(opened.fd, error);
     }
     LastFileError = handle > 0 ? kFileOpened : (error == Files::kBusy ? kFileBusy : kFileNotFound);
+    LastMacFileError = MacErrorFromErrno(handle > 0 ? 0 : error);
+    return handle;
+}
+
+std::int32_t FileCreateNewFork(const std::string& path)
+{
+    const Files::OpenResult opened =
+        Files::Open(path, Files::Access::ReadWriteIfAllowed, Files::Deny::Write, Files::Create::IfMissing);
+    int error = opened.error;
+    std::int32_t handle = -1;
+    if (opened.fd >= 0 && !opened.created) {
+        // Another copy made it first: its contents are not ours to touch.
+        close(opened.fd);
+        error = EEXIST;
+    } else if (opened.fd < 0 && error == Files::kBusy) {
+        error = EEXIST;   // there, and held by another opener
+    } else if (opened.fd >= 0) {
+        handle = HandleFor(opened.fd, error);
+    }
+    LastMacFileError = MacErrorFromErrno(handle > 0 ? 0 : error);
+    LastFileError = LastFileErrorFor(LastMacFileError);
     return handle;
 }
 
@@ -349,6 +372,31 @@ std::int32_t FileReadFork(std::int32_t handle, void* buffer, std::int32_t count)
     if (fd < 0 || count <= 0 || !buffer)
         return 0;
     return static_cast<std::int32_t>(Files::ReadFully(fd, buffer, count));
+}
+
+std::int32_t FileReadFork(std::int32_t handle, void* buffer, std::int32_t count, std::int16_t& macError)
+{
+    macError = 0;
+    const int fd = Files::HandleFd(handle);
+    if (fd < 0) {
+        macError = -51;   // invalid reference number
+        return 0;
+    }
+    if (count <= 0 || !buffer)
+        return 0;
+    auto* bytes = static_cast<char*>(buffer);
+    std::int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = read(fd, bytes + done, static_cast<std::size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            macError = MacErrorFromErrno(errno);
+        if (n <= 0)
+            break;
+        done += static_cast<std::int32_t>(n);
+    }
+    return done;
 }
 
 std::int32_t FileWriteFork(std::int32_t handle, const void* buffer, std::int32_t count)

@@ -28,6 +28,9 @@ constexpr std::int32_t kFileEndOfFile = 38;
 
 // Result of the last FileOpenFork (and FileCreateFork); 0 at start-up.
 inline std::int32_t LastFileError = 0;
+// The Mac OS error code behind LastFileError (0 opened), so that a failure
+// can be reported in words.
+inline std::int16_t LastMacFileError = 0;
 
 // Attribute bits of ListFiles; 0 lists plain files.
 constexpr int faReadOnly = 0x01;
@@ -42,6 +45,7 @@ constexpr int faAnyFile = 0x3F;
 constexpr std::int16_t kErrFileNotFound = -43;
 constexpr std::int16_t kErrEndOfFile = -39;
 constexpr std::int16_t kErrFileBusy = -47;
+constexpr std::int16_t kErrFileExists = -48;
 
 // Opens path in mode; a handle greater than 0, or -1. Sets LastFileError;
 // errors other than busy, not found and end of file also show an
@@ -52,9 +56,17 @@ std::int32_t FileOpenFork(const std::string& path, int mode);
 // others denied writing; a file held by another opener is left untouched
 // and -1 returned with LastFileError 32.
 std::int32_t FileCreateFork(const std::string& path);
+// Creates the file (0666) only when it does not exist yet, and opens it for
+// reading and writing, others denied writing. A file that exists already,
+// made by another copy a moment ago and perhaps held by it, is neither
+// emptied nor kept open: -1 with LastMacFileError kErrFileExists.
+std::int32_t FileCreateNewFork(const std::string& path);
 // Bytes moved at the current position (fewer at the end of the file; 0 for
 // an unknown handle).
 std::int32_t FileReadFork(std::int32_t handle, void* buffer, std::int32_t count);
+// The same read; macError tells a failed read (its Mac OS code) from the
+// end of the file (0).
+std::int32_t FileReadFork(std::int32_t handle, void* buffer, std::int32_t count, std::int16_t& macError);
 std::int32_t FileWriteFork(std::int32_t handle, const void* buffer, std::int32_t count);
 // origin 0 start, 1 current position, 2 end; 0 on success, -1 on failure.
 std::int32_t FileSeekFork(std::int32_t handle, std::int32_t offset, int origin);

@@ -118,6 +118,48 @@ TEST_F(DataFolderTest, OpenWithRetryCreatesAMissingFile)
     EXPECT_TRUE(m_host.boxes.empty());
 }
 
+TEST_F(DataFolderTest, OnlyTheOpenThatMadeTheFileSaysSo)
+{
+    const std::string path = m_root + "Setting.da6";
+    bool created = false;
+    std::int32_t handle = DataAxs::OpenFileReadOnly(path, &created);
+    ASSERT_GT(handle, 0);
+    EXPECT_TRUE(created);
+    // The maker may write the first record although it asked only to read.
+    EXPECT_EQ(OSCommon::FileWriteFork(handle, "rec", 3), 3);
+    OSCommon::FileCloseFork(handle);
+
+    handle = DataAxs::OpenFileReadOnly(path, &created);
+    ASSERT_GT(handle, 0);
+    EXPECT_FALSE(created);
+    OSCommon::FileCloseFork(handle);
+    EXPECT_EQ(ReadText(path), "rec");
+    EXPECT_TRUE(m_host.boxes.empty());
+}
+
+TEST_F(DataFolderTest, AFailedOpenIsNamedInWords)
+{
+    Touch(m_root + "blocked", "x");   // a file where a folder should be
+    fs::create_directories(m_root + "folder.da6");
+    struct Case {
+        std::string path;
+        std::size_t boxes;     // the file layer may have shown its own box first
+        std::string reason;
+    };
+    const Case cases[] = {
+        {m_root + "blocked/Res007.da6", 1, "File or directory not found; incomplete pathname"},
+        {m_root + "folder.da6", 2, "Specified file is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_host.boxes.clear();
+        EXPECT_LE(DataAxs::OpenFileReadWrite(c.path, "Heading"), 0);
+        ASSERT_EQ(m_host.boxes.size(), c.boxes);
+        EXPECT_EQ(m_host.boxes.back().message, "Heading\n");
+        EXPECT_EQ(m_host.boxes.back().details, c.reason + "\n" + c.path);
+    }
+}
+
 TEST_F(DataFolderTest, ABusyFileIsRetriedUntilItIsFree)
 {
     const std::string path = m_root + "busy.da6";

@@ -142,6 +142,69 @@ TEST_F(OSFilesTest, CreateNeverEmptiesAHeldFile)
     EXPECT_EQ(FileMode(path), 0666);
 }
 
+TEST_F(OSFilesTest, CreateNewOnlyEverMakesTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* existing;   // contents already there, or nullptr for none
+        bool held;              // another opener holds the existing file
+        bool opened;
+        std::int16_t macError;
+    };
+    const Case cases[] = {
+        {"Res007.da6", nullptr, false, true, 0},
+        {"Common.da6", "counters", false, false, OSCommon::kErrFileExists},
+        {"Setting.da6", "records", true, false, OSCommon::kErrFileExists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.existing ? MakeFile(c.name, c.existing) : m_dir + c.name;
+        const std::int32_t holder = c.held ? OSCommon::FileOpenFork(path, 0x0022) : -1;
+        const std::int32_t h = OSCommon::FileCreateNewFork(path);
+        EXPECT_EQ(h > 0, c.opened);
+        EXPECT_EQ(OSCommon::LastMacFileError, c.macError);
+        if (c.opened) {
+            EXPECT_EQ(OSCommon::LastFileError, OSCommon::kFileOpened);
+            EXPECT_EQ(FileMode(path), 0666);
+            EXPECT_EQ(OSCommon::FileWriteFork(h, "new", 3), 3);
+            // Made for writing: others may read it, not write it.
+            EXPECT_EQ(OSCommon::FileOpenFork(path, 0x0022), -1);
+            EXPECT_EQ(OSCommon::LastFileError, OSCommon::kFileBusy);
+        } else {
+            EXPECT_EQ(ReadText(path), c.existing);   // never emptied, never kept open
+            const std::int32_t again = OSCommon::FileOpenFork(path, c.held ? 0x0040 : 0x0022);
+            EXPECT_GT(again, 0);
+            OSCommon::FileCloseFork(again);
+        }
+        OSCommon::FileCloseFork(h);
+        OSCommon::FileCloseFork(holder);
+    }
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+}
+
+TEST_F(OSFilesTest, AFailedReadIsToldFromTheEndOfTheFile)
+{
+    const std::string path = MakeFile("short.da6", "abc");
+    const std::int32_t h = OSCommon::FileOpenFork(path, 0x0040);
+    char buffer[16];
+    std::int16_t error = 1;
+    EXPECT_EQ(OSCommon::FileReadFork(h, buffer, sizeof buffer, error), 3);
+    EXPECT_EQ(error, 0);
+    OSCommon::FileCloseFork(h);
+
+    // Reading this file fails with an I/O error at its first byte.
+    const std::string broken = m_dir + "broken.da6";
+    std::filesystem::create_symlink("/proc/self/mem", broken);
+    const std::int32_t b = OSCommon::FileOpenFork(broken, 0x0040);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(OSCommon::FileReadFork(b, buffer, sizeof buffer, error), 0);
+    EXPECT_EQ(error, -36);
+    EXPECT_EQ(OSCommon::MacOSErrorText(error), "I/O error");
+    OSCommon::FileCloseFork(b);
+    EXPECT_EQ(OSCommon::FileReadFork(b, buffer, sizeof buffer, error), 0);
+    EXPECT_EQ(error, -51);   // the handle is gone
+}
+
 TEST_F(OSFilesTest, ReadWriteAndSeek)
 {
     const std::int32_t h = OSCommon::FileCreateFork(m_dir + "Res001.da6");
