@@ -1,7 +1,5 @@
 // Loading and saving the program settings records of "Setting.da6".
 
-#include <unistd.h>
-
 #include <cmath>
 #include <vector>
 
@@ -26,6 +24,7 @@ constexpr std::uint32_t kTemplateKey = 1;
 constexpr int kTxtSaveHeading = 5038;
 constexpr int kTxtDeleteHeading = 5039;
 constexpr const char* kSaveError = "Error saving program settings. Do you have sufficient file rights?";
+constexpr const char* kLoadError = "Error loading program settings";
 
 int g_screenWidth = 1024;
 int g_screenHeight = 768;
@@ -39,16 +38,20 @@ std::string TextOr(int number, std::string_view fallback)
 struct tScan {
     std::int32_t foundAt = -1;      // offset of the record, -1 when none
     std::int32_t completeEnd = 0;   // end of the last complete record read
+    std::int16_t readError = 0;     // Mac OS code of a failed read; 0 for the end of the file
 };
 
-// Reads records from the start until one carries key; a short tail does not count.
+// Reads records from the start until one carries key; a short tail does not
+// count, a failed read ends the scan with its error.
 tScan FindRecord(std::int32_t handle, std::uint32_t key, tProgramSettingsRec& rec)
 {
     tScan scan;
-    if (OSCommon::FileSeekFork(handle, 0, 0) != 0)
+    if (OSCommon::FileSeekFork(handle, 0, 0) != 0) {
+        scan.readError = -36;   // an I/O error: the file cannot be read from its start
         return scan;
+    }
     std::int32_t offset = 0;
-    while (OSCommon::FileReadFork(handle, rec.Bytes().data(), kRecordSize) == kRecordSize) {
+    while (OSCommon::FileReadFork(handle, rec.Bytes().data(), kRecordSize, scan.readError) == kRecordSize) {
         scan.completeEnd = offset + kRecordSize;
         if (rec.Key() == key) {
             scan.foundAt = offset;
@@ -116,24 +119,38 @@ void SetScreenSize(int width, int height)
 bool LoadProgramSettings(std::uint32_t userId)
 {
     const std::string path = ProgramSettingsPath();
-    const bool existed = access(path.c_str(), F_OK) == 0;
-    const std::int32_t handle = OpenFileReadOnly(path);
+    bool created = false;
+    const std::int32_t handle = OpenFileReadOnly(path, &created);
     bool found = false;
+    std::int16_t readError = 0;
     tProgramSettingsRec rec;
     if (handle > 0) {
         // Key 0 marks freed records; nobody owns them.
-        found = userId != 0 && FindRecord(handle, userId, rec).foundAt >= 0;
-        if (!found)
-            found = FindRecord(handle, kTemplateKey, rec).foundAt >= 0;
+        if (userId != 0) {
+            const tScan scan = FindRecord(handle, userId, rec);
+            found = scan.foundAt >= 0;
+            readError = scan.readError;
+        }
+        if (!found && readError == 0) {
+            const tScan scan = FindRecord(handle, kTemplateKey, rec);
+            found = scan.foundAt >= 0;
+            readError = scan.readError;
+        }
     }
     bool ok = true;
     if (found) {
         rec.SetInteger(kPsScreenFontSize, rec.Integer(kPsScreenFontSize) + 2);
         ProgramSettingsRec = rec;
         TakeTrainingTime(rec);
+    } else if (readError != 0) {
+        // A file that cannot be read is not a file without the record: the
+        // defaults are used and nothing is written over it.
+        DialogHelpers::ShowInfoMessage(kLoadError, OSCommon::MacOSErrorText(readError) + "\n" + path);
+        UseDefaults();
+        ok = false;
     } else {
         UseDefaults();
-        if (handle > 0 && existed) {
+        if (handle > 0 && !created) {
             ok = false;   // opened for reading only: the template is not added
         } else if (handle > 0) {
             // The new file's first record is the template (key 1), in the same
@@ -159,6 +176,14 @@ bool SaveProgramSettings(std::uint32_t userId)
         return false;
     tProgramSettingsRec scratch;
     const tScan scan = FindRecord(handle, userId, scratch);
+    if (scan.readError != 0) {
+        // Where the user's record lies is unknown: writing anywhere could
+        // land on another user's record.
+        OSCommon::FileCloseFork(handle);
+        DialogHelpers::ShowAppMessageBox(kSaveError, OSCommon::MacOSErrorText(scan.readError) + "\n" + path,
+                                         DialogHelpers::mbIconError);
+        return false;
+    }
     // A new record goes after the last complete one, so that a damaged tail
     // cannot shift it off the record grid.
     const std::int32_t offset = scan.foundAt >= 0 ? scan.foundAt : scan.completeEnd;
@@ -179,7 +204,7 @@ bool DeleteUserSettings(std::uint32_t userId)
         return false;
     tProgramSettingsRec rec;
     const tScan scan = FindRecord(handle, userId, rec);
-    bool ok = true;
+    bool ok = scan.readError == 0;   // an unreadable file may still hold the record
     if (scan.foundAt >= 0) {
         rec.SetKey(0);
         ok = WriteRecordAt(handle, scan.foundAt, rec);

@@ -1,5 +1,10 @@
 #include "core/programsettings.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +156,76 @@ TEST_F(SettingsFileTest, AnEmptyFileGivesTheDefaultsAndStaysEmpty)
     EXPECT_EQ(FileBytes().size(), 0u);
     EXPECT_EQ(ProgramSettingsRec.Key(), 1u);
     EXPECT_EQ(ProgramSettingsRec.WindowRect(0).Left, 195);
+}
+
+TEST_F(SettingsFileTest, ReadErrorsAreReportedAndShortFilesAreNot)
+{
+    constexpr const char* kLoad = "Error loading program settings";
+    constexpr const char* kSave = "Error saving program settings. Do you have sufficient file rights?";
+    enum class File { Unreadable, Short, TemplateOnly };
+    struct Case {
+        const char* name;
+        File file;
+        bool save;             // SaveProgramSettings(5) rather than LoadProgramSettings(5)
+        bool result;
+        const char* box;       // the one box shown, or nullptr
+    };
+    const Case cases[] = {
+        {"unreadable file, load", File::Unreadable, false, false, kLoad},
+        {"unreadable file, save", File::Unreadable, true, false, kSave},
+        {"file short of a record", File::Short, false, false, nullptr},
+        {"no own record, template used", File::TemplateOnly, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(FilePath());
+        m_host.boxes.clear();
+        switch (c.file) {
+        case File::Unreadable:
+            // Reading this file fails with an I/O error at its first byte.
+            fs::create_symlink("/proc/self/mem", FilePath());
+            break;
+        case File::Short:
+            WriteText(FilePath(), std::string(100, 'x'));
+            break;
+        case File::TemplateOnly:
+            WriteRecordFile({1});
+            break;
+        }
+        ProgramSettingsRec.SetKey(77);
+        const bool result = c.save ? DataAxs::SaveProgramSettings(5) : DataAxs::LoadProgramSettings(5);
+        EXPECT_EQ(result, c.result);
+        if (!c.box) {
+            EXPECT_TRUE(m_host.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(m_host.boxes.size(), 1u);
+        EXPECT_EQ(m_host.boxes[0].message, c.box);
+        EXPECT_EQ(m_host.boxes[0].details.rfind("I/O error\n", 0), 0u) << m_host.boxes[0].details;
+        if (!c.save) {
+            EXPECT_EQ(ProgramSettingsRec.Key(), 1u);   // the defaults are in place
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, AFailedTemplateWriteShowsTheSaveMessage)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The new file may not grow past 100 bytes: the template does not fit.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool loaded = DataAxs::LoadProgramSettings(1);
+        const bool saveBox = m_host.boxes.size() == 1
+                             && m_host.boxes[0].message.rfind("Error saving program settings.", 0) == 0;
+        _exit(!loaded && saveBox ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SettingsFileTest, TheLanguageComesFromTheSystemWhenNoneIsStored)
