@@ -164,7 +164,12 @@ void tCXCourseState::SetAsText(std::string_view text)
             const unsigned index = static_cast<unsigned>(area) & 0xFF;
             if (index >= kCourseAreaCount)
                 continue;   // only 15 areas exist
-            Progress[index] = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)};
+            // A value equal to the kept one is not stored: a later piece can
+            // only change what an earlier piece left alone.
+            if (static_cast<std::uint16_t>(first) != kept[index].first)
+                Progress[index].first = static_cast<std::uint16_t>(first);
+            if (static_cast<std::uint16_t>(second) != kept[index].second)
+                Progress[index].second = static_cast<std::uint16_t>(second);
         } else if (key.substr(0, 2) == "cu") {
             long long area = 0;
             if (!ParseInt(kv[1], area)) {

@@ -229,9 +229,8 @@ std::string tBaseUser::GetLastFirstName() const
 
 void tBaseUser::SetFullName(std::string_view text)
 {
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    const std::string_view trimmed = first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+    // Tabs and line ends around the name go as spaces do.
+    const std::string trimmed = OSCommon::TrimBlanks(text);
     const auto blank = trimmed.find(' ');
     firstname = std::string(trimmed.substr(0, blank));
     lastname = blank == std::string_view::npos ? std::string() : std::string(trimmed.substr(blank + 1));
@@ -504,8 +503,11 @@ bool tUserInfo::IsValidNameText(std::string_view text)
     });
 }
 
-std::unique_ptr<tUserInfo> tUserInfo::LoadFromExportArchive(const std::string& archive, const std::string& entry)
+std::unique_ptr<tUserInfo> tUserInfo::LoadFromExportArchive(const std::string& archive, const std::string& entry,
+                                                             bool* parsed)
 {
+    if (parsed)
+        *parsed = false;
     tMemoryStream stream;
     try {
         if (!ZipUtils::UnzipEntryToStream(archive, entry, stream))
@@ -514,7 +516,8 @@ std::unique_ptr<tUserInfo> tUserInfo::LoadFromExportArchive(const std::string& a
         return nullptr;
     }
     auto user = std::make_unique<tUserInfo>(-1);
-    if (!user->ReadXml(false, stream, true))
-        return nullptr;
+    const bool read = user->ReadXml(false, stream, true);
+    if (parsed)
+        *parsed = read;
     return user;
 }

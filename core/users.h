@@ -203,7 +203,11 @@ public:
 
     void SetExtraPref(const std::string& name, const std::string& value);
     static bool IsValidNameText(std::string_view text);
-    static std::unique_ptr<tUserInfo> LoadFromExportArchive(const std::string& archive, const std::string& entry);
+    // nullptr only when the entry could not be extracted; a profile that
+    // does not parse still gives the user (ID -1, fields read so far) with
+    // *parsed false, so that the caller can report the damaged profile.
+    static std::unique_ptr<tUserInfo> LoadFromExportArchive(const std::string& archive, const std::string& entry,
+                                                            bool* parsed = nullptr);
 
     // ---- profile document (userprofile.cpp) ----
     // compact: compressed and enciphered; cloudForm: the service's vocabulary.

@@ -51,6 +51,10 @@ TEST(CourseStateText, ParseTable)
         {"exA=1/2", 1, {1, 11}, 9, true},
         {"cux=5;ex4=65537/2", 4, {1, 2}, 5, true},          // keys by two letters; values cut to 16 bits
         {"zz=1;;ex0=3/4", 0, {3, 4}, 9, true},
+        // A value is stored only when it differs from the value before the text.
+        {"ex3=2/5;ex3=3/13", 3, {2, 5}, 9, true},
+        {"ex3=2/5;ex3=3/9", 3, {2, 9}, 9, true},
+        {"ex3=8/5;ex3=3/13;ex3=4/13", 3, {4, 5}, 9, true},
         {"a=b=c;ex0=3/4", 0, {0, 10}, 9, true},
     };
     for (const Case& c : cases) {
@@ -66,6 +70,14 @@ TEST(CourseStateText, ParseTable)
             EXPECT_EQ(s.Progress[i].second, want.second) << "area " << i;
         }
     }
+}
+
+TEST(CourseStateText, ALaterPieceEqualToTheOldValueChangesNothing)
+{
+    tCXStandardCourseState s(0);
+    s.SetAsText("ex3=2/5;ex3=0/0");
+    EXPECT_EQ(s.Progress[3].first, 2);
+    EXPECT_EQ(s.Progress[3].second, 5);
 }
 
 TEST(CourseStateText, EmptyTextClearsProgressOnly)

@@ -313,12 +313,36 @@ TEST(UserProfile, LoadFromExportArchive)
     ASSERT_GE(zip_file_add(zip, "User042.da6", data, ZIP_FL_OVERWRITE), 0);
     ASSERT_EQ(zip_close(zip), 0);
 
-    const auto user = tUserInfo::LoadFromExportArchive(archive, "User042.da6");
+    bool parsed = false;
+    const auto user = tUserInfo::LoadFromExportArchive(archive, "User042.da6", &parsed);
     ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(parsed);
     EXPECT_EQ(user->userID, 42);
     EXPECT_EQ(user->ExtraPrefValues, source.ExtraPrefValues);
     EXPECT_EQ(tUserInfo::LoadFromExportArchive(archive, "User043.da6"), nullptr);
     EXPECT_EQ(tUserInfo::LoadFromExportArchive(folder.root + "none.zip", "User042.da6"), nullptr);
+}
+
+TEST(UserProfile, ADamagedProfileInAnArchiveIsReportedNotLost)
+{
+    ScratchDataFolder folder;
+    const std::string archive = folder.root + "export.zip";
+    const std::string damaged = "<user><username>eva</username><firstname>Eva";   // cut short
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* data = zip_source_buffer(zip, damaged.data(), damaged.size(), 0);
+    ASSERT_GE(zip_file_add(zip, "User042.da6", data, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+
+    bool parsed = true;
+    const auto user = tUserInfo::LoadFromExportArchive(archive, "User042.da6", &parsed);
+    ASSERT_NE(user, nullptr);   // extracted: not a missing entry
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(user->userID, -1);
+    parsed = true;
+    EXPECT_EQ(tUserInfo::LoadFromExportArchive(archive, "User043.da6", &parsed), nullptr);
+    EXPECT_FALSE(parsed);
 }
 
 }  // namespace

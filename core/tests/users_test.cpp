@@ -141,6 +141,30 @@ TEST(BaseUser, NamesAndModifiedRules)
     EXPECT_EQ(u.GetFullName(), "Eva Berg");
 }
 
+TEST(BaseUser, FullNameIsTrimmedOfEveryBlankAndControlCharacter)
+{
+    struct Case {
+        const char* text;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"\tEva Berg\r\n", "Eva", "Berg"},
+        {"\n\n Solo \t", "Solo", ""},
+        {"Eva Maria\tBerg\n", "Eva", "Maria\tBerg"},   // only a space splits
+        {" \t\r\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        tUserInfo u;
+        u.Modified = false;
+        u.SetFullName(c.text);
+        EXPECT_EQ(u.firstname, c.first);
+        EXPECT_EQ(u.lastname, c.last);
+        EXPECT_FALSE(u.Modified);
+    }
+}
+
 TEST(CloudUser, AccountChangeResetsSyncTimes)
 {
     tUserInfo u;
