@@ -484,8 +484,9 @@ bool tResultFileList::SaveWithBackup(bool makeBackup)
         // Copied through the held stream: a second open would meet our own lock.
         lock->Seek(0, tSeekOrigin::soBeginning);
         const std::vector<std::uint8_t> old = lock->ReadRemaining();
-        auto copy = tFileStream::Create(backup);
-        if (!copy || copy->Write(old.data(), old.size()) != old.size() || !copy->Sync())
+        // Whole or not at all, and open to every user like the file it keeps:
+        // an interrupted copy leaves no empty or half backup.
+        if (Files::ReplaceContents(backup, old) != 0)
             return false;
     }
     if (!ReplaceFile(FilePath, bytes))

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -382,6 +383,50 @@ TEST_F(ResultsTest, ShortWriteLeavesNoHalfEntry)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed append was reported as success";
     EXPECT_EQ(ReadFileBytes(PathOf(70000)), before);
+}
+
+TEST_F(ResultsTest, ABackupIsWholeAndOpenToEveryUser)
+{
+    const mode_t oldMask = umask(022);
+    ASSERT_TRUE(tResultFileList::AppendToFile(CourseResult(45000.5)));
+    ASSERT_TRUE(tResultFileList::AppendToFile(FreeResult(45001.0)));
+    const std::string path = PathOf(70000);
+    const std::string backup = m_dir + "Data/Results/Res70000.bak";
+    const auto before = ReadFileBytes(path);
+    tResultFileList list;
+    ASSERT_TRUE(list.LoadUser(70000));
+
+    // Killed while the backup is written: no empty or half backup is left.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit{100, 100};   // the next write past 100 bytes ends the process
+        setrlimit(RLIMIT_FSIZE, &limit);
+        (void)list.SaveWithBackup(true);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    // A save that cannot replace the file keeps a whole backup with 0666.
+    fs::create_directories(path + ".tmp/blocker");
+    EXPECT_FALSE(list.SaveWithBackup(true));
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_EQ(ReadFileBytes(backup), before);
+    EXPECT_EQ(FileMode(backup), 0666);
+    EXPECT_EQ(ReadFileBytes(path), before);
+
+    fs::remove_all(path + ".tmp");
+    EXPECT_TRUE(list.SaveWithBackup(true));
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_FALSE(fs::exists(backup + ".tmp"));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    umask(oldMask);
 }
 
 TEST_F(ResultsTest, StartUserStandsForIdZeroAndNoUserHasNoFile)
