@@ -301,6 +301,14 @@ bool tLanguageAssigner::MainSpecial(int id, const std::string& text)
         }
         return true;
     }
+    case 4009:
+        // A teacher's command: its caption waits for the teacher forms.
+        if (m_host.TeacherFormsCreated() && FormWritable(kMain)) {
+            if (!m_forms.HasObject(kMain, "Menub_EmailTutor"))
+                MissingObject(kMain, "Menub_EmailTutor");
+            m_forms.SetCaption(kMain, "Menub_EmailTutor", text);
+        }
+        return true;
     case 245:
         if (FormWritable(kCommon)) {
             if (!m_forms.HasObject(kCommon, "Action_ViewToolb_Extra"))

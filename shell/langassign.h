@@ -4,6 +4,11 @@
 // texts made from other texts. Controls are reached through ILangForms;
 // what lies elsewhere (exercises, answer instruments, the dialogs' own text
 // fields, the home screen's board) through ILanguageHost. Main thread.
+//
+// Start-up: implement ILangForms over the forms (register a form once it
+// holds the components its rows name; CheckControlRows lists what is
+// missing), make one tLanguageAssigner, InstallLanguageTargets(&it), then
+// LoadLanguageFile(ConfiguredLanguageFile(folder, name, used), kGroupAll).
 
 #include <array>
 #include <string>

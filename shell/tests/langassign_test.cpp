@@ -44,9 +44,14 @@ public:
 // Every component the main rows and the special branches name.
 void AddMainForms(FakeLangForms& forms)
 {
-    for (const tLangControlRow& row : MainControlRows())
+    for (const tLangControlRow& row : MainControlRows()) {
         if (!forms.HasObject(row.Form, row.Object))
             forms.Add(row.Form, row.Object);
+        auto& items = forms.At(row.Form, row.Object).items;
+        if (row.Property == tLangProperty::Item && static_cast<int>(items.size()) <= row.Item)
+            items.resize(static_cast<std::size_t>(row.Item + 1), {"x", 0});
+    }
+    forms.Add("tCantorixMain", "Menub_EmailTutor");
     forms.Add("tTalMainCommon", "Action_DeleteSelfResults");
     forms.Add("tTalMainCommon", "Action_ViewToolb_Extra");
     forms.Add("tCantorixMain", "Menu_AnswerInput");
@@ -224,6 +229,20 @@ TEST_F(LangAssign, MainRowsAndSpecialBranches)
 
     Main(3786, "Solfege");
     EXPECT_EQ(host.instruments["SolfegeKeyboard"], "Solfege");
+}
+
+TEST_F(LangAssign, ListEntriesAndTeacherOnlyCaptions)
+{
+    Main(5184, "No Limit");
+    EXPECT_EQ(forms.At("tCantorixMain", "Menub_ReplayQuestionLimit").items[0].text, "No Limit");
+    forms.At("tCantorixMain", "Menub_ReplayQuestionLimit").items.clear();
+    EXPECT_THROW(Main(5185, "Once"), ELanguageAssignError) << "a missing entry is an index error";
+
+    Main(4009, "E-mail Course");
+    EXPECT_EQ(forms.At("tCantorixMain", "Menub_EmailTutor").caption, "x");
+    host.teacher = true;
+    Main(4009, "E-mail Course");
+    EXPECT_EQ(forms.At("tCantorixMain", "Menub_EmailTutor").caption, "E-mail Course");
 }
 
 TEST_F(LangAssign, MissingComponentOfARegisteredFormEndsTheFile)

@@ -297,6 +297,22 @@ TEST(LangIds, MainSetEqualsTheListsOfFormsReadersTablesAndObjects)
         const auto& ids = form == "tCantorixMain" ? MainFormIds::tCantorixMain : MainFormIds::tTalMainCommon;
         EXPECT_NE(std::find(ids.begin(), ids.end(), row.Id), ids.end()) << row.Id << " " << row.Object;
     }
+    // Ids of the two main forms that no row pairs with a control yet.
+    for (const auto& [form, ids] : {std::pair{"tCantorixMain", &MainFormIds::tCantorixMain},
+                                    std::pair{"tTalMainCommon", &MainFormIds::tTalMainCommon}}) {
+        std::vector<int> open;
+        for (const int id : *ids) {
+            bool paired = false;
+            for (const tLangControlRow& row : MainControlRows())
+                paired = paired || (row.Id == id && std::string(row.Form) == form);
+            if (!paired)
+                open.push_back(id);
+        }
+        std::cout << form << ": " << ids->size() << " ids, without a row:";
+        for (const int id : open)
+            std::cout << " " << id;
+        std::cout << "\n";
+    }
     for (const tExerciseTextRow& row : ExerciseTextRows())
         EXPECT_TRUE(Contains(MainIds(), row.Id)) << row.Id;
 }
