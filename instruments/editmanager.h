@@ -59,6 +59,9 @@ public:
     void SoundDragTone(bool on, const IInstrument* instrument);
     // Note On or Off for any note with a playback role.
     void SoundNote(const tCXNoteEx* note, bool on, int role);
+    // Sounds a copy of note in the drag tone's place: the next Note Off of
+    // the drag tone ends it.
+    void SoundAsDragTone(const tCXNoteEx& note, int role);
 
 protected:
     // The key of the attached list; nullptr when it has none.
@@ -149,16 +152,20 @@ protected:
     void SetTieOption(bool value) { m_tieOption = value; }
 
 private:
-    void HandleNoteClicked(IInstrument& sender, tCXNoteEx* note, bool& broadcast, tImObject& object);
+    // False when the message ends there (nothing is broadcast).
+    bool HandleNoteClicked(IInstrument& sender, tCXNoteEx* note, tImObject& object);
     bool HandleHover(tCXNoteEx* note);
-    void HandlePress(IInstrument& sender, tImObject object);
-    void HandleRelease(IInstrument& sender);
-    void HandleMouseAccidental(IInstrument& sender, tCXAccidental* accidental);
+    void HandlePress(IInstrument& sender);
+    void HandleRelease(IInstrument& sender, std::uint8_t code);
+    void HandleMouseAccidental(IInstrument& sender, const tCXAccidental& accidental);
     void HandleRightClick();
-    void EnterOption(std::uint8_t code, tCXMultiChoiceOption* option);
+    void EnterOption(std::uint8_t code, const tCXMultiChoiceOption& option);
     void SpellStaffTone(tCXNoteEx& tone) const;
     void PutDragToneIntoVoice(tCXEditVoice& voice);
     void TakeDragToneOutOfVoice();
+    void CloseDragUndo();
+    // Ends a drag without entry: the voice gets its displaced note back.
+    void AbandonDrag();
     void MoveNotifyEvent(tCXEditVoice* from, tCXEditVoice* to);
     void OnToolbarNoteValue(int value);
     void OnToolbarTie(bool checked);
@@ -172,5 +179,7 @@ private:
     IManagerToolbar* m_toolbar = nullptr;
     bool m_tieOption = false;
     bool m_answerLock = true;
+    bool m_committed = false;              // Commit ran during the current drag
     tCXEditVoice* m_dragVoice = nullptr;   // the voice the drag tone sits in, borrowed
+    tCXEditVoice* m_undoVoice = nullptr;   // the voice whose undo sequence the drag opened
 };
