@@ -233,8 +233,10 @@ tCXNoteEx* tCXEditVoice::InsertAtCursorPlain(std::unique_ptr<tCXNoteEx>& note)
         note->SetTupletPosition(replaced->TupletPosition == -1 && IsTuplet(*note) ? 1 : replaced->TupletPosition);
     } else if (IsTuplet(*note)) {
         const tCXNoteEx* previous = index > 0 && index <= Count() ? GetNote(index - 1) : nullptr;
+        // A previous note without position (-1) counts as below the count, so
+        // the new note then gets position 0.
         const bool continues = previous && previous->GetTupletCount() == note->GetTupletCount() &&
-                               previous->TupletPosition >= 1 && previous->TupletPosition < note->GetTupletCount();
+                               previous->TupletPosition < note->GetTupletCount();
         note->SetTupletPosition(continues ? previous->TupletPosition + 1 : 1);
     }
     InsertNote(index, note.release());

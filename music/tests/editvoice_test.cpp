@@ -150,6 +150,38 @@ TEST(EditVoice, SecondTripletGetsPositionTwoAndTheGroupIsCompleted)
     EXPECT_EQ(voice.GetNote(2)->TupletPosition, 3);
 }
 
+TEST(EditVoice, AnInsertedTupletNoteFollowsThePreviousPosition)
+{
+    struct Case {
+        int previousModifier;   // 2 triplet, 3 quintuplet, 0 plain
+        int previousPosition;
+        int expected;
+    };
+    const Case cases[] = {
+        {2, -1, 0},   // no position counts as below the count
+        {2, 0, 1},
+        {2, 1, 2},
+        {2, 2, 3},
+        {2, 3, 1},    // the group is full: a new one starts
+        {3, 1, 1},    // another tuplet kind
+        {0, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.previousModifier << " at " << c.previousPosition);
+        tCXEditVoice voice(true);
+        voice.SetSequential(true);
+        tLayoutSuspender suspend(voice);   // the raw insertion, before any repair
+        auto previous = MakeNote(60, 3, c.previousModifier);
+        previous->SetTupletPosition(c.previousPosition);
+        voice.AddNote(std::move(previous));
+        ASSERT_TRUE(voice.SetCursorPos({1, true}));
+        auto triplet = MakeNote(62, 3, 2);
+        voice.InsertAtCursor(triplet);
+        ASSERT_EQ(voice.Count(), 2);
+        EXPECT_EQ(voice.GetNote(1)->TupletPosition, c.expected);
+    }
+}
+
 TEST(EditVoice, GroupOfOnlyInputRestsIsRemoved)
 {
     tCXEditVoice voice(true);
