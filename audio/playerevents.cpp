@@ -10,7 +10,8 @@ using MIDIPlayer::PackShortMsg;
 
 bool tStaffVoiceListView::IsMuted(int index) const
 {
-    return std::find(m_muted.begin(), m_muted.end(), index) != m_muted.end();
+    const tCXVoice* voice = m_list.GetVoice(index);
+    return (voice && voice->Muted) || std::find(m_muted.begin(), m_muted.end(), index) != m_muted.end();
 }
 
 namespace PlayerEvents {
@@ -78,7 +79,8 @@ public:
     }
     int VelocityOf(const tCXNoteEx& note) const
     {
-        return m_profile.NoteVelocity(note.Unpitched ? 0 : note.Accent);
+        // Unpitched notes keep their accent: only the pitch is the profile's.
+        return m_profile.NoteVelocity(note.Accent);
     }
 
     // Every chord group sounds together for the duration of its last note;
@@ -267,7 +269,7 @@ tCXProfile* tCXMidiPlayer::ProfileForVoice(const tCXVoice& voice) const
 void tCXMidiPlayer::AddVoiceToTrack(const tCXVoice* voice, const tPlayType* playType, const tCXVoice* secondVoice,
                                     int track, int last, int first)
 {
-    if (!voice || !m_currentProfile)
+    if (!voice || voice->Muted || !m_currentProfile)
         return;
     tMIDIOut* output = OutputFor(m_currentProfile);
     const int count = voice->Count();

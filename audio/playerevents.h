@@ -26,7 +26,8 @@ public:
     virtual const tTimeSignature* TimeSignature() const = 0;     // null: none
 };
 
-// A staff voice list as the player sees it; the voices at the given indexes are muted.
+// A staff voice list as the player sees it; muted are its muted voices and
+// the voices at the given indexes.
 class tStaffVoiceListView final : public IPlayerVoiceList {
 public:
     explicit tStaffVoiceListView(const tCXVoiceListStaff& list, std::vector<int> mutedIndexes = {})
@@ -52,7 +53,8 @@ struct tPlayerClapTake {
     int barCount = 0;                             // bars of the take's voice
 };
 
-// A recorded pitch take: analysed items in milliseconds, pitch 0 or less for none.
+// A recorded pitch take: analysed items in milliseconds, pitch -1 for none
+// (0 is a note).
 struct tPlayerPitchTake {
     const tListOfPitch* items = nullptr;
     double tempo = 90;

@@ -83,8 +83,8 @@ void tCXMidiPlayer::AddSungNotes(const tPlayerPitchTake& take)
     const tListOfPitch& items = *take.items;
     for (int i = 0; i < items.Count(); ++i) {
         const tPitchItem& item = *items.GetPitchItem(i);
-        if (item.Pitch <= 0)
-            continue;   // adds neither its length nor the wait after it
+        if (item.Pitch < 0)
+            continue;   // no note: adds neither its length nor the wait after it
         const int pitch = m_currentProfile->ToSounding(item.Pitch);
         AddMidi(m_buffer, output, 1, PackShortMsg(0x90, pitch, 100));
         AddWait(m_buffer, output, 1, std::max(0, NoteDef::MsToTicks(item.EndTime - item.StartTime, take.tempo)));

@@ -65,6 +65,7 @@ public:
     bool Descending = false;          // sort order when sorted
     std::uint8_t Kind = 0;
     std::uint8_t DisplayStyle = 0;    // 0 normal, 3 rhythm, 4 lead-sheet chords
+    bool Muted = false;               // left out when the player schedules the voice
 
 protected:
     void Notify(tCXNoteEx* note, tListNotification action) override;

@@ -254,6 +254,33 @@ TEST_F(PlayerTest, MutedVoiceGivesUpItsTrack)
     EXPECT_EQ(player->BufferPlayer().TrackLength(0), 840);
 }
 
+TEST_F(PlayerTest, AMutedVoiceAddsNothingWhereverItIsPlayed)
+{
+    tCXVoice muted(true);
+    Fill(muted, {60, 64});
+    muted.Muted = true;
+    player->AddVoiceToTrack(&muted, nullptr, nullptr, 1, -1, 0);
+    player->AddVoice(&muted, 0, nullptr, nullptr, -1);
+    EXPECT_TRUE(TrackText(1).empty());
+
+    // In a staff voice list the voice's own flag mutes it as the list's does.
+    tCXVoiceListStaff list(true, 0);
+    for (const int pitch : {72, 67, 60}) {
+        auto voice = std::make_unique<tCXStaffVoice>(true);
+        Fill(*voice, {pitch});
+        list.Add(std::move(voice));
+    }
+    list.GetVoice(0)->Muted = true;
+    const tStaffVoiceListView view(list, {2});
+    EXPECT_TRUE(view.IsMuted(0));
+    EXPECT_FALSE(view.IsMuted(1));
+    EXPECT_TRUE(view.IsMuted(2));
+    player->Stop();
+    player->ScheduleVoiceList(view, -1, -1);
+    EXPECT_EQ(TrackText(1)[0], "on 67 95");
+    EXPECT_TRUE(TrackText(2).empty());
+}
+
 TEST_F(PlayerTest, MetronomeBarAccentModes)
 {
     struct Case {
@@ -413,7 +440,7 @@ TEST_F(PlayerTest, ClapAndSungTakes)
     player->Stop();
     player->SelectProfile(0);
     tListOfPitch items;
-    for (const auto& [start, end, pitch] : {std::tuple{0, 500, 60}, std::tuple{500, 600, 0}, std::tuple{700, 1000, 62}}) {
+    for (const auto& [start, end, pitch] : {std::tuple{0, 500, 60}, std::tuple{500, 600, -1}, std::tuple{700, 1000, 62}}) {
         auto item = std::make_unique<tPitchItem>();
         item->StartTime = start;
         item->EndTime = end;
@@ -422,6 +449,68 @@ TEST_F(PlayerTest, ClapAndSungTakes)
     }
     player->AddSungNotes({&items, 90, nullptr});
     EXPECT_EQ(TrackText(1), (Text{"on 60 100", "w 630", "off 60 0", "w 0", "on 62 100", "w 378", "off 62 0"}));
+}
+
+TEST_F(PlayerTest, SungItemsWithoutANoteAreSkippedAndPitchZeroIsANote)
+{
+    struct Case {
+        std::vector<std::tuple<int, int, int>> items;   // start, end (ms), pitch
+        Text events;
+    };
+    const Case cases[] = {
+        {{{0, 500, 0}, {600, 700, 64}}, {"on 0 100", "w 630", "off 0 0", "w 126", "on 64 100", "w 126", "off 64 0"}},
+        {{{0, 500, -1}, {600, 700, 64}}, {"on 64 100", "w 126", "off 64 0"}},
+        {{{0, 500, 64}, {600, 700, -1}}, {"on 64 100", "w 630", "off 64 0", "w 126"}},
+    };
+    player->SelectProfile(0);
+    for (const Case& c : cases) {
+        player->Stop();
+        tListOfPitch items;
+        for (const auto& [start, end, pitch] : c.items) {
+            auto item = std::make_unique<tPitchItem>();
+            item->StartTime = start;
+            item->EndTime = end;
+            item->Pitch = static_cast<std::int16_t>(pitch);
+            items.Add(std::move(item));
+        }
+        player->AddSungNotes({&items, 90, nullptr});
+        EXPECT_EQ(TrackText(1), c.events);
+    }
+}
+
+TEST_F(PlayerTest, UnpitchedNotesOnTracksKeepTheirAccent)
+{
+    struct Case {
+        int accent;
+        bool unpitched;
+        Text events;
+    };
+    // The playback profile's fixed note is 60 and its base velocity 95.
+    const Case cases[] = {
+        {1, true, {"on 60 105", "w 840", "off 60 105"}},
+        {-2, true, {"on 60 75", "w 840", "off 60 75"}},
+        {1, false, {"on 67 105", "w 840", "off 67 105"}},
+    };
+    player->SelectProfile(0);
+    const tPlayType harmonic(pcHarmonic, 0, 0, 2);
+    for (const Case& c : cases) {
+        player->Stop();
+        tCXVoice voice(true);
+        auto note = Quarter(67);
+        note->Unpitched = c.unpitched;
+        note->Accent = static_cast<decltype(note->Accent)>(c.accent);
+        voice.AddNote(std::move(note));
+        player->AddVoiceToTrack(&voice, &harmonic, nullptr, 1, -1, 0);
+        EXPECT_EQ(TrackText(1), c.events) << c.accent << (c.unpitched ? " unpitched" : "");
+    }
+    // Held directly, an unpitched note sounds with the accent-0 velocity.
+    out->sent.clear();
+    auto held = Quarter(67);
+    held->Unpitched = true;
+    held->Accent = 1;
+    player->NoteOn(held.get(), 0);
+    ASSERT_EQ(out->sent.size(), 1u);
+    EXPECT_EQ(out->sent[0].message, MIDIPlayer::PackShortMsg(0x90, 60, 95));
 }
 
 TEST_F(PlayerTest, DirectNotesAndTones)
