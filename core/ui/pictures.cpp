@@ -51,6 +51,17 @@ constexpr tPictureEntry kEntries[] = {
     {"Image_Cantorix6", K::Picture, 240, 60, 1, 0, 0},
     {"WelcomeWindow_EmptyInfoPanenoalpha", K::Picture, 996, 648, 1, 0, 0},
     {"ToolbarBackgroundImage", K::Picture, 64, 75, 1, 0, 0},
+    // The chord page's keyboard (its Image1): from F (MIDI 53), 77 pixels an
+    // octave, seven white keys of 11; black keys from y 0 to 12.
+    {"KeyboardPicture285x20", K::Picture, 285, 20, 1, 0, 0},
+    // The pitch range editor's keyboard: from F (MIDI 41) at x 3, 77 pixels an octave.
+    {"KeyboardPicture308x35", K::Picture, 308, 35, 1, 0, 0},
+    // The pitch range editor's grand staff: treble lines at y 28..60, bass
+    // lines at y 81..113, 8 pixels apart (a step is 4).
+    {"GrandStaff160x123", K::Picture, 160, 123, 1, 0, 0},
+    // The main window's small treble staff (Image23): lines 4 pixels apart at
+    // y 12..28, as the structure view draws notes over it.
+    {"Image23", K::Picture, 160, 40, 1, 0, 0},
 
     {"ImageList16x16", K::ImageList, 16, 16, Index16::kCount, 0, 0},
     {"ImageList18x18", K::ImageList, 18, 18, kNoteToolCount, 0, 0},

@@ -46,6 +46,10 @@ void DrawGlyph(QPainter& p, const QRectF& box, tGlyph glyph, const QColor& colou
 // list). False when the entry has no drawing.
 bool DrawEntry(QPainter& p, const Pictures::tPictureEntry& entry);
 
+// The family of the program's music font for clefs; empty draws staves
+// without clefs (a build without the font).
+void SetMusicFontFamily(const QString& family);
+
 // The application icon at a square size.
 void DrawAppIcon(QPainter& p, int size);
 

@@ -16,6 +16,8 @@ namespace {
 
 using namespace Palette;
 
+QString g_musicFamily;
+
 QFont Font(double pixels, bool bold = false)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -798,7 +800,52 @@ void Face53(QPainter& p, const QRectF& r)
     p.drawArc(QRectF(head.center().x() - 11, head.center().y() - 6, 22, 18), -25 * 16, -130 * 16);
 }
 
+// Piano keys from the F at x0, seven white keys of 11 pixels an octave; the
+// black keys lie where the structure and range pictures put their marks.
+void Keyboard(QPainter& p, const QRectF& all, double x0, double blackHeight)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(all, Qt::white);
+    p.setPen(QColor(0x8a, 0x93, 0x9e));
+    for (double x = x0 - 11; x < all.right(); x += 11)
+        p.drawLine(QPointF(x, 0), QPointF(x, all.bottom()));
+    p.drawLine(QPointF(0, all.bottom() - 0.5), QPointF(all.right(), all.bottom() - 0.5));
+    constexpr double kBlack[5] = {7, 18, 29, 51, 62};   // F#, G#, A#, C#, D# within the octave
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    for (double octave = x0 - 77; octave < all.right(); octave += 77)
+        for (double b : kBlack)
+            p.drawRect(QRectF(octave + b, 0, 7, blackHeight));
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+// Five staff lines from top, space apart, with a clef glyph of the music
+// font on its reference line (G or F line).
+void Staff(QPainter& p, double left, double right, double top, double space)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(kInk, 1.0));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(left, top + i * space), QPointF(right, top + i * space));
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void Clef(QPainter& p, double x, double line, double space, ushort code)
+{
+    if (g_musicFamily.isEmpty())
+        return;
+    QFont font(g_musicFamily);
+    // The music font has 300 units a staff space and 1184 an em.
+    font.setPixelSize(static_cast<int>(std::lround(space * 1184.0 / 300.0)));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    p.setFont(font);
+    p.setPen(kInk);
+    p.drawText(QPointF(x, line), QString(QChar(static_cast<char16_t>(0xF000 + code))));
+}
+
 }  // namespace
+
+void SetMusicFontFamily(const QString& family) { g_musicFamily = family; }
 
 bool DrawEntry(QPainter& p, const Pictures::tPictureEntry& e)
 {
@@ -892,6 +939,21 @@ bool DrawEntry(QPainter& p, const Pictures::tPictureEntry& e)
     } else if (name == "Image_Cantorix6") {
         LogoMark(p, QRectF(4, 6, 48, 48));
         Wordmark(p, QRectF(62, 0, 178, 60), 30, kInk, true);
+    } else if (name == "KeyboardPicture285x20") {
+        Keyboard(p, all, 0, 13);
+    } else if (name == "KeyboardPicture308x35") {
+        Keyboard(p, all, 3, 23);
+    } else if (name == "GrandStaff160x123") {
+        p.fillRect(all, Qt::white);
+        Staff(p, 4, 159, 28, 8);
+        Staff(p, 4, 159, 81, 8);
+        p.fillRect(QRectF(4, 28, 1.5, 86), kInk);
+        Clef(p, 8, 52, 8, 0x26);
+        Clef(p, 8, 89, 8, 0x3F);
+    } else if (name == "Image23") {
+        p.fillRect(all, Qt::white);
+        Staff(p, 0, 160, 12, 4);
+        Clef(p, 2, 24, 4, 0x26);
     } else if (name == "WelcomeWindow_EmptyInfoPanenoalpha") {
         WelcomePage(p, all);
     } else {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -113,15 +115,32 @@ int WriteSheet(const QString& path)
     return Save(sheet, path) ? 0 : 1;
 }
 
+// The program's music font, made by the music-font step of the build beside
+// the pictures (share/cantorix/fonts/), for the clefs of the staff pictures.
+void LoadMusicFont(const QString& fontsFolder)
+{
+    const int id = QFontDatabase::addApplicationFont(fontsFolder + QStringLiteral("/CantorixMusic.otf"));
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        std::fprintf(stderr, "cx_make_pictures: no music font in %s; staves without clefs\n", qPrintable(fontsFolder));
+    else
+        Art::SetMusicFontFamily(families.front());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc == 3 && std::string(argv[1]) == "--sheet")
-        return WriteSheet(QString::fromLocal8Bit(argv[2]));
-    if (argc == 2 || argc == 3)
+    if (argc == 3 && std::string(argv[1]) == "--sheet") {
+        const QString sheet = QString::fromLocal8Bit(argv[2]);
+        LoadMusicFont(QFileInfo(sheet).absolutePath() + QStringLiteral("/share/cantorix/fonts"));
+        return WriteSheet(sheet);
+    }
+    if (argc == 2 || argc == 3) {
+        LoadMusicFont(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/../fonts"));
         return WriteAll(QString::fromLocal8Bit(argv[1]), argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+    }
     std::fprintf(stderr, "usage: cx_make_pictures <pictures folder> [<hicolor folder>] | --sheet <file.png>\n");
     return 2;
 }
