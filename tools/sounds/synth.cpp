@@ -131,12 +131,9 @@ std::vector<double> Intro()
 
 tSoundObject Finish(std::vector<double> samples)
 {
-    double peak = 0.0;
-    for (double v : samples)
-        peak = std::max(peak, std::abs(v));
-    const double gain = peak > 0.0 ? kPeak / peak : 0.0;
-    // Raised-cosine fades: 2 ms in, 30 ms out (the tails are already quiet).
-    const std::size_t fadeIn = static_cast<std::size_t>(Frames(0.002));
+    // Raised-cosine fades: 2 ms in, 30 ms out (the tails are already quiet);
+    // the level is set afterwards, so the fades do not lower the peak.
+    const std::size_t fadeIn = std::min(samples.size(), static_cast<std::size_t>(Frames(0.002)));
     const std::size_t fadeOut = std::min(samples.size(), static_cast<std::size_t>(Frames(0.03)));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         double f = 1.0;
@@ -145,8 +142,14 @@ tSoundObject Finish(std::vector<double> samples)
         const std::size_t fromEnd = samples.size() - 1 - i;
         if (fromEnd < fadeOut)
             f *= 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(fromEnd) / static_cast<double>(fadeOut));
-        samples[i] *= gain * f;
+        samples[i] *= f;
     }
+    double peak = 0.0;
+    for (double v : samples)
+        peak = std::max(peak, std::abs(v));
+    const double gain = peak > 0.0 ? kPeak / peak : 0.0;
+    for (double& v : samples)
+        v *= gain;
     const std::size_t edge = static_cast<std::size_t>(Frames(kEdgeSeconds));
     tSoundObject sound;
     sound.valid = true;
