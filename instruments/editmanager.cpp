@@ -207,6 +207,10 @@ void tCXEditVoiceManager::HandleMouseAccidental(IInstrument& sender, const tCXAc
         return;
     SoundDragTone(false, &sender);
     m_accidental.SetType(accidental.GetType());
+    // A written tone is re-spelled from its letter, not from the pitch its
+    // last accidental gave it.
+    if (!sender.IsRangeLimited() && !sender.IsExternal())
+        drag->SetPitch(drag->GetPitch() + SpellingShift(drag->SpellingAccidental().GetType()));
     UpdateDragTone(&sender);
     if (m_toolbar)
         m_toolbar->CheckAccidental(m_accidental.GetType());
@@ -359,10 +363,12 @@ void tCXEditVoiceManager::InsertNote(const tCXNoteEx* note)
     tCXNoteEx* const added = copy.get();
     // A replaced note other than the drag tone is freed here, so undo needs
     // its own copy of it (the drag tone's place is recorded by the drag).
+    voice->BeginUndoSequence();
     if (at && at != GetDragTone())
         voice->PushUndo(std::make_unique<tUndoNoteRemove>(*voice, index, *at));
     voice->PushUndo(std::make_unique<tUndoNoteInsert>(*voice, index));
     std::unique_ptr<tCXNoteEx> replaced = voice->InsertAtCursor(copy);
+    voice->EndUndoSequence();
     if (copy)
         return;   // refused; the copy is freed
     if (replaced.get() == GetDragTone()) {

@@ -493,3 +493,61 @@ TEST_F(EditManagerTest, TieToNext)
     answer.voice->GetNote(1)->Rest = true;
     EXPECT_FALSE(manager->CanTieToNext(answer.voice->GetNote(0)));
 }
+
+TEST_F(EditManagerTest, PointerAccidentalRespellsTheWrittenTone)
+{
+    AnswerList answer;
+    AttachTo(answer, tiNone, 0, true);
+    staff.SetTone(64);
+    piano.Forget();
+    tCXAccidental flat(0, atFlat);
+    staff.Send(imMouseAccidental, &flat);
+    EXPECT_EQ(manager->GetDragTone()->GetPitch(), 63);
+    EXPECT_EQ(manager->GetDragTone()->SpellingAccidental().GetType(), atFlat);
+    EXPECT_EQ(piano.Codes(), (Codes{imToneLeaving, imToneChanged, imMouseAccidental}));
+    // From the letter E again, not from the E flat.
+    tCXAccidental sharp(0, atSharp);
+    staff.Send(imMouseAccidental, &sharp);
+    EXPECT_EQ(manager->GetDragTone()->GetPitch(), 65);
+    EXPECT_EQ(manager->GetDragTone()->SpellingAccidental().GetType(), atSharp);
+}
+
+TEST_F(EditManagerTest, HoverMarksWhatTheEraserWouldRemove)
+{
+    AnswerList answer({60, 62});
+    AttachTo(answer, tiNone, 0, true);
+    tCXNoteEx* first = answer.voice->GetNote(0);
+    tCXNoteEx* second = answer.voice->GetNote(1);
+    second->SetFixed(true);
+    manager->ResetNoteInput(7);
+    staff.Send(imHoverNoteChanged, first);
+    EXPECT_TRUE(first->IsUserMarked());
+    EXPECT_EQ(manager->HoveredNote(), first);
+    staff.Send(imHoverNoteChanged, tImObject());
+    EXPECT_FALSE(first->IsUserMarked());
+    EXPECT_EQ(manager->HoveredNote(), nullptr);
+    staff.Send(imHoverNoteChanged, second);   // fixed notes are never marked
+    EXPECT_FALSE(second->IsUserMarked());
+    // A note removed meanwhile is not touched when the pointer leaves.
+    staff.Send(imHoverNoteChanged, first);
+    (void)answer.voice->DeleteNote(0);
+    staff.Send(imHoverNoteChanged, tImObject());
+    EXPECT_EQ(manager->HoveredNote(), nullptr);
+}
+
+TEST_F(EditManagerTest, OneToneModeStepsTheCursorAfterPlayedNotes)
+{
+    AnswerList answer({60, 62, 64});
+    AttachTo(answer, tiNone, 0, false);
+    manager->MidiInputMode = 1;
+    keyboard.SendOwned(imTonePlayed, Tone(65));
+    keyboard.SendOwned(imTonePlayed, Tone(67));
+    // The step leaves the replaced note for the gap after it.
+    EXPECT_EQ(answer.Pitches(), (std::vector<int>{65, 67, 62, 64}));
+    EXPECT_EQ(client.codes, (Codes{mcNoteReplaced, mcNoteInserted, mcNoteInserted}));
+    // Undo takes back one entry at a time and gives a replaced note back.
+    EXPECT_TRUE(manager->Undo());
+    EXPECT_EQ(answer.Pitches(), (std::vector<int>{65, 62, 64}));
+    EXPECT_TRUE(manager->Undo());
+    EXPECT_EQ(answer.Pitches(), (std::vector<int>{60, 62, 64}));
+}
