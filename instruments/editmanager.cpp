@@ -422,6 +422,10 @@ void tCXEditVoiceManager::Commit(IInstrument*, bool force)
     const tToneInsertion mode = force ? tiNone : GetToneInsertion();
     if (GetDragState() != kDragPressed || !GetVoiceList() || !GetEditVoice())
         return;
+    // The voice was cleared or replaced under the drag: there is nothing to
+    // commit, and the displaced note belonged to the old content.
+    if (m_dragVoice && (m_dragVoice != GetEditVoice() || m_dragVoice->IndexOf(GetDragTone()) < 0))
+        return;
     const tLifeGuard guard(*this);
     if (mode == tiNone) {
         RemoveNote(GetDragTone());

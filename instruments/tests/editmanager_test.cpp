@@ -458,6 +458,8 @@ TEST_F(EditManagerTest, MidDragClearingAndDestroyingAreSafe)
         EXPECT_NE(manager->GetDragTone(), nullptr);
         piano.Send(imRelease, piano.tone.get());
         piano.ClearTone();
+        EXPECT_EQ(answer.voice->Count(), 0);   // nothing of the old content comes back
+        EXPECT_EQ(manager->GetDragState(), kDragIdle);
         manager->Detach(&client);
     }
     {
