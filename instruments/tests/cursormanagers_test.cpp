@@ -1,0 +1,192 @@
+#include "instruments/cursormanagers.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "instruments/framedinstrument.h"
+#include "music/voicelists.h"
+
+namespace {
+
+class tKeys : public tCXLimitedInstrument {
+public:
+    explicit tKeys(tInstrumentKind kind = tInstrumentKind::Piano) : m_kind(kind) {}
+    tInstrumentKind InstrumentKind() const override { return m_kind; }
+    int GetLowestPitch() const override { return 21; }
+    int GetHighestPitch() const override { return 108; }
+
+    // Hover over a pitch, press and release, as the pointer does.
+    void Click(int pitch, int string = -1)
+    {
+        SetTonePitch(pitch);
+        if (Tone() && string >= 0) {   // as the guitar names the string of its tone
+            Tone()->SetStringIndex(string);
+            SendMessage(imToneChanged, Tone());
+        }
+        MouseDown(tMouseButton::Left, 0, 0);
+        MouseUp(tMouseButton::Left, 0, 0);
+    }
+
+private:
+    tInstrumentKind m_kind;
+};
+
+class tClient : public IManagerClient {
+public:
+    void OnAnswerManagerEvent(tCXInstrumentManagerBase&, std::uint8_t code) override { codes.push_back(code); }
+    std::vector<std::uint8_t> codes;
+};
+
+// An answer list with one current edit voice, attached to a manager.
+struct tAnswer {
+    tCXVoiceListEdit list{true, 0, false};
+    tCXEditVoice* voice = nullptr;
+    tClient client;
+
+    tAnswer()
+    {
+        auto owned = std::make_unique<tCXEditVoice>(true, "answer");
+        voice = owned.get();
+        list.Add(std::move(owned));
+        EXPECT_TRUE(list.SetCurrentVoice(voice));
+    }
+    std::vector<int> Pitches() const
+    {
+        std::vector<int> pitches;
+        for (const tCXNoteEx* note : *voice)
+            pitches.push_back(note->GetPitch());
+        return pitches;
+    }
+};
+
+using Pitches = std::vector<int>;
+
+}  // namespace
+
+TEST(InvisibleCursorManager, ToggleOneAddsRemovesAndIgnoresTheStaff)
+{
+    tCXInvisibleCursorManager manager;
+    tAnswer answer;
+    manager.Attach(&answer.client, &answer.list);
+    manager.SetToneInsertion(tiToggleOne);
+    manager.SetEditMode(false);
+    tKeys piano;
+    tKeys staff(tInstrumentKind::Staff);
+    piano.SetInstrumentManager(&manager);
+    staff.SetInstrumentManager(&manager);
+
+    piano.Click(60);
+    EXPECT_EQ(answer.Pitches(), (Pitches{60}));
+    ASSERT_FALSE(answer.client.codes.empty());
+    EXPECT_EQ(answer.client.codes.back(), mcNoteInserted);
+
+    piano.Click(64);
+    EXPECT_EQ(answer.Pitches(), (Pitches{60, 64}));
+
+    piano.SetTonePitch(-1);
+    staff.Click(60);   // present already: the staff changes nothing
+    EXPECT_EQ(answer.Pitches(), (Pitches{60, 64}));
+    staff.SetTonePitch(-1);
+
+    answer.client.codes.clear();
+    piano.Click(60);
+    EXPECT_EQ(answer.Pitches(), (Pitches{64}));
+    ASSERT_FALSE(answer.client.codes.empty());
+    EXPECT_EQ(answer.client.codes.back(), mcNoteReplaced);
+    piano.SetInstrumentManager(nullptr);
+    staff.SetInstrumentManager(nullptr);
+    manager.Detach(&answer.client);
+}
+
+TEST(InvisibleCursorManager, ToggleTwoEntersAUnisonThenRemovesBoth)
+{
+    tCXInvisibleCursorManager manager;
+    tAnswer answer;
+    manager.Attach(&answer.client, &answer.list);
+    manager.SetToneInsertion(tiToggleTwo);
+    manager.SetEditMode(false);
+    tKeys piano;
+    piano.SetInstrumentManager(&manager);
+
+    piano.Click(62);
+    EXPECT_EQ(answer.Pitches(), (Pitches{62}));
+    piano.Click(62);
+    EXPECT_EQ(answer.Pitches(), (Pitches{62, 62}));
+    piano.Click(62);
+    EXPECT_TRUE(answer.Pitches().empty());
+    piano.SetInstrumentManager(nullptr);
+    manager.Detach(&answer.client);
+}
+
+TEST(InvisibleCursorManager, GuitarMovesTheToneToAnotherString)
+{
+    tCXInvisibleCursorManager manager;
+    tAnswer answer;
+    manager.Attach(&answer.client, &answer.list);
+    manager.SetToneInsertion(tiToggleOne);
+    manager.SetEditMode(false);
+    tKeys guitar(tInstrumentKind::Guitar);
+    guitar.SetInstrumentManager(&manager);
+
+    guitar.Click(64, 1);
+    ASSERT_EQ(answer.Pitches(), (Pitches{64}));
+    EXPECT_EQ(answer.voice->GetNote(0)->GetStringIndex(), 1);
+    guitar.Click(64, 2);
+    ASSERT_EQ(answer.Pitches(), (Pitches{64}));   // moved, not removed
+    EXPECT_EQ(answer.voice->GetNote(0)->GetStringIndex(), 2);
+    guitar.SetInstrumentManager(nullptr);
+    manager.Detach(&answer.client);
+}
+
+TEST(InvisibleCursorManager, ScaleDegreesToggleAndInputRestartClears)
+{
+    tCXInvisibleCursorManager manager;
+    tAnswer answer;
+    manager.Attach(&answer.client, &answer.list);
+    manager.SetToneInsertion(tiToggleOne);
+    manager.SetEditMode(false);
+    tKeys piano;
+    piano.SetInstrumentManager(&manager);
+
+    manager.EnterScaleDegree(2);   // E in C major
+    EXPECT_EQ(answer.Pitches(), (Pitches{64}));
+    manager.EnterScaleDegree(2);
+    EXPECT_TRUE(answer.Pitches().empty());
+
+    piano.Click(60);
+    answer.client.codes.clear();
+    piano.SendMessage(imInputRestart, {});
+    EXPECT_TRUE(answer.Pitches().empty());
+    EXPECT_EQ(answer.client.codes, (std::vector<std::uint8_t>{mcAnswerRestarted}));
+    piano.SetInstrumentManager(nullptr);
+    manager.Detach(&answer.client);
+}
+
+TEST(VisibleCursorManager, FirstStaffClickMovesTheCursorSecondPressEnters)
+{
+    tCXVisibleCursorManager manager;
+    tAnswer answer;
+    answer.list.System().AddStave(0, false);   // a treble staff: pitched
+    answer.voice->SetSequential(true);
+    manager.Attach(&answer.client, &answer.list);
+    manager.SetToneInsertion(tiUnlimited);
+    manager.SetEditMode(false);
+    tKeys staff(tInstrumentKind::Staff);
+    staff.SetInstrumentManager(&manager);
+
+    tInsertPosition elsewhere{0, 0, -1};
+    tInsertPosition at{0, 1, -1};
+    (void)manager.InstrumentQuery(staff, imCursorMoved, &elsewhere);   // another position
+    EXPECT_FALSE(manager.SameSpot());
+    staff.Click(67);
+    EXPECT_TRUE(answer.Pitches().empty());   // the first click only placed the cursor
+
+    staff.SetTonePitch(-1);
+    (void)manager.InstrumentQuery(staff, imCursorMoved, &at);   // the same spot again
+    EXPECT_TRUE(manager.SameSpot());
+    staff.Click(67);
+    EXPECT_EQ(answer.Pitches(), (Pitches{67}));
+    staff.SetInstrumentManager(nullptr);
+    manager.Detach(&answer.client);
+}
