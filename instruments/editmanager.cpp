@@ -282,7 +282,7 @@ void tCXEditVoiceManager::ToneInput(tCXNoteEx& note)
     const tCXNoteEx& drag = *GetDragTone();
     note.SetUserMarked(true);
     note.SetFixed(false);
-    note.SetNoteValue(drag.NoteValue, drag.Modifier, drag.Rest);
+    note.SetNoteValue(EntryNoteValue(), drag.Modifier, drag.Rest);
     SpellPlayedTone(note);
     const tLifeGuard guard(*this);
     InsertNote(&note);
@@ -357,6 +357,8 @@ void tCXEditVoiceManager::InsertNote(const tCXNoteEx* note)
         return;
     std::unique_ptr<tCXNoteEx> copy = tCXNoteEx::CreateCopy(*note);
     copy->SetDragToneMark(false);
+    if (copy->NoteValue == 7)   // the eraser is no note value of a voice
+        copy->NoteValue = static_cast<std::uint8_t>(EntryNoteValue());
     const int index = voice->CursorIndex();
     if (!voice->CanInsert(index, voice->CursorGap(), *copy))
         return;

@@ -124,6 +124,7 @@ public:
     // Ends an open drag in the press owner's name: 6, or 3, 1 and 6.
     void EndDrag(bool keepTone);
     // nullptr disconnects. Installs the five call-backs, then ResetNoteInput (0).
+    // The toolbar stays alive while connected (the manager leaves it when destroyed).
     void ConnectToolbar(IManagerToolbar* toolbar);
     IManagerToolbar* Toolbar() const { return m_toolbar; }
     void ResetNoteInput(int noteValue);

@@ -27,6 +27,7 @@ public:
 };
 
 struct EditManagerTest : PlayerTest {
+    FakeToolbar toolbar;   // outlives the manager's connection
     std::unique_ptr<PressEntersManager> manager = std::make_unique<PressEntersManager>();
     FakeInstrument piano{tInstrumentKind::Piano};
     FakeInstrument staff{tInstrumentKind::Staff};
@@ -249,7 +250,6 @@ TEST_F(EditManagerTest, StaffLetterTakesTheKeySignature)
 
 TEST_F(EditManagerTest, SharpOnThePianoEntersENaturalAndIsResetAfterTheRelease)
 {
-    FakeToolbar toolbar;
     AnswerList answer;
     AttachTo(answer, tiUnlimited, 0, true);
     manager->ConnectToolbar(&toolbar);
@@ -267,7 +267,6 @@ TEST_F(EditManagerTest, SharpOnThePianoEntersENaturalAndIsResetAfterTheRelease)
 
 TEST_F(EditManagerTest, ToolbarDrivesTheDragToneAndRightClicks)
 {
-    FakeToolbar toolbar;
     AnswerList answer;
     answer.voice->SetInputMask(0x7E);
     AttachTo(answer, tiNone, 0, true);
@@ -552,4 +551,24 @@ TEST_F(EditManagerTest, OneToneModeStepsTheCursorAfterPlayedNotes)
     EXPECT_EQ(answer.Pitches(), (std::vector<int>{65, 62, 64}));
     EXPECT_TRUE(manager->Undo());
     EXPECT_EQ(answer.Pitches(), (std::vector<int>{60, 62, 64}));
+}
+
+TEST_F(EditManagerTest, NoEraserValueEntersTheVoice)
+{
+    AnswerList answer;
+    answer.voice->SetInputMask(0x3E);   // up to the half note
+    AttachTo(answer, tiUnlimited, 0, true);
+    manager->ResetNoteInput(7);
+    keyboard.SendOwned(imTonePlayed, Tone(60));   // without a toolbar: the whole note
+    manager->ConnectToolbar(&toolbar);
+    toolbar.SelectNoteValue(7);
+    toolbar.allowed = 0x3E | 0x80;
+    toolbar.SelectNoteValue(7);
+    ASSERT_TRUE(manager->IsEraser());
+    (void)answer.voice->CursorToEnd();
+    Click(piano, 62);   // the value below the eraser that the mask allows
+    ASSERT_EQ(answer.voice->Count(), 2);
+    EXPECT_EQ(answer.voice->GetNote(0)->NoteValue, 6);
+    EXPECT_EQ(answer.voice->GetNote(1)->NoteValue, 5);
+    manager->ConnectToolbar(nullptr);
 }
