@@ -296,9 +296,36 @@ TEST_F(LangAssign, RefreshOfDerivedTexts)
     EXPECT_EQ(ShellTexts().TipTexts[10], "Visit " + LangText(LangTexts::kTxtSupportAddress));
     EXPECT_EQ(ShellTexts().TipTexts[11], "No percent");
 
+    // Without "%" the tip stays as it is.
+    Main(5320, "Visit our page");
+    assigner.RefreshDerivedTexts();
+    EXPECT_EQ(ShellTexts().TipTexts[10], "Visit our page");
+
     timeLimit.items.push_back({"t", 30});
     assigner.RefreshDerivedTexts();
     EXPECT_EQ(forms.At("tCantorixMain", "Menub_AnswerTimeLimit").items[1].text, "30 seconds");
+}
+
+TEST_F(LangAssign, TransposingInstrumentsFillOneTableFromEitherDialog)
+{
+    assigner.AssignProgramSettingsText(5686, "From settings");
+    assigner.AssignMicWizardText(5648, "From wizard");
+    EXPECT_EQ(GlobalTexts::Tables().TxtTable5648[0], "From settings");
+    EXPECT_EQ(GlobalTexts::Tables().TxtTable5648[38], "From wizard");
+    assigner.AssignMicWizardText(5686, "Again");
+    EXPECT_EQ(GlobalTexts::Tables().TxtTable5648[0], "Again");
+
+    class Wizard final : public ILanguageHost {
+    public:
+        int MicWizardPageCount() const override { return 4; }
+        void SetDialogTextField(int id, const std::string& text) override { fields[id] = text; }
+        std::map<int, std::string> fields;
+    } wizard;
+    tLanguageAssigner a{forms, wizard};
+    a.AssignMicWizardText(5605, "Step %d");
+    a.AssignMicWizardText(5606, "%s level");
+    EXPECT_EQ(wizard.fields[5605], "Step 4");
+    EXPECT_EQ(wizard.fields[5606], "%s level") << "only 5605 is a format";
 }
 
 TEST_F(LangAssign, ChordQualityNamesAreLowerCased)
