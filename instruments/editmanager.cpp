@@ -127,7 +127,9 @@ bool tCXEditVoiceManager::HandleNoteClicked(IInstrument& sender, tCXNoteEx* note
     if (!CanEnterAtCursor())
         return false;
     if (IsEraser()) {
-        RemoveNote(note);
+        // Notes of the question stay, as everywhere else in entry.
+        if (!(note && note->IsFixedNote()))
+            RemoveNote(note);
         object = tImObject();
     } else if (GetDragState() == kDragHover || GetDragState() == kDragPressed) {
         SetMoved(false);

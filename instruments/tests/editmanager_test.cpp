@@ -379,6 +379,14 @@ TEST_F(EditManagerTest, RemovalWithTheEraser)
     EXPECT_TRUE(staff.objects.back().IsNone());   // the broadcast carries no object
     EXPECT_TRUE(manager->Undo());
     EXPECT_EQ(answer.Pitches(), (std::vector<int>{60, 62, 64}));
+
+    // A note of the question is not erased.
+    answer.voice->GetNote(0)->SetFixed(true);
+    (void)answer.voice->SetCursor(0, false);
+    client.codes.clear();
+    staff.Send(imNoteClicked, answer.voice->GetNote(0));
+    EXPECT_EQ(answer.Pitches(), (std::vector<int>{60, 62, 64}));
+    EXPECT_TRUE(client.codes.empty());
 }
 
 TEST_F(EditManagerTest, CursorQueryBroadcastsOnlyWithoutAnotherPress)
