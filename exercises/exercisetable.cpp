@@ -1,0 +1,139 @@
+// The classes of the exercise numbers. An exercise type that is not built
+// yet stands here as a placeholder on the base it will derive from: it has
+// the base's behaviour, an answer list with one voice, and no question.
+// A built type replaces its placeholder's entry in ExerciseFactories.
+
+#include "exercises/exbases.h"
+#include "exercises/kernel.h"
+#include "music/voicelists.h"
+
+namespace {
+
+// One answer voice on staff 0, the list's main voice.
+void AddMainVoice(tCXQuestionVoiceList& list)
+{
+    if (list.System().Count() == 0)
+        list.System().AddStave(kClefTreble, false);
+    auto voice = std::make_unique<tCXStaffVoice>(true, "Answer voice");
+    tCXStaffVoice* main = voice.get();
+    list.Add(std::move(voice));
+    list.SetMainVoice(main);
+}
+
+// The abstract question cycle of a type that is not built yet.
+template <class Base>
+class tPlaceholder : public Base {
+public:
+    void OnAutoNewQuestion(TMainTimer& sender) override { (void)sender; }
+    void RepeatQuestion() override {}
+    void Button3() override {}
+    void Button4() override {}
+};
+
+template <class Base>
+class tPlaceholderWithList : public tPlaceholder<Base> {
+public:
+    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override
+    {
+        return std::make_unique<tCXQuestionVoiceList>(true, 0);
+    }
+    void CreateVoices() override
+    {
+        Base::CreateVoices();
+        if (this->AnswerList())
+            AddMainVoice(*this->AnswerList());
+    }
+};
+
+class tInstrumentPlaceholder : public tPlaceholderWithList<tInstrumentExercise> {
+public:
+    explicit tInstrumentPlaceholder(std::uint8_t managerKind) { AnswerManagerKind = managerKind; }
+    void UpdateActiveVoice() override {}
+};
+
+class tToneIdPlaceholder : public tInstrumentPlaceholder {
+public:
+    tToneIdPlaceholder() : tInstrumentPlaceholder(4) {}
+    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGQuestionList>(); }
+};
+
+class tMelodyDictationPlaceholder : public tInstrumentPlaceholder {
+public:
+    tMelodyDictationPlaceholder() : tInstrumentPlaceholder(4) {}
+    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGMelody>(); }
+};
+
+class tIntervalComparisonPlaceholder : public tInstrumentPlaceholder {
+public:
+    tIntervalComparisonPlaceholder() : tInstrumentPlaceholder(6) {}
+};
+
+class tChordProgressionPlaceholder : public tInstrumentPlaceholder {
+public:
+    tChordProgressionPlaceholder() : tInstrumentPlaceholder(3) {}
+    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGQuestionList>(); }
+};
+
+class tClapPlaceholder : public tPlaceholder<tClapExercise> {
+public:
+    void CheckAnswer() override {}
+    void OnClap() override {}
+};
+
+class tRhythmPlaceholder : public tPlaceholderWithList<tRhythmExercise> {
+public:
+    explicit tRhythmPlaceholder(std::uint8_t managerKind) { AnswerManagerKind = managerKind; }
+    void CheckAnswer() override {}
+};
+
+class tRealTimePlaceholder : public tPlaceholder<tMeterExercise> {
+public:
+    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override
+    {
+        return std::make_unique<tCXQuestionVoiceList>(true, 0);
+    }
+    tRealTimePlaceholder() { AnswerManagerKind = 7; }
+    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGMelody>(); }
+    void SetNoteArticulation(int value) override { (void)value; }
+    void CheckAnswer() override {}
+    void CreateVoices() override
+    {
+        if (AnswerList())
+            AddMainVoice(*AnswerList());
+    }
+};
+
+template <class T, auto... Args>
+std::unique_ptr<tExerciseBaseClass> Make()
+{
+    auto exercise = std::make_unique<T>(Args...);
+    exercise->CreateParts();
+    return exercise;
+}
+
+std::unique_ptr<tExerciseBaseClass> MakeRhythmCorrection() { return Make<tRhythmPlaceholder, std::uint8_t{1}>(); }
+std::unique_ptr<tExerciseBaseClass> MakeRhythmNotation() { return Make<tRhythmPlaceholder, std::uint8_t{2}>(); }
+
+}  // namespace
+
+const tExerciseFactoryTable& ExerciseFactories()
+{
+    static const tExerciseFactoryTable table = {
+        nullptr,
+        &Make<tToneIdPlaceholder>,               // 1 tExChordID
+        &Make<tToneIdPlaceholder>,               // 2 tExIntervalID
+        &Make<tIntervalComparisonPlaceholder>,   // 3 tIntervalSam
+        &Make<tClapPlaceholder>,                 // 4 tRhythmImitation
+        &Make<tClapPlaceholder>,                 // 5 tRhythmReading
+        &MakeRhythmCorrection,                   // 6 tRhythmCorrection
+        &Make<tToneIdPlaceholder>,               // 7 tExChordInvID
+        &Make<tToneIdPlaceholder>,               // 8 tExScaleID
+        &Make<tMelodyDictationPlaceholder>,      // 9 tExMelodicDict
+        &Make<tChordProgressionPlaceholder>,     // 10 tExChordProgID
+        &MakeRhythmNotation,                     // 11 tRhythmNotation
+        &Make<tToneIdPlaceholder>,               // 12 tExIntervalSing
+        &Make<tRealTimePlaceholder>,             // 13 tExMeloRead
+        &Make<tRealTimePlaceholder>,             // 14 tExMeloImit
+    };
+    return table;
+}

@@ -1,0 +1,5 @@
+#include "users/cloudsync.h"
+
+void tCloudSync::UploadResults() {}
+
+void tCloudSync::SyncBeforeExit() {}
