@@ -1,5 +1,6 @@
 #include "core/setups/setupfile.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,4 +290,43 @@ TEST_F(SetupFileTest, CorruptionSweepFailsCleanly)
         tExerciseSetupV6 scratch(nullptr);
         (void)scratch.LoadFromStream(stream);   // either result; it must not read past the bytes
     }
+}
+
+TEST_F(SetupFileTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNew)
+{
+    FakeSongs songs;
+    tExerciseSetupV6 original(&songs);
+    tExerciseSetupV6 changed(&songs);
+    Customize(changed);
+    const std::string path = m_dir + "killed.tal";
+    ASSERT_TRUE(original.SaveToFile(path));
+    const std::vector<std::uint8_t> before = StreamOf(original);
+    const std::vector<std::uint8_t> after = StreamOf(changed);
+    ASSERT_NE(before, after);
+    int sawNew = 0;
+    // A save takes some tens of milliseconds (it waits for the disk): the
+    // kills fall before, inside and between saves.
+    for (int trial = 0; trial < 16; ++trial) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Every save changes the file, so a save cut short in place could not hide.
+            for (;;) {
+                (void)changed.SaveToFile(path);
+                (void)original.SaveToFile(path);
+            }
+        }
+        usleep(static_cast<useconds_t>(5000 + 40000 * trial));   // a different moment each time
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::vector<std::uint8_t> now = FileBytes(path);
+        ASSERT_TRUE(now == before || now == after) << "trial " << trial << ": " << now.size() << " bytes";
+        sawNew += now == after ? 1 : 0;
+        tExerciseSetupV6 loaded(&songs);
+        EXPECT_TRUE(loaded.LoadFromFile(path, true)) << "trial " << trial;
+        ASSERT_TRUE(original.SaveToFile(path));   // the next trial starts from the old file again
+    }
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+    RecordProperty("trials that found the new file", sawNew);
 }
