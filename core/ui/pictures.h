@@ -49,9 +49,60 @@ std::string FileOf(const tPictureEntry& entry, int scale = 1);
 namespace Index16 {
 constexpr int kHome = 0;           // the home screen's icon (area 0)
 constexpr int kOpenCourse = 1;     // the choose-course and open-setup buttons
+constexpr int kSave = 2;
+constexpr int kPrint = 3;
+constexpr int kResults = 4;
+// 5..16, 59 and 60 are the exercise areas (ExerciseIcon below).
+constexpr int kUser = 17;
+constexpr int kUsers = 18;
+constexpr int kHelp = 19;
+constexpr int kSettings = 20;
+constexpr int kMicrophone = 21;
+constexpr int kMidi = 22;
+constexpr int kMetronome = 23;
+constexpr int kCourse = 24;
+constexpr int kStar = 25;
+constexpr int kStop = 26;
+constexpr int kPencil = 27;
+constexpr int kTrash = 28;
+constexpr int kExport = 29;
+constexpr int kImport = 30;
+constexpr int kInfo = 31;
+constexpr int kLock = 32;
+constexpr int kRefresh = 33;
+constexpr int kSongDatabase = 34;
+constexpr int kKeyboard = 35;
+constexpr int kGuitar = 36;
+constexpr int kStaff = 37;
+constexpr int kClock = 38;
+constexpr int kMail = 39;
+constexpr int kWeb = 40;
+constexpr int kCloud = 41;
+constexpr int kSearch = 42;
 constexpr int kPlay = 43;          // every play button of the dialogs
+constexpr int kPause = 44;
+constexpr int kRecord = 45;
+constexpr int kUndo = 46;
+constexpr int kRedo = 47;
+constexpr int kPlus = 48;
+constexpr int kMinus = 49;
+constexpr int kCheck = 50;
+constexpr int kCross = 51;
+constexpr int kWarning = 52;
+constexpr int kFilter = 53;
+constexpr int kCalendar = 54;
+constexpr int kCopy = 55;
+constexpr int kNewDocument = 56;
+constexpr int kView = 57;
+constexpr int kTuner = 58;
 constexpr int kNextAssignment = 61;
 constexpr int kCount = 62;
+// The icon of exercise area 0..14 (ExerciseIconIndex); area 0 is the home screen.
+constexpr int ExerciseIcon(int area)
+{
+    constexpr int kIcons[15] = {0, 7, 6, 5, 12, 11, 13, 8, 10, 14, 9, 15, 16, 59, 60};
+    return area >= 0 && area <= 14 ? kIcons[area] : kHome;
+}
 }  // namespace Index16
 
 // ImageList24x24 cells of the exercise actions and of the home screen's

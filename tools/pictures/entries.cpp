@@ -216,30 +216,40 @@ void DrawCells(QPainter& p, const Pictures::tPictureEntry& e, const tCellPainter
 // The area shown by a cell of ImageList16x16, or 0.
 int AreaOf16(int index)
 {
-    constexpr int kIconIndex[15] = {0, 7, 6, 5, 12, 11, 13, 8, 10, 14, 9, 15, 16, 59, 60};
     for (int area = 1; area <= 14; ++area)
-        if (kIconIndex[area] == index)
+        if (Pictures::Index16::ExerciseIcon(area) == index)
             return area;
     return 0;
 }
 
+// The glyph of a non-area cell of ImageList16x16, by the catalogue's names.
 tGlyph Glyph16(int index)
 {
-    static const tGlyph kGlyphs[] = {
-        tGlyph::Home, tGlyph::Folder, tGlyph::Save, tGlyph::Print, tGlyph::Results,
-        tGlyph::Note, tGlyph::Note, tGlyph::Note, tGlyph::Note, tGlyph::Note, tGlyph::Note,   // 5..10 areas
-        tGlyph::Note, tGlyph::Note, tGlyph::Note, tGlyph::Note, tGlyph::Note, tGlyph::Note,   // 11..16 areas
-        tGlyph::User, tGlyph::Users, tGlyph::Help, tGlyph::Settings, tGlyph::Microphone, tGlyph::Midi,
-        tGlyph::Metronome, tGlyph::Course, tGlyph::Star, tGlyph::Stop, tGlyph::Pencil, tGlyph::Trash,
-        tGlyph::Export, tGlyph::Import, tGlyph::Info, tGlyph::Lock, tGlyph::Refresh, tGlyph::Database,
-        tGlyph::Keyboard, tGlyph::Guitar, tGlyph::Staff, tGlyph::Clock, tGlyph::Mail, tGlyph::Globe,
-        tGlyph::Cloud, tGlyph::Search, tGlyph::Play, tGlyph::Pause, tGlyph::Record, tGlyph::Undo,
-        tGlyph::Redo, tGlyph::Plus, tGlyph::Minus, tGlyph::Check, tGlyph::Cross, tGlyph::Warning,
-        tGlyph::Filter, tGlyph::Calendar, tGlyph::Copy, tGlyph::NewDocument, tGlyph::Eye, tGlyph::Tuner,
-        tGlyph::Note, tGlyph::Note, tGlyph::Next,   // 59, 60 areas
+    namespace I = Pictures::Index16;
+    struct tCell { int index; tGlyph glyph; };
+    static constexpr tCell kCells[] = {
+        {I::kHome, tGlyph::Home}, {I::kOpenCourse, tGlyph::Folder}, {I::kSave, tGlyph::Save},
+        {I::kPrint, tGlyph::Print}, {I::kResults, tGlyph::Results}, {I::kUser, tGlyph::User},
+        {I::kUsers, tGlyph::Users}, {I::kHelp, tGlyph::Help}, {I::kSettings, tGlyph::Settings},
+        {I::kMicrophone, tGlyph::Microphone}, {I::kMidi, tGlyph::Midi}, {I::kMetronome, tGlyph::Metronome},
+        {I::kCourse, tGlyph::Course}, {I::kStar, tGlyph::Star}, {I::kStop, tGlyph::Stop},
+        {I::kPencil, tGlyph::Pencil}, {I::kTrash, tGlyph::Trash}, {I::kExport, tGlyph::Export},
+        {I::kImport, tGlyph::Import}, {I::kInfo, tGlyph::Info}, {I::kLock, tGlyph::Lock},
+        {I::kRefresh, tGlyph::Refresh}, {I::kSongDatabase, tGlyph::Database}, {I::kKeyboard, tGlyph::Keyboard},
+        {I::kGuitar, tGlyph::Guitar}, {I::kStaff, tGlyph::Staff}, {I::kClock, tGlyph::Clock},
+        {I::kMail, tGlyph::Mail}, {I::kWeb, tGlyph::Globe}, {I::kCloud, tGlyph::Cloud},
+        {I::kSearch, tGlyph::Search}, {I::kPlay, tGlyph::Play}, {I::kPause, tGlyph::Pause},
+        {I::kRecord, tGlyph::Record}, {I::kUndo, tGlyph::Undo}, {I::kRedo, tGlyph::Redo},
+        {I::kPlus, tGlyph::Plus}, {I::kMinus, tGlyph::Minus}, {I::kCheck, tGlyph::Check},
+        {I::kCross, tGlyph::Cross}, {I::kWarning, tGlyph::Warning}, {I::kFilter, tGlyph::Filter},
+        {I::kCalendar, tGlyph::Calendar}, {I::kCopy, tGlyph::Copy}, {I::kNewDocument, tGlyph::NewDocument},
+        {I::kView, tGlyph::Eye}, {I::kTuner, tGlyph::Tuner}, {I::kNextAssignment, tGlyph::Next},
     };
-    static_assert(std::size(kGlyphs) == Pictures::Index16::kCount);
-    return kGlyphs[index];
+    static_assert(std::size(kCells) + 14 == I::kCount, "every cell is an area or a glyph");
+    for (const tCell& cell : kCells)
+        if (cell.index == index)
+            return cell.glyph;
+    return tGlyph::Note;
 }
 
 tGlyph Glyph24(int index)
