@@ -1,6 +1,9 @@
 #include "core/ui/pictures.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include <QFile>
@@ -107,4 +110,37 @@ TEST_F(PicturesTest, CursorsLoadWithTheirHotSpotsOnTheDrawing)
         EXPECT_TRUE(HasInk(image, QRect(e.HotX - 1, e.HotY - 1, 3, 3))) << e.Name;
     }
     EXPECT_EQ(cursors, 8);
+}
+
+// The sizes the windows' drawing code relies on, and names that a lookup
+// without regard to case can tell apart.
+TEST_F(PicturesTest, CatalogueKeepsTheWindowsSizesAndDistinctNames)
+{
+    struct Case { const char* name; int width; int height; int count; };
+    const Case sizes[] = {
+        {"InfoIconPNGImages", 41, 41, 6}, {"ClapPNGImages", 36, 36, 3}, {"MetronomePngImages", 42, 60, 3},
+        {"MenudlgPngImages", 101, 51, 14}, {"ImageList16x16", 16, 16, 62}, {"ImageList_Micro", 5, 11, 5},
+        {"ImageList_NoteEvaluation", 11, 11, 5}, {"ImageList_MelodyList", 12, 12, 3},
+        {"WelcomeWindow_EmptyInfoPanenoalpha", 996, 648, 1}, {"PitchMeter194x287", 300, 201, 1},
+        {"PitchMeter72x50", 72, 50, 1}, {"Highscore59x56", 59, 56, 1}, {"Tutorface_smile53x50", 53, 50, 1},
+        {"HintLamp2", 29, 45, 1}, {"KeyboardPicture285x20", 285, 20, 1}, {"KeyboardPicture308x35", 308, 35, 1},
+        {"GrandStaff160x123", 160, 123, 1}, {"Image_NewQuestion", 680, 26, 1},
+    };
+    for (const Case& c : sizes) {
+        const Pictures::tPictureEntry* e = Pictures::Find(c.name);
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->Width, c.width) << c.name;
+        EXPECT_EQ(e->Height, c.height) << c.name;
+        EXPECT_EQ(e->Count, c.count) << c.name;
+    }
+    std::set<std::string> names;
+    for (const Pictures::tPictureEntry& e : Pictures::Catalogue()) {
+        std::string lower = e.Name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_TRUE(names.insert(lower).second) << e.Name;
+        if (e.Kind == Pictures::tPictureKind::Cursor) {
+            EXPECT_EQ(QSize(e.Width, e.Height), QSize(32, 32)) << e.Name;
+            EXPECT_TRUE(e.HotX >= 0 && e.HotX < 32 && e.HotY >= 0 && e.HotY < 32) << e.Name;
+        }
+    }
 }
