@@ -1,0 +1,71 @@
+// The main rows against the main window's own tables: every component a row
+// or a special branch names exists, so loading a file never ends at an index
+// error on the shipped forms.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/langassign.h"
+#include "shell/mainforms.h"
+#include "shell/tests/fake_langforms.h"
+
+namespace {
+
+using namespace Language;
+
+// The two main forms as the window tables build them.
+FakeLangForms ShippedMainForms()
+{
+    FakeLangForms forms;
+    for (const MainForms::tActionRow& action : MainForms::Actions())
+        forms.Add("tTalMainCommon", action.objectName);
+    for (const char* action : MainForms::NoteActions())
+        forms.Add("tTalMainCommon", action);
+    for (const MainForms::tMenuRow& row : MainForms::MenuTree()) {
+        if (row.kind == MainForms::tEntryKind::Separator)
+            continue;
+        forms.Add("tCantorixMain", row.objectName);
+        if (*row.action && !forms.HasObject("tTalMainCommon", row.action))
+            forms.Add("tTalMainCommon", row.action);   // actions the common form makes beside its table
+        if (*row.parent && forms.HasObject("tCantorixMain", row.parent))
+            forms.At("tCantorixMain", row.parent).items.push_back({row.objectName, row.tag});
+    }
+    // Menus whose entries the window makes at run time.
+    forms.At("tCantorixMain", "Menub_ReplayQuestionLimit").items.resize(MainForms::kReplayLimitCount);
+    forms.At("tCantorixMain", "Menub_GuitarTunings").items.resize(MainForms::kGuitarTuningCount);
+    forms.At("tCantorixMain", "Menu_AddInterval").items.resize(MainForms::kAddIntervalCount);
+    return forms;
+}
+
+TEST(LangRows, MainRowsResolveOnTheShippedForms)
+{
+    const FakeLangForms forms = ShippedMainForms();
+    for (const std::string& fault : CheckControlRows(forms, MainControlRows()))
+        ADD_FAILURE() << fault;
+    for (const char* object : {"Action_DeleteSelfResults", "Action_ViewToolb_Extra"})
+        EXPECT_TRUE(forms.HasObject("tTalMainCommon", object)) << object;
+    for (const char* object : {"Menu_AnswerInput", "MenubSpin_AutoReplayDelay", "MenubSpin_AutoNewDelay",
+                               "Menub_AutoNewQuestion", "Menub_ReplayQuestion", "Menub_EmailTutor",
+                               "Menub_ReplayQuestionLimit", "Menub_AnswerTimeLimit", "Menu_AddInterval",
+                               "Menub_GuitarTunings"})
+        EXPECT_TRUE(forms.HasObject("tCantorixMain", object)) << object;
+}
+
+TEST(LangRows, AFullLoadOfMainIdsRunsOnTheShippedForms)
+{
+    FakeLangForms forms = ShippedMainForms();
+    class Host final : public ILanguageHost {
+    public:
+        bool TeacherFormsCreated() const override { return true; }
+    } host;
+    tLanguageAssigner assigner(forms, host);
+    for (const tIdRange& range : MainIds())
+        for (int id = range.First; id <= range.Last; ++id)
+            EXPECT_NO_THROW(assigner.AssignMainText(id, "T" + std::to_string(id))) << id;
+    EXPECT_NO_THROW(assigner.RefreshDerivedTexts());
+    EXPECT_EQ(forms.At("tCantorixMain", "Menu_File").caption, "T5");
+    EXPECT_EQ(forms.At("tTalMainCommon", "Action_Ex1_ChordID").caption, "T200");
+}
+
+}  // namespace
