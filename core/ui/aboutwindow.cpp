@@ -10,6 +10,7 @@
 
 #include "core/adminrights.h"
 #include "core/sysinfo.h"
+#include "core/ui/pictures.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -78,6 +79,7 @@ TSplashForm::TSplashForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
         return label;
     };
     m_image = addLabel("Image1");
+    m_image->setPixmap(Pictures::LoadPicture("SplashForm_Image1"));
     m_build = addLabel("Label_Build");
     m_support = addLabel("Label_Support");
     m_credit = addLabel("Label2");

@@ -50,6 +50,8 @@ constexpr tPictureEntry kEntries[] = {
     {"Image_PaperLogo", K::Picture, 360, 90, 1, 0, 0},
     {"Image_Cantorix6", K::Picture, 240, 60, 1, 0, 0},
     {"WelcomeWindow_EmptyInfoPanenoalpha", K::Picture, 996, 648, 1, 0, 0},
+    // The picture of the splash and About form (its Image1).
+    {"SplashForm_Image1", K::Picture, 420, 220, 1, 0, 0},
     {"ToolbarBackgroundImage", K::Picture, 64, 75, 1, 0, 0},
     // The chord page's keyboard (its Image1): from F (MIDI 53), 77 pixels an
     // octave, seven white keys of 11; black keys from y 0 to 12.

@@ -966,6 +966,14 @@ bool DrawEntry(QPainter& p, const Pictures::tPictureEntry& e)
         Clef(p, 2, 24, 4, 0x26);
     } else if (name == "WelcomeWindow_EmptyInfoPanenoalpha") {
         WelcomePage(p, all);
+    } else if (name == "SplashForm_Image1") {
+        p.setRenderHint(QPainter::Antialiasing);
+        Gradient(p, all, QColor(0xfb, 0xfc, 0xfd), QColor(0xe6, 0xeb, 0xf1));
+        p.setPen(RoundPen(QColor(0xd3, 0xda, 0xe3), 1.0));
+        for (int i = 0; i < 5; ++i)
+            p.drawLine(QPointF(24, 160 + 8 * i), QPointF(396, 160 + 8 * i));
+        LogoMark(p, QRectF(36, 40, 88, 88));
+        Wordmark(p, QRectF(140, 40, 270, 88), 44, kInk, true);
     } else {
         return false;
     }
