@@ -217,14 +217,20 @@ TEST(GeneratorMelody, MeteredMelodyShowsBarsAndItsShortestValue)
 
 TEST(GeneratorMelody, KeyModeTwoKeepsTheSongsKey)
 {
-    for (auto [rootMode, keeps] : {std::pair{2, true}, std::pair{3, true}, std::pair{0, false}}) {
+    // Modes 2 and 3 keep the key the song brings; mode 1 takes its own keys
+    // (here only two flats).
+    for (auto [rootMode, signature] : {std::pair{2, 3}, std::pair{3, 3}, std::pair{1, -2}}) {
         auto setup = SongMelodySetup(rootMode);
+        auto* melody = DataAxs::AsMelodyExSetup(setup.get());
+        std::uint8_t* block = melody->Record.data() + kMeRootKey;
+        std::fill(block, block + 12, 0);
+        block[-2 + 6] = 1;
         TestMelody generator;
         generator.SetSetup(setup.get());
         tCXVoiceListStaff list(true, 3);
         tCXStaffVoice voice(true);
         ASSERT_TRUE(generator.Generate(voice, list));
-        EXPECT_EQ(list.Key().Signature() == 3, keeps) << rootMode;
+        EXPECT_EQ(list.Key().Signature(), signature) << rootMode;
     }
 }
 
