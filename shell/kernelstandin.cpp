@@ -1,6 +1,4 @@
 // The kernel stand-in: only what start-up, the messages and shutdown need.
-#include <stdexcept>
-
 #include "core/programsettings.h"
 #include "core/runvalues.h"
 #include "shell/kernel.h"
@@ -14,11 +12,11 @@ public:
     bool FirstRunOfThisBuild() const override { return m_firstRun; }
     void ApplyProgramSettings(bool startup, std::int32_t userId) override
     {
-        const bool loaded = DataAxs::LoadProgramSettings(startup ? 1u : static_cast<std::uint32_t>(userId));
+        // A record that could not be read leaves the defaults in place; the
+        // data layer has said so where that matters.
+        (void)DataAxs::LoadProgramSettings(startup ? 1u : static_cast<std::uint32_t>(userId));
         if (!startup)
             m_wizardPrepared = m_firstRun;   // the wizard is due once per build
-        if (!loaded)
-            throw std::runtime_error("The settings record could not be read.");
     }
     bool WizardPrepared() const override { return m_wizardPrepared; }
     void ApplyUserRights(int) override {}

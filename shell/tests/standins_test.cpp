@@ -13,7 +13,9 @@
 #include "core/tests/fake_dialog_host.h"
 #include "platform/langtexts.h"
 #include "platform/tests/temp_folder.h"
+#include "platform/shellcmd.h"
 #include "shell/document.h"
+#include "shell/feedback.h"
 #include "shell/exceptionreport.h"
 #include "shell/tips.h"
 #include "shell/updatereminder.h"
@@ -138,6 +140,33 @@ TEST(Documents, OnlyLowerCaseSetupAndCourseExtensions)
     EXPECT_EQ(Documents::KindOf("/a/b.TAL"), Documents::tDocumentKind::None);
     EXPECT_EQ(Documents::KindOf("/a/b.tal.txt"), Documents::tDocumentKind::None);
     EXPECT_EQ(Documents::KindOf("tal"), Documents::tDocumentKind::None);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellBoxes, FeedbackMailOnlyStatusZeroSucceeds)
+{
+    texts.Texts().Set(Feedback::kTxtWriteByHand, "Write to %s");
+    struct Case {
+        bool started;
+        int status;
+        bool ok;
+    };
+    const Case cases[] = {{true, 0, true}, {true, 1, false}, {true, 3, false}, {false, -1, false}};
+    for (const auto& c : cases) {
+        ShellCmd::RecordingRunner runner;
+        runner.result = {c.started, c.status};
+        ShellCmd::ScopedRunner scopedRunner(runner);
+        host.boxes.clear();
+        EXPECT_EQ(Feedback::SendFeedbackMail(), c.ok) << c.status;
+        ASSERT_EQ(runner.commands.size(), 1u);
+        EXPECT_EQ(runner.commands[0][0], "xdg-email");
+        ASSERT_EQ(host.boxes.size(), c.ok ? 0u : 1u);
+        if (!c.ok)
+            EXPECT_EQ(host.boxes[0].message, std::string("Write to ") + Feedback::kDefaultAddress);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,40 @@
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-// The application shell is not built yet; the executable only reports that.
-int main()
+#include "core/dialoghelpers.h"
+#include "core/ui/qtdialoghost.h"
+#include "shell/ui/application.h"
+#include "shell/ui/shellwindows.h"
+
+namespace {
+
+// Without a display Qt would abort; say why and stop.
+bool HasDisplay()
 {
-    std::printf("Cantorix 6.2 (build 656)\n"
-                "The application window is not built yet; the engine libraries and their "
-                "tests are.\n");
-    return 0;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "cantorix: no display to open the window on (DISPLAY is not set)\n");
+        return 1;
+    }
+    tCantorixApplication app(argc, argv);
+    QtDialogHost dialogs;
+    DialogHelpers::ScopedDialogHost installed(dialogs);
+    // Files handed over by the desktop ("%F") arrive as a drop.
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i)
+        files.emplace_back(argv[i]);
+    return RunCantorix(files);
 }

@@ -1,0 +1,404 @@
+#include "shell/ui/cantorixmain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "audio/audioinput.h"
+#include "audio/midiin.h"
+#include "audio/midiplayer.h"
+#include "audio/soundfont.h"
+#include "core/programsettings.h"
+#include "core/userstore.h"
+#include "shell/document.h"
+#include "shell/kernel.h"
+#include "shell/mainforms.h"
+#include "shell/ui/talmaincommon.h"
+
+namespace {
+
+constexpr unsigned WM_SELECTEXERCISE = 1026;
+
+QString Placeholder(const char* objectName)
+{
+    QString name = QString::fromLatin1(objectName);
+    const int cut = name.indexOf('_');
+    return "x" + (cut >= 0 ? name.mid(cut + 1) : name);
+}
+
+// Windows virtual-key numbers of the keys the common form's rules name.
+int VirtualKey(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_F3: return 114;
+    default: break;
+    }
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return qtKey;   // the same codes as the digits and capitals
+    return 0;
+}
+
+std::int32_t CurrentUserId()
+{
+    tUserFileList* store = UserFileList();
+    const tUserInfo* user = store ? store->CurrentUser() : nullptr;
+    return user ? user->userID : 0;
+}
+
+}  // namespace
+
+tCantorixMain::tCantorixMain(tTalMainCommon& common, IShellKernel& kernel, QWidget* parent)
+    : QMainWindow(parent), m_common(common), m_kernel(kernel)
+{
+    setObjectName("CantorixMain");
+    setMinimumSize(MainForms::kMinWidth, MainForms::kMinHeight);
+    setAcceptDrops(true);
+    menuBar()->setObjectName("TBXToolbar2");
+    BuildMenus();
+    CreateStatusStrip();
+    // FormCreate: this window receives MIDI input and the microphone's messages.
+    if (tMIDIInList* inputs = MIDIInList())
+        inputs->SetOwnerWindow(this);
+    ConnectMainWindow();
+    AudioNotifyWnd = this;
+    if (CXMidiPlayer != nullptr)
+        CXMidiPlayer->SetNotifyWindow(this);
+    // Linux keeps the Exit entry: there is no application menu to quit from.
+    if (QAction* exitEntry = Entry("Menub_ExitCantorix"))
+        exitEntry->setShortcut(QKeySequence::Quit);
+    if (QAction* notesOff = Entry("Menub_MIDIallnotesoff"))
+        notesOff->setShortcut(QKeySequence("Ctrl+Shift+F11"));
+    qApp->installEventFilter(this);   // key preview
+}
+
+tCantorixMain::~tCantorixMain()
+{
+    qApp->removeEventFilter(this);
+    if (tMIDIInList* inputs = MIDIInList())
+        inputs->SetOwnerWindow(nullptr);
+    if (AudioNotifyWnd.load() == this)
+        AudioNotifyWnd = nullptr;
+    if (CXMidiPlayer != nullptr)
+        CXMidiPlayer->SetNotifyWindow(nullptr);
+    Messages::Poster().Discard(this);
+}
+
+void tCantorixMain::BuildMenus()
+{
+    for (const MainForms::tMenuRow& row : MainForms::MenuTree()) {
+        QMenu* parentMenu = *row.parent ? Menu(row.parent) : nullptr;
+        switch (row.kind) {
+        case MainForms::tEntryKind::Menu: {
+            QMenu* menu = parentMenu ? parentMenu->addMenu(Placeholder(row.objectName))
+                                     : menuBar()->addMenu(Placeholder(row.objectName));
+            menu->setObjectName(row.objectName);
+            menu->menuAction()->setObjectName(row.objectName);
+            m_menus[row.objectName] = menu;
+            m_entries[row.objectName] = menu->menuAction();
+            break;
+        }
+        case MainForms::tEntryKind::Separator: {
+            QAction* separator = parentMenu->addSeparator();
+            separator->setObjectName(row.objectName);
+            m_entries[row.objectName] = separator;
+            break;
+        }
+        case MainForms::tEntryKind::Entry: {
+            QAction* source = *row.action ? m_common.Action(row.action) : nullptr;
+            QAction* entry = source ? Mirror(source, row.objectName, parentMenu)
+                                    : parentMenu->addAction(Placeholder(row.objectName));
+            entry->setObjectName(row.objectName);
+            if (!source)
+                entry->setData(row.tag);
+            if (row.radio) {
+                entry->setCheckable(true);
+                auto* group = parentMenu->findChild<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly);
+                if (group == nullptr)
+                    group = new QActionGroup(parentMenu);
+                group->addAction(entry);
+            }
+            m_entries[row.objectName] = entry;
+            break;
+        }
+        }
+    }
+    if (QMenu* notation = Menu("Menu_Notation"))
+        notation->setEnabled(false);
+}
+
+QAction* tCantorixMain::Mirror(QAction* source, const std::string& objectName, QMenu* menu)
+{
+    // A menu entry linked to an action shows its caption, state and key and runs it.
+    QAction* entry = menu->addAction(source->text());
+    entry->setObjectName(QString::fromStdString(objectName));
+    const auto copy = [entry, source] {
+        entry->setText(source->text());
+        entry->setEnabled(source->isEnabled());
+        entry->setCheckable(source->isCheckable());
+        entry->setChecked(source->isChecked());
+        entry->setShortcut(source->shortcut());
+        entry->setData(source->data());
+        entry->setVisible(source->isVisible());
+    };
+    copy();
+    connect(source, &QAction::changed, entry, copy);
+    connect(entry, &QAction::triggered, source, [source](bool checked) {
+        if (source->isCheckable())
+            source->setChecked(!checked);   // trigger() toggles it to the entry's state
+        source->trigger();
+    });
+    return entry;
+}
+
+void tCantorixMain::ConnectMainWindow()
+{
+    for (const MainForms::tBindingRow& row : MainForms::MenuBindings()) {
+        QAction* entry = Entry(row.entry);
+        if (entry == nullptr)
+            continue;
+        const std::string handler = row.handler;
+        connect(entry, &QAction::triggered, this, [this, handler, entry] { m_common.RunHandler(handler, entry); });
+    }
+    AddGeneratedEntries();
+}
+
+void tCantorixMain::AddGeneratedEntries()
+{
+    if (QMenu* exercises = Menu("Menu_Exercises")) {
+        auto* group = new QActionGroup(exercises);
+        for (const int area : MainForms::ExerciseMenuOrder()) {
+            const MainForms::tActionRow& row = MainForms::Actions()[static_cast<std::size_t>(8 + area)];
+            QAction* entry = Mirror(m_common.Action(row.objectName), "Menub_Exercise" + std::to_string(area), exercises);
+            entry->setCheckable(true);
+            group->addAction(entry);
+            m_entries[entry->objectName().toStdString()] = entry;
+        }
+    }
+    const auto addNumbered = [this](const char* menuName, int count, const char* prefix, const char* handler) {
+        QMenu* menu = Menu(menuName);
+        if (menu == nullptr)
+            return;
+        auto* group = new QActionGroup(menu);
+        for (int tag = 0; tag < count; ++tag) {
+            QAction* entry = menu->addAction(Placeholder(menuName) + QString::number(tag));
+            entry->setObjectName(QString("%1%2").arg(prefix).arg(tag));
+            entry->setData(tag);
+            entry->setCheckable(true);
+            group->addAction(entry);
+            const std::string h = handler;
+            connect(entry, &QAction::triggered, this, [this, h, entry] { m_common.RunHandler(h, entry); });
+            m_entries[entry->objectName().toStdString()] = entry;
+        }
+    };
+    addNumbered("Menub_GuitarTunings", MainForms::kGuitarTuningCount, "Menub_GuitarTuning", "StringTuningItemClick");
+    addNumbered("Menub_ReplayQuestionLimit", MainForms::kReplayLimitCount, "Menub_ReplayLimit", "ReplayLimitItemClick");
+    if (QMenu* intervals = Menu("Menu_AddInterval")) {
+        for (int i = 0; i < MainForms::kAddIntervalCount; ++i) {
+            QAction* entry = intervals->addAction(QString("xInterval%1").arg(i));
+            entry->setObjectName(QString("Menu_AddInterval%1").arg(i));
+            entry->setData(i);
+            entry->setShortcut(QKeySequence(QString::fromLatin1(MainForms::AddIntervalShortcut(i).data(),
+                                                                static_cast<int>(MainForms::AddIntervalShortcut(i).size()))));
+            connect(entry, &QAction::triggered, this,
+                    [this, entry] { m_common.RunHandler("AddIntervalItemClick", entry); });
+        }
+    }
+}
+
+void tCantorixMain::CreateStatusStrip()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("MainClient");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* strip = new QWidget(central);
+    strip->setObjectName("ToolWin_Main");
+    strip->setFixedHeight(75);
+    auto* name = new QLabel(strip);
+    name->setObjectName("Label_ExerciseName");
+    name->move(40, 8);
+    auto* time = new QLabel(strip);
+    time->setObjectName("Label_ExerciseTime");
+    time->move(40, 40);
+    auto* debugSize = new QLabel(strip);
+    debugSize->setObjectName("Label_DebugWindowSize");
+    debugSize->hide();
+    layout->addWidget(strip);
+    m_pageArea = new QWidget(central);
+    m_pageArea->setObjectName("PageArea");
+    auto* pageLayout = new QVBoxLayout(m_pageArea);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pageArea, 1);
+    setCentralWidget(central);
+
+    auto* noteInput = new QWidget(this);
+    noteInput->setObjectName("Toolwin_Noteinput");
+    noteInput->hide();
+    ToolWindows[7] = noteInput;
+}
+
+void tCantorixMain::ShowPage(QWidget* page)
+{
+    if (m_page == page)
+        return;
+    if (m_page != nullptr)
+        m_pageArea->layout()->removeWidget(m_page);
+    m_page = page;
+    if (page != nullptr) {
+        page->setParent(m_pageArea);
+        m_pageArea->layout()->addWidget(page);
+        page->show();
+    }
+}
+
+QAction* tCantorixMain::Entry(const std::string& objectName) const
+{
+    const auto it = m_entries.find(objectName);
+    return it == m_entries.end() ? nullptr : it->second;
+}
+
+QMenu* tCantorixMain::Menu(const std::string& objectName) const
+{
+    const auto it = m_menus.find(objectName);
+    return it == m_menus.end() ? nullptr : it->second;
+}
+
+void tCantorixMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void tCantorixMain::FormShow()
+{
+    const tWindowRect stored = ProgramSettingsRec.WindowRect(0);
+    std::vector<MainForms::tRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect r = primary->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen())
+            continue;
+        const QRect r = screen->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    const MainForms::tRect placed = MainForms::PlaceMainWindow(
+        {stored.Left, stored.Top, std::max(0, stored.Width()), std::max(0, stored.Height())}, screens);
+    setGeometry(placed.left, placed.top, placed.width, placed.height);
+    if (stored.State == 2)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void tCantorixMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_kernel.ConfirmProgramClose(CurrentUserId())) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (OnClosed)
+        OnClosed();
+}
+
+bool tCantorixMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        KeyDown(key->key(), key->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    MainForms::tKeyState state;
+    state.key = VirtualKey(key);
+    state.shift = modifiers.testFlag(Qt::ShiftModifier);
+    state.ctrl = modifiers.testFlag(Qt::ControlModifier);
+    state.alt = modifiers.testFlag(Qt::AltModifier);
+    state.exerciseCurrent = m_kernel.CurrentExercise() > 0;
+    const MainForms::tKeyResult result = MainForms::MainFormKeyDown(state, DeveloperKeys);
+    if (result.action == MainForms::tKeyAction::Overview)
+        m_common.Action("Action_Overview")->trigger();
+    if (result.devKey == MainForms::tDevKey::ToggleDebugSize)
+        if (auto* label = findChild<QWidget*>("Label_DebugWindowSize"))
+            label->setVisible(!label->isVisible());
+}
+
+void tCantorixMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void tCantorixMain::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    OpenFiles(files);
+}
+
+void tCantorixMain::OpenFiles(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return;
+    Documents::OpenDocumentFile(files.front());   // further files are ignored
+    if (!isVisible())
+        return;
+    if (m_kernel.CurrentExercise() == 0)
+        m_kernel.SetCurrentExercise(-1);   // so that the home screen is selected anew
+    m_kernel.SelectExercise(0, true, true);
+}
+
+void tCantorixMain::HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam)
+{
+    switch (message) {
+    case WM_MIDIIN:
+        if (tMIDIInList* inputs = MIDIInList())
+            (void)inputs->HandleMidiMessage(message, lParam);
+        break;
+    case WM_SELECTEXERCISE:
+        m_kernel.SelectExercise(static_cast<int>(wParam), true, true);
+        break;
+    case WM_PLAYEREVENT:
+        // The whole lParam: the playback id rides in its high bits.
+        m_kernel.DispatchPlayerEvent(lParam, wParam);
+        break;
+    case WM_MICPITCH:
+        m_kernel.HandleMicPitches(wParam, lParam);
+        break;
+    case WM_MICCLAP:
+        m_kernel.HandleMicClap(lParam);
+        break;
+    case WM_MICLEVEL:
+        m_kernel.HandleMicLevel(lParam);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The visible main window: menus built from the menu table and mirroring
+// the common form's actions, the status strip, the place for the exercise
+// page or the home screen, the key preview, dropped files and the window
+// messages that the other threads post to it.
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+class IShellKernel;
+class QMenu;
+class tTalMainCommon;
+
+class tCantorixMain final : public QMainWindow, public Messages::IMessageReceiver {
+    Q_OBJECT
+public:
+    tCantorixMain(tTalMainCommon& common, IShellKernel& kernel, QWidget* parent = nullptr);
+    ~tCantorixMain() override;
+
+    // The visible entry (menu item, submenu action) of that name; nullptr when none.
+    QAction* Entry(const std::string& objectName) const;
+    QMenu* Menu(const std::string& objectName) const;
+    // The area that shows the exercise page or the home screen's panel.
+    QWidget* PageArea() const { return m_pageArea; }
+    void ShowPage(QWidget* page);
+    // Files from the command line, a drop or "open with": the first one counts.
+    void OpenFiles(const std::vector<std::string>& files);
+
+    std::map<int, QWidget*> ToolWindows;
+    bool DeveloperKeys = false;
+    // Called when a close request was accepted.
+    std::function<void()> OnClosed;
+
+    void HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildMenus();
+    void ConnectMainWindow();
+    void AddGeneratedEntries();
+    QAction* Mirror(QAction* source, const std::string& objectName, QMenu* menu);
+    void CreateStatusStrip();
+    void FormShow();
+    void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    tTalMainCommon& m_common;
+    IShellKernel& m_kernel;
+    QWidget* m_pageArea = nullptr;
+    QWidget* m_page = nullptr;
+    bool m_shownOnce = false;
+    std::map<std::string, QAction*> m_entries;
+    std::map<std::string, QMenu*> m_menus;
+};

@@ -1,0 +1,270 @@
+#include "shell/ui/shellwindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/ui/aboutwindow.h"
+#include "shell/feedback.h"
+#include "shell/kernel.h"
+#include "shell/mainforms.h"
+#include "shell/programsteps.h"
+#include "shell/standins.h"
+#include "shell/ui/cantorixmain.h"
+#include "shell/ui/cursors.h"
+#include "shell/ui/talmaincommon.h"
+
+namespace {
+
+using StandIns::tStandIn;
+
+// The forms of the other windows, made at start-up as empty stand-ins that
+// carry their names (and the tool windows the main window takes over).
+struct tFormRow {
+    const char* objectName;
+    const char* toolWindows[3];
+};
+constexpr tFormRow kForms[] = {
+    {"UserListParentForm", {"Toolbar_UserSelect", "Toolbar_UserEdit", nullptr}},
+    {"UserResult", {}},
+    {"ExportImport", {}},
+    {"TutorLessonIntro", {}},
+    {"Systemadmin", {}},
+    {"AddUserForm", {}},
+    {"UserLogin", {}},
+    {"ExSetupParentForm", {"Toolbar_Exercise", "Toolbar_Instrument", "Toolbar_ChordItems"}},
+    {"RytmeOps", {}},
+    {"MelodyOps", {}},
+    {"ChordOps", {}},
+};
+
+// Handlers of windows this build does not have: each opens its stand-in.
+constexpr struct {
+    const char* handler;
+    tStandIn window;
+} kStandInHandlers[] = {
+    {"Menub_LoadExSetupClick", tStandIn::CourseChooser},
+    {"Action_SaveAsExSetupExecute", tStandIn::CourseChooser},
+    {"Action_Tutor_OpenExecute", tStandIn::CourseChooser},
+    {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
+    {"Menub_UserinfoClick", tStandIn::UserEditor},
+    {"Action_ExSetupExecute", tStandIn::ExerciseSetup},
+    {"Action_ResultsExecute", tStandIn::Results},
+    {"Action_UsersStatisticsExecute", tStandIn::StudentOverview},
+    {"Action_TutorEditExecute", tStandIn::CourseEditor},
+    {"Action_MicrophoneTuneWizExecute", tStandIn::MicrophoneWizard},
+    {"Action_MelodyDBExecute", tStandIn::SongDatabase},
+    {"Menub_ShowGuitarTunerClick", tStandIn::GuitarTuner},
+    {"Menub_ProgramsettingsClick", tStandIn::ProgramSettings},
+    {"Menub_MidiDevicesClick", tStandIn::MidiDevices},
+    {"Menub_AdministrationClick", tStandIn::SystemSettings},
+    {"Menub_UserMaintenanceClick", tStandIn::StudentOverview},
+    {"Menub_ClassmaintenanceClick", tStandIn::StudentOverview},
+    {"ExportItemClick", tStandIn::ExportImport},
+    {"Menub_ImportUserClick", tStandIn::ExportImport},
+    {"Menub_CheckForUpdateClick", tStandIn::UpdatePage},
+};
+
+}  // namespace
+
+tQtShellWindows::tQtShellWindows()
+{
+    m_poster.Install();
+}
+
+tQtShellWindows::~tQtShellWindows()
+{
+    FreeForms();
+}
+
+void tQtShellWindows::InitModules()
+{
+    Cursors::RegisterCursorImages();
+}
+
+void tQtShellWindows::SetApplicationTitle(const std::string& title)
+{
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+void tQtShellWindows::CreateSplashForm()
+{
+    m_splash = std::make_unique<TSplashForm>();
+    m_splash->setObjectName("SplashForm");
+    m_splash->show();
+}
+
+void tQtShellWindows::HideSplash()
+{
+    if (m_splash)
+        m_splash->hide();
+}
+
+void tQtShellWindows::CreateMainCommon()
+{
+    m_common = std::make_unique<tTalMainCommon>();
+}
+
+void tQtShellWindows::CreateForms(IShellKernel& kernel)
+{
+    m_common->SetKernel(&kernel);
+    m_main = std::make_unique<tCantorixMain>(*m_common, kernel);
+    for (const tFormRow& row : kForms) {
+        auto form = std::make_unique<QWidget>();
+        form->setObjectName(row.objectName);
+        for (const char* tool : row.toolWindows) {
+            if (tool == nullptr)
+                break;
+            auto* toolWindow = new QWidget(form.get());
+            toolWindow->setObjectName(tool);
+        }
+        m_forms.push_back(std::move(form));
+    }
+    // The home screen: its panel shows inside the main window while no exercise runs.
+    m_menuDialog = std::make_unique<QWidget>();
+    m_menuDialog->setObjectName("MenuDialog");
+    m_homePanel = new QWidget(m_menuDialog.get());
+    m_homePanel->setObjectName("Panel1");
+    m_homePanel->setAutoFillBackground(true);
+    m_main->ShowPage(m_homePanel);
+    InstallHandlers(kernel);
+}
+
+void tQtShellWindows::InstallHandlers(IShellKernel& kernel)
+{
+    tTalMainCommon& common = *m_common;
+    for (const auto& row : kStandInHandlers) {
+        const tStandIn window = row.window;
+        common.SetHandler(row.handler, [window](QObject*) { (void)StandIns::Show(window, false); });
+    }
+    common.SetHandler("Speed1Click", [&kernel](QObject* sender) {
+        if (auto* action = qobject_cast<QAction*>(sender))
+            if (!kernel.Switching())
+                kernel.SelectExercise(action->data().toInt(), true, true);
+    });
+    common.SetHandler("Action_OverviewExecute",
+                      [&common](QObject*) { (void)Messages::PostMessage(&common, WM_SHOWSTARTPAGE); });
+    common.SetHandler("ShowAboutBox", [this](QObject*) {
+        if (m_splash)
+            m_splash->PrepareAboutView();
+    });
+    common.SetHandler("SendFeedbackMail", [](QObject*) { (void)Feedback::SendFeedbackMail(); });
+    common.SetHandler("Menub_ExitCantorixClick", [this](QObject*) {
+        if (m_main)
+            m_main->close();
+    });
+    common.SetHandler("MainToolsClick", [](QObject*) {});
+}
+
+void tQtShellWindows::FreeForms()
+{
+    m_main.reset();
+    m_forms.clear();
+    m_homePanel = nullptr;
+    m_menuDialog.reset();
+    m_common.reset();
+}
+
+bool tQtShellWindows::LoadCursorResource(int number, const std::string& name)
+{
+    return Cursors::LoadCursorResource(number, name);
+}
+
+void tQtShellWindows::ConnectToolWindows()
+{
+    const struct {
+        int number;
+        const char* form;
+        const char* tool;
+    } entries[] = {{9, "ExSetupParentForm", "Toolbar_Exercise"},  {10, "ExSetupParentForm", "Toolbar_Instrument"},
+                   {14, "ExSetupParentForm", "Toolbar_ChordItems"}, {11, "UserListParentForm", "Toolbar_UserSelect"},
+                   {15, "UserListParentForm", "Toolbar_UserEdit"}};
+    for (const auto& e : entries)
+        if (QWidget* form = Form(e.form))
+            m_main->ToolWindows[e.number] = form->findChild<QWidget*>(e.tool);
+}
+
+QWidget* tQtShellWindows::Form(const std::string& objectName) const
+{
+    for (const auto& form : m_forms)
+        if (form->objectName().toStdString() == objectName)
+            return form.get();
+    return nullptr;
+}
+
+void tQtShellWindows::SetMainCaption(const std::string& caption)
+{
+    m_main->setWindowTitle(QString::fromStdString(caption));
+}
+
+bool tQtShellWindows::PrimaryScreenSize(int& width, int& height)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    width = screen->availableGeometry().width();
+    height = screen->availableGeometry().height();
+    return true;
+}
+
+void tQtShellWindows::ShowMainWindow()
+{
+    m_main->show();
+    HideSplash();
+    if (!m_startFiles.empty()) {
+        std::vector<std::string> files = std::move(m_startFiles);
+        tCantorixMain* main = m_main.get();
+        QTimer::singleShot(0, main, [main, files] { main->OpenFiles(files); });
+    }
+}
+
+bool tQtShellWindows::ShiftAndControlDown()
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    return held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier);
+}
+
+void tQtShellWindows::GiveBackHomePanel()
+{
+    if (m_homePanel != nullptr && m_menuDialog) {
+        m_main->ShowPage(nullptr);
+        m_homePanel->setParent(m_menuDialog.get());
+    }
+}
+
+Messages::IMessageReceiver* tQtShellWindows::MainCommonReceiver()
+{
+    return m_common.get();
+}
+
+void tQtShellWindows::Terminate()
+{
+    m_terminated = true;
+    if (m_looping)
+        QCoreApplication::quit();
+}
+
+void tQtShellWindows::RunEventLoop()
+{
+    if (m_terminated)
+        return;
+    m_looping = true;
+    // The program ends when the main window closes, whatever else is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_main->OnClosed = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    QApplication::exec();
+    m_main->OnClosed = nullptr;
+    m_looping = false;
+}
+
+int RunCantorix(const std::vector<std::string>& files)
+{
+    tQtShellWindows windows;
+    windows.SetStartFiles(files);
+    tProgramSteps steps(windows, CreateStandInKernel);
+    return Startup::ProgramMain(steps);
+}

@@ -1,0 +1,65 @@
+#!/bin/sh
+# Starts Cantorix on a fresh data folder under a virtual screen (Xvfb,
+# 1280x1024) and saves what a person should look at as PNG files:
+#   main.png   the main window after the first start
+# Usage: tools/screenshots.sh [build dir] [output dir]
+set -eu
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-release}"
+out="${2:-$root/screenshots}"
+program="$build/bin/cantorix"
+[ -x "$program" ] || { echo "screenshots: $program is not built" >&2; exit 1; }
+mkdir -p "$out"
+data="$(mktemp -d)"
+display=":$((90 + $$ % 100))"
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$data"
+}
+trap cleanup EXIT INT TERM
+sleep 1
+
+export DISPLAY="$display" CANTORIX_SHARED_DIR="$data" CANTORIX_AUDIO=null
+unset QT_QPA_PLATFORM
+"$program" >"$out/cantorix.log" 2>&1 &
+app=$!
+
+# The main window: the one named "Cantorix" that is at least 900 wide.
+# Smaller ones of that name are message boxes (a first start shows the
+# configuration wizard's stand-in): each is answered with Return.
+main=""
+i=0
+while [ -z "$main" ] && [ $i -lt 80 ]; do
+    for id in $(xdotool search --onlyvisible --name '^Cantorix' 2>/dev/null || true); do
+        width="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
+        if [ "${width:-0}" -ge 900 ]; then
+            main="$id"
+        else
+            xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+        fi
+    done
+    [ -n "$main" ] || sleep 0.5
+    i=$((i + 1))
+done
+[ -n "$main" ] || { echo "screenshots: no main window" >&2; exit 1; }
+# Boxes that come up once the main window shows (the first start's
+# configuration wizard stand-in): answered for a few seconds.
+i=0
+while [ $i -lt 8 ]; do
+    for id in $(xdotool search --onlyvisible --name '^Cantorix' 2>/dev/null || true); do
+        [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+    done
+    sleep 0.5
+    i=$((i + 1))
+done
+sleep 1
+import -window root "$out/main.png"
+xdotool windowfocus --sync "$main" key ctrl+q 2>/dev/null || kill "$app"
+wait "$app" || true
+app=""
+echo "screenshots: $out/main.png"
