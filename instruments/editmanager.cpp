@@ -375,9 +375,12 @@ void tCXEditVoiceManager::InsertNote(const tCXNoteEx* note)
     voice->EndUndoSequence();
     if (copy)
         return;   // refused; the copy is freed
-    if (replaced.get() == GetDragTone()) {
-        (void)replaced.release();   // the manager's own
-        voice->SetBorrowed(nullptr);
+    // The drag tone that stood at the cursor stays the manager's.
+    if (replaced.get() == GetDragTone())
+        (void)replaced.release();
+    if (at && at == GetDragTone()) {
+        if (voice->Borrowed() == at)
+            voice->SetBorrowed(nullptr);
         m_dragVoice = nullptr;
     }
     const tLifeGuard guard(*this);
@@ -525,6 +528,8 @@ void tCXEditVoiceManager::AbandonDrag()
                 (void)out.release();
             if (back)
                 m_displacedNote = std::move(back);
+            else if (voice.Borrowed() == GetDragTone())
+                voice.SetBorrowed(nullptr);
         }
     }
     TakeDragToneOutOfVoice();

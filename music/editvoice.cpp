@@ -217,6 +217,9 @@ std::unique_ptr<tCXNoteEx> tCXEditVoice::AdoptReplaced(tCXNoteEx* replaced) cons
 {
     if (!replaced || !OwnsObjects())
         return nullptr;
+    // A borrowed note goes back to its owner, never to the caller.
+    if (replaced == Borrowed())
+        return nullptr;
     return std::unique_ptr<tCXNoteEx>(replaced);
 }
 

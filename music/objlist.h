@@ -24,8 +24,8 @@ public:
     bool OwnsObjects() const { return m_ownsObjects; }
     void SetOwnsObjects(bool value) { m_ownsObjects = value; }
     // One object the list holds without owning it, even when it owns the
-    // rest: deleting or clearing never frees it (it stays with its owner,
-    // who takes it back with Extract). nullptr for none.
+    // rest: deleting or clearing never frees it (it stays with its owner).
+    // The owner takes it back with Extract and then clears the mark.
     void SetBorrowed(const T* item) { m_borrowed = item; }
     const T* Borrowed() const { return m_borrowed; }
 
@@ -65,8 +65,6 @@ public:
         if (index < 0)
             return nullptr;
         m_items.erase(m_items.begin() + index);
-        if (item == m_borrowed)
-            m_borrowed = nullptr;
         Notify(item, tListNotification::lnExtracted);
         return item;
     }

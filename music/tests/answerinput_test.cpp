@@ -49,7 +49,17 @@ TEST(BorrowedItem, ListNeverFreesIt)
     voice.Clear();
     EXPECT_EQ(voice.Count(), 0);
 
-    // Taken back, the mark goes with it; a voice destroyed with it inside leaves it alone.
+    // Replaced at the cursor, it goes back to its owner, not to the caller.
+    voice.AddNote(&lent);
+    voice.SetBorrowed(&lent);
+    ASSERT_TRUE(voice.SetCursor(0, false));
+    auto entry = MakeNote(62);
+    EXPECT_EQ(voice.InsertAtCursor(entry), nullptr);
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(voice.IndexOf(&lent), -1);
+    voice.SetBorrowed(nullptr);
+
+    // A voice destroyed with it inside leaves it alone.
     auto other = std::make_unique<tCXEditVoice>(true);
     other->AddNote(&lent);
     other->SetBorrowed(&lent);
