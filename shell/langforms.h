@@ -39,7 +39,8 @@ public:
     virtual std::string Hint(std::string_view form, std::string_view object) const = 0;
 
     // Entries of a list (combo box, radio group, check list box) or the
-    // items of a menu, by index from 0.
+    // items of a menu, by index from 0; a menu's separators count as items,
+    // as in the menu definitions the indices come from.
     virtual int ItemCount(std::string_view form, std::string_view object) const = 0;
     virtual void SetItemText(std::string_view form, std::string_view object, int index, const std::string& text) = 0;
     virtual std::string ItemText(std::string_view form, std::string_view object, int index) const = 0;

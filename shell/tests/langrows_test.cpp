@@ -7,36 +7,11 @@
 #include <string>
 
 #include "shell/langassign.h"
-#include "shell/mainforms.h"
-#include "shell/tests/fake_langforms.h"
+#include "shell/tests/shipped_forms.h"
 
 namespace {
 
 using namespace Language;
-
-// The two main forms as the window tables build them.
-FakeLangForms ShippedMainForms()
-{
-    FakeLangForms forms;
-    for (const MainForms::tActionRow& action : MainForms::Actions())
-        forms.Add("tTalMainCommon", action.objectName);
-    for (const char* action : MainForms::NoteActions())
-        forms.Add("tTalMainCommon", action);
-    for (const MainForms::tMenuRow& row : MainForms::MenuTree()) {
-        if (row.kind == MainForms::tEntryKind::Separator)
-            continue;
-        forms.Add("tCantorixMain", row.objectName);
-        if (*row.action && !forms.HasObject("tTalMainCommon", row.action))
-            forms.Add("tTalMainCommon", row.action);   // actions the common form makes beside its table
-        if (*row.parent && forms.HasObject("tCantorixMain", row.parent))
-            forms.At("tCantorixMain", row.parent).items.push_back({row.objectName, row.tag});
-    }
-    // Menus whose entries the window makes at run time.
-    forms.At("tCantorixMain", "Menub_ReplayQuestionLimit").items.resize(MainForms::kReplayLimitCount);
-    forms.At("tCantorixMain", "Menub_GuitarTunings").items.resize(MainForms::kGuitarTuningCount);
-    forms.At("tCantorixMain", "Menu_AddInterval").items.resize(MainForms::kAddIntervalCount);
-    return forms;
-}
 
 TEST(LangRows, MainRowsResolveOnTheShippedForms)
 {
