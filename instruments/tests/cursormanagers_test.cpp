@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/tests/player_fixture.h"
 #include "instruments/framedinstrument.h"
+#include "music/chordvoices.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -189,4 +191,85 @@ TEST(VisibleCursorManager, FirstStaffClickMovesTheCursorSecondPressEnters)
     EXPECT_EQ(answer.Pitches(), (Pitches{67}));
     staff.SetInstrumentManager(nullptr);
     manager.Detach(&answer.client);
+}
+
+TEST(SongEditManager, SplitBarAllowedInsideABarOnly)
+{
+    tCXSongEditManager manager;
+    tAnswer song;
+    song.list.System().AddStave(0, false);
+    song.list.TimeSignature().SetPreset(MusicDef::FindTimeSignaturePreset(4, 4));
+    song.voice->SetSequential(true);
+    for (int i = 0; i < 4; ++i) {
+        auto note = std::make_unique<tCXNoteEx>(60 + i, atNoAccidental, -1, 7);
+        note->SetNoteValue(4, 0, false);
+        song.voice->Add(std::move(note));
+    }
+    for (int i = 0; i < 4; ++i)
+        song.voice->GetNote(i)->StartTicks = i * NoteDef::kQuarterTicks;   // 4/4: beats 1 to 4
+    manager.SetVoiceList(&song.list);
+    manager.SetEditMode(false);
+    std::vector<bool> reports;
+    manager.OnSplitBarAllowed = [&reports](tCXSongEditManager&, bool allowed) { reports.push_back(allowed); };
+    tKeys staff(tInstrumentKind::Staff);
+    staff.SetInstrumentManager(&manager);
+
+    tInsertPosition beforeBeat2{1, 1, -1};
+    (void)manager.InstrumentQuery(staff, imCursorMoved, &beforeBeat2);
+    tInsertPosition beforeBeat1{0, 1, -1};
+    (void)manager.InstrumentQuery(staff, imCursorMoved, &beforeBeat1);
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    staff.SetInstrumentManager(nullptr);
+}
+
+namespace {
+
+struct ChordProgManagerTest : PlayerTest {};
+
+bool HasNoteOn(const std::vector<std::string>& track)
+{
+    for (const std::string& e : track)
+        if (e.rfind("on", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ChordProgManagerTest, QualityQueryReplacesTheChordCallsTheClientAndPlaysTheBar)
+{
+    tCXChordProgVoiceList list(true, false);
+    list.System().AddStave(0, false);
+    list.TimeSignature().SetPreset(MusicDef::FindTimeSignaturePreset(4, 4));
+    auto owned = std::make_unique<tChordProgVoice>(0, "chords");
+    tChordProgVoice* chords = owned.get();
+    list.Add(std::move(owned));
+    ASSERT_TRUE(list.SetCurrentVoice(chords));
+    for (int root : {60, 65}) {
+        auto chord = std::make_unique<tCXNoteEx>(root, atNoAccidental, -1, 7);
+        chord->ChordQuality = cqMaj;
+        chord->SetNoteValue(6, 0, false);
+        chords->Add(std::move(chord));
+    }
+    chords->RebuildChords();
+
+    tCXChordProgManager manager;
+    manager.SetPlayer(player.get());
+    tClient client;
+    manager.Attach(&client, &list);
+    manager.SetEditMode(false);
+    tKeys buttons(tInstrumentKind::AnswerButtons);
+    buttons.SetInstrumentManager(&manager);
+    ASSERT_TRUE(chords->SetCursorPos({0, false}));
+
+    client.codes.clear();
+    std::uint8_t quality = cqMi7;
+    (void)manager.InstrumentQuery(buttons, imChordQualityChanged, &quality);
+    ASSERT_EQ(chords->Count(), 2);
+    EXPECT_EQ(chords->GetNote(0)->ChordQuality, cqMi7);
+    EXPECT_EQ(chords->GetNote(1)->ChordQuality, cqMaj);
+    EXPECT_EQ(client.codes, (std::vector<std::uint8_t>{mcChordsChanged}));
+    EXPECT_TRUE(HasNoteOn(TrackText(1)));
+    buttons.SetInstrumentManager(nullptr);
+    manager.Detach(&client);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "instruments/editmanager.h"
 #include "instruments/tests/recording_manager.h"
 #include "music/voicelists.h"
 
@@ -135,4 +136,24 @@ TEST(Piano, SamePitchTwiceGivesTwoMarksTheSecondRaisedByHalf)
     ASSERT_FALSE(marks.Names.empty());
     EXPECT_EQ(marks.Names.back().Rect, marks.Icons[1].Rect);
     f.piano.SetInstrumentManager(nullptr);
+}
+
+TEST(Piano, DragToneManagerRangeMovesTheKeyboard)
+{
+    tPianoFixture f(8);
+    tCXDragToneManager manager;
+    f.piano.SetInstrumentManager(&manager);
+    EXPECT_EQ(f.piano.DragTone(), manager.GetDragTone());
+    EXPECT_EQ(f.piano.GetLowestPitch(), 60);   // no range set: not a pitch
+    EXPECT_EQ(f.piano.GetHighestPitch(), 72);
+
+    manager.SetPitchRange(40, 50);   // broadcast 35 lays the keys out again
+    EXPECT_EQ(f.piano.GetLowestPitch(), 36);
+    EXPECT_EQ(f.piano.GetHighestPitch(), 48);
+
+    manager.SetPitchRange(255, 84);   // only a high limit: up one octave
+    EXPECT_EQ(f.piano.GetLowestPitch(), 72);
+    EXPECT_EQ(f.piano.GetHighestPitch(), 84);
+    f.piano.SetInstrumentManager(nullptr);
+    EXPECT_EQ(f.piano.DragTone(), nullptr);
 }
