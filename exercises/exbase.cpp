@@ -11,6 +11,8 @@
 #include "core/programsettings.h"
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
+#include "core/users.h"
+#include "core/userstore.h"
 #include "courses/coursestubs.h"
 #include "exercises/kernel.h"
 #include "exercises/settingsbytes.h"
@@ -706,6 +708,18 @@ bool tExerciseBaseClass::SetDefaultButton(int index)
         return false;
     m_winState.DefaultButton = index;
     return true;
+}
+
+void tExerciseBaseClass::SaveUserExerciseValue(int value)
+{
+    if (tUserFileList* users = UserFileList(); users && users->CurrentUser())
+        users->CurrentUser()->staffzoom.SetValue(UserValueIndex, value);
+}
+
+int tExerciseBaseClass::GetUserExerciseValue() const
+{
+    const tUserFileList* users = UserFileList();
+    return users && users->CurrentUser() ? users->CurrentUser()->staffzoom.GetValue(UserValueIndex) : 0;
 }
 
 int tExerciseBaseClass::AverageScore() const

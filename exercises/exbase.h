@@ -142,6 +142,10 @@ public:
     void SetButtonEnabled(int index, bool enabled);
     // False (nothing changes) unless index is 0..4 and that button is enabled.
     bool SetDefaultButton(int index);
+    // The current user's per-exercise value (the staff zoom) at UserValueIndex;
+    // 0 without a logged-in user.
+    void SaveUserExerciseValue(int value);
+    int GetUserExerciseValue() const;
     int AverageScore() const;
     bool IsLessonComplete() const;
     bool HasOption(int bit) const { return bit >= 0 && bit < 16 && (OptionBits >> bit) & 1u; }
