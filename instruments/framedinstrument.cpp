@@ -332,6 +332,14 @@ void tCXFramedInstrument::MouseLeave()
     tCXFramedControl::MouseLeave();
 }
 
+void tCXFramedInstrument::Loaded()
+{
+    tCXFramedControl::Loaded();
+    FramesChanged(this, 1);
+    LayoutChanged();
+    Invalidate();
+}
+
 void tCXFramedInstrument::AdjustSize(int& width, int& height)
 {
     if (!Frames())

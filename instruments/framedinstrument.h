@@ -188,6 +188,8 @@ public:
     // over the interior, else the leave (which clears the current tone).
     void MouseLeaveNotice(tPoint pointer);
     void MouseLeave() override;
+    // After the form is read: the pictures of the set apply once more.
+    void Loaded() override;
 
     tHoverType Hover = htNone;
     std::string PromptText;   // at most 255 bytes; drawn by the widget in the interior
