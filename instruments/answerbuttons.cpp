@@ -250,8 +250,12 @@ void tCXButtonControlInstrument::SetButtonCount(int count)
         m_buttons.push_back(MakeButton());
         ConfigureButton(GetButtonCount() - 1, nullptr);
     }
-    while (GetButtonCount() > count)
+    // Freed only after the widgets have let go of them.
+    std::vector<std::unique_ptr<tFramedButton>> removed;
+    while (GetButtonCount() > count) {
+        removed.push_back(std::move(m_buttons.back()));
         m_buttons.pop_back();
+    }
     if (before != GetButtonCount() && OnButtonsChanged)
         OnButtonsChanged();
 }

@@ -460,7 +460,7 @@ void tCXMultipleChoiceInstrument::PaintKeyboard(tMultiChoicePaint& out) const
             AddEtchedLine(out, e.cx + 10, GetSlotRect(11).Right, y + 30 - e.cy / 2);
         }
         for (int p = 0; p < 12; ++p)
-            out.slots.push_back(InstrumentGlobals::InflateRect(InstrumentGlobals::OffsetRect(GetSlotRect(p), 0, y + 1), 2, 2));
+            out.keySlots.push_back(InstrumentGlobals::InflateRect(InstrumentGlobals::OffsetRect(GetSlotRect(p), 0, y + 1), 2, 2));
         y += m_keyRowHeight;
     }
 }

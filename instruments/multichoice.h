@@ -64,7 +64,7 @@ struct tMultiChoicePaint {
     };
     std::vector<tCaption> captions;
     std::vector<tEtchedLine> lines;   // silver over white, x2 kept 5 from the right edge
-    std::vector<tRect> slots;         // rounded 5 x 5, silver pen, $B0A2A2 fill
+    std::vector<tRect> keySlots;       // rounded 5 x 5, silver pen, $B0A2A2 fill
 };
 
 class tCXMultipleChoiceInstrument : public tCXFramedButtonInstrument {
