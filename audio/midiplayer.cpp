@@ -34,6 +34,9 @@ struct tPlayerState {
     std::atomic<bool> notifyAll{false};
     std::atomic<bool> clicksAudible{false};
     std::atomic<int> playTag{0};
+    // Rides in the high half of every posted event's lParam, so that the
+    // receiver can drop events of a playback that was stopped since.
+    std::atomic<std::uint32_t> playbackId{1};
 };
 
 tPlayerState& State()
@@ -66,10 +69,21 @@ std::int32_t ElapsedMs(std::uint32_t now, std::uint32_t start)
     return static_cast<std::int32_t>((now - start) & kMilliClockMask);
 }
 
+static_assert(sizeof(std::intptr_t) == 8, "the playback id needs a 64-bit lParam");
+
+void NewPlaybackId(tPlayerState& g)
+{
+    std::uint32_t id = (g.playbackId.load() + 1) & MIDIPlayer::kPlaybackIdMask;
+    if (id == 0)
+        id = 1;
+    g.playbackId = id;
+}
+
 void PostPlayerEvent(tPlayerState& g, std::int32_t value)
 {
     // Posting never blocks; without a window the event is lost.
-    (void)Messages::PostMessage(g.notifyWindow, WM_PLAYEREVENT, static_cast<std::intptr_t>(Clock().NowMs()), value);
+    const std::intptr_t lParam = MIDIPlayer::MakePlayerEventParam(g.playbackId.load(), value);
+    (void)Messages::PostMessage(g.notifyWindow, WM_PLAYEREVENT, static_cast<std::intptr_t>(Clock().NowMs()), lParam);
 }
 
 // Step 1 and 2: sends the track's events up to its next wait.
@@ -190,6 +204,11 @@ void SetSyncOffset(int milliseconds)
 std::uint16_t SyncOffset()
 {
     return State().syncOffset.load();
+}
+
+std::uint32_t CurrentPlaybackId()
+{
+    return State().playbackId.load();
 }
 
 void MidiTrackTimerCallback(std::int32_t value)
@@ -333,6 +352,7 @@ void tCXBufferPlayer::Reset()
     const Lock lock(g.lock);
     ThreadTimer::ClearTimerEvents();
     ++g.generation;
+    NewPlaybackId(g);
     g.tracks.clear();
     g.states.clear();
     g.playing = false;
@@ -349,6 +369,7 @@ void tCXBufferPlayer::Attach(Messages::IMessageReceiver* window)
         s = tTrackState{0, 1, 0};
     g.playing = false;
     ++g.generation;
+    NewPlaybackId(g);
     g.tempoPending = false;
     g.syncOffset = 0;
 }
@@ -380,6 +401,7 @@ void tCXBufferPlayer::StartPlayback()
         return;
     g.playing = true;
     ++g.generation;
+    NewPlaybackId(g);
     for (tTrackState& s : g.states) {
         s.due = 0;
         s.index = 1;

@@ -53,6 +53,27 @@ struct tPlayerMessage {
 std::int32_t MakePlayerMessage(int kind, int extra, int value);
 tPlayerMessage DecodePlayerMessage(std::int32_t message);
 
+// lParam of WM_PLAYEREVENT: the playback id (31 bits) in the high half, the
+// message zero-extended in the low half. A playback gets a new id when it
+// starts from idle and at Stop, Reset and Attach; a Start while playing and
+// the natural end keep it.
+constexpr std::uint32_t kPlaybackIdMask = 0x7FFFFFFF;
+constexpr std::intptr_t MakePlayerEventParam(std::uint32_t id, std::int32_t message)
+{
+    return static_cast<std::intptr_t>((static_cast<std::uint64_t>(id & kPlaybackIdMask) << 32) |
+                                      static_cast<std::uint32_t>(message));
+}
+constexpr std::uint32_t PlaybackIdOf(std::intptr_t lParam)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32) & kPlaybackIdMask;
+}
+constexpr std::int32_t PlayerMessageOf(std::intptr_t lParam)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) & 0xFFFFFFFFu));
+}
+// The id of the current (or last ended) playback.
+std::uint32_t CurrentPlaybackId();
+
 // The synchronisation delay (low 16 bits kept); timing does not use it.
 void SetSyncOffset(int milliseconds);
 std::uint16_t SyncOffset();

@@ -305,3 +305,47 @@ TEST_F(PlayerTest, TempoInBeatsOfTheMeter)
         EXPECT_EQ(player->GetTempo(true), c.converted) << c.bpm << " in preset " << c.meter;
     }
 }
+
+TEST_F(PlayerTest, EachPlaybackCarriesItsOwnIdInTheHighHalfOfItsEvents)
+{
+    using MIDIPlayer::MakePlayerMessage;
+    auto& b = player->BufferPlayer();
+    auto fill = [&] {
+        b.AddEvent(out, 1, kEventNotify, MakePlayerMessage(3, 0, 0));
+        b.AddEvent(out, 1, kEventWait, 840);
+        b.AddEvent(out, 1, kEventNotify, MakePlayerMessage(3, 0, -1));
+    };
+    auto taken = [&] { return queue.TakeAll(); };
+
+    fill();
+    player->Start(true);
+    const std::uint32_t first = MIDIPlayer::CurrentPlaybackId();
+    auto events = taken();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MIDIPlayer::PlaybackIdOf(events[0].lParam), first);
+    EXPECT_EQ(MIDIPlayer::PlayerMessageOf(events[0].lParam), MakePlayerMessage(3, 0, 0));
+
+    // A start on the running player keeps the id.
+    player->Start(true);
+    EXPECT_EQ(MIDIPlayer::CurrentPlaybackId(), first);
+
+    // Stop and a fresh start: new ids; the low half is the message zero-extended.
+    player->Stop();
+    EXPECT_NE(MIDIPlayer::CurrentPlaybackId(), first);
+    player->SetPlayTag(3);
+    fill();
+    player->Start(true);
+    const std::uint32_t second = MIDIPlayer::CurrentPlaybackId();
+    EXPECT_NE(second, first);
+    RunFor(2000);
+    events = taken();
+    ASSERT_EQ(events.size(), 3u);   // 3:0, 3:-1 and the end event
+    for (const auto& m : events) {
+        EXPECT_EQ(MIDIPlayer::PlaybackIdOf(m.lParam), second);
+        EXPECT_EQ(static_cast<std::uint64_t>(m.lParam) & 0xFFFFFFFFu,
+                  static_cast<std::uint32_t>(MIDIPlayer::PlayerMessageOf(m.lParam)));
+    }
+    EXPECT_EQ(MIDIPlayer::PlayerMessageOf(events[2].lParam), MakePlayerMessage(3, 0, -2));
+    // The natural end keeps the id.
+    EXPECT_EQ(MIDIPlayer::CurrentPlaybackId(), second);
+}
