@@ -94,10 +94,14 @@ void tCXVisibleCursorManager::HandleMessage(IInstrument& sender, std::uint8_t co
                 SetDragState(kDragPressed);
         }
     } else if ((code == imRelease || code == imLimitedRelease) && GetDragState() == kDragPressed) {
+        // The commit frees the displaced note; the advance needs to know what it was.
+        const tCXNoteEx* displaced = DisplacedNote();
+        const bool hadDisplaced = displaced != nullptr;
+        const bool markedRest = displaced && displaced->Rest && IsMarked(*displaced);
         Commit(&sender, code == imLimitedRelease);
         if (!guard.Alive())
             return;
-        AdvanceAfterCommit();
+        AdvanceAfterCommit(hadDisplaced, markedRest);
     } else if (code == imNoteClicked && object.Note() && TieOption() && CanTieToNext(object.Note()) && voice) {
         const int index = voice->IndexOf(object.Note());
         if (index >= 0 && index + 1 < voice->Count()) {
@@ -226,20 +230,19 @@ void tCXVisibleCursorManager::RepairTieChain(tCXEditVoice& voice, int index)
     }
 }
 
-void tCXVisibleCursorManager::AdvanceAfterCommit()
+void tCXVisibleCursorManager::AdvanceAfterCommit(bool hadDisplaced, bool displacedMarkedRest)
 {
     tCXEditVoice* voice = GetEditVoice();
     if (!voice || IsRhythmStaff())
         return;
-    const tCXNoteEx* displaced = DisplacedNote();
-    if (!displaced) {
+    if (!hadDisplaced) {
         if (voice->CursorIndex() == voice->Count() - 1)
             StepCursor(1);
         return;
     }
-    if (displaced->Rest && IsMarked(*displaced)) {
-        const tCXNoteEx* next = voice->GetNote(voice->CursorIndex() + 1);
-        if (voice->CursorIndex() + 1 < voice->Count() && next->Rest && IsMarked(*next))
+    if (displacedMarkedRest) {
+        const int next = voice->CursorIndex() + 1;
+        if (next < voice->Count() && voice->GetNote(next)->Rest && IsMarked(*voice->GetNote(next)))
             StepCursor(1);
     }
 }

@@ -50,7 +50,8 @@ public:
     const tCXEditVoice& CursorNotesVoice() const { return *m_cursorNotes; }
 
 protected:
-    void AdvanceAfterCommit();
+    // After a commit: the cursor steps past what was entered where the rules say.
+    void AdvanceAfterCommit(bool hadDisplaced, bool displacedMarkedRest);
     void RebuildCursorNotes();
 
 private:
