@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "tools/instrumentshots/controlshots.h"
 #include "tools/instrumentshots/shots.h"
 
 int main(int argc, char** argv)
@@ -30,5 +31,10 @@ int main(int argc, char** argv)
     }
     bool ok = InstrumentShots::WritePiano(out);
     ok = InstrumentShots::WriteImageSets(out) && ok;
+    ok = InstrumentShots::WriteAnswerButtons(out) && ok;
+    ok = InstrumentShots::WriteChordQuality(out) && ok;
+    ok = InstrumentShots::WriteText(out) && ok;
+    ok = InstrumentShots::WriteSkinButtons(out) && ok;
+    ok = InstrumentShots::WriteCheckRadio(out) && ok;
     return ok ? 0 : 1;
 }
