@@ -504,3 +504,39 @@ TEST_F(ExerciseBaseTest, IntroductionListReplacesTheMainListAndGivesItBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExerciseBaseTest, StaffLayoutModesSplitAndMergeGrandStaves)
+{
+    TestExercise exercise(1);
+    exercise.SetState(1);
+    exercise.SetState(2);
+    ASSERT_NE(exercise.AnswerList(), nullptr);
+    tCXQuestionVoiceList& list = *exercise.AnswerList();
+    list.System().AddStave(kClefTreble, false);
+    list.System().AddStave(kClefTreble, false);
+    auto upper = std::make_unique<tCXStaffVoice>(true);
+    tCXStaffVoice* second = upper.get();
+    second->SetStaffIndex(1);
+    list.Add(std::move(upper));
+
+    exercise.SetStaffLayoutMode(1);
+    ASSERT_EQ(list.System().Count(), 4);
+    EXPECT_TRUE(list.System().Item(0)->Braced);
+    EXPECT_EQ(second->StaffIndex(), 2);   // below the first grand staff now
+    exercise.SetStaffLayoutMode(1);       // already grand: nothing more
+    EXPECT_EQ(list.System().Count(), 4);
+
+    exercise.SetStaffLayoutMode(4);
+    ASSERT_EQ(list.System().Count(), 2);
+    EXPECT_EQ(second->StaffIndex(), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(list.System().Item(i)->Braced);
+        EXPECT_EQ(list.System().Item(i)->Clef, kClefBass);
+    }
+    EXPECT_EQ(exercise.StaffLayoutMode(), 4);
+    EXPECT_EQ(exercise.Generator(), nullptr);
+}
+
+}  // namespace
