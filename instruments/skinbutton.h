@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "instruments/instrumentglobals.h"
+
 enum class TzqSwitchMode : std::uint8_t { smStandard = 0, smToggle = 1 };
 
 enum class TzqCaptionAlignment : std::uint8_t { caLeft = 0, caRight = 1, caCenter = 2 };
@@ -45,16 +47,8 @@ private:
     std::uint32_t m_over = 0;
 };
 
-// Right and bottom exclusive.
-struct TzqRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool operator==(const TzqRect&) const = default;
-};
+// The caption area and the other rectangles of the button.
+using TzqRect = tRect;
 
 struct TzqSize {
     int width = 0;
