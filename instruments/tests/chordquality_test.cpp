@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/tests/player_fixture.h"
 #include "core/tests/fake_timer.h"
+#include "instruments/cursormanagers.h"
+#include "music/chordvoices.h"
 #include "music/editvoice.h"
 #include "music/tonenaming.h"
 #include "music/voicelists.h"
@@ -121,4 +124,62 @@ TEST(ChordQuality, SelectModeDisablesArrowsStepAlong)
     EXPECT_EQ(tabs, (std::vector<std::tuple<int, bool, int>>{{11, false, 2}}));
     for (int i = 0; i < 3; ++i)
         f.panel.GetButton(i)->SetView(nullptr);
+}
+
+namespace {
+
+class tChordClient : public IManagerClient {
+public:
+    void OnAnswerManagerEvent(tCXInstrumentManagerBase&, std::uint8_t code) override { codes.push_back(code); }
+    std::vector<std::uint8_t> codes;
+};
+
+struct ChordQualityUnderProgression : PlayerTest {};
+
+}  // namespace
+
+TEST_F(ChordQualityUnderProgression, AClickSetsTheQualityTellsTheClientAndPlaysTheBar)
+{
+    LangTexts::ScopedLangTexts texts;
+    FakeTimers timers;
+    tCXChordProgVoiceList list(true, false);
+    list.System().AddStave(0, false);
+    list.TimeSignature().SetPreset(MusicDef::FindTimeSignaturePreset(4, 4));
+    list.ChordOptionMask = (1u << cqMaj) | (1u << cqMi);
+    auto owned = std::make_unique<tChordProgVoice>(0, "chords");
+    tChordProgVoice* chords = owned.get();
+    list.Add(std::move(owned));
+    ASSERT_TRUE(list.SetCurrentVoice(chords));
+    for (int root : {60, 65}) {
+        auto chord = std::make_unique<tCXNoteEx>(root, atNoAccidental, -1, 7);
+        chord->ChordQuality = cqMaj;
+        chord->Relation = qrNotSelected;
+        chord->SetNoteValue(6, 0, false);
+        chords->Add(std::move(chord));
+    }
+    chords->RebuildChords();
+
+    tCXChordProgManager manager;
+    manager.SetPlayer(player.get());
+    tChordClient client;
+    manager.Attach(&client, &list);
+    manager.SetEditMode(false);
+    tCXChordQualityInstrument panel;
+    panel.SetInstrumentManager(&manager);
+    panel.HandleMessage(manager, imRepaint, tImObject());
+    ASSERT_EQ(panel.GetButtonCount(), 2);
+    ASSERT_TRUE(chords->SetCursorPos({0, false}));
+    panel.UpdateButtonStates();
+    ASSERT_EQ(panel.GetButton(1)->QuestionRelation(), qrNotSelected);
+
+    client.codes.clear();
+    panel.GetButton(1)->Click();   // minor
+    EXPECT_EQ(chords->GetNote(0)->ChordQuality, cqMi);
+    EXPECT_EQ(client.codes, (std::vector<std::uint8_t>{mcChordsChanged}));
+    bool played = false;
+    for (const std::string& e : TrackText(1))
+        played = played || e.rfind("on", 0) == 0;
+    EXPECT_TRUE(played) << "the bar of the chord sounds";
+    panel.SetInstrumentManager(nullptr);
+    manager.Detach(&client);
 }
