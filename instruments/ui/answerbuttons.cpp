@@ -239,6 +239,12 @@ void tButtonPanelWidget::changeEvent(QEvent* event)
         Panel().SetEnabled(isEnabled());
 }
 
+void tButtonPanelWidget::setVisible(bool visible)
+{
+    tFramedInstrumentWidget::setVisible(visible);
+    Panel().SetVisible(visible);
+}
+
 void tButtonPanelWidget::showEvent(QShowEvent* event)
 {
     tFramedInstrumentWidget::showEvent(event);

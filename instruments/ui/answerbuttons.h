@@ -66,6 +66,8 @@ public:
     tCXButtonControlInstrument& Panel() const { return static_cast<tCXButtonControlInstrument&>(Control()); }
     // nullptr outside the panel's buttons.
     tFramedButtonWidget* ButtonWidget(int index) const;
+    // The buttons follow, also for a panel that was never shown.
+    void setVisible(bool visible) override;
 
 protected:
     void PaintInterior(QPainter& painter, const QRect& rect) override;

@@ -135,3 +135,26 @@ TEST(AnswerButtonWidgets, AnswerModeClickEntersTheOptionsTonesAndTellsTheClient)
     EXPECT_NE(std::find(s.client.codes.begin(), s.client.codes.end(), mcAnswerChanged), s.client.codes.end());
     panel.Choices().SetInstrumentManager(nullptr);
 }
+
+TEST(AnswerButtonWidgets, AHiddenPanelHidesItsButtons)
+{
+    tAnswerSetup s;
+    s.AddOption("A", {60, 64});
+    QWidget form;
+    form.resize(400, 200);
+    tChordQualityWidget unused(&form);   // a second panel on the same parent stays apart
+    tMultipleChoiceWidget panel(&form);
+    panel.setGeometry(0, 0, 400, 100);
+    form.show();
+    panel.Choices().SetInstrumentManager(&s.manager);
+    ASSERT_NE(panel.ButtonWidget(0), nullptr);
+    EXPECT_TRUE(panel.ButtonWidget(0)->isVisible());
+    EXPECT_EQ(panel.ButtonWidget(0)->parentWidget(), &form) << "buttons sit on the panel's parent";
+    panel.hide();
+    EXPECT_FALSE(panel.ButtonWidget(0)->isVisible());
+    EXPECT_FALSE(panel.ButtonWidget(0)->Frame().isVisible());
+    panel.show();
+    EXPECT_TRUE(panel.ButtonWidget(0)->isVisible());
+    panel.Choices().SetInstrumentManager(nullptr);
+    EXPECT_EQ(panel.ButtonWidget(0), nullptr) << "no manager, no buttons";
+}
