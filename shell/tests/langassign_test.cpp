@@ -231,6 +231,18 @@ TEST_F(LangAssign, MainRowsAndSpecialBranches)
     EXPECT_EQ(host.instruments["SolfegeKeyboard"], "Solfege");
 }
 
+TEST_F(LangAssign, DeleteResultsButtonIsSizedToItsCaption)
+{
+    Main(26, "Delete Results");
+    EXPECT_EQ(forms.At("tTalMainCommon", "Action_DeleteSelfResults").caption, "Delete Results...");
+    forms.Add("tUserListParentForm", "Action_DeleteListuserResults");
+    forms.Add("tUserListParentForm", "Toolb_User_DeleteResults");
+    Main(26, "Delete Results");
+    EXPECT_EQ(forms.At("tUserListParentForm", "Action_DeleteListuserResults").caption, "Delete Results...");
+    EXPECT_EQ(forms.At("tUserListParentForm", "Toolb_User_DeleteResults").width, 7 * 17 + 8)
+        << "the caption's width in the button's font plus 8";
+}
+
 TEST_F(LangAssign, ListEntriesAndTeacherOnlyCaptions)
 {
     Main(5184, "No Limit");
