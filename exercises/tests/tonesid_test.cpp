@@ -1,0 +1,239 @@
+#include "exercises/tonesid.h"
+
+#include <gtest/gtest.h>
+
+#include "exercises/tests/toneid_fixture.h"
+#include "music/keys.h"
+#include "music/voices.h"
+
+namespace {
+
+constexpr int kMinorThird = 4;
+constexpr int kMajorThird = 5;
+constexpr int kFifth = 8;
+
+struct ModeGuard {
+    explicit ModeGuard(int mode) : previous(NoteIdentificationMode) { NoteIdentificationMode = static_cast<std::uint8_t>(mode); }
+    ~ModeGuard() { NoteIdentificationMode = previous; }
+    std::uint8_t previous;
+};
+
+TEST(ToneIdMainRoad, IntervalIdentificationScoresTheRightOptionAndMarksAWrongOne)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMinorThird, kMajorThird, kFifth});
+    SetLangText(235, "%s instead of %s");
+    tExIntervalID& ex = rig.Ex();
+    EXPECT_EQ(ex.AnswerManagerKind, 4);
+    EXPECT_EQ(ex.ToneInsertion, 2);
+    ASSERT_EQ(rig.Options().Count(), 3);
+    EXPECT_EQ(rig.Options().LayoutMode, kOptionLayoutIntervalKeyboard);
+
+    ex.NewQuestion();
+    ASSERT_TRUE(ex.QuestionPosed());
+    const int asked = ex.CurrentItem;
+    ASSERT_EQ(ex.QuestionVoice()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(ex.QuestionVoice()->Item(i)->GetPitch(), 48);
+        EXPECT_LE(ex.QuestionVoice()->Item(i)->GetPitch(), 72);
+    }
+    rig.Choose(asked);
+    EXPECT_TRUE(ex.Answered());
+    EXPECT_EQ(ex.LastScore, 100);
+    EXPECT_EQ(ex.ResultText, "[230]: " + ex.Item(asked).Name);
+    EXPECT_EQ(ex.Item(asked).Asked, 1);
+    EXPECT_EQ(ex.Item(asked).Correct, 1);
+    EXPECT_EQ(rig.OptionFor(asked)->Mark, qrCorrect);
+
+    ex.NewQuestion();
+    const int second = ex.CurrentItem;
+    EXPECT_EQ(rig.OptionFor(second)->Mark, qrNotSelected);   // rebuilt for the question
+    const int wrong = second == kFifth ? kMinorThird : kFifth;
+    const std::size_t bagBefore = ex.QuestionBag.size();
+    rig.Choose(wrong);
+    EXPECT_EQ(ex.LastScore, 0);
+    EXPECT_EQ(ex.ResultText, ex.Item(wrong).Name + " instead of " + ex.Item(second).Name);
+    EXPECT_EQ(rig.OptionFor(wrong)->Mark, qrWrong);
+    EXPECT_EQ(rig.OptionFor(second)->Mark, qrCorrect);
+    // The wrongly answered pair comes back once more.
+    EXPECT_EQ(ex.QuestionBag.size(), bagBefore + 1);
+    EXPECT_EQ(ex.QuestionBag.back().Item, second);
+    EXPECT_EQ(ex.AnsweredCount, 2);
+    EXPECT_EQ(ex.ScoreSum, 100);
+}
+
+TEST(ToneId, CheckToneAnswerCases)
+{
+    struct Case {
+        int mode;
+        std::vector<int> question;
+        std::vector<int> answer;
+        int right;
+    };
+    const Case cases[] = {
+        {1, {60, 64, 67}, {74, 78, 81}, 0},   // base 72: nothing right
+        {1, {60, 64, 67}, {72, 76, 79}, 3},
+        {2, {60, 64, 67}, {62, 66, 69}, 3},   // tone 0 counts with the others
+        {2, {60, 64, 67}, {62, 65, 69}, 2},
+        {0, {60, 64, 67}, {64}, 1},           // one tone against three
+        {1, {60, 64, 67}, {76}, 1},
+        {2, {60, 64, 67}, {64}, 0},
+        {2, {60}, {72}, 1},                   // one question tone: any octave
+        {0, {60, 64}, {60, 65}, 1},
+        {0, {}, {60}, 0},
+        {0, {60}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> right;
+        bool single = false;
+        EXPECT_EQ(ToneId::CountRightTones(c.question, c.answer, c.mode, right, single), c.right)
+            << "mode " << c.mode << " answer " << (c.answer.empty() ? -1 : c.answer[0]);
+    }
+}
+
+TEST(ToneId, CheckToneAnswerMarksRightGreenAndTheRestRed)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    ModeGuard mode(0);
+    tExIntervalID& ex = rig.Ex();
+    ex.NewQuestion();
+    const int low = ex.QuestionVoice()->Item(0)->GetPitch();
+    rig.Enter({low, low + 3});
+    EXPECT_EQ(ex.CheckToneAnswer(true), 1);
+    EXPECT_EQ(ex.EditVoice()->Item(0)->ColourIndex, 5);
+    EXPECT_EQ(ex.EditVoice()->Item(1)->ColourIndex, 4);
+    rig.Enter({low + 4});   // one tone: green, no red
+    EXPECT_EQ(ex.CheckToneAnswer(true), 1);
+    EXPECT_EQ(ex.EditVoice()->Item(0)->ColourIndex, 5);
+}
+
+TEST(ToneId, AutoAnswerModeTwoChecksOnlyACompleteRightAnswer)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    ModeGuard mode(0);
+    tExIntervalID& ex = rig.Ex();
+    ex.AutoAnswerMode = 2;
+    ex.NewQuestion();
+    const int low = ex.QuestionVoice()->Item(0)->GetPitch();
+    rig.Enter({low, low + 3});
+    ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+    EXPECT_FALSE(ex.Answered());
+    rig.Enter({low});
+    ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+    EXPECT_FALSE(ex.Answered());
+    rig.Enter({low, low + 4});
+    ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+    EXPECT_TRUE(ex.Answered());
+    EXPECT_EQ(ex.LastScore, 100);
+}
+
+TEST(ToneId, IdentifyAnswerAscendingAndDescending)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMinorThird, kMajorThird, kFifth});
+    const auto& items = rig.Ex().Items;
+    EXPECT_EQ(ToneId::IdentifyTones({60, 64}, items, false), kMajorThird);
+    EXPECT_EQ(ToneId::IdentifyTones({64, 60}, items, false), kMajorThird);   // the distance counts
+    EXPECT_EQ(ToneId::IdentifyTones({67, 60}, items, true), kFifth);         // from the top down
+    EXPECT_EQ(ToneId::IdentifyTones({60, 67}, items, true), -1);
+    EXPECT_EQ(ToneId::IdentifyTones({60}, items, false), -1);
+}
+
+TEST(ToneId, StatusLineListsTheTonesAndTheIdentifiedItem)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMinorThird, kMajorThird, kFifth});
+    SetLangText(268, "not yet");
+    SetLangText(269, "Answer: %s");
+    tExIntervalID& ex = rig.Ex();
+    ex.NewQuestion();
+    EXPECT_EQ(ex.StatusLine(), ex.InstructionText);   // empty answer
+    rig.Enter({60, 67});
+    ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+    const std::string& line = ex.StatusLine();
+    EXPECT_NE(line.find("=  " + ex.Item(kFifth).Name), std::string::npos) << line;
+    EXPECT_NE(line.find("  (not yet)"), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("Answer: ", 0), std::string::npos) << line;
+
+    rig.Choose(ex.CurrentItem);
+    ex.NewQuestion();
+    rig.Enter({60, 67});
+    ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+    EXPECT_EQ(ex.StatusLine().rfind("Answer: ", 0), 0u) << ex.StatusLine();
+    EXPECT_EQ(ex.StatusLine().find("(not yet)"), std::string::npos);
+}
+
+TEST(ToneId, FirstToneHintFollowsTheComparisonMode)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    tExIntervalID& ex = rig.Ex();
+    {
+        ModeGuard mode(0);
+        ex.NewQuestion();
+        ex.SetShowFirstTone(true);
+        ASSERT_EQ(ex.EditVoice()->Count(), 1);
+        EXPECT_EQ(ex.EditVoice()->Item(0)->Relation, qrPreselected);
+        EXPECT_EQ(ex.EditVoice()->Item(0)->GetPitch(), ex.QuestionVoice()->Item(0)->GetPitch());
+        EXPECT_EQ(ex.FirstToneState, 1);
+        ex.SetShowFirstTone(false);
+        EXPECT_EQ(ex.EditVoice()->Count(), 0);
+        EXPECT_EQ(ex.FirstToneState, 0);
+    }
+    ModeGuard mode(1);
+    ex.SetShowFirstTone(true);
+    EXPECT_EQ(ex.FirstToneState, 3);
+    EXPECT_TRUE(ex.EditVoice()->Item(0)->GetFlag(5));   // the comparison may move it by octaves
+    // After the mode changes the given tone is given again in the new mode.
+    NoteIdentificationMode = 0;
+    ex.RefreshFirstTone();
+    ASSERT_EQ(ex.EditVoice()->Count(), 1);
+    EXPECT_EQ(ex.FirstToneState, 1);
+    NoteIdentificationMode = 1;
+    ex.SetShowFirstTone(false);
+    ex.SetShowFirstTone(true);
+    EXPECT_EQ(ex.FirstToneState, 3);
+    ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+    EXPECT_EQ(ex.FirstToneState, 2);
+}
+
+TEST(ToneId, CountInCuesSelectReferenceGroupsAtThePlayersPositions)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    tExIntervalID& ex = rig.Ex();
+    ex.NewQuestion();
+    ex.CountInMarkers = {1, 2, 3, 4, -1};
+    ex.QuestionStartMarker = 5;
+    ex.QuestionEndMarker = 7;
+    ex.PlayerEventCount = -1;
+    SetLangText(845, "[845]");
+    for (int beat = 0; beat <= 4; ++beat)
+        ex.OnPlayerEvent(0);
+    EXPECT_EQ(rig.harness.view.info.caption, "[845]");
+    ex.OnPlayerEvent(0);   // question start
+    EXPECT_EQ(ex.PlayReason, kPlayNewQuestion);
+    ex.OnPlayerEvent(0);
+    ex.OnPlayerEvent(0);   // question end
+    EXPECT_EQ(ex.PlayReason, kPlayIdle);
+    EXPECT_EQ(ex.QuestionEndMarker, -1);
+    EXPECT_FALSE(ex.WinState().Buttons[4].Enabled);
+    EXPECT_EQ(ex.WinState().DefaultButton, 3);
+}
+
+TEST(ToneId, WrongChordAnswerRebuildsTheResultVoiceWithBothLabels)
+{
+    ToneIdRig<tExChordID> rig(1, {1, 2});
+    tExChordID& ex = rig.Ex();
+    ex.NewQuestion();
+    const int asked = ex.CurrentItem;
+    const int other = asked == 1 ? 2 : 1;
+    rig.Choose(other);
+    EXPECT_EQ(ex.LastScore, 0);
+    tCXStaffVoice* result = ex.ResultVoice();
+    ASSERT_EQ(result->Count(), 6);
+    ASSERT_NE(result->Item(0)->GetLabel(), nullptr);
+    ASSERT_NE(result->Item(3)->GetLabel(), nullptr);
+    EXPECT_EQ(result->Item(0)->GetLabel()->Text, ex.Item(other).Name);
+    EXPECT_EQ(result->Item(3)->GetLabel()->Text, ex.Item(asked).Name);
+    EXPECT_EQ(result->Item(2)->BarlineCode, 1);
+    EXPECT_TRUE(result->Visible());
+    EXPECT_FALSE(ex.EditVoice()->Visible());
+}
+
+}  // namespace
