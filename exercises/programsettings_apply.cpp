@@ -1,0 +1,399 @@
+#include "exercises/programsettings_apply.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+#include "core/commonoptions.h"
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
+#include "core/globaltexts.h"
+#include "core/programsettings.h"
+#include "core/runvalues.h"
+#include "core/settingsaccess.h"
+#include "core/sysinfo.h"
+#include "audio/midiin.h"
+#include "audio/midiout.h"
+#include "audio/soundfont.h"
+#include "music/tonedata.h"
+#include "exercises/kernel.h"
+#include "exercises/routing.h"
+#include "music/builtintones.h"
+#include "music/keys.h"
+#include "music/profiles.h"
+#include "music/tonenaming.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+constexpr std::size_t kPsStringScheme = 1016;
+constexpr std::size_t kPsCustomStringCount = 1017;
+constexpr std::size_t kPsCustomOpenStrings = 1018;
+constexpr std::size_t kPsCustomOctaves = 1026;
+constexpr std::size_t kPsProfileFlags = 1027;
+constexpr std::size_t kPsPianoPlayback = 1078;
+constexpr std::size_t kPsStringPlayback = 1088;
+constexpr std::size_t kPsMetronomePlayback = 1098;
+constexpr std::size_t kPsMetronomeBeatPlayback = 1108;
+constexpr std::size_t kPsClapPlayback = 1118;
+constexpr std::size_t kPsSustainedClapPlayback = 1128;
+constexpr std::size_t kPsCustomStringProgram = 1138;
+constexpr std::size_t kPsOneNoteInput = 1154;
+constexpr std::size_t kPsInsertTime = 2348;
+constexpr std::size_t kPsGuitarCurrent = 2366;
+
+constexpr int kTxtImportingSongs = 1964;
+
+struct tProgramSlot {
+    tSoundProfile id;
+    std::size_t offset;
+};
+constexpr tProgramSlot kStringPrograms[] = {
+    {spGuitar, 1140}, {spBass, 1142}, {spViolin, 1144}, {spCello, 1146}, {spBanjo, 1148}, {spCustomString, kPsCustomStringProgram},
+};
+
+ISettingsTargets g_silent;
+ISettingsTargets* g_targets = &g_silent;
+
+PlaybackSettingsRecord ReadRecord(const tProgramSettingsRec& rec, std::size_t offset)
+{
+    return ReadPlaybackSettings(rec.Bytes().subspan(offset, kPlaybackSettingsRecordSize));
+}
+
+void WriteRecord(tProgramSettingsRec& rec, std::size_t offset, const tCXProfile* profile)
+{
+    if (profile)
+        WritePlaybackSettings(profile->GetSettingsRecord(), rec.Bytes().subspan(offset, kPlaybackSettingsRecordSize));
+}
+
+void Apply(tCXProfile* profile, const PlaybackSettingsRecord& record)
+{
+    if (profile)
+        profile->ApplySettings(record);
+}
+
+tCXProfile* FirstOfKind(const tCXProfiles& profiles, tSoundProfile id)
+{
+    for (int i = 0; i < profiles.Count(); ++i)
+        if (tCXProfile* p = profiles.GetProfile(i); p && p->SoundProfile == id)
+            return p;
+    return nullptr;
+}
+
+bool IsBareName(std::string_view name)
+{
+    return !name.empty() && name.front() != '.' && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+bool FolderExists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+void ApplyLanguage(tTalKernel& kernel, bool languageOnly)
+{
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    const std::string name = rec.Text(kPsLanguageName, kPsLanguageNameHigh);
+    const bool reload = languageOnly || kernel.TeacherFormsCreated || KernelSettings::LanguageReloadPending ||
+                        name != kernel.LanguageName;
+    if (!reload)
+        return;
+    KernelSettings::LanguageReloadPending = false;
+    ISettingsTargets& t = KernelSettings::Targets();
+    t.ApplyMainFont(rec.Text(kPsScreenFontName, kPsScreenFontNameHigh), rec.Integer(kPsScreenFontSize),
+                    rec.Byte(kPsScreenFontStyle));
+    const std::string& dir = DataAxs::Folders().LanguageDir;
+    const std::string language = KernelSettings::LanguageToLoad(name, dir);
+    if (language != name)
+        rec.SetText(kPsLanguageName, kPsLanguageNameHigh, language);
+    kernel.LanguageName = language;
+    t.LoadLanguageFile(dir + language + ".lan");
+}
+
+void ApplyFolders()
+{
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    if (!FolderExists(rec.Text(kPsSetupFolder, kPsPathHigh))) {
+        std::string documents;
+        OSCommon::GetDocumentsFolder(documents);
+        rec.SetText(kPsSetupFolder, kPsPathHigh, documents);
+    }
+    if (!FolderExists(rec.Text(kPsCourseFolder, kPsPathHigh)))
+        rec.SetText(kPsCourseFolder, kPsPathHigh, DataAxs::Folders().CommonDir);
+}
+
+void ApplySoundFonts()
+{
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    try {
+        for (int slot = 0; slot < kSoundFontSlotCount; ++slot) {
+            const std::string file = rec.Text(kPsSoundFontNames + kPsPathSize * static_cast<std::size_t>(slot), kPsPathHigh);
+            if (!FileExists(file))
+                continue;   // an empty or vanished slot is skipped without a word
+            (void)KernelSettings::Targets().LoadSoundFont(slot, file, rec.Byte(kPsSoundFontEnabled + slot) != 0,
+                                                          rec.Byte(kPsSoundFontVolume + slot));
+        }
+    } catch (const std::exception& e) {
+        DialogHelpers::ShowInfoMessage(std::string("Error loading Soundfonts \r\n") + e.what(), "");
+    }
+}
+
+void ImportBuiltInSongs()
+{
+    if (DataAxs::HasCommonOption(CommonSettingsRec, kCommonOptionSongsImported))
+        return;
+    const std::string database = DataAxs::Folders().ResourcesDir + "SongDatabase/realbook.db";
+    if (!FileExists(database))
+        return;
+    std::string error;
+    DialogHelpers::Host().ShowProgressText(LangText(kTxtImportingSongs) + ": ");
+    bool ok = false;
+    try {
+        ok = KernelSettings::Targets().ImportBuiltInSongs(database, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (ok) {
+        DataAxs::SetCommonOption(CommonSettingsRec, kCommonOptionSongsImported, true);
+        (void)DataAxs::SaveCommonSettings(CommonSettingsRec, false);
+    } else {
+        // Left unset, so that the next start tries again.
+        DialogHelpers::ShowInfoMessage("Error importing RealBookV2 database.\r\n" + error, "");
+    }
+    DialogHelpers::Host().HideProgress();
+}
+
+}  // namespace
+
+namespace KernelSettings {
+
+bool LanguageReloadPending = false;
+
+ISettingsTargets& Targets() { return *g_targets; }
+
+void SetTargets(ISettingsTargets* targets) { g_targets = targets ? targets : &g_silent; }
+
+bool IsKnownLanguage(std::string_view name)
+{
+    static constexpr std::string_view kKnown[] = {"dansk",    "deutsch",  "english_uk", "english_us",       "espanol",
+                                                  "francais", "italiano", "nederlands", "portugues_brazil", "svenska"};
+    const std::string lower = Lower(name);
+    return std::find(std::begin(kKnown), std::end(kKnown), lower) != std::end(kKnown);
+}
+
+std::string LanguageToLoad(std::string_view name, const std::string& languageDir)
+{
+    // A stored name only becomes a file name when it cannot leave the folder.
+    if (IsBareName(name) && FileExists(languageDir + std::string(name) + ".lan"))
+        return std::string(name);
+    return "English_US";
+}
+
+void ApplyProfileSettings(const tProgramSettingsRec& rec, tCXProfiles& profiles)
+{
+    profiles.SelectStringInstrument(static_cast<tStringScheme>(rec.Byte(kPsStringScheme)));
+    const PlaybackSettingsRecord piano = ReadRecord(rec, kPsPianoPlayback);
+    Apply(profiles.PianoProfile, piano);
+    profiles.SetStringSettings(ReadRecord(rec, kPsStringPlayback));
+    Apply(profiles.MetronomeProfile, ReadRecord(rec, kPsMetronomePlayback));
+    Apply(profiles.MetronomeBeatProfile, ReadRecord(rec, kPsMetronomeBeatPlayback));
+    Apply(profiles.ClapProfile, ReadRecord(rec, kPsClapPlayback));
+    Apply(profiles.SustainedClapProfile, ReadRecord(rec, kPsSustainedClapPlayback));
+    if (tCXProfile* chords = profiles.ChordsProfile) {
+        chords->ApplySettings(piano);
+        chords->Program = 0;
+        chords->Channel = -1;   // its own channel must not count as used
+        chords->Channel = static_cast<std::int16_t>(profiles.FirstFreeChannel());
+    }
+    for (int i = 0; i < profiles.Count(); ++i) {
+        tCXProfile* p = profiles.GetProfile(i);
+        for (const tProgramSlot& slot : kStringPrograms)
+            if (p && p->SoundProfile == slot.id)
+                p->Program = rec.SmallInt(slot.offset);
+    }
+    const std::uint8_t flags = rec.Byte(kPsProfileFlags);
+    profiles.SetLeftHanded((flags & 1) != 0);
+    for (int i = 0; i < profiles.Count(); ++i)
+        if (auto* guitar = dynamic_cast<tCXStringProfile*>(profiles.GetProfile(i)); guitar && guitar->SoundProfile == spGuitar)
+            guitar->SetShowDotInlays((flags & 2) != 0);
+    if (tCXCustomStringProfile* custom = profiles.CustomStringInstrument) {
+        custom->SetStringCount(rec.Byte(kPsCustomStringCount));
+        for (int i = 0; i < custom->StringCount(); ++i)
+            custom->SetOpenString(i, rec.Byte(kPsCustomOpenStrings + static_cast<std::size_t>(i)));
+        custom->SetTransposition(-12 * rec.Byte(kPsCustomOctaves));
+    }
+    if (rec.Byte(kPsGuitarCurrent) != 0)
+        if (tCXProfile* guitar = FirstOfKind(profiles, spGuitar))
+            profiles.PlaybackProfile = guitar;
+}
+
+void StoreProfileSettings(tProgramSettingsRec& rec, const tCXProfiles& profiles)
+{
+    WriteRecord(rec, kPsPianoPlayback, profiles.PianoProfile);
+    WriteRecord(rec, kPsStringPlayback, profiles.StringInstrument);
+    WriteRecord(rec, kPsMetronomePlayback, profiles.MetronomeProfile);
+    WriteRecord(rec, kPsMetronomeBeatPlayback, profiles.MetronomeBeatProfile);
+    WriteRecord(rec, kPsClapPlayback, profiles.ClapProfile);
+    WriteRecord(rec, kPsSustainedClapPlayback, profiles.SustainedClapProfile);
+    for (const tProgramSlot& slot : kStringPrograms)
+        if (const tCXProfile* p = FirstOfKind(profiles, slot.id))
+            rec.SetSmallInt(slot.offset, p->Program);
+    std::uint8_t flags = rec.Byte(kPsProfileFlags) & ~3u;
+    if (profiles.LeftHanded)
+        flags |= 1;
+    if (const auto* guitar = dynamic_cast<const tCXStringProfile*>(FirstOfKind(profiles, spGuitar)); guitar && guitar->ShowDotInlays)
+        flags |= 2;
+    rec.SetByte(kPsProfileFlags, flags);
+    if (const tCXCustomStringProfile* custom = profiles.CustomStringInstrument) {
+        rec.SetByte(kPsCustomStringCount, static_cast<std::uint8_t>(custom->StringCount()));
+        for (int i = 0; i < kMaxStrings; ++i)
+            rec.SetByte(kPsCustomOpenStrings + static_cast<std::size_t>(i),
+                        static_cast<std::uint8_t>(i < custom->StringCount() ? custom->OpenString(i) : 0));
+        rec.SetByte(kPsCustomOctaves, static_cast<std::uint8_t>(-custom->CustomTransposition / 12));
+    }
+}
+
+std::vector<std::string> TranspositionList()
+{
+    std::vector<std::string> list;
+    const tCXToneNaming naming;
+    const tKey key(0);
+    for (int n = 12; n >= -25; --n) {
+        const int pitch = 36 + n;
+        // The interval table ends at two octaves; 25 takes the name of 13.
+        int size = n < 0 ? -n : n;
+        if (size > 24)
+            size -= 12;
+        list.push_back(GlobalTexts::SignedNumberText(n) + " (" +
+                       naming.GetLetterToneName(pitch, key.GetPreferredAccidental(pitch)) + ") " +
+                       LangText(BuiltinTones::IntervalTextId(size)));
+    }
+    return list;
+}
+
+void StorePracticeDay(tProgramSettingsRec& rec, double now, double totalPracticeDays)
+{
+    rec.SetDouble(kPsTodayTrainingTime, std::floor(now) + totalPracticeDays);
+}
+
+void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
+{
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    if (!languageOnly && !keepData) {
+        try {
+            Targets().SetPrintVisible(IsKnownLanguage(rec.Text(kPsLanguageName, kPsLanguageNameHigh)));
+            const int insertTime = rec.Word(kPsInsertTime);
+            const bool oneNote = rec.Byte(kPsOneNoteInput) != 0;
+            Targets().SetInstrumentOptions(insertTime, oneNote);
+            KernelRouting::Targets().MidiInputSetOptions(insertTime, oneNote);
+            KernelRouting::Targets().AudioInputSetInsertTime(insertTime);
+            ApplyFolders();
+            ApplySoundFonts();
+            ImportBuiltInSongs();
+        } catch (const std::exception& e) {
+            DialogHelpers::ShowInfoMessage("Error applying program settings", e.what());
+        }
+    }
+    ApplyLanguage(kernel, languageOnly);
+    if (languageOnly || keepData)
+        return;
+    try {
+        if (tCXProfiles* profiles = ProfilesUnit::Profiles()) {
+            ApplyProfileSettings(rec, *profiles);
+            profiles->SetTranspose(rec.Byte(1015) > 127 ? rec.Byte(1015) - 256 : rec.Byte(1015));
+        }
+    } catch (const std::exception& e) {
+        DialogHelpers::ShowInfoMessage("Error setting devices", e.what());
+    }
+}
+
+bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
+{
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    try {
+        kernel.RecentFiles().SaveToSettings();
+        if (kernel.SetupEdited && kernel.MayEditChords)
+            if (tToneDataV6* tones = ToneData())
+                (void)tones->SaveToneDataFile(DataAxs::Folders().SharedDataDir + "Data/Chord.da6");
+        StorePracticeDay(rec, DataAxs::NowDateTime(), Targets().TotalExerciseTimeDays());
+        if (const tCXProfiles* profiles = ProfilesUnit::Profiles())
+            StoreProfileSettings(rec, *profiles);
+        return DataAxs::SaveProgramSettings(defaultRecord ? 1 : Targets().CurrentUserId());
+    } catch (const std::exception& e) {
+        DialogHelpers::ShowInfoMessage("Error saving program settings", e.what());
+        return false;
+    }
+}
+
+void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMIDIOutList* outputs)
+{
+    ISettingsTargets& t = Targets();
+    kernel.PauseExercise(true);
+    if (t.SettingsDialogExists()) {
+        t.SetSettingsReopen();
+    } else {
+        if (!t.CreateSettingsDialog()) {
+            DialogHelpers::ShowInfoMessage("Could not open Program settings", "");
+            kernel.PauseExercise(false);
+            return;
+        }
+        kernel.SettingsDialogOpen = true;
+        t.SelectSettingsPage(0);
+        t.SetTranspositionList(TranspositionList());
+    }
+    if (page >= 0)
+        t.SelectSettingsPage(page);
+    if (!inputs)
+        inputs = MIDIInList();
+    if (!outputs)
+        outputs = MIDIOutList();
+    const std::string input = inputs && inputs->ActiveInput() ? inputs->ActiveInput()->Name() : std::string();
+    const std::string pitched = outputs && outputs->GetOutput(0) ? outputs->GetOutput(0)->Name() : std::string();
+    const std::string percussion = outputs && outputs->GetOutput(1) ? outputs->GetOutput(1)->Name() : std::string();
+    t.LoadSettingsIntoDialog();
+    if (inputs)
+        inputs->EnableInput(15);   // MIDI learn
+    if (!t.ShowSettingsDialog()) {
+        if (inputs && !input.empty())
+            (void)inputs->SelectInputByName(input);
+        if (outputs) {
+            if (tMIDIOut* device = outputs->FindByName(pitched))
+                outputs->SelectPitchOutput(device);
+            if (tMIDIOut* device = outputs->FindByName(percussion))
+                outputs->SelectPercussionOutput(device);
+        }
+    } else {
+        const std::string oldLanguage = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
+        t.StoreSettingsFromDialog();
+        const std::string language = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
+        if (language != oldLanguage && LanguageToLoad(language, DataAxs::Folders().LanguageDir) == language)
+            LanguageReloadPending = true;
+        const int insertTime = ProgramSettingsRec.Word(kPsInsertTime);
+        const bool oneNote = ProgramSettingsRec.Byte(kPsOneNoteInput) != 0;
+        t.SetInstrumentOptions(insertTime, oneNote);
+        KernelRouting::Targets().MidiInputSetOptions(insertTime, oneNote);
+        KernelRouting::Targets().AudioInputSetInsertTime(insertTime);
+    }
+    if (inputs)
+        inputs->DisableInputs();
+    kernel.PauseExercise(false);
+}
+
+}  // namespace KernelSettings

@@ -1,0 +1,98 @@
+#pragma once
+
+// Putting the program settings record into effect and taking the live state
+// back into it: the instrument profiles, the interface language, the
+// folders, the SoundFonts, the built-in songs, and the program settings
+// dialog's transposition list. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class tCXProfiles;
+class tMIDIInList;
+class tMIDIOutList;
+class tProgramSettingsRec;
+class tTalKernel;
+
+// The windows and devices the settings go to. The defaults are silent.
+class ISettingsTargets {
+public:
+    virtual ~ISettingsTargets() = default;
+    // Action_Print and the student overview's print action.
+    virtual void SetPrintVisible(bool visible) { (void)visible; }
+    // The external instruments (MIDI keyboard and microphone).
+    virtual void SetInstrumentOptions(int insertTimeMs, bool oneNoteInput) { (void)insertTimeMs, (void)oneNoteInput; }
+    // A SoundFont output for an existing file; false when it could not be made.
+    virtual bool LoadSoundFont(int slot, const std::string& file, bool enabled, int volume)
+    {
+        (void)slot, (void)file, (void)enabled, (void)volume;
+        return true;
+    }
+    // Loads the language file with all groups (the loader is the shell's).
+    virtual void LoadLanguageFile(const std::string& file) { (void)file; }
+    // The main font: an empty name means the default font at size 12.
+    virtual void ApplyMainFont(const std::string& name, int size, int style) { (void)name, (void)size, (void)style; }
+    // The built-in song collection: removes the old built-in versions and
+    // imports the shipped database; false (with a message) on failure.
+    virtual bool ImportBuiltInSongs(const std::string& database, std::string& error)
+    {
+        (void)database, (void)error;
+        return true;
+    }
+    // The user whose record is in use.
+    virtual std::uint32_t CurrentUserId() const { return 1; }
+    // The total practice time of the fourteen exercises today, in days.
+    virtual double TotalExerciseTimeDays() const { return 0.0; }
+
+    // The program settings dialog.
+    virtual bool SettingsDialogExists() const { return false; }
+    virtual void SetSettingsReopen() {}
+    // False when it could not be made.
+    virtual bool CreateSettingsDialog() { return false; }
+    virtual void SelectSettingsPage(int page) { (void)page; }
+    virtual void SetTranspositionList(const std::vector<std::string>& entries) { (void)entries; }
+    // Fills the dialog from ProgramSettingsRec; shows it modally; true on OK.
+    virtual void LoadSettingsIntoDialog() {}
+    virtual bool ShowSettingsDialog() { return false; }
+    // Writes the dialog's values into ProgramSettingsRec and selects its devices.
+    virtual void StoreSettingsFromDialog() {}
+};
+
+namespace KernelSettings {
+
+ISettingsTargets& Targets();
+void SetTargets(ISettingsTargets* targets);   // null: the silent ones
+
+// The ten shipped interface languages, compared in lower case.
+bool IsKnownLanguage(std::string_view name);
+// The language file of a stored language name; a name that is not a bare
+// name, or whose file is missing, gives "English_US".
+std::string LanguageToLoad(std::string_view name, const std::string& languageDir);
+
+// The record's instrument part into the profiles, and back.
+void ApplyProfileSettings(const tProgramSettingsRec& rec, tCXProfiles& profiles);
+void StoreProfileSettings(tProgramSettingsRec& rec, const tCXProfiles& profiles);
+
+// The settings dialog's transposition list: +12 down to -25, each as
+// "signed number (letter name) interval name".
+std::vector<std::string> TranspositionList();
+
+// The practice-day value: today's whole date plus the total practice time (days).
+void StorePracticeDay(tProgramSettingsRec& rec, double now, double totalPracticeDays);
+
+// Full application (both false), the language-only first start-up step, or
+// after a user edit (keepData: no reload of the record, devices left alone).
+void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData);
+// Takes the live state back into the record and saves it: for user 1
+// (defaultRecord) or for the current user. True when it was written.
+bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord);
+// Shows the program settings dialog on page (-1 keeps the page). Cancel
+// selects the MIDI input and outputs of before again.
+// inputs, outputs: the MIDI lists, the program's when null.
+void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs = nullptr, tMIDIOutList* outputs = nullptr);
+// A language reload is pending (the settings dialog changed the language).
+extern bool LanguageReloadPending;
+
+}  // namespace KernelSettings

@@ -1,0 +1,60 @@
+#pragma once
+
+// The forms around the kernel: the teacher and administration forms made
+// when a user who needs them logs in, the rights and menus of an access
+// level, and the recent-course menus. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class IViewAction;
+class tRecentFiles;
+class tTalKernel;
+
+// A menu item of the recent-course menus.
+class IRecentMenuItem {
+public:
+    virtual ~IRecentMenuItem() = default;
+    virtual int Tag() const = 0;
+    virtual void SetVisible(bool on) = 0;
+    virtual void SetEnabled(bool on) = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetHint(const std::string& text) = 0;
+};
+
+// The windows the rights operations change. The defaults are silent.
+class IRightsTargets {
+public:
+    virtual ~IRightsTargets() = default;
+    // Creates teacher form step 1..7; throws with the reason on failure.
+    // False: the step's form exists already.
+    virtual bool FormExists(int step) const { (void)step; return false; }
+    virtual void CreateForm(int step) { (void)step; }
+    virtual void ProcessMessages() {}
+    virtual void LoadAllUsers() {}
+    virtual void SetApplicationTitle(const std::string& title) { (void)title; }
+    // A main-window menu item or common-form action by its component name; null when absent.
+    virtual IViewAction* Item(std::string_view name) { (void)name; return nullptr; }
+    // MenuRecentFile1..4 of the main window (editor false) or the course editor.
+    virtual IRecentMenuItem* RecentItem(bool editor, int index) { (void)editor, (void)index; return nullptr; }
+    virtual IViewAction* RecentSeparator(bool editor) { (void)editor; return nullptr; }
+};
+
+namespace KernelRights {
+
+IRightsTargets& Targets();
+void SetTargets(IRightsTargets* targets);   // null: the silent ones
+
+// The failure captions of the seven creation steps.
+std::string_view StepCaption(int step);
+// Creates the teacher forms once; a step that failed before runs again,
+// the others are not made twice.
+void CreateTeacherForms(tTalKernel& kernel);
+// Applies an access level: rights, title and menus. mayEditChordsOption:
+// the level-1 user has uoAllowEditChords; cloudActive: cloud sync is on.
+void ApplyUserRights(tTalKernel& kernel, int level, bool mayEditChordsOption, bool cloudActive);
+// Fills the recent-course menus from the files.
+void UpdateCourseMenus(tTalKernel& kernel, const tRecentFiles& files);
+
+}  // namespace KernelRights
