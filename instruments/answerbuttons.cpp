@@ -296,8 +296,15 @@ void tCXButtonControlInstrument::SetMinSize(int width, int height)
     m_minHeight = height;
 }
 
+void tCXButtonControlInstrument::BeforeLayout()
+{
+    if (OnBeforeLayout)
+        OnBeforeLayout();
+}
+
 void tCXButtonControlInstrument::LayoutButtons(bool)
 {
+    BeforeLayout();
     if (m_buttons.empty())
         return;
     const AnswerButtons::tRowLayout layout = AnswerButtons::LayoutRows(

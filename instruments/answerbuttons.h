@@ -183,6 +183,9 @@ public:
     std::function<void(tFramedButton&, int& key, std::uint8_t shift)> KeyHandler;
     // Buttons were made or freed (the widget makes or frees their widgets).
     std::function<void()> OnButtonsChanged;
+    // Before every layout: the widget hands over bounds that Qt has not
+    // reported yet (a panel that was never shown).
+    std::function<void()> OnBeforeLayout;
 
 protected:
     tCXButtonControlInstrument();
@@ -192,6 +195,7 @@ protected:
     virtual tFramedButton* ConfigureButton(int index, std::unique_ptr<tFramedButton> button);
     virtual void ButtonKeyDown(tFramedButton& sender, int& key, std::uint8_t shift);
     void SetMinSize(int width, int height);
+    void BeforeLayout();
     // A new button of the panel's own kind.
     virtual std::unique_ptr<tFramedButton> MakeButton();
 

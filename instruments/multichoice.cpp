@@ -178,6 +178,7 @@ void tCXMultipleChoiceInstrument::LayoutButtons(bool flag)
     const tCXMultiChoiceOptionsList* options = GetOptions();
     if (!options)
         return;
+    BeforeLayout();
     switch (options->LayoutMode) {
     case kOptionLayoutGrouped: LayoutGroups(flag); break;
     case kOptionLayoutIntervalKeyboard: LayoutKeyboard(); break;

@@ -186,11 +186,20 @@ tButtonPanelWidget::tButtonPanelWidget(std::unique_ptr<tCXButtonControlInstrumen
         return QFontMetrics(PanelFont(font())).horizontalAdvance(QString::fromStdString(caption));
     };
     Panel().OnButtonsChanged = [this] { SyncButtons(); };
+    Panel().OnBeforeLayout = [this] {
+        const tCXButtonControlInstrument& rules = Panel();
+        if (m_syncingBounds || (rules.Left() == x() && rules.Top() == y() && rules.Width() == width()))
+            return;
+        m_syncingBounds = true;
+        Control().SetBounds(x(), y(), width(), height());
+        m_syncingBounds = false;
+    };
 }
 
 tButtonPanelWidget::~tButtonPanelWidget()
 {
     Panel().OnButtonsChanged = nullptr;
+    Panel().OnBeforeLayout = nullptr;
     Panel().MeasureCaption = nullptr;
     m_widgets.clear();
 }

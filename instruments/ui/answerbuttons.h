@@ -80,6 +80,7 @@ private:
     void SyncButtons();
 
     std::vector<std::unique_ptr<tFramedButtonWidget>> m_widgets;
+    bool m_syncingBounds = false;
 };
 
 class tMultipleChoiceWidget : public tButtonPanelWidget {

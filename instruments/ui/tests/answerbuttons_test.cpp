@@ -158,3 +158,21 @@ TEST(AnswerButtonWidgets, AHiddenPanelHidesItsButtons)
     panel.Choices().SetInstrumentManager(nullptr);
     EXPECT_EQ(panel.ButtonWidget(0), nullptr) << "no manager, no buttons";
 }
+
+TEST(AnswerButtonWidgets, APanelPlacedBeforeItWasShownLaysOutInItsBounds)
+{
+    tAnswerSetup s;
+    for (const char* name : {"Major", "Minor", "Diminished", "Augmented"})
+        s.AddOption(name, {60, 64, 67});
+    QWidget form;
+    form.resize(600, 300);
+    tMultipleChoiceWidget panel(&form);
+    panel.setGeometry(20, 30, 560, 60);   // no resize event before the form shows
+    panel.Choices().SetInstrumentManager(&s.manager);
+    EXPECT_EQ(panel.width(), 560);
+    const tFramedButton& first = *panel.Choices().GetButton(0);
+    EXPECT_EQ(first.Left(), 20 + 10);
+    EXPECT_EQ(first.Top(), 30 + 10);
+    EXPECT_EQ(panel.Choices().GetButton(3)->Top(), first.Top()) << "one row";
+    panel.Choices().SetInstrumentManager(nullptr);
+}
