@@ -599,6 +599,12 @@ bool tResultImportList::MergeInto(tResultFileList& target)
     return added;
 }
 
+tTemporarlyResults& TemporarlyResults()
+{
+    static tTemporarlyResults results;
+    return results;
+}
+
 tResultFileList& ResultFileList()
 {
     static tResultFileList list;

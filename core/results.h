@@ -201,6 +201,9 @@ private:
     std::array<tResultInfo, kExerciseCount> m_results;
 };
 
+// The program's running results, one per area.
+tTemporarlyResults& TemporarlyResults();
+
 // Parses a whole results file image the way ReadResults does (exposed for
 // tests and the import). check: compute CheckState, else 2.
 void ParseResultEntries(const std::vector<std::uint8_t>& bytes, double cutOff, bool check, tResultMemoryList& list);

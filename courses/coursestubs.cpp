@@ -12,3 +12,115 @@ bool tCourseTitleCache::FindTitle(const std::string& fileName, std::string& titl
 tTutorLesson::tTutorLesson() = default;
 
 tTutorLesson::~tTutorLesson() = default;
+
+// --- tFileTutor ---
+
+tFileTutor::tFileTutor() = default;
+
+tFileTutor::~tFileTutor() = default;
+
+bool tFileTutor::LoadFromFile(const std::string& fileName)
+{
+    Clear();
+    if (PreparedFile.empty() || fileName != PreparedFile || !Prepare)
+        return false;
+    Prepare(*this);
+    FileName = fileName;
+    return true;
+}
+
+void tFileTutor::Clear()
+{
+    Header = {};
+    Groups.clear();
+    FileName.clear();
+    HasOwnDefinitions = false;
+    CurrentArea = 0;
+    Position = {};
+}
+
+bool tFileTutor::IsEmpty() const
+{
+    for (const tTutorGroup& group : Groups)
+        if (!group.Lessons.empty())
+            return false;
+    return true;
+}
+
+bool tFileTutor::AreaHasLessons(int area) const
+{
+    for (const tTutorGroup& group : Groups)
+        if (group.Area == area && !group.Lessons.empty())
+            return true;
+    return false;
+}
+
+bool tFileTutor::ResolveLessonPosition(int area, int& group, int& lesson) const
+{
+    if (area < 0 || area >= static_cast<int>(Position.size()))
+        return false;
+    group = Position[static_cast<std::size_t>(area)].first;
+    lesson = Position[static_cast<std::size_t>(area)].second;
+    if (Grouping == 1) {
+        // The position counts within the area's groups.
+        int seen = 0;
+        for (int g = 0; g < static_cast<int>(Groups.size()); ++g) {
+            if (Groups[static_cast<std::size_t>(g)].Area != area)
+                continue;
+            if (seen++ == group) {
+                group = g;
+                return lesson >= 0 && lesson < static_cast<int>(Groups[static_cast<std::size_t>(g)].Lessons.size());
+            }
+        }
+        return false;
+    }
+    return group >= 0 && group < static_cast<int>(Groups.size()) && lesson >= 0
+           && lesson < static_cast<int>(Groups[static_cast<std::size_t>(group)].Lessons.size());
+}
+
+tTutorLesson* tFileTutor::GetCurrentLesson(int area)
+{
+    int group = 0;
+    int lesson = 0;
+    if (!ResolveLessonPosition(area, group, lesson))
+        return nullptr;
+    return Groups[static_cast<std::size_t>(group)].Lessons[static_cast<std::size_t>(lesson)].get();
+}
+
+tFileTutor& Tutor()
+{
+    static tFileTutor tutor;
+    return tutor;
+}
+
+namespace {
+std::string g_standardCourse;
+std::function<bool()> g_introAnswer;
+std::function<bool()> g_endAnswer;
+bool g_closeEditorAnswer = true;
+}  // namespace
+
+std::string TutorAxs::FindStandardCourse(const std::string& language)
+{
+    (void)language;
+    return g_standardCourse;
+}
+
+void TutorAxs::SetStandardCourse(const std::string& path) { g_standardCourse = path; }
+
+bool TutorDialogs::ShowIntro() { return g_introAnswer ? g_introAnswer() : true; }
+
+bool TutorDialogs::ShowEndOfLesson(int averageScore, int exercise)
+{
+    (void)averageScore;
+    (void)exercise;
+    return g_endAnswer ? g_endAnswer() : false;
+}
+
+void TutorDialogs::SetIntroAnswer(std::function<bool()> answer) { g_introAnswer = std::move(answer); }
+
+void TutorDialogs::SetEndOfLessonAnswer(std::function<bool()> answer) { g_endAnswer = std::move(answer); }
+
+bool TutorDialogs::CloseCourseEditor() { return g_closeEditorAnswer; }
+
+void TutorDialogs::SetCloseCourseEditorAnswer(bool answer) { g_closeEditorAnswer = answer; }

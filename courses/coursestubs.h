@@ -5,8 +5,11 @@
 // no title and a lesson is only what its fields say. Main thread.
 
 #include <cstdint>
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class tExSetupBase;
 
@@ -36,4 +39,73 @@ public:
     std::int16_t ExtraCount = 0;       // further questions allowed below the pass score
     std::uint16_t Flags = 0;           // bit 1: the exercise asks the lesson's items
     std::unique_ptr<tExSetupBase> Setup;
+    std::string Name;
+    std::uint8_t Exercise = 0;         // 1..14
 };
+
+// The open course: header, grouping and lesson groups. Course files are not
+// read yet: LoadFromFile succeeds only for the file a test prepared.
+struct tTutorHeaderV6 {
+    std::string Title;
+    std::uint64_t CourseKey = 0;
+    std::uint64_t GetCourseKey() const { return CourseKey; }
+};
+
+struct tTutorGroup {
+    std::string Name;
+    std::uint8_t Area = 0;             // the exercise of the group (grouping 1)
+    std::vector<std::unique_ptr<tTutorLesson>> Lessons;
+};
+
+class tFileTutor {
+public:
+    tFileTutor();
+    ~tFileTutor();
+    tFileTutor(const tFileTutor&) = delete;
+    tFileTutor& operator=(const tFileTutor&) = delete;
+
+    bool LoadFromFile(const std::string& fileName);
+    void Clear();
+    bool IsEmpty() const;
+    // Grouping 1: whether the groups of that area hold a lesson.
+    bool AreaHasLessons(int area) const;
+    void SetCurrentArea(int area) { CurrentArea = area; }
+    // The user's lesson for the area (its group's first lesson at Position), or null.
+    tTutorLesson* GetCurrentLesson(int area);
+    // False when the area has no lesson at the position.
+    bool ResolveLessonPosition(int area, int& group, int& lesson) const;
+
+    tTutorHeaderV6 Header;
+    std::uint8_t Grouping = 1;         // 1 by exercise area, 2 as a lesson plan
+    std::vector<tTutorGroup> Groups;
+    std::string FileName;
+    bool HasOwnDefinitions = false;
+    int CurrentArea = 0;
+    // Per area: (group index, lesson index) of the user's position.
+    std::array<std::pair<int, int>, 15> Position{};
+    // The file name LoadFromFile accepts and the course it then holds.
+    std::string PreparedFile;
+    std::function<void(tFileTutor&)> Prepare;
+};
+
+// The program's one course object.
+tFileTutor& Tutor();
+
+namespace TutorAxs {
+// The standard course of the program language; empty when there is none.
+std::string FindStandardCourse(const std::string& language);
+// Tests set what FindStandardCourse returns.
+void SetStandardCourse(const std::string& path);
+}  // namespace TutorAxs
+
+// The lesson introduction and the end-of-lesson window: scripted answers
+// until they are built (defaults True and False).
+namespace TutorDialogs {
+bool ShowIntro();
+bool ShowEndOfLesson(int averageScore, int exercise);
+void SetIntroAnswer(std::function<bool()> answer);
+void SetEndOfLessonAnswer(std::function<bool()> answer);
+// The course editor asked to close.
+bool CloseCourseEditor();
+void SetCloseCourseEditorAnswer(bool answer);
+}  // namespace TutorDialogs

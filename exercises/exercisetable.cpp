@@ -5,6 +5,7 @@
 
 #include "exercises/exbases.h"
 #include "exercises/kernel.h"
+#include "exercises/selection.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -22,7 +23,7 @@ void AddMainVoice(tCXQuestionVoiceList& list)
 
 // The abstract question cycle of a type that is not built yet.
 template <class Base>
-class tPlaceholder : public Base {
+class tPlaceholder : public Base, public tPlaceholderMark {
 public:
     void OnAutoNewQuestion(TMainTimer& sender) override { (void)sender; }
     void RepeatQuestion() override {}

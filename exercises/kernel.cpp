@@ -8,6 +8,7 @@
 #include "core/resultfilters.h"
 #include "core/runvalues.h"
 #include "core/settingsaccess.h"
+#include "core/setups/exsetups.h"
 #include "courses/coursestubs.h"
 #include "courses/songdb.h"
 #include "exercises/view.h"
@@ -20,6 +21,7 @@ bool CourseToneDataActive = false;
 bool FirstRunOfThisBuild = false;
 tCloudSync* CloudSynchronizer = nullptr;
 tCourseTitleCache* CourseTitleCache = nullptr;
+tExerciseSetupV6* CurrentExSetup = nullptr;
 
 // --- tExerciseList ---
 
@@ -108,6 +110,7 @@ tTalKernel::~tTalKernel()
     if (m_inputs)
         m_inputs->OnMidiIn = nullptr;
     m_currentExercise = nullptr;
+    CurrentExSetup = nullptr;
     CourseTitleCache = nullptr;
     m_courseTitleCache.reset();
     CloudSynchronizer = nullptr;
@@ -192,15 +195,8 @@ void tTalKernel::OnMidiOutputOpened(tMIDIOutList& sender, tMIDIOut& output)
 // Event routing of MIDI input.
 void tTalKernel::HandleMidiIn(std::uint32_t message) { (void)message; }
 
-// Exercise selection and its controls.
-void tTalKernel::UpdateQuestionCounter() {}
-
-void tTalKernel::ApplyTempo(int tempo) { (void)tempo; }
-
-// Course mode and lessons.
-void tTalKernel::UpdateLessonInfo() {}
-
-void tTalKernel::FinishTutorLesson() {}
+// Exercise selection is in selection.cpp, results in saveresults.cpp,
+// setups, course mode and lessons in coursemode.cpp.
 
 // Event routing of the microphone.
 void tTalKernel::SwitchMicrophone(bool on, bool quiet)

@@ -23,6 +23,7 @@ class IViewControl;
 class tCloudSync;
 class tCourseTitleCache;
 class tCXSongDatabase;
+class tExerciseSetupV6;
 class tMIDIIn;
 class tMIDIInList;
 class tMIDIOut;
@@ -93,10 +94,41 @@ public:
     // The question counter and time limit on the main window (exercise selection).
     void UpdateQuestionCounter();
     // The question tempo on the tempo controls (exercise selection).
-    void ApplyTempo(int tempo);
+    void ApplyTempo(int tempo) { ApplyTempo(tempo, 0); }
+    // Mode 1 from the tempo edit, 2 from the up-down itself, 0 otherwise.
+    void ApplyTempo(int tempo, int mode);
     // The lesson line of course mode (course mode).
     void UpdateLessonInfo();
-    void FinishTutorLesson();
+    // False when there is no current exercise or its lesson is not complete.
+    bool FinishTutorLesson();
+
+    // --- exercise selection (selection.cpp) ---
+    // n: 0 the home screen, 1..14 an exercise.
+    void SelectExercise(int n, bool loadSetup, bool start);
+    void UpdateExerciseControls();
+    void UpdateMainCaption(const std::string& text);
+    void ApplyQuestionTempo();
+    void SetMetronomeVisible(bool visible);
+    // Busy is a nesting count: a selection may select inside itself.
+    bool IsBusy() const { return m_busyDepth > 0; }
+
+    // --- results (saveresults.cpp); masks hold bit N for exercise N ---
+    static constexpr std::uint16_t kAllExercises = 0x7FFE;
+    bool FindExercisesWithResults(std::uint16_t mask, std::uint16_t& found) const;
+    void SaveExerciseResults(std::uint16_t mask, bool course, bool temporary);
+
+    // --- setups, course mode and program close (coursemode.cpp) ---
+    bool ConfirmSaveExerciseSetup();
+    bool LoadExerciseSetupFile(const std::string& fileName, bool force);
+    void ApplyStoredSetup();
+    void SetCourseMode(bool enable, bool skip = false);
+    bool UpdateAreaActions();
+    void ApplyTutorLesson();
+    void ResetExerciseLessons();
+    bool ConfirmProgramClose();
+
+    // Note identification in use: 0 absolute, 1 any octave, 2 relative.
+    std::uint8_t NoteIdentificationMode = 0;
     // Microphone on or off for the current exercise (event routing).
     void SwitchMicrophone(bool on, bool quiet);
 
@@ -124,6 +156,12 @@ public:
 
 private:
     void FillExerciseList(const tExerciseFactoryTable& factories);
+    void SaveExerciseResult(int n, bool course, bool temporary);
+    void ApplySelectionControls(int n, int old);
+    tExerciseSetupV6* UserSetup() const;
+
+    std::int32_t m_busyDepth = 0;
+    std::unique_ptr<tExerciseSetupV6> m_ownedSetup;
 
     tExerciseBaseClass* m_currentExercise = nullptr;
     std::int32_t m_currentNumber = -1;
@@ -150,4 +188,7 @@ extern bool CourseToneDataActive;
 extern bool FirstRunOfThisBuild;
 extern tCloudSync* CloudSynchronizer;
 extern tCourseTitleCache* CourseTitleCache;
+// The exercise setup in use: the current user's own object (never freed by
+// the kernel) or one loaded from a file, which the kernel owns.
+extern tExerciseSetupV6* CurrentExSetup;
 // The result filter is ResultFilter() of core/resultfilters.h.

@@ -1,0 +1,251 @@
+#pragma once
+
+// A kernel over recording fakes for the selection, result and course-mode
+// tests: exercises that log their states and count items, a selection view
+// whose controls are fake actions by name, a host that logs its calls, a
+// logged-in user in a scratch data folder.
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/datafolder.h"
+#include "core/results.h"
+#include "core/setups/usersetup.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "courses/coursestubs.h"
+#include "courses/songdb.h"
+#include "exercises/kernel.h"
+#include "exercises/selection.h"
+#include "exercises/selectionview.h"
+#include "exercises/tests/harness.h"
+#include "music/voicelists.h"
+#include "platform/tests/temp_folder.h"
+#include "users/cloudsync.h"
+
+namespace kfix {
+
+inline std::vector<std::string>* g_log = nullptr;
+inline void Log(const std::string& line)
+{
+    if (g_log)
+        g_log->push_back(line);
+}
+
+// An exercise with the base's behaviour, its states logged, and item
+// counters for the identification exercises.
+class StubExercise : public tExerciseBaseClass, public IExerciseItemStatistics {
+public:
+    void SetNoteArticulation(int) override {}
+    void OnAutoNewQuestion(TMainTimer&) override {}
+    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override
+    {
+        return std::make_unique<tCXQuestionVoiceList>(true, 0);
+    }
+    void CreateVoices() override
+    {
+        auto voice = std::make_unique<tCXStaffVoice>(true, "answer");
+        AnswerList()->SetMainVoice(voice.get());
+        AnswerList()->Add(std::move(voice));
+    }
+    void RepeatQuestion() override {}
+    void Button3() override {}
+    void Button4() override {}
+    void CheckAnswer() override {}
+    void SetState(int state) override
+    {
+        Log("state " + std::to_string(ExerciseNumber) + " " + std::to_string(state));
+        tExerciseBaseClass::SetState(state);
+    }
+    void NewQuestion() override
+    {
+        ++newQuestions;
+        if (Setup())
+            Setup()->GetFixedTempo(lastTempoSeen);   // reads the setup it holds
+    }
+
+    int BuiltInItemCount() const override { return builtIn; }
+    int ItemAsked(int i) const override { return asked[static_cast<std::size_t>(i)]; }
+    int ItemRight(int i) const override { return right[static_cast<std::size_t>(i)]; }
+    std::string ItemName(int i) const override { return "item " + std::to_string(i); }
+
+    int builtIn = 0;
+    std::array<int, 121> asked{};
+    std::array<int, 121> right{};
+    int newQuestions = 0;
+    int lastTempoSeen = 0;
+};
+
+class StubPlaceholder final : public StubExercise, public tPlaceholderMark {};
+
+inline std::unique_ptr<tExerciseBaseClass> MakeStub() { return CreateExercise<StubExercise>(); }
+inline std::unique_ptr<tExerciseBaseClass> MakePlaceholder() { return CreateExercise<StubPlaceholder>(); }
+
+class FakeHintLabel final : public IViewHintLabel {
+public:
+    std::string Caption() const override { return caption; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    std::string Hint() const override { return hint; }
+    void SetHint(const std::string& text) override { hint = text; }
+    int TextWidth(const std::string& text) const override { return static_cast<int>(text.size()) * 5; }
+    int Width() const override { return width; }
+    std::string caption;
+    std::string hint;
+    int width = 1000;
+};
+
+class FakeSelectionHost final : public IViewSelectionHost {
+public:
+    void SetupAnswerManagers() override { Log("answer managers"); }
+    void SetMainCaption(const std::string& text) override { caption = text; }
+    void SetTempoPosition(int tempo) override { tempoPositions.push_back(tempo); }
+    void SetAnswerTimeLimit(int seconds) override { timeLimit = seconds; }
+    void ShowToolWindow(int index, bool show) override { toolWindows[index] = show; }
+    void StopStopwatchTimer() override { Log("stopwatch stopped"); }
+    void SetNoteArticulation(int value) override { articulation = value; }
+    std::string caption;
+    std::vector<int> tempoPositions;
+    int timeLimit = -1;
+    int articulation = 0;
+    std::map<int, bool> toolWindows;
+};
+
+// Every control the selection switches, as a fake action of its name.
+inline const std::vector<std::string>& ControlNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list{
+            "Action_ExSetup", "Action_Tutor_Open", "Action_TutorEdit", "TBXSeparatorItem32", "Menub_ReplayQuestionLimit",
+            "Menub_ReplayQuestion", "Menub_RecordWithMetronome", "Menub_PlayWithmetronome", "Menub_EvaluateNoteLength",
+            "Menub_AutoShowRhythm", "Menub_NoteIdentification", "Menub_NoteIDRelative", "Menub_NoteIDAbsolute",
+            "Menub_NoteIDAnyoctave", "Menub_Autoanswer", "Menub_Tonenaming", "Menub_NoteArticulation",
+            "Menub_PlayToneOnClick", "Menub_ShowKeySignature", "Menub_Showkeyname", "Menub_ShowFirstTone",
+            "Menub_ShowClaps", "Menub_ShowPitchCurve", "Menub_PlayFirstTone", "Menu_AddInterval", "Action_Clef_Double",
+            "Action_Clef_Single", "Action_Clef_G", "Action_Clef_G8vb", "Action_Clef_F", "Action_Clef_C",
+            "Action_Clef_Text", "Action_Note_MouseAccidentals", "Action_MIDIremote", "Action_ResetResults",
+            "Menu_Control", "Menu_AnswerInput", "Menub_Speed", "Menub_AutoNewQuestion", "Menub_AnswerTimeLimit",
+            "ToolWin_Main", "TBXSeparatorItem23", "Menu_Exercises", "Action_AnswerInput_Buttons",
+            "Action_AnswerInput_Piano", "Action_AnswerInput_Guitar", "Action_AnswerInput_Staff",
+            "Action_AnswerInput_Solfege", "Action_AnswerInput_Text", "Action_AnswerInput_MidiIn", "Action_TempoChange",
+            "UpDown_Tempo", "Action_MetronomeVisible", "Action_MetronomeSound", "Action_SaveExSetup",
+            "Action_LoadExSetup", "Action_SaveAsExSetup", "Action_UsersStatistics", "Action_Tutor_LessonInfo"};
+        return list;
+    }();
+    return names;
+}
+
+class KernelFixture : public ::testing::Test {
+protected:
+    KernelFixture()
+    {
+        g_log = &log;
+        std::filesystem::create_directories(dir + "Data/Results");
+        std::filesystem::create_directories(dir + "Data/Users");
+        DataAxs::tFolders folders = DataAxs::Folders();
+        folders.SharedDataDir = dir;
+        m_folders = std::make_unique<DataAxs::ScopedFolders>(folders);
+        DataAxs::InstallUserExerciseSetups();
+        store = std::make_unique<tUserFileListV61>(dir + "Data/");
+        SetUserFileList(store.get());
+        user = store->AddUser(std::make_unique<tUserInfo>(7));
+        store->SetCurrentUser(user);
+        for (const std::string& name : ControlNames()) {
+            auto action = std::make_unique<FakeAction>(name);
+            view.Controls[name] = action.get();
+            actions[name] = std::move(action);
+        }
+        view.Host = &host;
+        view.MainClient = &mainClient;
+        view.CommonForm = &commonForm;
+        view.MenuDialog = &menuDialog;
+        view.Label_ExerciseName = &exerciseName;
+        view.Label_ReplayLimit = &replayLimit;
+        view.Label_TimeToAnswer = &timeToAnswer;
+        view.Label_LessonInfo1 = &lessonInfo1;
+        view.Label_LessonInfo2 = &lessonInfo2;
+        ExerciseViews::SetSelectionView(&view);
+        Tutor().Clear();
+        TutorDialogs::SetIntroAnswer(nullptr);
+        TutorDialogs::SetEndOfLessonAnswer(nullptr);
+        TutorAxs::SetStandardCourse("");
+        ResultFileList().Clear();
+        ResultFileList().UserId = -1;
+    }
+    ~KernelFixture() override
+    {
+        kernel.reset();
+        ExerciseViews::SetSelectionView(nullptr);
+        Tutor().Clear();
+        Tutor().PreparedFile.clear();
+        Tutor().Prepare = nullptr;
+        TutorDialogs::SetIntroAnswer(nullptr);
+        SetUserFileList(nullptr);
+        store.reset();
+        m_folders.reset();
+        ResultFileList().Clear();
+        g_log = nullptr;
+    }
+
+    void MakeKernel(tExerciseFactory factory = &MakeStub)
+    {
+        tKernelParts parts;
+        parts.MakeSongDatabase = [] { return std::make_unique<tCXSongDatabase>(); };
+        parts.MakeCloudSync = [this] {
+            auto sync = std::make_unique<RecordingCloud>();
+            cloud = sync.get();
+            return sync;
+        };
+        parts.MakeCourseTitleCache = [] { return std::make_unique<tCourseTitleCache>(); };
+        parts.Exercises.fill(factory);
+        kernel = std::make_unique<tTalKernel>(std::move(parts));
+        kernel->SetupFileName = std::string(DataAxs::kCustomAutosaveName);
+        CurrentExSetup = DataAxs::UserExerciseSetup(*user, kernel->SongDatabase());
+        harness.host.boxes.clear();   // the start-up's settings-store notice
+    }
+    // The user's own-choice course.
+    void ChooseCourse(const std::string& file)
+    {
+        user->CurrentMode.SetCourseFileOf(file, 3, 0);
+        user->CurrentMode.SelectState(3, 0);
+    }
+    StubExercise& Ex(int n) { return *static_cast<StubExercise*>(kernel->ExerciseList().GetExercise(n)); }
+    FakeAction& A(const std::string& name) { return *actions.at(name); }
+    // Gives exercise n answered questions, as if it ran.
+    void Train(int n, int answered, int scoreSum, double start = 46000.25)
+    {
+        Ex(n).FirstStart = start;
+        Ex(n).AnsweredCount = answered;
+        Ex(n).ScoreSum = scoreSum;
+    }
+
+    class RecordingCloud final : public tCloudSync {
+    public:
+        void UploadResults() override { Log("upload"); }
+        void SyncBeforeExit() override { Log("sync before exit"); }
+    };
+
+    std::vector<std::string> log;
+    ExerciseHarness harness;
+    TempFolder temp{"kernel"};
+    const std::string dir = temp.Path();
+    std::unique_ptr<DataAxs::ScopedFolders> m_folders;
+    std::unique_ptr<tUserFileListV61> store;
+    tUserInfo* user = nullptr;
+    std::map<std::string, std::unique_ptr<FakeAction>> actions;
+    tSelectionView view;
+    FakeSelectionHost host;
+    FakeControl mainClient{"main", false};
+    FakeControl commonForm{"common", true};
+    FakeControl menuDialog{"menu", true};
+    FakeHintLabel exerciseName, replayLimit, timeToAnswer, lessonInfo1, lessonInfo2;
+    RecordingCloud* cloud = nullptr;
+    std::unique_ptr<tTalKernel> kernel;
+};
+
+}  // namespace kfix
