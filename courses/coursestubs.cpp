@@ -35,6 +35,7 @@ void tFileTutor::Clear()
     Groups.clear();
     FileName.clear();
     HasOwnDefinitions = false;
+    Definitions = nullptr;
     CurrentArea = 0;
     Position = {};
 }

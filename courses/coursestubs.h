@@ -12,6 +12,7 @@
 #include <vector>
 
 class tExSetupBase;
+class tToneDataV6;
 
 // (course file name, title) pairs, owned by the kernel.
 class tCourseTitleCache {
@@ -80,6 +81,8 @@ public:
     std::vector<tTutorGroup> Groups;
     std::string FileName;
     bool HasOwnDefinitions = false;
+    // The course's own chord and scale definitions (not owned).
+    const tToneDataV6* Definitions = nullptr;
     int CurrentArea = 0;
     // Per area: (group index, lesson index) of the user's position.
     std::array<std::pair<int, int>, 15> Position{};

@@ -2,6 +2,7 @@
 // with its lessons; and the checks when the main window closes.
 
 #include <exception>
+#include <filesystem>
 
 #include "audio/midiplayer.h"
 #include "core/datafolder.h"
@@ -15,6 +16,7 @@
 #include "courses/coursestubs.h"
 #include "courses/songdb.h"
 #include "exercises/kernel.h"
+#include "exercises/programsettings_apply.h"
 #include "exercises/selectionview.h"
 #include "exercises/view.h"
 #include "music/tonedata.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr int kTxtSaveResults = 98;
 constexpr int kTxtSaveSetup = 5019;
 constexpr int kTxtErrorClosing = 9400;
+constexpr int kTxtCourseNotLoaded = 5014;
 
 tUserInfo* CurrentUser()
 {
@@ -143,6 +146,75 @@ void tTalKernel::ResetExerciseLessons()
     }
 }
 
+bool tTalKernel::SaveExerciseSetupAs(const std::string& fileName)
+{
+    if (!CurrentExSetup || !CurrentExSetup->SaveToFile(fileName)) {
+        DialogHelpers::ShowInfoMessage("Error saving Exercise setup", "");
+        return false;
+    }
+    SetupFileName = DataAxs::CollapsePathMacros(fileName);
+    SetupEdited = false;
+    SetEn("Action_SaveExSetup", false);
+    UpdateMainCaption(DataAxs::GetSetupFileCaption(SetupFileName));
+    if (CurrentExSetup == UserSetup()) {
+        // From now on the user's own setup stays as it is.
+        auto copy = std::make_unique<tExerciseSetupV6>(m_songDatabase.get());
+        copy->CopyFrom(*CurrentExSetup);
+        std::unique_ptr<tExerciseSetupV6> retired = std::move(m_ownedSetup);
+        m_ownedSetup = std::move(copy);
+        CurrentExSetup = m_ownedSetup.get();
+        for (int n = 1; n <= 14; ++n)
+            if (tExerciseBaseClass* exercise = m_exercises->GetExercise(n); exercise && !exercise->Lesson() && exercise->Setup())
+                exercise->SetExerciseSetup(CurrentExSetup->GetSetup(n));
+    }
+    if (tUserInfo* user = CurrentUser()) {
+        user->CurrentMode.SetupType = ceFile;
+        user->CurrentMode.SetupPath = SetupFileName;
+    }
+    return true;
+}
+
+bool tTalKernel::OpenTutorCourse(tFileTutor& course, const std::string& fileName)
+{
+    try {
+        ResetExerciseLessons();
+        if (course.LoadFromFile(fileName)) {
+            if (course.HasOwnDefinitions && course.Definitions && ToneData() && SavedUserToneData) {
+                if (!CourseToneDataActive)
+                    SavedUserToneData->Assign(*ToneData());
+                CourseToneDataActive = true;
+                ToneData()->Assign(*course.Definitions);
+            }
+            return true;
+        }
+        DialogHelpers::ShowInfoMessage(LangText(kTxtCourseNotLoaded), DataAxs::ExpandPathMacros(fileName));
+    } catch (const std::exception& error) {
+        DialogHelpers::ShowInfoMessage(LangText(kTxtCourseNotLoaded), error.what());
+    }
+    return false;
+}
+
+bool tTalKernel::OpenUserCourse(tUserInfo& user)
+{
+    tFileTutor& tutor = Tutor();
+    const tCXCourseState* state = user.CurrentMode.CurrentOrFirst();
+    const std::string file = state ? state->GetCourseFile() : std::string();
+    bool opened = false;
+    if (!file.empty() && std::filesystem::exists(DataAxs::ExpandPathMacros(file)))
+        opened = OpenTutorCourse(tutor, file);
+    if (!opened) {
+        const std::string standard = TutorAxs::FindStandardCourse(LanguageName);
+        if (!standard.empty() && OpenTutorCourse(tutor, standard)) {
+            opened = true;
+            user.CurrentMode.SelectState(0, 0);
+        }
+    }
+    opened = opened && !tutor.IsEmpty();
+    if (!opened)
+        ResetExerciseLessons();
+    return opened;
+}
+
 void tTalKernel::SetCourseMode(bool enable, bool skip)
 {
     if (skip)
@@ -154,19 +226,7 @@ void tTalKernel::SetCourseMode(bool enable, bool skip)
     if (enable) {
         if (user)
             user->CurrentMode.SetupType = ceCourse;
-        bool opened = false;
-        if (user) {
-            const tCXCourseState* state = user->CurrentMode.CurrentOrFirst();
-            const std::string file = state ? state->GetCourseFile() : std::string();
-            opened = !file.empty() && Tutor().LoadFromFile(file);
-            if (!opened) {
-                const std::string standard = TutorAxs::FindStandardCourse(LanguageName);
-                opened = !standard.empty() && Tutor().LoadFromFile(standard);
-                if (opened)
-                    user->CurrentMode.SelectState(0, 0);
-            }
-        }
-        opened = opened && !Tutor().IsEmpty();
+        const bool opened = user && OpenUserCourse(*user);
         if (opened) {
             std::uint16_t found = 0;
             if (FindExercisesWithResults(kAllExercises, found)
@@ -175,7 +235,6 @@ void tTalKernel::SetCourseMode(bool enable, bool skip)
             UpdateAreaActions();
             m_exercises->ResetAllExercises(true);
         } else {
-            ResetExerciseLessons();
             SetCourseMode(false, false);
             return;
         }
@@ -355,6 +414,7 @@ bool tTalKernel::ConfirmProgramClose()
             if (m_cloudSync)
                 m_cloudSync->SyncBeforeExit();
         });
+        guarded([this] { (void)KernelSettings::SaveChordDefinitions(*this, false); });
     } catch (const std::exception&) {
         // Closing never gets stuck on an internal error.
     }

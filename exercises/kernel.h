@@ -24,6 +24,8 @@ class tCloudSync;
 class tCourseTitleCache;
 class tCXSongDatabase;
 class tExerciseSetupV6;
+class tFileTutor;
+class tUserInfo;
 class tMIDIIn;
 class tMIDIInList;
 class tMIDIOut;
@@ -121,6 +123,9 @@ public:
     bool ConfirmSaveExerciseSetup();
     bool LoadExerciseSetupFile(const std::string& fileName, bool force);
     void ApplyStoredSetup();
+    bool SaveExerciseSetupAs(const std::string& fileName);
+    bool OpenTutorCourse(tFileTutor& course, const std::string& fileName);
+    bool OpenUserCourse(tUserInfo& user);
     void SetCourseMode(bool enable, bool skip = false);
     bool UpdateAreaActions();
     void ApplyTutorLesson();

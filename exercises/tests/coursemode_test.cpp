@@ -7,6 +7,7 @@
 #include "core/dialoghelpers.h"
 #include "core/setups/exsetups.h"
 #include "exercises/tests/kernel_fixture.h"
+#include "music/tonedata.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ class CourseModeTest : public SetupsTest {
 protected:
     void PrepareCourse(std::uint8_t grouping, std::initializer_list<int> areas)
     {
-        Tutor().PreparedFile = "course.tut";
+        Tutor().PreparedFile = dir + "course.tut";
         std::vector<int> list(areas);
         Tutor().Prepare = [grouping, list](tFileTutor& tutor) {
             tutor.Grouping = grouping;
@@ -192,7 +193,7 @@ TEST_F(CourseModeTest, ALessonPlanDisablesEveryAreaAndAMissingCourseLeavesCourse
         EXPECT_FALSE(harness.view.exerciseActions[static_cast<std::size_t>(n)]->enabled) << n;
 
     kernel->SetCourseMode(false);
-    ChooseCourse("missing.tut");
+    ChooseCourse("missing.tut", false);
     kernel->SetCourseMode(true);
     EXPECT_FALSE(kernel->CourseMode);
     EXPECT_EQ(user->CurrentMode.SetupType, ceCustomized);
@@ -300,6 +301,59 @@ TEST_F(CloseTest, AnOpenCourseEditorThatStaysOpenKeepsTheProgram)
     EXPECT_FALSE(kernel->ConfirmProgramClose());
     TutorDialogs::SetCloseCourseEditorAnswer(true);
     EXPECT_TRUE(kernel->ConfirmProgramClose());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CourseModeTest, AnUnreadableCourseIsShownAndTheStandardCourseTakesOver)
+{
+    SetLangText(5014, "Course not loaded:");
+    PrepareCourse(1, {6});
+    // The chosen course exists but cannot be read; the standard one can.
+    const std::string chosen = dir + "chosen.tut";
+    ChooseCourse("chosen.tut");
+    TutorAxs::SetStandardCourse(dir + "course.tut");
+    tToneDataV6 courseTones;
+    auto prepare = Tutor().Prepare;
+    Tutor().Prepare = [prepare, &courseTones](tFileTutor& tutor) {
+        prepare(tutor);
+        tutor.HasOwnDefinitions = true;
+        tutor.Definitions = &courseTones;
+    };
+    kernel->SetCourseMode(true);
+    EXPECT_TRUE(kernel->CourseMode);
+    ASSERT_EQ(harness.host.boxes.size(), 1u);
+    EXPECT_EQ(harness.host.boxes[0].message, "Course not loaded:");
+    EXPECT_EQ(harness.host.boxes[0].details, chosen);
+    EXPECT_EQ(user->CurrentMode.IndexOfCurrent(), 0);
+    EXPECT_TRUE(CourseToneDataActive);
+    // Leaving gives the user's definitions back.
+    kernel->SetCourseMode(false);
+    EXPECT_FALSE(CourseToneDataActive);
+}
+
+TEST_F(SetupsTest, SavingTheOwnSetupUnderANameLeavesTheOwnObjectAlone)
+{
+    tExerciseSetupV6* own = CurrentExSetup;
+    kernel->SelectExercise(0, false, false);
+    kernel->SelectExercise(4, true, false);
+    ASSERT_EQ(Ex(4).Setup(), own->GetSetup(4));
+    const std::string file = dir + "saved.tal";
+    kernel->SetupEdited = true;
+    ASSERT_TRUE(kernel->SaveExerciseSetupAs(file));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(CurrentExSetup, own);
+    EXPECT_EQ(Ex(4).Setup(), CurrentExSetup->GetSetup(4));
+    EXPECT_FALSE(kernel->SetupEdited);
+    EXPECT_FALSE(A("Action_SaveExSetup").enabled);
+    EXPECT_EQ(user->CurrentMode.SetupType, ceFile);
+    EXPECT_EQ(DataAxs::UserExerciseSetup(*user, kernel->SongDatabase()), own);
+
+    EXPECT_FALSE(kernel->SaveExerciseSetupAs(dir + "no/such/folder/x.tal"));
+    ASSERT_FALSE(harness.host.boxes.empty());
+    EXPECT_EQ(harness.host.boxes.back().message, "Error saving Exercise setup");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // logged-in user in a scratch data folder.
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -208,9 +209,14 @@ protected:
         CurrentExSetup = DataAxs::UserExerciseSetup(*user, kernel->SongDatabase());
         harness.host.boxes.clear();   // the start-up's settings-store notice
     }
-    // The user's own-choice course.
-    void ChooseCourse(const std::string& file)
+    // The user's own-choice course, a file of the scratch folder (made
+    // unless it is to be missing).
+    void ChooseCourse(const std::string& name, bool exists = true)
     {
+        const std::string file = dir + name;
+        if (exists)
+            if (std::FILE* made = std::fopen(file.c_str(), "wb"))
+                std::fclose(made);
         user->CurrentMode.SetCourseFileOf(file, 3, 0);
         user->CurrentMode.SelectState(3, 0);
     }

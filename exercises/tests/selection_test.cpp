@@ -259,7 +259,7 @@ protected:
     void SetUp() override
     {
         SelectionTest::SetUp();
-        Tutor().PreparedFile = "course.tut";
+        Tutor().PreparedFile = dir + "course.tut";
         Tutor().Prepare = [](tFileTutor& tutor) {
             tutor.Header.Title = "Course";
             tutor.Header.CourseKey = 77;
