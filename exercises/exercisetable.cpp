@@ -4,6 +4,7 @@
 // A built type replaces its placeholder's entry in ExerciseFactories.
 
 #include "exercises/exbases.h"
+#include "exercises/identification.h"
 #include "exercises/kernel.h"
 #include "exercises/selection.h"
 #include "music/voicelists.h"
@@ -121,14 +122,14 @@ const tExerciseFactoryTable& ExerciseFactories()
 {
     static const tExerciseFactoryTable table = {
         nullptr,
-        &Make<tToneIdPlaceholder>,               // 1 tExChordID
-        &Make<tToneIdPlaceholder>,               // 2 tExIntervalID
+        &Make<tExChordID>,                       // 1 tExChordID
+        &Make<tExIntervalID>,                    // 2 tExIntervalID
         &Make<tIntervalComparisonPlaceholder>,   // 3 tIntervalSam
         &Make<tClapPlaceholder>,                 // 4 tRhythmImitation
         &Make<tClapPlaceholder>,                 // 5 tRhythmReading
         &MakeRhythmCorrection,                   // 6 tRhythmCorrection
-        &Make<tToneIdPlaceholder>,               // 7 tExChordInvID
-        &Make<tToneIdPlaceholder>,               // 8 tExScaleID
+        &Make<tExChordInvID>,                    // 7 tExChordInvID
+        &Make<tExScaleID>,                       // 8 tExScaleID
         &Make<tMelodyDictationPlaceholder>,      // 9 tExMelodicDict
         &Make<tChordProgressionPlaceholder>,     // 10 tExChordProgID
         &MakeRhythmNotation,                     // 11 tRhythmNotation

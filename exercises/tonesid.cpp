@@ -226,7 +226,7 @@ void tExTonesID::ConfigureMidiPlayer()
 {
     tInstrumentExercise::ConfigureMidiPlayer();
     if (CXMidiPlayer && Setup())
-        CXMidiPlayer->DefaultPlayType().Options[0] = Setup()->GetPlayerOptionValue();
+        CXMidiPlayer->SetCadenceStyle(Setup()->GetPlayerOptionValue());
 }
 
 void tExTonesID::ApplySetup()
@@ -397,7 +397,7 @@ void tExTonesID::FinishQuestion(int reason)
         if (countIn == 0)
             countIn = 1;
     }
-    player->DefaultPlayType().Options[0] = static_cast<std::uint8_t>(countIn);
+    player->SetCadenceStyle(countIn);
     player->Stop();
     ApplyPlayerMode();
     PreparePlayer(reason, true);
@@ -670,10 +670,9 @@ void tExTonesID::PreparePlayer(int reason, bool beforeCountIn)
     (void)beforeCountIn;
     if (!CXMidiPlayer)
         return;
-    if (!beforeCountIn) {
-        CXMidiPlayer->DefaultPlayType().Options[0] = 0;
-        CXMidiPlayer->DefaultPlayType().Options[1] = 0;
-    }
+    CXMidiPlayer->DefaultPlayType().Options[0] = 0;
+    CXMidiPlayer->DefaultPlayType().Options[1] = 0;
+    CXMidiPlayer->SetPlayStyle(0);
 }
 
 void tExTonesID::UpdateWideRangeOption()

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "exercises/tests/toneid_fixture.h"
+#include "audio/midiplayer.h"
+#include "audio/playerevents.h"
 #include "music/keys.h"
 #include "music/voices.h"
 
@@ -196,8 +198,21 @@ TEST(ToneId, FirstToneHintFollowsTheComparisonMode)
 TEST(ToneId, CountInCuesSelectReferenceGroupsAtThePlayersPositions)
 {
     ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    rig.chords->Record[kChTonic] = 0x21;   // the tonic played first, as a cadence
     tExIntervalID& ex = rig.Ex();
+    ex.SetExerciseSetup(rig.setup.get());
     ex.NewQuestion();
+    // The positions the player gives for the same count-in.
+    tCXMidiPlayer reference;
+    reference.SetCadenceStyle(2);
+    tCountInInfo info;
+    reference.AddCountIn(&ex.EditList()->TimeSignature(), &ex.EditList()->Key(), info, -1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ex.CountInMarkers[static_cast<std::size_t>(i)], info.positions[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(ex.PlayReason, kPlayNewQuestion);
+    EXPECT_EQ(ex.PlayCount(), 1);
+
+    // Cues on the markers, the status line at the start, the stop at the end.
     ex.CountInMarkers = {1, 2, 3, 4, -1};
     ex.QuestionStartMarker = 5;
     ex.QuestionEndMarker = 7;
@@ -207,6 +222,7 @@ TEST(ToneId, CountInCuesSelectReferenceGroupsAtThePlayersPositions)
         ex.OnPlayerEvent(0);
     EXPECT_EQ(rig.harness.view.info.caption, "[845]");
     ex.OnPlayerEvent(0);   // question start
+    EXPECT_EQ(rig.harness.view.info.caption, ex.StatusLine());
     EXPECT_EQ(ex.PlayReason, kPlayNewQuestion);
     ex.OnPlayerEvent(0);
     ex.OnPlayerEvent(0);   // question end
