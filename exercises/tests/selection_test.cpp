@@ -319,3 +319,36 @@ TEST_F(SelectionCourseTest, ACancelledIntroductionEndsOnTheHomeScreen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectionCourseTest, LessonInformationNamesTheLessonItsCountsAndItsPlace)
+{
+    SetLangText(247, "Answer %d.");
+    SetLangText(248, "Answer %d, plus %d.");
+    SetLangText(4304, "Lesson %d of %d");
+    SetLangText(4308, "Group %d: %s");
+    kernel->SelectExercise(5, true, true);
+    ASSERT_EQ(kernel->CurrentExerciseNumber(), 5);
+    Tutor().Position[5] = {0, 0};
+    Ex(5).LessonRequiredCount = 10;
+    Ex(5).LessonExtraCount = 0;
+    kernel->UpdateLessonInfo();
+    EXPECT_EQ(lessonInfo1.hint, "Lesson 5");
+    EXPECT_EQ(lessonInfo1.caption, "\"Lesson 5\"");
+    EXPECT_EQ(lessonInfo2.caption, "Answer 10.");
+    EXPECT_EQ(host.caption, "Cantorix - Course - Group 2: Group 5 (Lesson 1 of 1)");
+    Ex(5).LessonExtraCount = 4;
+    lessonInfo1.width = 30;   // six characters of the fake font
+    kernel->UpdateLessonInfo();
+    EXPECT_EQ(lessonInfo2.caption, "Answer 10, plus 4.");
+    EXPECT_EQ(lessonInfo1.caption.back(), '"');
+    EXPECT_LT(lessonInfo1.caption.size(), std::string("\"Lesson 5\"").size());
+    // Outside course mode both labels are empty.
+    kernel->CourseMode = false;
+    kernel->UpdateLessonInfo();
+    EXPECT_EQ(lessonInfo1.caption, "");
+    EXPECT_EQ(lessonInfo2.caption, "");
+}
+
+}  // namespace
