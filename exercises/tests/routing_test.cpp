@@ -1,5 +1,7 @@
 #include "exercises/routing.h"
 
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +11,11 @@
 #include "audio/audioinput.h"
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
+#include "audio/wavfile.h"
+#include "core/streams.h"
+#include "platform/paths.h"
+#include "platform/tempdir.h"
+#include "platform/wavinput.h"
 #include "exercises/exbases.h"
 #include "exercises/kernel.h"
 #include "exercises/tests/harness.h"
@@ -370,6 +377,68 @@ TEST_F(RoutingTest, OnlyTheCurrentPlaybackOfTheRealPlayerReachesTheExercise)
     deliver();
     EXPECT_EQ(Exercise(2).events, std::vector<int>{30});
     player.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+class PitchReceiver final : public Messages::IMessageReceiver {
+public:
+    void HandleMessage(unsigned, std::intptr_t, std::intptr_t) override {}
+};
+
+TEST_F(RoutingTest, A440HzFileThroughThePitchPlugInArrivesTransposed)
+{
+    const std::string plugin = Paths::ExeDir() + "CantorixPitch.so";
+    if (!std::filesystem::exists(plugin))
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    std::vector<std::int16_t> samples(24 * kMicBufferFrames);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(12000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0));
+    const std::string path = Paths::PrivateTempDir() + "a440.wav";
+    {
+        tSoundObject sound;
+        sound.channels.push_back(samples);
+        sound.valid = true;
+        auto file = tFileStream::Create(path);
+        ASSERT_TRUE(file && WavFile::WriteWav(*file, sound));
+    }
+    std::vector<std::int16_t> read;
+    ASSERT_TRUE(AudioInputFiles::LoadWavSamples(path, read));
+
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster(queue);
+    PitchReceiver window;
+    AudioDevice::WavInputBackend backend;
+    tAudioInput input(&backend);
+    input.pluginFolder = Paths::ExeDir();
+    backend.SetSamples(read);
+    AudioNotifyWnd = &window;
+    AudioInput = &input;
+    ProgramSettingsRec.SetSmallInt(2344, 2);
+    profiles.PlaybackProfile->Transposition = -12;
+    input.SelectDeviceByName("WAV file input");
+    ASSERT_TRUE(WaveIn::StartMicrophone(1, 3));
+    // Each announced ring entry is handled before the next buffer overwrites it.
+    while (backend.Pump(1) == 1)
+        for (const auto& m : queue.TakeAll())
+            if (m.message == WM_MICPITCH)
+                KernelRouting::HandleMicPitches(kernel, m.wParam, m.lParam);
+    WaveIn::StopMicrophone();
+    input.Close();
+    AudioNotifyWnd = nullptr;
+    AudioInput = nullptr;
+
+    int heard = 0;
+    for (const tPitchFrames& frames : targets.pitchFrames)
+        for (const tPitchFrame& f : frames)
+            if (f.note >= 12) {
+                ++heard;
+                EXPECT_EQ(f.note, 83);
+                EXPECT_NEAR(f.frequency, 880.0, 5.0);
+            }
+    EXPECT_GT(heard, 0);
 }
 
 }  // namespace

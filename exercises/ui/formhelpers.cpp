@@ -1,0 +1,123 @@
+#include "exercises/ui/formhelpers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QRgba64>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+bool g_buttonsFixed = false;
+
+constexpr int kButtonHeight = 21;
+
+bool InLayout(const QWidget& widget)
+{
+    const QWidget* parent = widget.parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget*>(&widget)) >= 0;
+}
+
+}  // namespace
+
+namespace FormHelpers {
+
+QColor ColorFromBgr(std::uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+int Tag(const QWidget& widget)
+{
+    const QVariant tag = widget.property("Tag");
+    return tag.isValid() ? tag.toInt() : 0;
+}
+
+void SetFormColor(QWidget& form, std::uint32_t bgr)
+{
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, ColorFromBgr(bgr));
+    form.setPalette(palette);
+    form.setAutoFillBackground(true);
+}
+
+void SetFormsColor(std::uint32_t bgr)
+{
+    for (QWidget* form : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog*>(form) || Tag(*form) == 1)
+            continue;
+        SetFormColor(*form, bgr);
+    }
+}
+
+void FixFormButtons(QWidget& form)
+{
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        if (Tag(*button) != 0)
+            continue;
+        if (InLayout(*button)) {
+            button->setFixedHeight(kButtonHeight);
+            continue;
+        }
+        button->setGeometry(button->x(), button->y() + 2, button->width(), kButtonHeight);
+    }
+}
+
+void FixAllFormButtons()
+{
+    g_buttonsFixed = true;
+    for (QWidget* form : QApplication::topLevelWidgets())
+        FixFormButtons(*form);
+}
+
+bool FormButtonsFixed() { return g_buttonsFixed; }
+
+void ApplyMainFont(QWidget& window, const std::string& name, int size, int style)
+{
+    QFont font = window.font();
+    if (name.empty()) {
+        font.setFamily(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(12);
+    } else {
+        font.setFamily(QString::fromStdString(name));
+        if (size > 0)
+            font.setPointSize(size);
+        font.setBold((style & 1) != 0);
+        font.setItalic((style & 2) != 0);
+        font.setUnderline((style & 4) != 0);
+        font.setStrikeOut((style & 8) != 0);
+    }
+    window.setFont(font);
+}
+
+QImage MakeTwoStateGlyph(const QImage& image, bool transparent, QColor transparentColor)
+{
+    if (image.isNull())
+        return image;
+    const QImage source = image.convertToFormat(QImage::Format_RGBA64);
+    const int w = source.width();
+    QImage result(2 * w, source.height(), QImage::Format_RGBA64);
+    const QRgba64 key = transparentColor.rgba64();
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgba64*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<QRgba64*>(result.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            QRgba64 c = in[x];
+            out[x] = c;
+            const bool isKey = c.red() == key.red() && c.green() == key.green() && c.blue() == key.blue();
+            if (transparent && !isKey) {
+                unsigned g = (unsigned{c.red()} + c.green() + c.blue()) / 3;
+                g += (65535u - g) / 2;
+                c = QRgba64::fromRgba64(static_cast<quint16>(g), static_cast<quint16>(g), static_cast<quint16>(g), c.alpha());
+            }
+            out[w + x] = c;
+        }
+    }
+    return result;
+}
+
+}  // namespace FormHelpers
