@@ -14,6 +14,7 @@
 #include "instruments/editmanager.h"
 #include "music/answeroptions.h"
 #include "music/editvoice.h"
+#include "music/tonenaming.h"
 #include "music/voicelists.h"
 #include "music/voices.h"
 #include "platform/format.h"
@@ -756,19 +757,46 @@ void tExTonesID::RefreshFirstTone()
 
 // --- solution display ---
 
+bool tExTonesID::NamesRootTone() const
+{
+    const int style = ToneNaming().Style;
+    return (ExerciseNumber == 1 || ExerciseNumber == 7 || ExerciseNumber == 8) && (style == 1 || style == 2);
+}
+
 std::string tExTonesID::QuestionLabel() const
 {
     if (!HasOption(kObItemsNamed) || CurrentItem == 0)
         return {};
-    return Items[CurrentItem].Name;
+    std::string label = Items[CurrentItem].Name;
+    if (NamesRootTone() && m_questionVoice && ReferenceToneIndex >= 0 && ReferenceToneIndex < m_questionVoice->Count()) {
+        tCXNoteEx* tone = m_questionVoice->Item(ReferenceToneIndex);
+        const tCXVoiceListEdit* list = EditList();
+        label += " " + ToneNaming().GetToneNameWithOctave(tone->GetPitch(), tone->GetAccidental().GetType(),
+                                                          list ? &list->Key() : nullptr);
+    }
+    return label;
 }
 
 std::string tExTonesID::AnswerLabel() const
 {
     if (LastAnswerRight || AnswerEmpty())
         return {};
-    if (HasOption(kObItemsNamed) && IdentifiedItem > 0)
-        return Items[static_cast<std::size_t>(IdentifiedItem)].Name;
+    if (HasOption(kObItemsNamed) && IdentifiedItem > 0) {
+        std::string label = Items[static_cast<std::size_t>(IdentifiedItem)].Name;
+        if (NamesRootTone() && m_editVoice) {
+            // The answer tone that plays the identified item's root.
+            int index = 0;
+            const tToneIdItem& item = Items[static_cast<std::size_t>(IdentifiedItem)];
+            const int n = m_editVoice->Count();
+            if (ExerciseNumber == 7 && !item.Variants.empty() && item.Variants[0].tones[0].code2 != 255 && n > 0)
+                index = ((n - item.Variants[0].tones[1].code2) % n + n) % n;
+            tCXNoteEx* tone = m_editVoice->Item(index);
+            const tCXVoiceListEdit* list = EditList();
+            label += " " + ToneNaming().GetToneNameWithOctave(tone->GetPitch(), tone->GetAccidental().GetType(),
+                                                              list ? &list->Key() : nullptr);
+        }
+        return label;
+    }
     return LangText(kTxtYourAnswer);
 }
 

@@ -134,6 +134,8 @@ public:
     const tToneIdItem& Item(int id) const { return Items[static_cast<std::size_t>(id)]; }
     std::string QuestionLabel() const;
     std::string AnswerLabel() const;
+    // Chord, inversion and scale labels name the root tone in letter and fixed-do styles.
+    bool NamesRootTone() const;
 
     // --- fields ---
     std::array<std::int32_t, 5> CountInMarkers{-1, -1, -1, -1, -1};

@@ -6,6 +6,7 @@
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
 #include "music/keys.h"
+#include "music/tonenaming.h"
 #include "music/voices.h"
 
 namespace {
@@ -250,6 +251,25 @@ TEST(ToneId, WrongChordAnswerRebuildsTheResultVoiceWithBothLabels)
     EXPECT_EQ(result->Item(2)->BarlineCode, 1);
     EXPECT_TRUE(result->Visible());
     EXPECT_FALSE(ex.EditVoice()->Visible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToneId, ChordLabelsNameTheRootToneInLetterStyles)
+{
+    ScopedToneNaming naming;
+    ToneIdRig<tExChordID> rig(1, {1, 2});
+    tExChordID& ex = rig.Ex();
+    ex.NewQuestion();
+    const std::string name = ex.Item(ex.CurrentItem).Name;
+    EXPECT_EQ(ex.QuestionLabel(), name);
+    ToneNaming().Style = 1;
+    const tCXNoteEx* root = ex.QuestionVoice()->Item(ex.ReferenceToneIndex);
+    const std::string tone = ToneNaming().GetToneNameWithOctave(root->GetPitch(), root->SpellingAccidental().GetType(),
+                                                                &ex.EditList()->Key());
+    EXPECT_EQ(ex.QuestionLabel(), name + " " + tone);
 }
 
 }  // namespace
