@@ -185,4 +185,13 @@ void UpdateCourseMenus(tTalKernel& kernel, const tRecentFiles& files)
     (void)FillRecentMenu(files, true);
 }
 
+void RecentCourseClick(tTalKernel& kernel, IRecentMenuItem& item, const tRecentFiles& files)
+{
+    // The course opens nothing while an exercise is current.
+    if (IViewAction* overview = ExerciseViews::MainView().Action_Overview)
+        overview->Execute();
+    Targets().OpenCourseFromMenu(item);
+    UpdateCourseMenus(kernel, files);
+}
+
 }  // namespace KernelRights

@@ -21,6 +21,7 @@ public:
     virtual void SetEnabled(bool on) = 0;
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetHint(const std::string& text) = 0;
+    virtual std::string Hint() const = 0;
 };
 
 // The windows the rights operations change. The defaults are silent.
@@ -39,6 +40,8 @@ public:
     // MenuRecentFile1..4 of the main window (editor false) or the course editor.
     virtual IRecentMenuItem* RecentItem(bool editor, int index) { (void)editor, (void)index; return nullptr; }
     virtual IViewAction* RecentSeparator(bool editor) { (void)editor; return nullptr; }
+    // The common form's course opening with the menu item as sender.
+    virtual void OpenCourseFromMenu(IRecentMenuItem& item) { (void)item; }
 };
 
 namespace KernelRights {
@@ -56,5 +59,8 @@ void CreateTeacherForms(tTalKernel& kernel);
 void ApplyUserRights(tTalKernel& kernel, int level, bool mayEditChordsOption, bool cloudActive);
 // Fills the recent-course menus from the files.
 void UpdateCourseMenus(tTalKernel& kernel, const tRecentFiles& files);
+// A click on a recent-course item: back to the home screen, open the course
+// of the item's Hint, refill the menus.
+void RecentCourseClick(tTalKernel& kernel, IRecentMenuItem& item, const tRecentFiles& files);
 
 }  // namespace KernelRights

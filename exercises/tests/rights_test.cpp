@@ -30,6 +30,7 @@ public:
     void SetEnabled(bool on) override { enabled = on; }
     void SetCaption(const std::string& text) override { caption = text; }
     void SetHint(const std::string& text) override { hint = text; }
+    std::string Hint() const override { return hint; }
     int tag;
     bool visible = false;
     bool enabled = false;
@@ -64,6 +65,12 @@ public:
         return (editor ? editorItems : mainItems)[static_cast<std::size_t>(index)].get();
     }
     IViewAction* RecentSeparator(bool editor) override { return editor ? &editorSeparator : &mainSeparator; }
+    void OpenCourseFromMenu(IRecentMenuItem& item) override
+    {
+        opened.push_back(item.Hint() + (overviewFirst && *overviewFirst ? " after overview" : ""));
+    }
+    std::vector<std::string> opened;
+    const int* overviewFirst = nullptr;
 
     // Visibility of the first 18 rows, the enabled state of the last.
     std::string Rows()
@@ -202,6 +209,15 @@ TEST_F(RightsTest, RecentMenusSkipBuiltInCoursesAndDisableMissingFiles)
     KernelRights::UpdateCourseMenus(kernel, files);
     EXPECT_EQ(targets.editorItems[0]->hint, "/x/stdtut_2.tut");
     EXPECT_TRUE(targets.editorItems[3]->visible);
+
+    // A click goes back to the home screen first, opens the item's file and refills the menus.
+    int overviewRuns = 0;
+    targets.overviewFirst = &overviewRuns;
+    harness.view.exerciseActions[0]->onExecute = [&] { ++overviewRuns; };
+    targets.mainItems[1]->caption.clear();
+    KernelRights::RecentCourseClick(kernel, first, files);
+    EXPECT_EQ(targets.opened, std::vector<std::string>{existing + " after overview"});
+    EXPECT_EQ(targets.mainItems[1]->caption.substr(0, 3), "&2 ");
     std::remove(existing.c_str());
 }
 
