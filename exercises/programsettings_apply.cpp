@@ -45,6 +45,8 @@ constexpr std::size_t kPsInsertTime = 2348;
 constexpr std::size_t kPsGuitarCurrent = 2366;
 
 constexpr int kTxtImportingSongs = 1964;
+constexpr int kTxtErrorApplyingSettings = 9420;
+constexpr int kTxtErrorSavingSettings = 9421;
 
 struct tProgramSlot {
     tSoundProfile id;
@@ -308,7 +310,7 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
             ApplySoundFonts();
             ImportBuiltInSongs();
         } catch (const std::exception& e) {
-            DialogHelpers::ShowInfoMessage("Error applying program settings", e.what());
+            DialogHelpers::ShowInfoMessage(LangText(kTxtErrorApplyingSettings), e.what());
         }
     }
     ApplyLanguage(kernel, languageOnly);
@@ -337,7 +339,7 @@ bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
             StoreProfileSettings(rec, *profiles);
         return DataAxs::SaveProgramSettings(defaultRecord ? 1 : Targets().CurrentUserId());
     } catch (const std::exception& e) {
-        DialogHelpers::ShowInfoMessage("Error saving program settings", e.what());
+        DialogHelpers::ShowInfoMessage(LangText(kTxtErrorSavingSettings), e.what());
         return false;
     }
 }
