@@ -14,6 +14,8 @@
 #include "instruments/editmanager.h"
 #include "music/answeroptions.h"
 #include "music/editvoice.h"
+#include "music/labels.h"
+#include "music/sheetlayout.h"
 #include "music/tonenaming.h"
 #include "music/voicelists.h"
 #include "music/voices.h"
@@ -831,22 +833,39 @@ void tExTonesID::RebuildResultVoice(bool withLabels)
     m_resultVoice->SetVisible(true);
 }
 
+void tExTonesID::LabelStave(const tCXStaffVoice* voice, const std::string& text, std::uint8_t relation)
+{
+    tCXVoiceListEdit* list = EditList();
+    if (!list || !voice || voice->StaffIndex() < 0 || voice->StaffIndex() >= list->System().Count())
+        return;
+    tStave* stave = list->System().Item(voice->StaffIndex());
+    stave->SetLabelText(text);
+    if (stave->Label())
+        stave->Label()->SetState(relation);
+}
+
 void tExTonesID::ShowEditStaff(bool show)
 {
     if (!show) {
         if (m_resultVoice)
             m_resultVoice->SetVisible(false);
+        LabelStave(m_editVoice, {}, qrNotSelected);
+        LabelStave(m_questionVoice, {}, qrNotSelected);
         return;
     }
     if (!m_questionVoice)
         return;
     if (LastAnswerRight) {
+        LabelStave(m_editVoice, QuestionLabel(), qrCorrect);
         if (m_resultVoice) {
-            m_resultVoice->Clear();
-            for (int i = 0; i < m_questionVoice->Count(); ++i)
-                m_resultVoice->AddNote(tCXNoteEx::CreateCopy(*m_questionVoice->Item(i)));
-            if (m_resultVoice->Count() > 0)
-                m_resultVoice->Item(0)->SetText(QuestionLabel(), false);
+            for (int i = 0; i < m_questionVoice->Count(); ++i) {
+                const int pitch = m_questionVoice->Item(i)->GetPitch();
+                bool present = false;
+                for (int k = 0; k < m_resultVoice->Count() && !present; ++k)
+                    present = m_resultVoice->Item(k)->GetPitch() == pitch;
+                if (!present)
+                    m_resultVoice->AddNote(tCXNoteEx::CreateCopy(*m_questionVoice->Item(i)));
+            }
         }
         return;
     }
@@ -857,5 +876,6 @@ void tExTonesID::ShowEditStaff(bool show)
     tInstrumentExercise::ShowEditStaff(true);
     if ((m_editVoice && m_editVoice->Sorted()) || ExerciseNumber == 8)
         RebuildResultVoice(false);
-    (void)kTxtTheQuestion;
+    LabelStave(m_editVoice, LangText(kTxtYourAnswer), qrWrong);
+    LabelStave(m_questionVoice, LangText(kTxtTheQuestion), qrCorrect);
 }

@@ -168,6 +168,8 @@ protected:
     bool AnswerEmpty() const;
     int AnswerCount() const;
     void RebuildResultVoice(bool withLabels);
+    // An empty text removes the label of the voice's stave.
+    void LabelStave(const tCXStaffVoice* voice, const std::string& text, std::uint8_t relation);
     bool m_questionPosed = false;
     // Whether an answer was handed in since the exercise was reset.
     bool m_handedIn = false;

@@ -25,20 +25,26 @@ std::vector<int> OptionPitches(const tCXMultiChoiceOption& option)
 
 TEST(MultipleChoice, GroupsChordsBySize)
 {
-    SetLangText(525, "three");
     {
         ToneIdRig<tExChordID> rig(1, {kMajor, kSeventh});
+        SetLangText(525, "three");
+        SetLangText(526, "four");
+        rig.Ex().ApplySetup();
         EXPECT_EQ(rig.Options().LayoutMode, kOptionLayoutGrouped);
-        EXPECT_EQ(rig.Options().GetText(0), LangText(525));
-        EXPECT_EQ(rig.Options().GetText(1), LangText(526));
+        EXPECT_EQ(rig.Options().GetText(0), "three");
+        EXPECT_EQ(rig.Options().GetText(1), "four");
         EXPECT_EQ(rig.OptionFor(kMajor)->Group, 0);
         EXPECT_EQ(rig.OptionFor(kSeventh)->Group, 1);
     }
     {
         ToneIdRig<tExChordID> rig(1, {kSeventh, kSixToneChord});
+        SetLangText(526, "four");
+        SetLangText(527, "more");
+        rig.Ex().ApplySetup();
         EXPECT_EQ(rig.Options().LayoutMode, kOptionLayoutGrouped);
-        EXPECT_EQ(rig.Options().GetText(0), LangText(526));
-        EXPECT_EQ(rig.Options().GetText(1), LangText(527));
+        EXPECT_EQ(rig.Options().GetText(0), "four");
+        EXPECT_EQ(rig.Options().GetText(1), "more");
+        EXPECT_EQ(rig.OptionFor(kSeventh)->Group, 0);
         EXPECT_EQ(rig.OptionFor(kSixToneChord)->Group, 1);
     }
     {

@@ -6,6 +6,8 @@
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
 #include "music/keys.h"
+#include "music/labels.h"
+#include "music/sheetlayout.h"
 #include "music/tonenaming.h"
 #include "music/voices.h"
 
@@ -270,6 +272,31 @@ TEST(ToneId, ChordLabelsNameTheRootToneInLetterStyles)
     const std::string tone = ToneNaming().GetToneNameWithOctave(root->GetPitch(), root->SpellingAccidental().GetType(),
                                                                 &ex.EditList()->Key());
     EXPECT_EQ(ex.QuestionLabel(), name + " " + tone);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToneId, SolutionLabelsTheStavesAndHidingRemovesThem)
+{
+    ToneIdRig<tExScaleID> rig(8, {1, 6});
+    SetLangText(1815, "Yours");
+    SetLangText(1816, "Asked");
+    tExScaleID& ex = rig.Ex();
+    ex.NewQuestion();
+    const int other = ex.CurrentItem == 1 ? 6 : 1;
+    ASSERT_TRUE(ex.QuestionPosed());
+    rig.Choose(other);
+    ASSERT_TRUE(ex.Answered());
+    ASSERT_FALSE(ex.LastAnswerRight);
+    const tStave* stave = ex.EditList()->System().Item(ex.EditVoice()->StaffIndex());
+    ASSERT_NE(stave->Label(), nullptr);
+    EXPECT_EQ(stave->Label()->Text, "Asked");   // the question's stave is the answer's here
+    EXPECT_GT(ex.ResultVoice()->Count(), ex.QuestionVoice()->Count());
+    ex.ShowEditStaff(false);
+    EXPECT_EQ(ex.EditList()->System().Item(ex.EditVoice()->StaffIndex())->Label(), nullptr);
+    EXPECT_FALSE(ex.ResultVoice()->Visible());
 }
 
 }  // namespace
