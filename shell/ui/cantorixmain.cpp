@@ -68,6 +68,9 @@ tCantorixMain::tCantorixMain(tTalMainCommon& common, IShellKernel& kernel, QWidg
     : QMainWindow(parent), m_common(common), m_kernel(kernel)
 {
     setObjectName("CantorixMain");
+#ifdef CX_DEVELOPER_KEYS
+    DeveloperKeys = true;
+#endif
     setMinimumSize(MainForms::kMinWidth, MainForms::kMinHeight);
     setAcceptDrops(true);
     menuBar()->setObjectName("TBXToolbar2");
