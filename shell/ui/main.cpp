@@ -8,6 +8,13 @@
 #include "shell/ui/application.h"
 #include "shell/ui/shellwindows.h"
 
+// System libraries that keep caches to the end of the process; a sanitizer
+// build would otherwise end every run with a leak report and status 1.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
 namespace {
 
 // Without a display Qt would abort; say why and stop.
