@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/ui/aboutwindow.h"
+#include "core/userstore.h"
+#include "platform/langtexts.h"
 #include "shell/feedback.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
@@ -16,6 +18,7 @@
 #include "shell/standins.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/cursors.h"
+#include "shell/ui/menudialog.h"
 #include "shell/ui/talmaincommon.h"
 #include "shell/ui/tipform.h"
 
@@ -127,11 +130,9 @@ void tQtShellWindows::CreateForms(IShellKernel& kernel)
         m_forms.push_back(std::move(form));
     }
     // The home screen: its panel shows inside the main window while no exercise runs.
-    m_menuDialog = std::make_unique<QWidget>();
-    m_menuDialog->setObjectName("MenuDialog");
-    m_homePanel = new QWidget(m_menuDialog.get());
-    m_homePanel->setObjectName("Panel1");
-    m_homePanel->setAutoFillBackground(true);
+    auto menuDialog = std::make_unique<tMenuDialog>(m_main.get(), m_common.get());
+    m_homePanel = menuDialog->Panel1();
+    m_menuDialog = std::move(menuDialog);
     m_main->ShowPage(m_homePanel);
     InstallHandlers(kernel);
 }
@@ -216,6 +217,22 @@ bool tQtShellWindows::PrimaryScreenSize(int& width, int& height)
 
 void tQtShellWindows::ShowMainWindow()
 {
+    if (auto* home = static_cast<tMenuDialog*>(m_menuDialog.get())) {
+        tUserFileList* store = UserFileList();
+        tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+        home->SetMode(user != nullptr ? &user->CurrentMode : nullptr);
+        std::vector<std::string> page;
+        for (int id = 5210; id <= 5220; ++id)
+            page.push_back(LangText(id));
+        home->InfoBoardLines.clear();
+        home->BuildInfoBoardLines(page);
+        if (user != nullptr)
+            home->AppendToFirstLine(user->GetFullName());
+        home->RefreshTrainingModes();
+        home->FormResize();
+        if (user != nullptr && user->GetEffectiveAccess() < 2)
+            home->StartInfoBoard();
+    }
     m_main->show();
     HideSplash();
     if (!m_startFiles.empty()) {

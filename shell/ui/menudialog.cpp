@@ -1,0 +1,663 @@
+#include "shell/ui/menudialog.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <exception>
+
+#include "core/dialoghelpers.h"
+#include "core/globaltexts.h"
+#include "core/ui/pictures.h"
+#include "instruments/ui/checkradio.h"
+#include "platform/langtexts.h"
+#include "platform/messages.h"
+#include "shell/homelayout.h"
+#include "shell/ui/talmaincommon.h"
+
+namespace {
+
+constexpr unsigned kSelectExercise = 1026;   // WM_SELECTEXERCISE
+
+struct tAreaRow {
+    const char* name;
+    int top;
+    int caption;
+};
+// By area number 1..14: the interval, chord and scale, rhythm and melody groups.
+constexpr tAreaRow kAreaRows[14] = {
+    {"SpeedButton10", 113, 200}, {"SpeedButton9", 41, 400},   {"SpeedButton5", 14, 600},
+    {"SpeedButton8", 266, 800},  {"SpeedButton11", 239, 1000}, {"SpeedButton7", 320, 1200},
+    {"SpeedButton14", 140, 1400}, {"SpeedButton12", 194, 1600}, {"SpeedButton6", 418, 1800},
+    {"SpeedButton13", 167, 2000}, {"SpeedButton3", 293, 1100}, {"SpeedButton4", 68, 450},
+    {"SpeedButton15", 364, 1830}, {"SpeedButton16", 391, 1840},
+};
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+class tAreaBackground final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        const int y1 = kAreaRows[0].top - 14;    // chord group
+        const int y2 = kAreaRows[4].top - 14;    // rhythm group
+        const int y3 = kAreaRows[12].top - 14;   // melody group
+        p.fillRect(0, y1, width(), y2 - y1, QColor(246, 247, 249));
+        p.fillRect(0, y2, width(), y3 - y2, QColor(237, 239, 242));
+        p.fillRect(0, y3, width(), height() - y3, QColor(228, 230, 236));
+    }
+};
+
+class tBoxPaint final : public QWidget {
+public:
+    explicit tBoxPaint(QWidget* parent) : QWidget(parent), m_picture(Pictures::LoadPicture("WelcomeWindow_EmptyInfoPanenoalpha"))
+    {
+        resize(m_picture.isNull() ? QSize(996, 648) : m_picture.size());
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (m_picture.isNull())
+            p.fillRect(rect(), Qt::white);
+        else
+            p.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+}  // namespace
+
+// The info board: drawn on an off-screen image, then copied in one piece.
+class tInfoBoard final : public QWidget {
+public:
+    tInfoBoard(tMenuDialog& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog)
+    {
+        resize(308, 217);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_areaIcons = Pictures::LoadImageList("MenudlgPngImages");
+        m_images24 = Pictures::LoadImageList("ImageList24x24");
+        m_face = Pictures::LoadPicture("Tutorface_smile53x50");
+    }
+    QImage Bitmap;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (Bitmap.size() != size())
+            Bitmap = QImage(size(), QImage::Format_RGB32);
+        try {
+            Draw();
+        } catch (const std::exception& e) {
+            // Once per run: a paint that throws would box again at every repaint.
+            if (!m_dialog.m_paintErrorShown) {
+                m_dialog.m_paintErrorShown = true;
+                DialogHelpers::ShowInfoMessage("Error drawing hint", e.what());
+            } else {
+                std::fprintf(stderr, "Error drawing hint: %s\n", e.what());
+            }
+        }
+        QPainter screen(this);
+        screen.drawImage(0, 0, Bitmap);
+    }
+
+private:
+    void Draw()
+    {
+        QPainter p(&Bitmap);
+        p.fillRect(Bitmap.rect(), Qt::white);
+        p.setPen(palette().color(QPalette::WindowText));
+        QFont normal = font();
+        QFont bold = font();
+        bold.setBold(true);
+        const tHomeScreenManager& manager = m_dialog.Manager();
+        if (manager.SelectionKind != 0) {
+            p.setFont(bold);
+            if (manager.SelectionKind == 3) {
+                const int area = manager.SelectedArea;
+                if (area >= 1 && area <= static_cast<int>(m_areaIcons.size()))
+                    p.drawPixmap(20, HomeLayout::AreaIconTop(area), m_areaIcons[static_cast<std::size_t>(area - 1)]);
+            } else if (manager.SelectionKind == 1) {
+                p.drawPixmap(20, 12, m_face);
+            } else if (static_cast<int>(m_images24.size()) > Pictures::Index24::kCourse) {
+                p.drawPixmap(20, 24, m_images24[Pictures::Index24::kCourse]);
+            }
+            const int ascent = QFontMetrics(bold).ascent();
+            p.drawText(20, 68 + ascent, Q(manager.GetInfoTitle()));
+            p.setFont(normal);
+            int y = 84;
+            for (const std::string& line : m_dialog.HoverLines) {
+                p.drawText(20, y + QFontMetrics(normal).ascent(), Q(line));
+                y += m_dialog.LineHeight;
+            }
+            return;
+        }
+        const auto& lines = m_dialog.InfoBoardLines;
+        const int first = m_dialog.FirstVisibleLine;
+        if (first >= static_cast<int>(lines.size()))
+            return;
+        if (!(m_dialog.m_scroller->isActive() && m_dialog.m_scrollerTag == 1) && first < m_dialog.ScrollStopLine)
+            return;
+        int y = m_dialog.ScrollOffset;
+        for (int i = first; i < static_cast<int>(lines.size()) && y < Bitmap.height(); ++i) {
+            const QFont& f = i < 2 ? bold : normal;
+            p.setFont(f);
+            if (!lines[static_cast<std::size_t>(i)].empty())
+                p.drawText(20, y + QFontMetrics(f).ascent(), Q(lines[static_cast<std::size_t>(i)]));
+            y += m_dialog.LineHeight;
+        }
+    }
+
+    tMenuDialog& m_dialog;
+    std::vector<QPixmap> m_areaIcons;
+    std::vector<QPixmap> m_images24;
+    QPixmap m_face;
+};
+
+class tMenuDialog::tBegin final : public IBeginButton {
+public:
+    QPushButton* button = nullptr;
+    void SetEnabled(bool enabled) override
+    {
+        if (button != nullptr)
+            button->setEnabled(enabled);
+    }
+};
+
+tMenuDialog::tMenuDialog(Messages::IMessageReceiver* mainForm, tTalMainCommon* common, QWidget* parent)
+    : QWidget(parent), m_mainForm(mainForm), m_common(common), m_beginState(std::make_unique<tBegin>())
+{
+    setObjectName("MenuDialog");
+    m_services = CreateProgramHomeScreenServices([this](int area) {
+        if (m_mainForm != nullptr)
+            (void)Messages::PostMessage(m_mainForm, kSelectExercise, area, 0);
+    });
+    m_manager = std::make_unique<tHomeScreenManager>(*m_beginState, *m_services);
+    CreateControls();
+    m_beginState->button = m_begin;
+    m_manager->OnModesRebuilt = [this](const tTrainingModeList& modes) { BuildModeButtons(modes); };
+    m_manager->OnAreas = [this](std::uint16_t mask, int area) { ShowExerciseAreas(mask, area); };
+    m_manager->OnGroups = [this](int g, int l) { ShowLessonGroups(g, l); };
+    m_manager->OnLessons = [this](int g, int l) { ShowLessons(g, l); };
+    m_manager->OnLessonInfo = [this](const std::string& text) { ShowLessonInfo(text); };
+    connect(m_begin, &QPushButton::clicked, this, [this] { m_manager->BeginClick(); });
+    ScrollOffset = 2 * m_board->height() / 3;
+}
+
+tMenuDialog::~tMenuDialog() = default;
+
+QWidget* tMenuDialog::InfoBoard() const
+{
+    return m_board;
+}
+
+void tMenuDialog::CreateControls()
+{
+    m_panel1 = new QWidget(this);
+    m_panel1->setObjectName("Panel1");
+    m_panel1->setAutoFillBackground(true);
+    QPalette pal = m_panel1->palette();
+    pal.setColor(QPalette::Window, QColor(226, 230, 236));
+    m_panel1->setPalette(pal);
+    m_panel1->setMouseTracking(true);
+    m_panel1->installEventFilter(this);
+
+    m_box = new tBoxPaint(m_panel1);
+    m_box->setObjectName("PaintBox_Backgroundbox");
+    m_box->setProperty("Tag", 0);
+    m_box->setMouseTracking(true);
+    m_box->installEventFilter(this);
+
+    m_logo = new QLabel(m_panel1);
+    m_logo->setObjectName("Image_Cantorix6");
+    const QPixmap logo = Pictures::LoadPicture("Image_Cantorix6");
+    m_logo->setPixmap(logo);
+    m_logo->resize(logo.isNull() ? QSize(240, 60) : logo.size());
+
+    m_labelModes = new QLabel(Q(LangText(5252)), m_panel1);
+    m_labelModes->setObjectName("Label_TrainingMode");
+    QFont big = m_labelModes->font();
+    big.setPointSize(16);
+    m_labelModes->setFont(big);
+    m_labelModes->adjustSize();
+
+    m_modePanel = new QWidget(m_panel1);
+    m_modePanel->setObjectName("Panel_TrainingMode");
+    m_modePanel->resize(285, 159);
+    m_modePanel->setAutoFillBackground(true);
+    QPalette white = m_modePanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_modePanel->setPalette(white);
+    m_openSetup = new QToolButton(m_modePanel);
+    m_openSetup->setObjectName("SpeedButton2");
+    m_openSetup->resize(27, 27);
+    m_openSetup->setAutoRaise(true);
+    m_openSetup->move(m_modePanel->width() - m_openSetup->width() - 4, 0);
+    m_openSetup->hide();
+    m_loadTutor = new QToolButton(m_modePanel);
+    m_loadTutor->setObjectName("SpeedButton_LoadTutor");
+    m_loadTutor->resize(27, 27);
+    m_loadTutor->setAutoRaise(true);
+    m_loadTutor->hide();
+    if (m_common != nullptr) {
+        connect(m_openSetup, &QToolButton::clicked, this, [this] {
+            if (QAction* a = m_common->Action("Action_LoadExSetup"))
+                a->trigger();
+        });
+        connect(m_loadTutor, &QToolButton::clicked, this, [this] {
+            if (QAction* a = m_common->Action("Action_Tutor_Open"))
+                a->trigger();
+        });
+    }
+
+    m_host = new TQVCbRbHost(this);
+    m_host->SetNumGlyphs(7);
+    m_host->SetMargin(5);
+    m_host->SetTransparentColor(0xFF00FF);
+
+    m_board = new tInfoBoard(*this, m_panel1);
+    m_board->setObjectName("PaintBox_InfoBoard");
+    m_helpLink = new QLabel(Q(LangText(5268)), m_panel1);
+    m_helpLink->setObjectName("Label_WhatExerciseToChoose");
+    QFont underline = m_helpLink->font();
+    underline.setUnderline(true);
+    m_helpLink->setFont(underline);
+    m_helpLink->setCursor(Qt::PointingHandCursor);
+    m_helpLink->adjustSize();
+    m_helpLink->hide();
+
+    m_labelAreas = new QLabel(Q(LangText(5254)), m_panel1);
+    m_labelAreas->setObjectName("Label_ExerciseArea");
+    m_labelAreas->setFont(big);
+    m_labelAreas->resize(300, m_labelAreas->sizeHint().height());
+
+    m_areaPanel = new QWidget(m_panel1);
+    m_areaPanel->setObjectName("Panel_ExerciseArea");
+    m_areaPanel->resize(315, 447);
+    auto* background = new tAreaBackground(m_areaPanel);
+    background->setObjectName("PaintBox_ExerciseBackground");
+    background->resize(m_areaPanel->size());
+    const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList24x24");
+    for (int area = 1; area <= 14; ++area) {
+        const tAreaRow& row = kAreaRows[area - 1];
+        auto* button = new QToolButton(m_areaPanel);
+        button->setObjectName(row.name);
+        button->setProperty("Tag", area);
+        button->setGeometry(18, row.top, 261, 28);
+        button->setAutoRaise(true);
+        button->setCheckable(true);
+        button->setText(Q(LangText(row.caption)));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        const int cell = Pictures::Index24::ForArea(area);
+        if (cell < static_cast<int>(icons.size()))
+            button->setIcon(icons[static_cast<std::size_t>(cell)]);
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+        connect(button, &QToolButton::clicked, this, [this, area] { AreaClicked(area); });
+        m_areaButtons[static_cast<std::size_t>(area - 1)] = button;
+    }
+
+    m_lessonPanel = new QWidget(m_panel1);
+    m_lessonPanel->setObjectName("Panel_LessonGroups");
+    m_lessonPanel->resize(266, 420);
+    m_lessonPanel->setAutoFillBackground(true);
+    m_lessonPanel->setPalette(white);
+    auto* labelGroup = new QLabel(Q(LangText(5259)), m_lessonPanel);
+    labelGroup->setObjectName("Label_Group");
+    labelGroup->move(8, 8);
+    m_groups = new QComboBox(m_lessonPanel);
+    m_groups->setObjectName("ComboBox_LessonGroups");
+    m_groups->setGeometry(8, 28, 250, 22);
+    auto* labelLessons = new QLabel(Q(LangText(5257)), m_lessonPanel);
+    labelLessons->setObjectName("Label_Lessons");
+    labelLessons->move(8, 60);
+    m_lessons = new QListWidget(m_lessonPanel);
+    m_lessons->setObjectName("ListBox_LessonItems");
+    m_lessons->setGeometry(8, 80, 250, 230);
+    auto* labelInfo = new QLabel(Q(LangText(5258)), m_lessonPanel);
+    labelInfo->setObjectName("Label_LessonInfo");
+    labelInfo->move(8, 318);
+    m_lessonInfo = new QLabel(m_lessonPanel);
+    m_lessonInfo->setObjectName("Label_Info");
+    m_lessonInfo->setWordWrap(true);
+    m_lessonInfo->setTextFormat(Qt::PlainText);
+    m_lessonInfo->setGeometry(8, 338, 250, 72);
+    m_lessonPanel->hide();
+    connect(m_groups, &QComboBox::activated, this, [this](int index) {
+        if (m_updating || index < 0)
+            return;
+        m_manager->SelectLesson(m_groups->itemData(index).toInt(), 0);
+    });
+    connect(m_lessons, &QListWidget::itemClicked, this, [this] {
+        if (!m_updating)
+            m_manager->SelectLesson(-1, m_lessons->currentRow());
+    });
+
+    m_begin = new QPushButton(Q(LangText(5256)), m_panel1);
+    m_begin->setObjectName("Button_Begin");
+    m_begin->resize(96, 21);
+    m_begin->setEnabled(false);
+
+    m_teacherPanel = new QWidget(m_panel1);
+    m_teacherPanel->setObjectName("Panel_Teacher");
+    m_teacherPanel->resize(308, 217);
+    m_teacherPanel->setAutoFillBackground(true);
+    m_teacherPanel->setPalette(white);
+    const struct {
+        int text;
+        const char* action;
+    } teacherRows[] = {{17, "Action_TutorEdit"}, {1964, "Action_MelodyDB"}, {47, "Action_UsersStatistics"},
+                       {24, "Menub_UserMaintenance"}, {23, "Menub_Classmaintenance"}};
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QToolButton(m_teacherPanel);
+        button->setGeometry(16, 9 + 41 * i, 35, 35);
+        auto* label = new QLabel(Q(LangText(teacherRows[i].text)), m_teacherPanel);
+        label->setGeometry(56, 9 + 41 * i + 10, 232, 17);
+        const char* action = teacherRows[i].action;
+        connect(button, &QToolButton::clicked, this, [this, action] {
+            if (m_common == nullptr)
+                return;
+            if (QAction* a = m_common->Action(action))
+                a->trigger();
+            else
+                (void)m_common->RunHandler(std::string(action) + "Click", nullptr);
+        });
+    }
+    m_teacherPanel->hide();
+
+    m_scroller = new QTimer(this);
+    m_scroller->setObjectName("Timer_PageScroller");
+    m_scroller->setInterval(100);
+    connect(m_scroller, &QTimer::timeout, this, [this] { ScrollerTick(); });
+}
+
+void tMenuDialog::RefreshTrainingModes()
+{
+    m_manager->Refresh();
+}
+
+int tMenuDialog::BoardWidth() const
+{
+    return m_board->width() - 40;
+}
+
+void tMenuDialog::BuildModeButtons(const tTrainingModeList& modes)
+{
+    const HomeLayout::tModeRows rows = HomeLayout::ModeRows(modes.Count());
+    m_openSetup->hide();
+    for (QToolButton* b : m_nextAssignmentButtons)
+        delete b;
+    m_nextAssignmentButtons.clear();
+    while (static_cast<int>(m_modeButtons.size()) > modes.Count()) {
+        delete m_modeButtons.back();
+        m_modeButtons.pop_back();
+    }
+    const int panelWidth = m_modePanel->width();
+    while (static_cast<int>(m_modeButtons.size()) < modes.Count()) {
+        auto* radio = new TQVRadioButton(m_modePanel);
+        radio->SetHost(m_host);
+        radio->setMouseTracking(true);
+        radio->installEventFilter(this);
+        radio->OnClick = [this](TQVCbRbControl& sender) {
+            m_updating = true;
+            m_manager->SelectMode(sender.Tag() > 99 ? sender.Tag() - 100 : -1);
+            m_updating = false;
+        };
+        radio->show();
+        m_modeButtons.push_back(radio);
+    }
+    bool loadTutorInRow = false;
+    int top = rows.firstTop;
+    for (int i = 0; i < modes.Count(); ++i) {
+        const tTrainingModeItem* item = modes.GetItem(i);
+        TQVRadioButton* radio = m_modeButtons[static_cast<std::size_t>(i)];
+        radio->setEnabled(item->Enabled);
+        radio->SetCaption(Q(item->Title));
+        radio->SetTag(i + 100);
+        radio->setProperty("Tag", i + 100);
+        QToolButton* extra = nullptr;
+        if (item->ExtraButton == 1) {
+            extra = m_openSetup;
+        } else if (item->ExtraButton == 2) {
+            extra = m_loadTutor;
+            loadTutorInRow = true;
+        } else if (item->ExtraButton == 3) {
+            extra = new QToolButton(m_modePanel);
+            extra->resize(m_loadTutor->size());
+            extra->setToolTip(Q(item->NextAssignmentText));
+            m_nextAssignmentButtons.push_back(extra);
+        }
+        int width = panelWidth - 12 - m_openSetup->width();
+        if (extra != nullptr) {
+            extra->setGeometry(panelWidth - extra->height() - 1, top + 2, extra->height(), extra->height());
+            extra->setText(QString());
+            extra->show();
+            width = panelWidth - 12 - extra->width();
+        }
+        radio->setGeometry(4, top, width, rows.step);
+        top += rows.step;
+    }
+    for (TQVRadioButton* radio : m_modeButtons)
+        radio->SetChecked(false);
+    if (TQVRadioButton* current = modes.CurrentIndex >= 0 && modes.CurrentIndex < static_cast<int>(m_modeButtons.size())
+                                      ? m_modeButtons[static_cast<std::size_t>(modes.CurrentIndex)]
+                                      : nullptr)
+        current->SetChecked(true);
+    if (!loadTutorInRow) {
+        QAction* open = m_common != nullptr ? m_common->Action("Action_Tutor_Open") : nullptr;
+        m_loadTutor->setText(open != nullptr ? open->text() : QString());
+        m_loadTutor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        const int height = m_loadTutor->height();
+        m_loadTutor->setGeometry(0, HomeLayout::ChooseCourseTop(modes.Count(), m_modePanel->height(), height),
+                                 HomeLayout::kChooseCourseWidth, height);
+        m_loadTutor->show();
+    }
+}
+
+void tMenuDialog::ShowExerciseAreas(std::uint16_t mask, int defaultArea)
+{
+    for (int n = 1; n <= 14; ++n) {
+        QToolButton* button = AreaButton(n);
+        const bool on = (mask >> n) & 1u;
+        button->setEnabled(on);
+        button->setToolTip(on ? QString() : Q(LangText(5277)));
+        button->setChecked(n == defaultArea);
+    }
+    m_labelAreas->setText(Q(LangText(5254)));
+    m_areaPanel->show();
+    m_lessonPanel->hide();
+}
+
+void tMenuDialog::ShowLessonGroups(int group, int lesson)
+{
+    (void)lesson;
+    m_labelAreas->setText(Q(LangText(6143)));
+    m_lessons->clear();
+    m_groups->clear();
+    if (const tTrainingModeItem* item = m_manager->Modes.GetCurrent(); item != nullptr && item->Header) {
+        const auto& groups = item->Header->Areas[0];
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (!groups[g].Lessons.empty())
+                m_groups->addItem(Q(groups[g].Name), static_cast<int>(g));
+    }
+    m_groups->setCurrentIndex(m_groups->findData(group));
+    m_areaPanel->hide();
+    m_lessonPanel->show();
+}
+
+void tMenuDialog::ShowLessons(int group, int lesson)
+{
+    m_lessons->clear();
+    const tTrainingModeItem* item = m_manager->Modes.GetCurrent();
+    if (item == nullptr || !item->Header || group < 0 || group >= static_cast<int>(item->Header->Areas[0].size()))
+        return;
+    int row = 1;
+    for (const tHomeCourseLesson& l : item->Header->Areas[0][static_cast<std::size_t>(group)].Lessons)
+        m_lessons->addItem(QString::number(row++) + "  " + Q(l.Name));
+    m_groups->setCurrentIndex(m_groups->findData(group));
+    m_lessons->setCurrentRow(lesson);
+}
+
+void tMenuDialog::ShowLessonInfo(const std::string& text)
+{
+    m_lessonInfo->setText(Q(text));
+}
+
+void tMenuDialog::AreaClicked(int area)
+{
+    QToolButton* clicked = AreaButton(area);
+    // At most one area is down.
+    for (int n = 1; n <= 14; ++n)
+        if (n != area)
+            AreaButton(n)->setChecked(false);
+    clicked->setEnabled(false);
+    int pressed = 0;
+    for (int n = 14; n >= 1; --n)
+        if (AreaButton(n)->isChecked()) {
+            pressed = n;
+            break;
+        }
+    m_manager->SelectArea(pressed);
+    clicked->setEnabled(true);
+}
+
+void tMenuDialog::Hover(int code)
+{
+    if (!m_manager->SetSelection(code))
+        return;
+    if (m_manager->SelectionKind != 0) {
+        if (m_scrollerTag == 1)
+            m_scroller->stop();
+        HoverLines.clear();
+        const QFontMetrics metrics(m_board->font());
+        HomeLayout::WrapTextIntoLines(m_manager->GetInfoText(), HoverLines, true, BoardWidth(),
+                                      [&metrics](const std::string& s) { return metrics.horizontalAdvance(Q(s)); });
+    } else if (FirstVisibleLine < ScrollStopLine && m_scrollerTag == 1 && !m_teacherPanel->isVisible()) {
+        m_scroller->start();
+    }
+    m_helpLink->setVisible(FirstVisibleLine >= ScrollStopLine && m_manager->SelectionKind == 0);
+    // Only a repaint: processing events here would re-enter the handlers.
+    m_board->update();
+}
+
+bool tMenuDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel1 && event->type() == QEvent::Resize)
+        FormResize();
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        const QVariant tag = watched->property("Tag");
+        if (tag.isValid())
+            Hover(tag.toInt());
+        else if (watched == m_panel1)
+            Hover(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void tMenuDialog::UpdateTeacherPanel(bool teacherWindows, int effectiveAccess)
+{
+    if (teacherWindows && (effectiveAccess == 2 || effectiveAccess == 3)) {
+        m_scrollerTag = 2;
+        m_scroller->start();
+        m_teacherPanel->show();
+        m_teacherPanel->raise();
+        return;
+    }
+    if (m_scrollerTag > 0 && FirstVisibleLine < ScrollStopLine)
+        m_scroller->start();
+    m_teacherPanel->hide();
+}
+
+void tMenuDialog::ScrollerTick()
+{
+    if (!m_modeButtons.empty())
+        m_modeButtons.front()->update();
+    if (m_scrollerTag > 15) {
+        m_scroller->stop();
+        return;
+    }
+    if (m_scrollerTag > 1) {
+        ++m_scrollerTag;
+        return;
+    }
+    if (--ScrollOffset <= -LineHeight) {
+        ScrollOffset = 0;
+        ++FirstVisibleLine;
+        if (FirstVisibleLine >= ScrollStopLine)
+            m_scroller->stop();
+    }
+    m_helpLink->setVisible(FirstVisibleLine >= ScrollStopLine && m_manager->SelectionKind == 0);
+    m_board->update();
+}
+
+void tMenuDialog::BuildInfoBoardLines(std::vector<std::string>& entries)
+{
+    const QFontMetrics metrics(m_board->font());
+    HomeLayout::BuildInfoBoardLines(entries, InfoBoardLines, ScrollStopLine, BoardWidth(),
+                                    [&metrics](const std::string& s) { return metrics.horizontalAdvance(Q(s)); });
+}
+
+void tMenuDialog::AppendToFirstLine(const std::string& text)
+{
+    if (!InfoBoardLines.empty())
+        InfoBoardLines.front() += " " + text;
+}
+
+void tMenuDialog::StartInfoBoard()
+{
+    const QFontMetrics metrics(m_board->font());
+    auto lineAt = [this](std::size_t i) { return i < InfoBoardLines.size() ? InfoBoardLines[i] : std::string(); };
+    LineHeight = std::max(metrics.boundingRect(Q(lineAt(3) + "XygHq")).height(),
+                          metrics.boundingRect(Q(lineAt(2) + "XygHq")).height());
+    m_scrollerTag = 1;
+    m_scroller->start();
+    ScrollStopLine = HomeLayout::ResolveScrollStop(ScrollStopLine, InfoBoardLines);
+}
+
+void tMenuDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_panel1->parentWidget() == this)
+        m_panel1->resize(size());
+}
+
+void tMenuDialog::FormResize()
+{
+    const int W = m_panel1->width();
+    const int H = m_panel1->height();
+    const HomeLayout::tBoxPlace place = HomeLayout::PlaceBox(W, H, m_box->width(), m_box->height(), m_logo->height());
+    m_logo->setVisible(place.logoVisible);
+    const int left = place.left;
+    const int top = place.top;
+    m_box->move(left, top);
+    m_logo->move(left + m_box->width() - m_logo->width(), top - m_logo->height());
+    m_modePanel->move(left + 105, top + 78);
+    m_labelModes->move(left + 107, top + 52);
+    m_board->move(left + 95, top + 309);
+    m_teacherPanel->move(m_board->pos());
+    m_helpLink->move(left + 114, top + 483);
+    m_labelAreas->move(left + 609, top + 52);
+    m_areaPanel->move(left + 585, top + 77);
+    m_lessonPanel->move(left + 609, m_areaPanel->y());
+    m_begin->move(left + 805, top + 545);
+}

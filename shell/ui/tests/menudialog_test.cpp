@@ -1,0 +1,137 @@
+#include "shell/ui/menudialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "core/coursestates.h"
+#include "core/globaltexts.h"
+#include "core/ui/pictures.h"
+#include "instruments/ui/checkradio.h"
+#include "platform/langtexts.h"
+#include "platform/messages.h"
+#include "shell/ui/application.h"
+
+namespace {
+
+struct Receiver final : Messages::IMessageReceiver {
+    std::vector<std::pair<unsigned, std::intptr_t>> got;
+    void HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t) override { got.emplace_back(message, wParam); }
+};
+
+class MenuDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QApplication::instance() == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            static int argc = 1;
+            static char name[] = "shell_ui_tests";
+            static char* argv[] = {name, nullptr};
+            static tCantorixApplication app(argc, argv);
+        }
+    }
+    MenuDialogTest() : poster(queue)
+    {
+        SetLangText(5264, "Free practice");
+        SetLangText(5256, "Begin");
+        dialog.SetMode(&mode);
+        dialog.resize(1200, 900);
+        dialog.show();
+        dialog.RefreshTrainingModes();
+    }
+
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster;
+    Receiver main;
+    tCXCurrentMode mode;
+    tMenuDialog dialog{&main, nullptr};
+};
+
+TEST_F(MenuDialogTest, FreePracticeOffersEveryAreaAndBeginPostsTheClickedOne)
+{
+    // Standard and jazz are missing here: free practice is the third mode and current.
+    ASSERT_EQ(dialog.ModeButtons().size(), 3u);
+    EXPECT_TRUE(dialog.ModeButtons()[2]->Checked());
+    EXPECT_FALSE(dialog.ModeButtons()[0]->isEnabled());
+    EXPECT_EQ(dialog.ModeButtons()[1]->y() - dialog.ModeButtons()[0]->y(), 32);
+    for (int area = 1; area <= 14; ++area)
+        EXPECT_TRUE(dialog.AreaButton(area)->isEnabled()) << area;
+    EXPECT_TRUE(dialog.AreaButton(mode.GetCurrentExercise())->isChecked());
+
+    dialog.AreaButton(2)->click();
+    EXPECT_TRUE(dialog.AreaButton(2)->isChecked());
+    EXPECT_FALSE(dialog.AreaButton(3)->isChecked());
+    ASSERT_TRUE(dialog.BeginButton()->isEnabled());
+    dialog.BeginButton()->click();
+    queue.Deliver();
+    ASSERT_EQ(main.got.size(), 1u);
+    EXPECT_EQ(main.got[0].first, 1026u);
+    EXPECT_EQ(main.got[0].second, 2);
+}
+
+TEST_F(MenuDialogTest, PageBoxFollowsTheClientSize)
+{
+    dialog.resize(1280, 1024);
+    QApplication::processEvents();
+    QWidget* box = dialog.Panel1()->findChild<QWidget*>("PaintBox_Backgroundbox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->x(), (1280 - box->width()) / 2);
+    EXPECT_GE(box->y(), 80);
+    QWidget* begin = dialog.BeginButton();
+    EXPECT_EQ(begin->x(), box->x() + 805);
+    EXPECT_EQ(begin->y(), box->y() + 545);
+}
+
+TEST_F(MenuDialogTest, TeacherPanelCoversAStillBoard)
+{
+    dialog.UpdateTeacherPanel(true, 2);
+    QWidget* panel = dialog.Panel1()->findChild<QWidget*>("Panel_Teacher");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), dialog.InfoBoard()->geometry());
+    EXPECT_EQ(dialog.ScrollerTag(), 2);
+    const int first = dialog.FirstVisibleLine;
+    const int offset = dialog.ScrollOffset;
+    for (int i = 0; i < 20; ++i)
+        dialog.ScrollerTick();
+    EXPECT_EQ(dialog.FirstVisibleLine, first);
+    EXPECT_EQ(dialog.ScrollOffset, offset);
+    EXPECT_FALSE(dialog.Scroller()->isActive());
+    dialog.UpdateTeacherPanel(true, 1);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MenuDialogTest, HoveredAreaSevenIconIsHigher)
+{
+    const std::vector<QPixmap> icons = Pictures::LoadImageList("MenudlgPngImages");
+    if (icons.size() < 7)
+        GTEST_SKIP() << "no area pictures";
+    auto firstInkRow = [&](int area) {
+        dialog.Hover(area);
+        const QImage image = dialog.InfoBoard()->grab().toImage();
+        for (int y = 0; y < 40; ++y)
+            for (int x = 20; x < 120; ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    return y;
+        return -1;
+    };
+    // Each icon's own first ink row, then the board's.
+    auto ownRow = [&](int area) {
+        const QImage icon = icons[static_cast<std::size_t>(area - 1)].toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) > 0 && QColor(icon.pixel(x, y)) != QColor(Qt::white))
+                    return y;
+        return -1;
+    };
+    EXPECT_EQ(firstInkRow(7) - ownRow(7), 6);
+    EXPECT_EQ(firstInkRow(2) - ownRow(2), 10);
+}
+
+}  // namespace
