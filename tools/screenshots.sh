@@ -2,6 +2,7 @@
 # Starts Cantorix on a fresh data folder under a virtual screen (Xvfb,
 # 1280x1024) and saves what a person should look at as PNG files:
 #   main.png   the main window after the first start
+#   home.png   the home screen of that window alone
 # Usage: tools/screenshots.sh [build dir] [output dir]
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -59,7 +60,16 @@ while [ $i -lt 8 ]; do
 done
 sleep 1
 import -window root "$out/main.png"
+import -window "$main" "$out/home.png"
+# A picture of one colour shows nothing.
+for png in "$out/main.png" "$out/home.png"; do
+    [ -s "$png" ] || { echo "screenshots: $png is missing" >&2; exit 1; }
+    colours="$(identify -format '%k' "$png" 2>/dev/null || echo 0)"
+    [ "$colours" -gt 1 ] || { echo "screenshots: $png has one colour" >&2; exit 1; }
+done
 xdotool windowfocus --sync "$main" key ctrl+q 2>/dev/null || kill "$app"
-wait "$app" || true
+status=0
+wait "$app" || status=$?
 app=""
-echo "screenshots: $out/main.png"
+[ "$status" -eq 0 ] || { echo "screenshots: cantorix ended with $status" >&2; exit 1; }
+echo "screenshots: $out/main.png $out/home.png"

@@ -234,7 +234,7 @@ void tMenuDialog::CreateControls()
     m_logo->setPixmap(logo);
     m_logo->resize(logo.isNull() ? QSize(240, 60) : logo.size());
 
-    m_labelModes = new QLabel(Q(LangText(5252)), m_panel1);
+    m_labelModes = Texted(new QLabel(m_panel1), 5252);
     m_labelModes->setObjectName("Label_TrainingMode");
     QFont big = m_labelModes->font();
     big.setPointSize(16);
@@ -277,7 +277,7 @@ void tMenuDialog::CreateControls()
 
     m_board = new tInfoBoard(*this, m_panel1);
     m_board->setObjectName("PaintBox_InfoBoard");
-    m_helpLink = new QLabel(Q(LangText(5268)), m_panel1);
+    m_helpLink = Texted(new QLabel(m_panel1), 5268);
     m_helpLink->setObjectName("Label_WhatExerciseToChoose");
     QFont underline = m_helpLink->font();
     underline.setUnderline(true);
@@ -286,7 +286,7 @@ void tMenuDialog::CreateControls()
     m_helpLink->adjustSize();
     m_helpLink->hide();
 
-    m_labelAreas = new QLabel(Q(LangText(5254)), m_panel1);
+    m_labelAreas = Texted(new QLabel(m_panel1), 5254);
     m_labelAreas->setObjectName("Label_ExerciseArea");
     m_labelAreas->setFont(big);
     m_labelAreas->resize(300, m_labelAreas->sizeHint().height());
@@ -306,7 +306,7 @@ void tMenuDialog::CreateControls()
         button->setGeometry(18, row.top, 261, 28);
         button->setAutoRaise(true);
         button->setCheckable(true);
-        button->setText(Q(LangText(row.caption)));
+        Texted(button, row.caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         const int cell = Pictures::Index24::ForArea(area);
         if (cell < static_cast<int>(icons.size()))
@@ -322,19 +322,19 @@ void tMenuDialog::CreateControls()
     m_lessonPanel->resize(266, 420);
     m_lessonPanel->setAutoFillBackground(true);
     m_lessonPanel->setPalette(white);
-    auto* labelGroup = new QLabel(Q(LangText(5259)), m_lessonPanel);
+    auto* labelGroup = Texted(new QLabel(m_lessonPanel), 5259);
     labelGroup->setObjectName("Label_Group");
     labelGroup->move(8, 8);
     m_groups = new QComboBox(m_lessonPanel);
     m_groups->setObjectName("ComboBox_LessonGroups");
     m_groups->setGeometry(8, 28, 250, 22);
-    auto* labelLessons = new QLabel(Q(LangText(5257)), m_lessonPanel);
+    auto* labelLessons = Texted(new QLabel(m_lessonPanel), 5257);
     labelLessons->setObjectName("Label_Lessons");
     labelLessons->move(8, 60);
     m_lessons = new QListWidget(m_lessonPanel);
     m_lessons->setObjectName("ListBox_LessonItems");
     m_lessons->setGeometry(8, 80, 250, 230);
-    auto* labelInfo = new QLabel(Q(LangText(5258)), m_lessonPanel);
+    auto* labelInfo = Texted(new QLabel(m_lessonPanel), 5258);
     labelInfo->setObjectName("Label_LessonInfo");
     labelInfo->move(8, 318);
     m_lessonInfo = new QLabel(m_lessonPanel);
@@ -353,7 +353,7 @@ void tMenuDialog::CreateControls()
             m_manager->SelectLesson(-1, m_lessons->currentRow());
     });
 
-    m_begin = new QPushButton(Q(LangText(5256)), m_panel1);
+    m_begin = Texted(new QPushButton(m_panel1), 5256);
     m_begin->setObjectName("Button_Begin");
     m_begin->resize(96, 21);
     m_begin->setEnabled(false);
@@ -371,7 +371,7 @@ void tMenuDialog::CreateControls()
     for (int i = 0; i < 5; ++i) {
         auto* button = new QToolButton(m_teacherPanel);
         button->setGeometry(16, 9 + 41 * i, 35, 35);
-        auto* label = new QLabel(Q(LangText(teacherRows[i].text)), m_teacherPanel);
+        auto* label = Texted(new QLabel(m_teacherPanel), teacherRows[i].text);
         label->setGeometry(56, 9 + 41 * i + 10, 232, 17);
         const char* action = teacherRows[i].action;
         connect(button, &QToolButton::clicked, this, [this, action] {
@@ -391,8 +391,24 @@ void tMenuDialog::CreateControls()
     connect(m_scroller, &QTimer::timeout, this, [this] { ScrollerTick(); });
 }
 
+void tMenuDialog::ApplyTexts()
+{
+    // The language file is read after the forms exist.
+    for (const auto& [widget, id] : m_texts) {
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setText(Q(LangText(id)));
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            button->setText(Q(LangText(id)));
+        widget->adjustSize();
+    }
+    for (QToolButton* button : m_areaButtons)
+        button->resize(261, 28);
+    m_begin->resize(96, 21);
+}
+
 void tMenuDialog::RefreshTrainingModes()
 {
+    ApplyTexts();
     m_manager->Refresh();
 }
 

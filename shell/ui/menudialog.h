@@ -72,6 +72,13 @@ private:
     class tBegin;
     friend class tInfoBoard;
     void CreateControls();
+    void ApplyTexts();
+    template <class W>
+    W* Texted(W* widget, int id)
+    {
+        m_texts.emplace_back(widget, id);
+        return widget;
+    }
     void BuildModeButtons(const tTrainingModeList& modes);
     void ShowExerciseAreas(std::uint16_t mask, int defaultArea);
     void ShowLessonGroups(int group, int lesson);
@@ -108,6 +115,7 @@ private:
     std::array<QToolButton*, 14> m_areaButtons{};
     std::vector<TQVRadioButton*> m_modeButtons;
     std::vector<QToolButton*> m_nextAssignmentButtons;
+    std::vector<std::pair<QWidget*, int>> m_texts;
     bool m_updating = false;
     bool m_paintErrorShown = false;
 };

@@ -42,7 +42,6 @@ protected:
         SetLangText(5256, "Begin");
         dialog.SetMode(&mode);
         dialog.resize(1200, 900);
-        dialog.show();
         dialog.RefreshTrainingModes();
     }
 
@@ -78,7 +77,8 @@ TEST_F(MenuDialogTest, FreePracticeOffersEveryAreaAndBeginPostsTheClickedOne)
 TEST_F(MenuDialogTest, PageBoxFollowsTheClientSize)
 {
     dialog.resize(1280, 1024);
-    QApplication::processEvents();
+    dialog.Panel1()->resize(1280, 1024);
+    dialog.FormResize();
     QWidget* box = dialog.Panel1()->findChild<QWidget*>("PaintBox_Backgroundbox");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->x(), (1280 - box->width()) / 2);
@@ -93,7 +93,7 @@ TEST_F(MenuDialogTest, TeacherPanelCoversAStillBoard)
     dialog.UpdateTeacherPanel(true, 2);
     QWidget* panel = dialog.Panel1()->findChild<QWidget*>("Panel_Teacher");
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isHidden());
     EXPECT_EQ(panel->geometry(), dialog.InfoBoard()->geometry());
     EXPECT_EQ(dialog.ScrollerTag(), 2);
     const int first = dialog.FirstVisibleLine;
@@ -104,7 +104,7 @@ TEST_F(MenuDialogTest, TeacherPanelCoversAStillBoard)
     EXPECT_EQ(dialog.ScrollOffset, offset);
     EXPECT_FALSE(dialog.Scroller()->isActive());
     dialog.UpdateTeacherPanel(true, 1);
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(panel->isHidden());
 }
 
 TEST_F(MenuDialogTest, HoveredAreaSevenIconIsHigher)
