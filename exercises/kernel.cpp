@@ -11,6 +11,7 @@
 #include "core/setups/exsetups.h"
 #include "courses/coursestubs.h"
 #include "courses/songdb.h"
+#include "exercises/routing.h"
 #include "exercises/view.h"
 #include "music/tonedata.h"
 #include "users/cloudsync.h"
@@ -193,14 +194,10 @@ void tTalKernel::OnMidiOutputOpened(tMIDIOutList& sender, tMIDIOut& output)
 }
 
 // Event routing of MIDI input.
-void tTalKernel::HandleMidiIn(std::uint32_t message) { (void)message; }
+void tTalKernel::HandleMidiIn(std::uint32_t message) { KernelRouting::HandleMidiIn(*this, message); }
 
 // Exercise selection is in selection.cpp, results in saveresults.cpp,
 // setups, course mode and lessons in coursemode.cpp.
 
 // Event routing of the microphone.
-void tTalKernel::SwitchMicrophone(bool on, bool quiet)
-{
-    (void)on;
-    (void)quiet;
-}
+void tTalKernel::SwitchMicrophone(bool on, bool quiet) { KernelRouting::SwitchMicrophone(*this, on, quiet); }

@@ -1,0 +1,95 @@
+// The shell's kernel over the exercise engine.
+#include "shell/realkernel.h"
+
+#include <exception>
+#include <string>
+
+#include "core/programsettings.h"
+#include "core/runvalues.h"
+#include "exercises/kernel.h"
+#include "exercises/programsettings_apply.h"
+#include "exercises/rights.h"
+#include "exercises/routing.h"
+
+namespace {
+
+class tRealKernel final : public IShellKernel {
+public:
+    // The kernel asks the settings store once (the question marks this build
+    // as run); its answer is kept in the global.
+    explicit tRealKernel(std::function<void()> beforeSelect)
+        : m_beforeSelect(std::move(beforeSelect)), m_firstRun(::FirstRunOfThisBuild)
+    {
+    }
+
+    tTalKernel& Engine() { return m_kernel; }
+
+    bool FirstRunOfThisBuild() const override { return m_firstRun; }
+    void ApplyProgramSettings(bool startup, std::int32_t userId) override
+    {
+        // A record that could not be read leaves the defaults in place; the
+        // data layer has said so where that matters.
+        (void)DataAxs::LoadProgramSettings(startup ? 1u : static_cast<std::uint32_t>(userId));
+        // The start-up form only needs the language; the devices follow the user's record.
+        KernelSettings::ApplyProgramSettings(m_kernel, startup, false);
+        if (!startup)
+            m_wizardPrepared = m_firstRun;   // the wizard is due once per build
+    }
+    bool WizardPrepared() const override { return m_wizardPrepared; }
+    void ApplyUserRights(int accessLevel) override
+    {
+        KernelRights::ApplyUserRights(m_kernel, accessLevel, m_kernel.MayEditChords, false);
+    }
+    void SetSongDatabaseFileName(const std::string& path) override { m_songDatabase = path; }
+    const std::string& SongDatabaseFileName() const override { return m_songDatabase; }
+    void SelectExercise(int number, bool applyUserSetup, bool activate) override
+    {
+        if (m_beforeSelect) {
+            auto run = std::move(m_beforeSelect);
+            m_beforeSelect = nullptr;
+            run();
+        }
+        m_kernel.SelectExercise(number, applyUserSetup, activate);
+    }
+    void SetCurrentExercise(int number) override { m_kernel.SetCurrentExercise(number); }
+    int CurrentExercise() const override { return m_kernel.CurrentExerciseNumber(); }
+    bool Switching() const override { return m_kernel.IsBusy(); }
+    bool ConfirmProgramClose(std::int32_t userId) override
+    {
+        if (!m_kernel.ConfirmProgramClose())
+            return false;
+        if (userId > 0)
+            (void)DataAxs::SaveProgramSettings(static_cast<std::uint32_t>(userId));
+        return true;
+    }
+    void DispatchPlayerEvent(std::intptr_t event, std::intptr_t clock) override
+    {
+        KernelRouting::DispatchPlayerEvent(m_kernel, event, clock);
+    }
+    void HandleMicPitches(std::intptr_t slot, std::intptr_t time) override
+    {
+        KernelRouting::HandleMicPitches(m_kernel, slot, time);
+    }
+    void HandleMicClap(std::intptr_t time) override { KernelRouting::HandleMicClap(m_kernel, time); }
+    void HandleMicLevel(std::intptr_t level) override { KernelRouting::HandleMicLevel(m_kernel, level); }
+
+private:
+    std::function<void()> m_beforeSelect;
+    tTalKernel m_kernel;
+    bool m_firstRun;
+    bool m_wizardPrepared = false;
+    std::string m_songDatabase;
+};
+
+}  // namespace
+
+std::unique_ptr<IShellKernel> CreateRealKernel(std::function<void()> beforeSelect)
+{
+    return std::make_unique<tRealKernel>(std::move(beforeSelect));
+}
+
+tTalKernel* EngineOf(IShellKernel& kernel)
+{
+    auto* real = dynamic_cast<tRealKernel*>(&kernel);
+    return real != nullptr ? &real->Engine() : nullptr;
+}
