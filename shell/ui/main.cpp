@@ -6,7 +6,8 @@
 #include "core/dialoghelpers.h"
 #include "core/ui/qtdialoghost.h"
 #include "shell/ui/application.h"
-#include "shell/ui/shellwindows.h"
+#include "shell/ui/qtlangforms.h"
+#include "shell/ui/realprogram.h"
 
 // System libraries that keep caches to the end of the process; a sanitizer
 // build would otherwise end every run with a leak report and status 1.
@@ -39,9 +40,10 @@ int main(int argc, char** argv)
     tCantorixApplication app(argc, argv);
     QtDialogHost dialogs;
     DialogHelpers::ScopedDialogHost installed(dialogs);
+    tQtLanguageTargets languages;
     // Files handed over by the desktop ("%F") arrive as a drop.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)
         files.emplace_back(argv[i]);
-    return RunCantorix(files);
+    return RunCantorixProgram(files);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The exercise engine's views (exercises/view.h, exercises/selectionview.h)
+// over the common form, the main window and the home screen. Made over the
+// common form before the kernel; the main window completes it once it exists.
+// Installs both views while it lives. Main thread.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "exercises/selectionview.h"
+#include "exercises/view.h"
+
+class QAction;
+class tCantorixMain;
+class tTalMainCommon;
+
+class tQtExerciseView {
+public:
+    explicit tQtExerciseView(tTalMainCommon& common);
+    ~tQtExerciseView();
+    tQtExerciseView(const tQtExerciseView&) = delete;
+    tQtExerciseView& operator=(const tQtExerciseView&) = delete;
+
+    // The main window, the home-screen form and its panel (any may be null).
+    void AttachMainWindow(tCantorixMain* main, QWidget* menuDialog, QWidget* homePanel);
+
+    tExerciseView View;
+    tSelectionView Selection;
+
+    // The adapter of a widget (made on first use; the same one after).
+    IViewControl* Control(QWidget* widget);
+    QWidget* Widget(const IViewControl* control) const;
+    tCantorixMain* MainWindow() const { return m_main; }
+
+private:
+    IViewAction* Action(QAction* action);
+    IViewAction* Action(const char* objectName);
+
+    tTalMainCommon& m_common;
+    QPointer<tCantorixMain> m_main;
+    std::map<QObject*, std::unique_ptr<IViewAction>> m_actions;
+    std::map<QWidget*, std::unique_ptr<IViewControl>> m_controls;
+    std::vector<std::unique_ptr<IViewLabel>> m_labels;
+    std::vector<std::unique_ptr<IViewSkinButton>> m_buttons;
+    std::vector<std::unique_ptr<TMainTimer>> m_timers;
+    std::unique_ptr<IViewCommonForm> m_commonForm;
+    std::unique_ptr<IViewSelectionHost> m_host;
+};
