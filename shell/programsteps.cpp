@@ -29,6 +29,7 @@
 #include "core/userstore.h"
 #include "music/profiles.h"
 #include "music/tonenaming.h"
+#include "shell/langloader.h"
 #include "shell/standins.h"
 #include "shell/updatereminder.h"
 
@@ -54,6 +55,18 @@ constexpr struct {
 std::string DataDir()
 {
     return DataAxs::Folders().SharedDataDir + "Data/";
+}
+
+// The user's interface language, all groups, through the installed routines;
+// a language without its file falls back to English_US and is stored so.
+void LoadUserLanguage()
+{
+    const std::string name = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
+    std::string used;
+    const std::string file = Language::ConfiguredLanguageFile(DataAxs::Folders().LanguageDir, name, used);
+    if (used != name)
+        ProgramSettingsRec.SetText(kPsLanguageName, kPsLanguageNameHigh, used);
+    (void)Language::LoadLanguageFile(file, Language::kGroupAll);
 }
 
 tUserInfo* CurrentUser()
@@ -250,6 +263,7 @@ void tProgramSteps::Run(InitStep step)
         break;
     case InitStep::ApplyUserSettings:
         m_kernel->ApplyProgramSettings(false, CurrentUser()->userID);
+        LoadUserLanguage();
         break;
     case InitStep::FixFormButtons:
         break;   // Qt lays buttons out itself

@@ -1,0 +1,250 @@
+#include "shell/ui/qtlangforms.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWidget>
+
+#include <vector>
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A page of a tab widget sits in the tab widget's stack.
+QTabWidget* TabOf(QWidget* page, int& index)
+{
+    auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    index = tabs ? tabs->indexOf(page) : -1;
+    return index >= 0 ? tabs : nullptr;
+}
+
+QMenu* MenuOf(QObject* object)
+{
+    if (auto* menu = qobject_cast<QMenu*>(object))
+        return menu;
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->menu();
+    return nullptr;
+}
+
+// The buttons of a radio group, in the order they were made.
+std::vector<QAbstractButton*> RadioButtons(QObject* object)
+{
+    std::vector<QAbstractButton*> buttons;
+    if (qobject_cast<QGroupBox*>(object) != nullptr)
+        for (QRadioButton* button : object->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
+            buttons.push_back(button);
+    return buttons;
+}
+
+}  // namespace
+
+tQtLangForms::tQtLangForms(std::initializer_list<std::string_view> topLevelForms)
+{
+    for (std::string_view form : topLevelForms)
+        m_topLevelForms.emplace_back(form);
+}
+
+void tQtLangForms::Register(std::string_view form, QObject* widget)
+{
+    if (widget == nullptr)
+        m_forms.erase(std::string(form));
+    else
+        m_forms[std::string(form)] = widget;
+}
+
+QObject* tQtLangForms::Form(std::string_view form) const
+{
+    const auto found = m_forms.find(form);
+    if (found != m_forms.end() && !found->second.isNull())
+        return found->second.data();
+    for (const std::string& name : m_topLevelForms)
+        if (name == form && name.size() > 1)
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == Q(std::string_view(name).substr(1)))
+                    return widget;
+    return nullptr;
+}
+
+QObject* tQtLangForms::Object(std::string_view form, std::string_view object) const
+{
+    QObject* owner = Form(form);
+    if (owner == nullptr || object.empty())
+        return owner;
+    const QString name = Q(object);
+    if (auto* action = owner->findChild<QAction*>(name))
+        return action;
+    return owner->findChild<QObject*>(name);
+}
+
+bool tQtLangForms::FormExists(std::string_view form) const { return Form(form) != nullptr; }
+
+bool tQtLangForms::HasObject(std::string_view form, std::string_view object) const
+{
+    return Object(form, object) != nullptr;
+}
+
+void tQtLangForms::SetCaption(std::string_view form, std::string_view object, const std::string& text)
+{
+    QObject* target = Object(form, object);
+    const QString caption = Q(text);
+    if (auto* action = qobject_cast<QAction*>(target)) {
+        action->setText(caption);
+    } else if (auto* menu = qobject_cast<QMenu*>(target)) {
+        menu->setTitle(caption);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+        button->setText(caption);
+    } else if (auto* label = qobject_cast<QLabel*>(target)) {
+        label->setText(caption);
+    } else if (auto* group = qobject_cast<QGroupBox*>(target)) {
+        group->setTitle(caption);
+    } else if (auto* widget = qobject_cast<QWidget*>(target)) {
+        int index = -1;
+        if (QTabWidget* tabs = TabOf(widget, index))
+            tabs->setTabText(index, caption);
+        else
+            widget->setWindowTitle(caption);
+    }
+}
+
+std::string tQtLangForms::Caption(std::string_view form, std::string_view object) const
+{
+    QObject* target = Object(form, object);
+    if (auto* action = qobject_cast<QAction*>(target))
+        return action->text().toStdString();
+    if (auto* menu = qobject_cast<QMenu*>(target))
+        return menu->title().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(target))
+        return button->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(target))
+        return label->text().toStdString();
+    if (auto* group = qobject_cast<QGroupBox*>(target))
+        return group->title().toStdString();
+    if (auto* widget = qobject_cast<QWidget*>(target)) {
+        int index = -1;
+        if (QTabWidget* tabs = TabOf(widget, index))
+            return tabs->tabText(index).toStdString();
+        return widget->windowTitle().toStdString();
+    }
+    return {};
+}
+
+void tQtLangForms::SetHint(std::string_view form, std::string_view object, const std::string& text)
+{
+    QObject* target = Object(form, object);
+    if (auto* action = qobject_cast<QAction*>(target)) {
+        action->setToolTip(Q(text));
+        action->setStatusTip(Q(text));
+    } else if (auto* widget = qobject_cast<QWidget*>(target)) {
+        widget->setToolTip(Q(text));
+    }
+}
+
+std::string tQtLangForms::Hint(std::string_view form, std::string_view object) const
+{
+    QObject* target = Object(form, object);
+    if (auto* action = qobject_cast<QAction*>(target))
+        return action->statusTip().toStdString();   // toolTip() falls back to the caption
+    if (auto* widget = qobject_cast<QWidget*>(target))
+        return widget->toolTip().toStdString();
+    return {};
+}
+
+int tQtLangForms::ItemCount(std::string_view form, std::string_view object) const
+{
+    QObject* target = Object(form, object);
+    if (QMenu* menu = MenuOf(target))
+        return static_cast<int>(menu->actions().size());
+    if (auto* combo = qobject_cast<QComboBox*>(target))
+        return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(target))
+        return list->count();
+    return static_cast<int>(RadioButtons(target).size());
+}
+
+void tQtLangForms::SetItemText(std::string_view form, std::string_view object, int index, const std::string& text)
+{
+    if (index < 0 || index >= ItemCount(form, object))
+        return;
+    QObject* target = Object(form, object);
+    const QString caption = Q(text);
+    if (QMenu* menu = MenuOf(target))
+        menu->actions().at(index)->setText(caption);
+    else if (auto* combo = qobject_cast<QComboBox*>(target))
+        combo->setItemText(index, caption);
+    else if (auto* list = qobject_cast<QListWidget*>(target))
+        list->item(index)->setText(caption);
+    else
+        RadioButtons(target).at(static_cast<std::size_t>(index))->setText(caption);
+}
+
+std::string tQtLangForms::ItemText(std::string_view form, std::string_view object, int index) const
+{
+    if (index < 0 || index >= ItemCount(form, object))
+        return {};
+    QObject* target = Object(form, object);
+    if (QMenu* menu = MenuOf(target))
+        return menu->actions().at(index)->text().toStdString();
+    if (auto* combo = qobject_cast<QComboBox*>(target))
+        return combo->itemText(index).toStdString();
+    if (auto* list = qobject_cast<QListWidget*>(target))
+        return list->item(index)->text().toStdString();
+    return RadioButtons(target).at(static_cast<std::size_t>(index))->text().toStdString();
+}
+
+int tQtLangForms::ItemTag(std::string_view form, std::string_view object, int index) const
+{
+    QMenu* menu = MenuOf(Object(form, object));
+    if (menu == nullptr || index < 0 || index >= menu->actions().size())
+        return 0;
+    return menu->actions().at(index)->data().toInt();
+}
+
+int tQtLangForms::TextWidth(std::string_view form, std::string_view object, const std::string& text) const
+{
+    QObject* target = Object(form, object);
+    QWidget* widget = qobject_cast<QWidget*>(target);
+    if (auto* action = qobject_cast<QAction*>(target))
+        for (QObject* user : action->associatedObjects())
+            if (auto* bar = qobject_cast<QToolBar*>(user))
+                widget = bar->widgetForAction(action);
+    const QFontMetrics metrics(widget ? widget->font() : QApplication::font());
+    return metrics.horizontalAdvance(Q(text));
+}
+
+void tQtLangForms::SetWidth(std::string_view form, std::string_view object, int width)
+{
+    QObject* target = Object(form, object);
+    if (auto* action = qobject_cast<QAction*>(target)) {
+        for (QObject* user : action->associatedObjects())
+            if (auto* bar = qobject_cast<QToolBar*>(user))
+                if (QWidget* button = bar->widgetForAction(action))
+                    button->setFixedWidth(width);
+    } else if (auto* widget = qobject_cast<QWidget*>(target)) {
+        widget->setFixedWidth(width);
+    }
+}
+
+tQtLanguageTargets::tQtLanguageTargets() : m_forms({"tCantorixMain", "tTalMainCommon"}), m_assigner(m_forms, m_host)
+{
+    Language::InstallLanguageTargets(&m_assigner);
+}
+
+tQtLanguageTargets::~tQtLanguageTargets()
+{
+    if (Language::InstalledLanguageTargets() == &m_assigner)
+        Language::InstallLanguageTargets(nullptr);
+}

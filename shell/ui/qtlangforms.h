@@ -1,0 +1,66 @@
+#pragma once
+
+// ILangForms over the Qt forms: a form is registered under the class name
+// the text tables use ("tCantorixMain"), its components are found by object
+// name among its children. Actions come before widgets of the same name (a
+// menu and its menu action share one). Main thread.
+
+#include <QPointer>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/langassign.h"
+#include "shell/langforms.h"
+
+class QObject;
+
+class tQtLangForms final : public Language::ILangForms {
+public:
+    // Forms that are found, while they exist, as the top-level widget whose
+    // object name is the form name without its "t" ("CantorixMain").
+    explicit tQtLangForms(std::initializer_list<std::string_view> topLevelForms = {});
+
+    // The form the tables call form; nullptr removes it.
+    void Register(std::string_view form, QObject* widget);
+
+    bool FormExists(std::string_view form) const override;
+    bool HasObject(std::string_view form, std::string_view object) const override;
+    void SetCaption(std::string_view form, std::string_view object, const std::string& text) override;
+    std::string Caption(std::string_view form, std::string_view object) const override;
+    void SetHint(std::string_view form, std::string_view object, const std::string& text) override;
+    std::string Hint(std::string_view form, std::string_view object) const override;
+    int ItemCount(std::string_view form, std::string_view object) const override;
+    void SetItemText(std::string_view form, std::string_view object, int index, const std::string& text) override;
+    std::string ItemText(std::string_view form, std::string_view object, int index) const override;
+    int ItemTag(std::string_view form, std::string_view object, int index) const override;
+    int TextWidth(std::string_view form, std::string_view object, const std::string& text) const override;
+    void SetWidth(std::string_view form, std::string_view object, int width) override;
+
+private:
+    QObject* Form(std::string_view form) const;
+    QObject* Object(std::string_view form, std::string_view object) const;
+
+    std::map<std::string, QPointer<QObject>, std::less<>> m_forms;
+    std::vector<std::string> m_topLevelForms;
+};
+
+// The program's text assignment over the two main forms, installed for
+// LoadLanguageFile while the object lives.
+class tQtLanguageTargets {
+public:
+    tQtLanguageTargets();
+    ~tQtLanguageTargets();
+    tQtLanguageTargets(const tQtLanguageTargets&) = delete;
+    tQtLanguageTargets& operator=(const tQtLanguageTargets&) = delete;
+
+    tQtLangForms& Forms() { return m_forms; }
+
+private:
+    tQtLangForms m_forms;
+    Language::ILanguageHost m_host;
+    Language::tLanguageAssigner m_assigner;
+};
