@@ -234,7 +234,7 @@ void tMenuDialog::CreateControls()
     m_logo->setPixmap(logo);
     m_logo->resize(logo.isNull() ? QSize(240, 60) : logo.size());
 
-    m_labelModes = Texted(new QLabel(m_panel1), 5252);
+    m_labelModes = Texted(new QLabel(m_panel1), 5256);
     m_labelModes->setObjectName("Label_TrainingMode");
     QFont big = m_labelModes->font();
     big.setPointSize(16);
@@ -353,7 +353,7 @@ void tMenuDialog::CreateControls()
             m_manager->SelectLesson(-1, m_lessons->currentRow());
     });
 
-    m_begin = Texted(new QPushButton(m_panel1), 5256);
+    m_begin = Texted(new QPushButton(m_panel1), 5258);
     m_begin->setObjectName("Button_Begin");
     m_begin->resize(96, 21);
     m_begin->setEnabled(false);

@@ -33,13 +33,14 @@ protected:
             static int argc = 1;
             static char name[] = "shell_ui_tests";
             static char* argv[] = {name, nullptr};
-            static tCantorixApplication app(argc, argv);
+            static auto* app = new tCantorixApplication(argc, argv);  // never freed: a static one would outlive Qt's input devices at exit
+            (void)app;
         }
     }
     MenuDialogTest() : poster(queue)
     {
         SetLangText(5264, "Free practice");
-        SetLangText(5256, "Begin");
+        SetLangText(5258, "Begin");
         dialog.SetMode(&mode);
         dialog.resize(1200, 900);
         dialog.RefreshTrainingModes();

@@ -26,7 +26,8 @@ protected:
             static int argc = 1;
             static char name[] = "shell_ui_tests";
             static char* argv[] = {name, nullptr};
-            static tCantorixApplication app(argc, argv);
+            static auto* app = new tCantorixApplication(argc, argv);  // never freed: a static one would outlive Qt's input devices at exit
+            (void)app;
         }
     }
     TipformTest() : m_savedMask(ProgramSettingsRec.Longword(kPsTipsMask))
