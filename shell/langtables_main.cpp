@@ -103,6 +103,7 @@ constexpr tLangControlRow kMainRows[] = {
     {5353, kMain, "Menub_CantorixWeb", P::Caption, V::Text, 0},
     {5354, kMain, "Menub_About", P::Caption, V::Text, 0},
     {7070, kMain, "Menub_DeleteCloudCourse", P::Caption, V::Text, 0},
+    {9018, kMain, "Menub_ExitCantorix", P::Caption, V::Text, 0},   // Linux keeps the entry
     {80, kMain, "Menu_Help", P::Caption, V::AmpersandFirst, 0},
     {86, kMain, "Menub_BugsAndSuggestions", P::Caption, V::Www, 0},
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <string_view>
 
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
@@ -78,6 +79,9 @@ void tTalMainCommon::CreateActions()
         action->setCheckable(row.checkable);
         action->setChecked(row.checked);
         action->setEnabled(row.enabled);
+        // The high-score list is not offered: the action exists for its shortcut only.
+        if (std::string_view(row.objectName) == "Action_Highscore")
+            action->setVisible(false);
         if (row.group >= 2) {   // clefs and play styles choose one of several
             QActionGroup*& group = groups[row.group];
             if (group == nullptr)
