@@ -138,6 +138,7 @@ constexpr tLangControlRow kMainRows[] = {
     {62, kCommon, "Action_ViewToolb_Speed", P::Caption, V::Text, 0},
     {65, kCommon, "Action_View_LockToolb", P::Caption, V::Text, 0},
     {80, kCommon, "Action_HelpContext", P::Hint, V::Text, 0},
+    {9019, kCommon, "Action_HelpContext", P::Caption, V::Text, 0},   // our own: no text names it
     {208, kCommon, "Action_ExCtrl_Undo", P::Caption, V::Text, 0},
     {3439, kCommon, "Action_ViewToolb_Notes", P::Caption, V::Text, 0},
     {4374, kCommon, "Action_Tutor_LessonInfo", P::Caption, V::Ellipsis, 0},

@@ -1,5 +1,7 @@
 #include "shell/ui/cantorixmain.h"
 
+#include <string_view>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -137,6 +139,9 @@ void tCantorixMain::BuildMenus()
                     group = new QActionGroup(parentMenu);
                 group->addAction(entry);
             }
+            // A recent-file entry stays hidden until the kernel gives it a course file.
+            if (std::string_view(row.objectName).starts_with("MenuRecentFile"))
+                entry->setVisible(false);
             m_entries[row.objectName] = entry;
             break;
         }
