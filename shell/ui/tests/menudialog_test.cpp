@@ -16,6 +16,7 @@
 #include "platform/langtexts.h"
 #include "platform/messages.h"
 #include "shell/ui/application.h"
+#include "shell/ui/tests/test_app.h"
 
 namespace {
 
@@ -28,14 +29,7 @@ class MenuDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (QApplication::instance() == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            static int argc = 1;
-            static char name[] = "shell_ui_tests";
-            static char* argv[] = {name, nullptr};
-            static auto* app = new tCantorixApplication(argc, argv);  // never freed: a static one would outlive Qt's input devices at exit
-            (void)app;
-        }
+        EnsureTestApplication();
     }
     MenuDialogTest() : poster(queue)
     {

@@ -25,6 +25,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/talmaincommon.h"
+#include "shell/ui/tests/test_app.h"
 
 // fontconfig keeps its caches to the end of the process.
 extern "C" const char* __lsan_default_suppressions()
@@ -38,16 +39,7 @@ class ShellUi : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (QApplication::instance() == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            static int argc = 1;
-            static char name[] = "shell_ui_tests";
-            static char* argv[] = {name, nullptr};
-            // Kept to the end of the process: destroying it among the exit
-            // handlers would run after Qt's own globals are gone.
-            static auto* app = new tCantorixApplication(argc, argv);
-            (void)app;
-        }
+        EnsureTestApplication();
     }
     FakeDialogHost host;
     DialogHelpers::ScopedDialogHost dialogs{host};

@@ -26,6 +26,7 @@
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/talmaincommon.h"
+#include "shell/ui/tests/test_app.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ class QtLangForms : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (QApplication::instance() == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            static int argc = 1;
-            static char name[] = "shell_ui_tests";
-            static char* argv[] = {name, nullptr};
-            static auto* app = new QApplication(argc, argv);
-            (void)app;
-        }
+        EnsureTestApplication();
     }
     FakeDialogHost host;
     DialogHelpers::ScopedDialogHost dialogs{host};

@@ -20,6 +20,7 @@
 #include "shell/standins.h"
 #include "shell/ui/application.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/tests/test_app.h"
 
 namespace {
 
@@ -51,14 +52,7 @@ struct tSeen {
 
 TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
 {
-    if (QApplication::instance() == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "shell_ui_tests";
-        static char* argv[] = {name, nullptr};
-        static auto* app = new tCantorixApplication(argc, argv);
-        (void)app;
-    }
+    EnsureTestApplication();
     FakeDialogHost host;
     DialogHelpers::ScopedDialogHost dialogs{host};
     TempFolder shared{"real_program"};

@@ -14,6 +14,7 @@
 #include "platform/langtexts.h"
 #include "shell/langassign.h"
 #include "shell/ui/application.h"
+#include "shell/ui/tests/test_app.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ class TipformTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (QApplication::instance() == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            static int argc = 1;
-            static char name[] = "shell_ui_tests";
-            static char* argv[] = {name, nullptr};
-            static auto* app = new tCantorixApplication(argc, argv);  // never freed: a static one would outlive Qt's input devices at exit
-            (void)app;
-        }
+        EnsureTestApplication();
     }
     TipformTest() : m_savedMask(ProgramSettingsRec.Longword(kPsTipsMask))
     {
