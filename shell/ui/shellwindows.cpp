@@ -87,7 +87,7 @@ tQtShellWindows::~tQtShellWindows()
 
 void tQtShellWindows::InitModules()
 {
-    Cursors::RegisterCursorImages();
+    // The cursor pictures are files of the build; nothing to register before they load.
 }
 
 void tQtShellWindows::SetApplicationTitle(const std::string& title)
