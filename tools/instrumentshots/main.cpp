@@ -10,6 +10,16 @@
 #include "tools/instrumentshots/controlshots.h"
 #include "tools/instrumentshots/shots.h"
 
+namespace InstrumentShots {
+
+std::vector<tWriter>& RegisteredWriters()
+{
+    static std::vector<tWriter> writers;
+    return writers;
+}
+
+}  // namespace InstrumentShots
+
 int main(int argc, char** argv)
 {
     std::string out;
@@ -36,5 +46,7 @@ int main(int argc, char** argv)
     ok = InstrumentShots::WriteText(out) && ok;
     ok = InstrumentShots::WriteSkinButtons(out) && ok;
     ok = InstrumentShots::WriteCheckRadio(out) && ok;
+    for (InstrumentShots::tWriter writer : InstrumentShots::RegisteredWriters())
+        ok = writer(out) && ok;
     return ok ? 0 : 1;
 }
