@@ -73,6 +73,8 @@ struct tInsertPosition {
     std::int32_t NoteIndex = 0;
     std::uint8_t After = 0;        // 1: after the note
     std::int32_t VoiceIdent = -1;  // the chord voice a chord-progression click names, -1 none
+    std::int32_t StaffIndex = -1;  // the staff a staff click hit, -1 none
+    std::int32_t BarIndex = -1;    // the bar a staff click hit, -1 none
 };
 
 // The object of a message: none, or one borrowed pointer of a known kind.
