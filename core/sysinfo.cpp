@@ -237,12 +237,14 @@ std::uint32_t GetTickMs() { return Clock().NowMs(); }
 
 std::uint32_t DaysToDeciseconds(double days)
 {
-    const double tenths = days * 864000.0 + 0.5;
-    if (!(tenths > 0.0))
+    // Song IDs and course keys keep only the low half of the 64-bit value,
+    // so the result wraps instead of saturating; every real date is above 2^32.
+    const double tenths = std::trunc(days * 864000.0 + 0.5);
+    if (!std::isfinite(tenths))
         return 0;
-    if (tenths >= 4294967295.0)
-        return 0xFFFFFFFFu;
-    return static_cast<std::uint32_t>(tenths);
+    const double wrapped = std::fmod(tenths, 4294967296.0);   // exact, keeps the sign
+    const auto low = static_cast<std::int64_t>(wrapped);
+    return static_cast<std::uint32_t>(low);
 }
 
 void GetAppleLocale(std::string& locale)

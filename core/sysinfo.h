@@ -41,7 +41,8 @@ void GetProgramVersion(std::int32_t& major, std::int32_t& minor, std::int32_t& b
 
 // 31-bit milliseconds since the system started. Any thread.
 std::uint32_t GetTickMs();
-// Tenths of a second of a span in days, rounded; negative spans give 0.
+// The low 32 bits of Trunc(days x 864000 + 0.5), the 64-bit count of tenths
+// of a second, wrapping (negative values in two's complement); 0 when not finite.
 std::uint32_t DaysToDeciseconds(double days);
 
 // The user's locale as "ll_CC" from LC_ALL, LC_MESSAGES or LANG (charset and

@@ -44,7 +44,11 @@ TEST(SystemClock, TicksComeFromTheInstalledClock)
 TEST(SystemClock, DaysToDeciseconds)
 {
     struct Case { double days; std::uint32_t tenths; };
-    const Case cases[] = {{1.0, 864000}, {1.0 / 86400, 10}, {0.04 / 86400, 0}, {0.0, 0}, {-1.0, 0}, {1e9, 0xFFFFFFFFu}};
+    // Real dates exceed 32 bits: only the low half is kept. Truncation runs
+    // towards zero, so -1 day gives -863999 in two's complement.
+    const Case cases[] = {{1.0, 864000},           {1.0 / 86400, 10},       {0.04 / 86400, 0},
+                          {0.0, 0},                {-1.0, 0xFFF2D101u},     {45000.25, 225510336u},
+                          {4294967296.0 / 864000, 0}, {1e9, 0xAD160000u}};
     for (const Case& c : cases)
         EXPECT_EQ(OSCommon::DaysToDeciseconds(c.days), c.tenths) << c.days;
 }
