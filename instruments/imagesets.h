@@ -160,3 +160,15 @@ public:
         return !SelectorRect.IsEmpty() && InstrumentImages::SelectorHit(SelectorRect, x, y, part);
     }
 };
+
+enum tCXGuitarFretInlayScheme : std::uint8_t { fsAllFretsVisible, fsViolinFretsVisible, fsNoneFretsVisible };
+
+// What the guitar reads and sets of its frame set besides the frame.
+class IGuitarImages {
+public:
+    virtual ~IGuitarImages() = default;
+    virtual tCXGuitarFretInlayScheme FretsVisible() const = 0;
+    virtual void SetFretsVisible(tCXGuitarFretInlayScheme value) = 0;
+    // Marks are centred on the fret wire (bowed instruments).
+    bool PlaceOnFret = false;
+};

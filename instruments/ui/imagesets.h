@@ -103,7 +103,6 @@ private:
 };
 
 enum tCXGuitarDotInlayScheme : std::uint8_t { dsCommon, dsRare, dsNone };
-enum tCXGuitarFretInlayScheme : std::uint8_t { fsAllFretsVisible, fsViolinFretsVisible, fsNoneFretsVisible };
 
 // The guitar options the images read.
 struct tCXGuitarDrawOptions {
@@ -111,7 +110,7 @@ struct tCXGuitarDrawOptions {
     bool StringTuning = false;
 };
 
-class tCXGuitarImages : public tCXFrameImages {
+class tCXGuitarImages : public tCXFrameImages, public IGuitarImages {
 public:
     tCXGuitarImages();
 
@@ -125,10 +124,9 @@ public:
 
     tCXGuitarDotInlayScheme DotInlayScheme() const { return m_dotInlayScheme; }
     void SetDotInlayScheme(tCXGuitarDotInlayScheme value);
-    tCXGuitarFretInlayScheme FretsVisible() const { return m_fretsVisible; }
-    void SetFretsVisible(tCXGuitarFretInlayScheme value);
+    tCXGuitarFretInlayScheme FretsVisible() const override { return m_fretsVisible; }
+    void SetFretsVisible(tCXGuitarFretInlayScheme value) override;
     bool FretVisible(int fret) const { return fret >= 0 && fret < 32 && ((m_visibleFrets >> fret) & 1u); }
-    bool PlaceOnFret = false;
     tColor StringTextColor = 0;
     const QImage& StringRow(int index) const { return m_stringRows[static_cast<std::size_t>(index)]; }
 
