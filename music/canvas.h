@@ -13,7 +13,7 @@
 using tCanvasColour = std::uint32_t;
 
 enum class tBrushStyle : std::uint8_t { Solid, Clear };
-enum class tPenStyle : std::uint8_t { Solid, Clear };
+enum class tPenStyle : std::uint8_t { Solid, Clear, Dot };
 
 // Font style bits.
 constexpr int kFontBold = 1;
@@ -67,6 +67,15 @@ public:
     // A rectangle filled with the brush, outlined with the pen, its corners
     // rounded by ellipses of the given width and height.
     virtual void RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH) = 0;
+
+    // The shapes of the staff's score and overlays. Filled shapes take the
+    // brush; outlines take the pen (none when its style is Clear).
+    // FillRect fills with the brush colour only, without an outline.
+    virtual void FillRect(int left, int top, int right, int bottom) = 0;
+    virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+    virtual void Triangle(int x1, int y1, int x2, int y2, int x3, int y3) = 0;
+    // A cubic Bezier curve from p0 to p3 with the control points p1 and p2.
+    virtual void Bezier(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) = 0;
 };
 
 // The font, brush and pen state that every canvas keeps the same way;

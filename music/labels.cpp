@@ -206,3 +206,21 @@ void tCXLabelStave::PlaceVertically()
     }
     SetRect(r);
 }
+
+TCXLabelPage::TCXLabelPage(const std::string& text) : tCXLabelStave(text)
+{
+    TextSize = 350;
+    MarginX = 0;
+}
+
+void TCXLabelPage::Assign(const tCXLabelBase* source)
+{
+    tCXLabelBase::Assign(source);
+    const auto* page = dynamic_cast<const TCXLabelPage*>(source);
+    if (!page)
+        return;
+    SetVertAnchor(page->VertAnchor);
+    SetHorzAnchor(page->HorzAnchor);
+    SetOffset(0, page->AreaWidth);
+    SetOffset(1, page->AreaHeight);
+}

@@ -98,3 +98,13 @@ public:
     std::uint8_t VertAnchor = 0;     // 0 top, 1 bottom
     std::uint8_t HorzAnchor = 1;     // 0 left, 1 centred, 2 right
 };
+
+// A line of the page (a caption the staff display places in its area, by
+// default centred at the top): a stave label's placement at size 350 with no
+// horizontal margin.
+class TCXLabelPage : public tCXLabelStave {
+public:
+    explicit TCXLabelPage(const std::string& text);
+    // Anchors and area come along only from another page label.
+    void Assign(const tCXLabelBase* source) override;
+};

@@ -105,8 +105,18 @@ struct tNotePoint {
 struct tNoteLayoutData {
     std::array<std::int32_t, 8> ints{};
     std::array<std::uint8_t, 8> bytes{};
+    // Rectangles the staff layout gives the note (sheet pixels).
+    tLabelRect HeadRect;     // the head glyph
+    tLabelRect BoundsRect;   // head, stem, flags and dots
+    tLabelRect ClickRect;    // where a pointer press finds the note
     bool operator==(const tNoteLayoutData&) const = default;
 };
+// Slots of tNoteLayoutData::ints the staff layout uses (slot 7 is the
+// real-time start time).
+constexpr int kLayoutColumnWidthSlot = 0;
+constexpr int kLayoutStemEndSlot = 1;
+// Slots of tNoteLayoutData::bytes.
+constexpr int kLayoutAccidentalColumnSlot = 0;
 
 // Flag-word bits.
 constexpr int kNoteFlagPartialBeamForward = 0;
@@ -190,6 +200,19 @@ public:
     void SetStaveIndex(int index) { StaveIndex = index; }
     bool IsToggled() const { return m_toggled; }
     void SetToggled(bool value) { if (m_toggled != value) m_toggled = value; }
+    // The staff layout's results; x and y are in BasePoint.
+    int ColumnWidth() const { return LayoutData.ints[kLayoutColumnWidthSlot]; }
+    void SetColumnWidth(int width) { LayoutData.ints[kLayoutColumnWidthSlot] = width; }
+    int StemEnd() const { return LayoutData.ints[kLayoutStemEndSlot]; }
+    void SetStemEnd(int y) { LayoutData.ints[kLayoutStemEndSlot] = y; }
+    int AccidentalColumn() const { return LayoutData.bytes[kLayoutAccidentalColumnSlot]; }
+    void SetAccidentalColumn(int column) { LayoutData.bytes[kLayoutAccidentalColumnSlot] = static_cast<std::uint8_t>(column); }
+    const tLabelRect& HeadRect() const { return LayoutData.HeadRect; }
+    void SetHeadRect(const tLabelRect& r) { LayoutData.HeadRect = r; }
+    const tLabelRect& BoundsRect() const { return LayoutData.BoundsRect; }
+    void SetBoundsRect(const tLabelRect& r) { LayoutData.BoundsRect = r; }
+    const tLabelRect& ClickRect() const { return LayoutData.ClickRect; }
+    void SetClickRect(const tLabelRect& r) { LayoutData.ClickRect = r; }
     tNotePoint GetDrawPosition() const { return {BasePoint.x + OffsetPoint.x, BasePoint.y + OffsetPoint.y}; }
     bool GetFlag(int bit) const { return (FlagWord >> bit) & 1; }
     void SetFlag(int bit, bool value);

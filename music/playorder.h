@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "music/labels.h"
 #include "music/objlist.h"
 
 enum tPlayChoice : std::uint8_t { pcHarmonic, pcAscending, pcDescending, pcRandom };
@@ -49,6 +50,12 @@ public:
     std::uint8_t OnsetMark = 0;           // 3 matched in time, 4 not
     std::uint8_t ReleaseMark = 0;         // 3 released in time, 4 not
     std::array<std::uint8_t, 16> Extra{};
+    // Where the staff draws the tap (sheet pixels): the first rectangle, and
+    // the second for a tap that goes on to the next line (empty otherwise).
+    tLabelRect Rect1;
+    tLabelRect Rect2;
+    std::int32_t StartX = 0;
+    std::int32_t EndX = 0;
 };
 
 class tListOfClaps : public tObjectList<tClap> {

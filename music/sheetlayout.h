@@ -212,7 +212,7 @@ public:
     const tSystem& Staves() const { return m_staves; }
 
     std::uint16_t Options = 877;
-    std::uint8_t Flag = 0;
+    std::uint8_t Flag = 0;   // the short-note option: not 0 spaces short notes by a narrower unit
     tSheetLayoutMetrics Metrics;
     std::vector<tSheetRect> LineRects;
     tSheetRect SheetRect;

@@ -150,6 +150,8 @@ public:
 
     tCXStaffVoice* MainVoice() const { return m_mainVoice; }
     void SetMainVoice(tCXStaffVoice* voice) { m_mainVoice = voice; }
+    // Not 0: the staff marks the staff of the current voice.
+    std::uint8_t StaffMark = 0;
     // Empties the main voice and the given ones (put on staff 0) and removes
     // every other voice.
     virtual void ClearVoices(tCXStaffVoice* keep1, tCXStaffVoice* keep2);

@@ -157,6 +157,12 @@ public:
     std::uint8_t NameKind = 0;        // 0 none, 1 own name, 2..6 from the name texts
     std::string Name;
     bool ShowFillerRests = false;
+    // What the staff reads when it draws and takes input.
+    bool Hidden = false;              // laid out but not drawn
+    bool ShowIntervalSteps = false;   // step texts between neighbouring notes
+    bool RepeatedLetter = false;      // no accidental on a repeated letter inside a chord
+    bool FixedPitch = false;          // notes keep their pitch under the pointer
+    bool CursorShown = false;         // the staff shows the input cursor
 
 protected:
     void Notify(tCXNoteEx* note, tListNotification action) override;

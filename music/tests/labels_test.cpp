@@ -99,3 +99,23 @@ TEST(Label, AssignCopiesAnchorsOnlyBetweenStaveLabels)
     EXPECT_EQ(fromNote.AreaWidth, 0);
     EXPECT_EQ(fromNote.HorzAnchor, 1);
 }
+
+TEST(LabelPage, CentredAtTheTopAtItsOwnSize)
+{
+    TCXLabelPage page("Title");
+    EXPECT_EQ(page.TextSize, 350);
+    EXPECT_EQ(page.MarginX, 0);
+    page.SetRect({0, 0, 51, 20});
+    page.SetOffset(0, 101);
+    EXPECT_EQ(page.Bounds.left, 25);   // 101 div 2 - 51 div 2
+    EXPECT_EQ(page.TextX, 25);         // no margin: the text starts at the box
+    // Anchors come along from another page label only.
+    TCXLabelPage other("x");
+    other.SetHorzAnchor(2);
+    page.Assign(&other);
+    EXPECT_EQ(page.HorzAnchor, 2);
+    tCXLabelStave stave("y");
+    stave.SetHorzAnchor(0);
+    page.Assign(&stave);
+    EXPECT_EQ(page.HorzAnchor, 2);
+}

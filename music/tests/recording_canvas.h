@@ -105,8 +105,56 @@ public:
         return codes;
     }
 
+    struct ShapeCall {
+        enum class tKind : std::uint8_t { FillRect, Ellipse, Triangle, Bezier } kind;
+        std::vector<int> points;   // left, top, right, bottom; or x, y pairs
+        tCanvasColour pen, brush;
+        int penWidth;
+        tPenStyle penStyle;
+        tBrushStyle brushStyle;
+    };
+
+    void FillRect(int left, int top, int right, int bottom) override
+    {
+        Shape(ShapeCall::tKind::FillRect, {left, top, right, bottom});
+    }
+    void Ellipse(int left, int top, int right, int bottom) override
+    {
+        Shape(ShapeCall::tKind::Ellipse, {left, top, right, bottom});
+    }
+    void Triangle(int x1, int y1, int x2, int y2, int x3, int y3) override
+    {
+        Shape(ShapeCall::tKind::Triangle, {x1, y1, x2, y2, x3, y3});
+    }
+    void Bezier(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) override
+    {
+        Shape(ShapeCall::tKind::Bezier, {x0, y0, x1, y1, x2, y2, x3, y3});
+    }
+    std::vector<const ShapeCall*> ShapesOf(ShapeCall::tKind kind) const
+    {
+        std::vector<const ShapeCall*> out;
+        for (const auto& s : shapes)
+            if (s.kind == kind)
+                out.push_back(&s);
+        return out;
+    }
+    void Clear()
+    {
+        texts.clear();
+        lines.clear();
+        roundRects.clear();
+        shapes.clear();
+    }
+
     std::vector<TextCall> texts;
     std::vector<LineCall> lines;
     std::vector<RoundRectCall> roundRects;
+    std::vector<ShapeCall> shapes;
     std::map<std::string, std::string> fontFiles;
+
+private:
+    void Shape(ShapeCall::tKind kind, std::vector<int> points)
+    {
+        shapes.push_back({kind, std::move(points), m_penColour, m_brushColour, m_penWidth, m_penStyle, m_brushStyle});
+    }
 };

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace {
@@ -131,6 +132,8 @@ void tQtCanvas::UsePen()
     QPen pen(ToQColor(m_penColour));
     pen.setWidth(m_penWidth > 0 ? m_penWidth : 1);
     pen.setCapStyle(Qt::FlatCap);
+    if (m_penStyle == tPenStyle::Dot)
+        pen.setStyle(Qt::DotLine);
     m_painter.setPen(pen);
 }
 
@@ -150,4 +153,42 @@ void tQtCanvas::RoundRect(int left, int top, int right, int bottom, int cornerW,
     // Right and bottom are exclusive; the corner sizes are ellipse diameters.
     m_painter.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), cornerW / 2.0,
                               cornerH / 2.0);
+}
+
+void tQtCanvas::UseBrush()
+{
+    if (m_brushStyle == tBrushStyle::Solid)
+        m_painter.setBrush(ToQColor(m_brushColour));
+    else
+        m_painter.setBrush(Qt::NoBrush);
+}
+
+void tQtCanvas::FillRect(int left, int top, int right, int bottom)
+{
+    if (right > left && bottom > top)
+        m_painter.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(m_brushColour));
+}
+
+void tQtCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    UsePen();
+    UseBrush();
+    m_painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+}
+
+void tQtCanvas::Triangle(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    UsePen();
+    UseBrush();
+    const QPoint points[3] = {QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)};
+    m_painter.drawPolygon(points, 3);
+}
+
+void tQtCanvas::Bezier(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    UsePen();
+    m_painter.setBrush(Qt::NoBrush);
+    QPainterPath path(QPointF(x0, y0));
+    path.cubicTo(QPointF(x1, y1), QPointF(x2, y2), QPointF(x3, y3));
+    m_painter.drawPath(path);
 }

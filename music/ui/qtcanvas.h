@@ -29,6 +29,13 @@ public:
 
     void Line(int x1, int y1, int x2, int y2) override;
     void RoundRect(int left, int top, int right, int bottom, int cornerW, int cornerH) override;
+    void FillRect(int left, int top, int right, int bottom) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void Triangle(int x1, int y1, int x2, int y2, int x3, int y3) override;
+    void Bezier(int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3) override;
+
+    // The painter under the canvas, for pictures drawn beside the shapes.
+    QPainter& Painter() const { return m_painter; }
 
     static QColor ToQColor(tCanvasColour colour);
 
@@ -37,6 +44,7 @@ private:
     const QRawFont* CurrentRawFont();
     QFont CurrentFont() const;
     void UsePen();
+    void UseBrush();
 
     QPainter& m_painter;
     std::map<std::string, QRawFont> m_rawFonts;   // by font name; invalid when the file failed

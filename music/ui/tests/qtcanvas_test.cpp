@@ -164,3 +164,34 @@ TEST_F(QtCanvasTest, FramedLabelBox)
     EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::white));   // the corner is rounded off
     EXPECT_EQ(image.pixelColor(80, 60), QColor(Qt::white));   // bottom is exclusive
 }
+
+TEST_F(QtCanvasTest, ShapesFillOutlineCurveAndDot)
+{
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        tQtCanvas canvas(painter);
+        canvas.SetBrushColour(0x000000);
+        canvas.FillRect(5, 5, 15, 15);           // right and bottom exclusive
+        canvas.SetBrushColour(0x0000FF);         // red fill, black outline
+        canvas.Triangle(30, 5, 25, 20, 35, 20);
+        canvas.Ellipse(50, 5, 60, 15);
+        canvas.SetPenWidth(2);
+        canvas.Bezier(5, 40, 5, 55, 45, 55, 45, 40);
+        canvas.SetPenStyle(tPenStyle::Dot);
+        canvas.SetPenWidth(1);
+        canvas.Line(60, 50, 99, 50);
+    }
+    EXPECT_EQ(image.pixelColor(14, 14), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(30, 16).red(), 255);     // inside the triangle: the brush
+    EXPECT_LT(image.pixelColor(30, 16).green(), 50);
+    EXPECT_EQ(image.pixelColor(55, 10).red(), 255);     // inside the ellipse
+    EXPECT_LT(image.pixelColor(25, 51).red(), 128);     // the curve's lowest part
+    EXPECT_EQ(image.pixelColor(25, 45), QColor(Qt::white));   // no fill under a curve
+    int gaps = 0;
+    for (int x = 61; x < 98; ++x)
+        gaps += image.pixelColor(x, 50) == QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(gaps, 5);   // dotted, not solid
+}
