@@ -1,0 +1,610 @@
+// The staff's score layout: stages, header, note spacing, columns, the
+// vertical pass and the staff margins.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "instruments/editmanager.h"
+#include "instruments/staffcontrol.h"
+#include "music/canvas.h"
+#include "music/labeldraw.h"
+#include "music/labels.h"
+#include "music/realtimelists.h"
+#include "music/voicelists.h"
+
+namespace {
+
+bool PitchedClef(int clef) { return clef == 0 || clef == 1 || clef == 2 || clef == 6; }
+
+// The staff pitch a rest shows at on a pitched staff.
+int RestPitch(int clef)
+{
+    switch (clef) {
+    case 1: return 52;
+    case 2: return 62;
+    case 6: return 60;
+    default: return 72;
+    }
+}
+
+std::vector<tCXStaffVoice*> ShownVoices(tCXVoiceListStaff& list)
+{
+    std::vector<tCXStaffVoice*> voices;
+    for (tCXStaffVoice* voice : list.GetVisibleVoices())
+        voices.push_back(voice);
+    return voices;
+}
+
+}  // namespace
+
+// ---- stages ----------------------------------------------------------------
+
+void tCXStaffControl::PrepareScale()
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list)
+        return;
+    list->Sheet().SetStaffSpacing(m_step);
+    const int shortest = list->Sheet().ShortestNoteValue();
+    const int ticks = NoteDef::DurationTableTicks(shortest >= 1 ? shortest : 6, 0);
+    m_spacingReference = ticks > 0 ? ticks : 300;
+}
+
+void tCXStaffControl::LayoutStep()
+{
+    switch (m_pending) {
+    case 0:
+        PrepareScale();
+        [[fallthrough]];
+    case 1:
+        CalcSheetLayout();
+        m_pending = 2;
+        break;
+    case 2:
+        LayoutAllVoices();
+        m_pending = 3;
+        break;
+    case 3:
+        PlaceInputCursor();
+        m_pending = 4;
+        break;
+    default:
+        break;
+    }
+}
+
+void tCXStaffControl::LayoutAll()
+{
+    for (int guard = 0; guard < 5 && m_pending < 4; ++guard)
+        LayoutStep();
+}
+
+void tCXStaffControl::CalcSheetLayout()
+{
+    const tRect interior = InteriorRect();
+    if (m_view.Right == -1)
+        m_view = {0, 0, interior.Width(), interior.Height()};
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list)
+        return;
+    tCXSheetParams& sheet = list->Sheet();
+    sheet.SetStaffSpacing(m_step);
+    LayoutHeader(sheet.Margins().left);
+    LayoutColumns();
+    list->AssignStaves(false);
+    FitAllStaveMargins(false);
+    sheet.Metrics.FirstBarX = static_cast<std::int16_t>(m_header.NotesX);
+    sheet.LayoutSheet(m_view.Width() - 4 - m_scrollBar.Width);
+    if (sheet.Staves().Count() > 0 && sheet.Bars().Count() > 0) {
+        const int height = std::max(sheet.SheetRect.bottom - sheet.SheetRect.top, 1);
+        if (height != m_bitmapHeight) {
+            m_bitmapHeight = height;
+            if (OnBitmapResized)
+                OnBitmapResized(m_bitmapWidth, m_bitmapHeight);
+            m_view.Bottom = m_view.Top + std::min(height, interior.Height());
+            if (height < m_view.Bottom) {
+                m_view.Bottom = height;
+                m_view.Top = std::max(0, m_view.Bottom - interior.Height());
+            }
+            UpdateScrollBar();
+        }
+    }
+    UpdateVisibleRange();
+}
+
+void tCXStaffControl::LayoutHeader(int leftX)
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    m_header = {};
+    if (!list)
+        return;
+    const tCXSheetParams& sheet = list->Sheet();
+    m_header.ClefX = leftX + Pct(20);
+    int widest = 0;
+    if (m_renderer && m_renderer->Canvas)
+        for (const tStave* stave : sheet.Staves())
+            widest = std::max(widest, m_renderer->ClefGlyphWidth(stave->Clef));
+    m_header.KeyX = m_header.ClefX + widest + Pct(90);
+    const int signature = list->Key().Signature();
+    if (sheet.GetOption(0) && signature != 0) {
+        if (m_fontStyle == 2) {
+            m_header.KeyAccidentalWidth = Pct(113);
+            m_header.KeyX += Pct(100);
+        } else {
+            m_header.KeyAccidentalWidth = Pct(100);
+        }
+    }
+    m_header.TimeSigX = m_header.KeyX + m_header.KeyAccidentalWidth * std::abs(signature) + Pct(40);
+    int w = 0;
+    const tTimeSignature& ts = list->TimeSignature();
+    if (sheet.GetOption(2) && m_pictures && ts.Preset() != 0 && m_renderer && m_renderer->Canvas)
+        w = m_renderer->NumberWidth(ts.Numerator());
+    m_header.NotesX = m_header.TimeSigX + w + Pct(100);
+    m_header.TimeSigCentre = m_header.TimeSigX + w / 2;
+}
+
+int tCXStaffControl::NoteSpacing(int ticks, bool proportional) const
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list || m_spacingReference <= 0)
+        return 0;
+    const bool shortNotes = list->Sheet().Flag != 0;   // the short-note option
+    const int u = (m_spacingReference <= 210 && shortNotes) ? 210 : 420;
+    const int d = static_cast<int>(static_cast<long long>(ticks) * u / m_spacingReference);
+    if (proportional)
+        return Pct(d);
+    switch (m_spacingMode) {
+    case 0: return Pct(d);
+    case 1: return Pct((d + u) / 2);
+    case 2: return Pct((d + 4 * u) / 5);
+    case 3: return Pct(u);
+    default: return Pct(d);
+    }
+}
+
+// ---- the horizontal pass ----------------------------------------------------
+
+void tCXStaffControl::LayoutColumns()
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list)
+        return;
+    tCXSheetParams& sheet = list->Sheet();
+    const std::vector<tCXStaffVoice*> voices = ShownVoices(*list);
+    int barCount = 0;
+    for (const tCXStaffVoice* voice : voices)
+        barCount = std::max(barCount, voice->BarCount());
+    tStaffBars& bars = sheet.Bars();
+    bars.SetCount(barCount);
+    for (tStaffBar* bar : bars)
+        bar->Flag = 0;
+    const int gaps = sheet.StartGapPixels() + sheet.StartGap2Pixels();
+    // A staff narrower than its header still has a line to wrap by.
+    const int lineWidth = std::max(1, m_view.Width() - (m_scrollBar.Width + 4) - m_header.NotesX - gaps);
+    const int preset = voices.empty() ? list->TimeSignature().Preset()
+                                      : (voices.front()->TimeSignature() ? voices.front()->TimeSignature()->Preset()
+                                                                         : list->TimeSignature().Preset());
+    const bool freeMeter = preset == 0;
+    bool proportional = preset == 0 || preset == 15;
+    const bool display = list->FillerRestDisplay();
+
+    // The written bar numbers, for the free meter's renumbering by x.
+    std::vector<std::vector<int>> written(voices.size());
+    for (std::size_t v = 0; v < voices.size(); ++v)
+        for (const tCXNoteEx* note : *voices[v])
+            written[v].push_back(note->BarNumber);
+
+    std::vector<int> index(voices.size(), 0);
+    std::vector<int> lastPlaced(voices.size(), -1);
+    int tick = 0;
+    int x = 0;
+    int bar = 0;
+    int barStart = 0;
+    int lastVoice = -1;
+    auto barOf = [&](std::size_t v, int i, int atX) {
+        return freeMeter ? atX / lineWidth + written[v][static_cast<std::size_t>(i)]
+                         : voices[v]->GetNote(i)->BarNumber;
+    };
+    auto anyLeft = [&] {
+        for (std::size_t v = 0; v < voices.size(); ++v)
+            if (index[v] < voices[v]->Count())
+                return true;
+        return false;
+    };
+    while (anyLeft()) {
+        bool real = false;
+        for (std::size_t v = 0; v < voices.size(); ++v) {
+            tCXStaffVoice& voice = *voices[v];
+            while (index[v] < voice.Count() && voice.GetNote(index[v])->StartTicks <= tick) {
+                tCXNoteEx* note = voice.GetNote(index[v]);
+                note->BasePoint.x = x;
+                if (freeMeter) {
+                    note->BarNumber = barOf(v, index[v], x);
+                    if (note->BarNumber >= bars.Count())
+                        bars.SetCount(note->BarNumber + 1);
+                }
+                bar = note->BarNumber;
+                if (!note->GetFlag(kNoteFlagFillerRest))
+                    real = true;
+                if (note->NoteValue == 0)
+                    proportional = true;
+                lastPlaced[v] = index[v];
+                ++index[v];
+                lastVoice = static_cast<int>(v);
+            }
+        }
+        int nextTick = -1;
+        std::size_t nextVoice = 0;
+        for (std::size_t v = 0; v < voices.size(); ++v)
+            if (index[v] < voices[v]->Count()) {
+                const int start = voices[v]->GetNote(index[v])->StartTicks;
+                if (nextTick < 0 || start < nextTick) {
+                    nextTick = start;
+                    nextVoice = v;
+                }
+            }
+        int nextBar = bar + 1;
+        if (nextTick < 0) {
+            if (lastVoice >= 0) {
+                const tCXStaffVoice& voice = *voices[static_cast<std::size_t>(lastVoice)];
+                x += NoteSpacing(voice.LastNote()->GetDurationTicks(), proportional);
+            }
+        } else {
+            if (display || real)
+                x += NoteSpacing(nextTick - tick, proportional);
+            tick = nextTick;
+            nextBar = barOf(nextVoice, index[nextVoice], x);
+        }
+        if (nextBar != bar) {
+            if (tStaffBar* b = bars.GetBar(bar)) {
+                for (std::size_t v = 0; v < voices.size(); ++v) {
+                    if (lastPlaced[v] < 0)
+                        continue;
+                    const int code = voices[v]->GetNote(lastPlaced[v])->BarlineCode;
+                    if (code == 1 || code == 2)
+                        b->Flag = static_cast<std::uint8_t>(code);
+                }
+                b->SetWidth(x - barStart + gaps);
+            }
+            barStart = x;
+        }
+    }
+
+    for (tCXStaffVoice* voice : voices) {
+        int base = 0;
+        int baseBar = -1;
+        for (int i = 0; i < voice->Count(); ++i) {
+            tCXNoteEx* note = voice->GetNote(i);
+            if (note->BarNumber != baseBar) {
+                baseBar = note->BarNumber;
+                base = note->BasePoint.x;
+            }
+            if (i + 1 < voice->Count())
+                note->SetColumnWidth(voice->GetNote(i + 1)->BasePoint.x - note->BasePoint.x);
+            else
+                note->SetColumnWidth(NoteSpacing(note->GetDurationTicks(), note->NoteValue == 0 || proportional));
+            note->BasePoint.x -= base;
+        }
+        voice->MapToStaves(list->System());
+    }
+}
+
+// ---- the vertical pass --------------------------------------------------------
+
+int tCXStaffControl::RowTop(const tCXNoteEx& note) const
+{
+    return NoteRow(note).Top;
+}
+
+tRect tCXStaffControl::NoteRow(const tCXNoteEx& note) const
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    tSheetRect r;
+    if (!list || !list->Sheet().GetNoteRowRect(note, r))
+        return {};
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+int tCXStaffControl::BarLeftOf(const tCXNoteEx& note) const
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    const tStaffBar* bar = list ? list->Sheet().Bars().GetBar(note.BarNumber) : nullptr;
+    return bar ? bar->Rect.left : 0;
+}
+
+int tCXStaffControl::BarRightOf(const tCXNoteEx& note) const
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    const tStaffBar* bar = list ? list->Sheet().Bars().GetBar(note.BarNumber) : nullptr;
+    return bar ? bar->Rect.right : 0;
+}
+
+void tCXStaffControl::LayoutAllVoices()
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list || list->Sheet().Bars().IsEmpty())
+        return;
+    tCXEditVoice* edit = EditVoice();
+    for (tCXStaffVoice* voice : ShownVoices(*list))
+        LayoutVoiceNotes(*voice, voice == edit);
+    ShiftCollisions();
+    if (edit) {
+        for (tCXNoteEx* note : list->Key().ReferenceTones()) {
+            note->BarNumber = 0;
+            note->SetStaveIndex(edit->StaffIndex());
+        }
+        SetClickRects(*edit);
+    }
+    PlaceAllTapMarks();
+}
+
+void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    tCXCurrentAccidentals current(list->Key());
+    for (int i = 0; i < voice.Count(); ++i) {
+        tCXNoteEx& note = *voice.GetNote(i);
+        LayoutNote(voice, i, note);
+        PlaceLabel(voice, note);
+        ChooseDisplayAccidental(voice, i, note, current);
+        if (note.BarlineCode != 0)
+            current.ResetToKey(list->Key());
+    }
+    StackAccidentals(voice);
+}
+
+void tCXStaffControl::LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& note)
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    const tCXSheetParams& sheet = list->Sheet();
+    note.BasePoint.x += BarLeftOf(note) + sheet.StartGapPixels();
+    const tStave* stave = list->System().GetStave(note.StaveIndex);
+    const int rowTop = RowTop(note);
+    const int clef = stave ? stave->Clef : 0;
+    int y = rowTop;
+    if (stave) {
+        if (PitchedClef(clef) && !note.Unpitched)
+            y = rowTop + stave->PitchToY(note.Rest ? RestPitch(clef) : note.GetStaffPitch());
+        else if (note.Rest)
+            y = rowTop + stave->GetStaffHeight() / 2 - static_cast<int>(std::lround(m_step / 2.0));
+        else
+            y = rowTop + stave->GetStaffHeight() / 2;
+    }
+    note.BasePoint.y = y;
+    const int x = note.BasePoint.x;
+    const int g = m_renderer && m_renderer->Canvas ? m_renderer->NoteValueGlyphWidth(note.NoteValue, 1, note.Rest)
+                                                   : m_step;
+    const bool up = !note.StemDown;
+    const int stem = m_renderer ? m_renderer->Scale(m_renderer->StemLength(note.NoteValue, up)) : 0;
+    tLabelRect bounds{x - g / 2, 0, x - g / 2 + g, 0};
+    if (note.Rest) {
+        bounds.top = y - m_step;
+        bounds.bottom = y + 21;
+    } else if (up) {
+        bounds.top = y + stem - Pct(40);
+        bounds.bottom = y + Pct(80);
+    } else {
+        bounds.top = y - Pct(80);
+        bounds.bottom = y + stem + Pct(40);
+    }
+    note.SetBoundsRect(bounds);
+    note.SetHeadRect({x - g / 2, y - m_halfStep, x - g / 2 + g, y + m_halfStep});
+    note.SetStemEnd(y + stem);
+    note.SetAccidentalColumn(0);
+}
+
+void tCXStaffControl::PlaceLabel(tCXStaffVoice& voice, tCXNoteEx& note)
+{
+    tCXLabelNote* label = note.GetLabel();
+    if (!label || !m_renderer || !m_renderer->Canvas)
+        return;
+    CXLabel::LayoutInTextFont(*m_renderer, *label, m_step, false);
+    const tRect row = NoteRow(note);
+    const int width = label->Bounds.right - label->Bounds.left;
+    label->SetLeft(note.BasePoint.x - width / 2);
+    int gap = Pct(70);
+    const int y = note.Rest ? row.Top : note.BasePoint.y;
+    if (label->PlaceBelow) {
+        if (note.ColourIndex != 7 || (voice.ShowIntervalSteps && voice.Count() > 1))
+            gap += Pct(200);
+        label->SetTop(std::max(y + Pct(50), row.Bottom) + gap);
+    } else {
+        label->SetTop(std::min(y - Pct(50), row.Top) - gap - label->GetHeight());
+    }
+}
+
+void tCXStaffControl::ChooseDisplayAccidental(tCXStaffVoice& voice, int index, tCXNoteEx& note,
+                                              tCXCurrentAccidentals& current)
+{
+    tCXAccidental& shown = note.GetDisplayAccidental();
+    shown.SetType(atNoAccidental);
+    shown.SetDisplayStyle(0);
+    if (note.Rest || note.Unpitched || note.GetPitch() < 0)
+        return;
+    const int staffPitch = note.GetStaffPitch();
+    if (voice.RepeatedLetter && index > 0) {
+        const tCXNoteEx& previous = *voice.GetNote(index - 1);
+        const bool firstOfChord = previous.StartTicks != note.StartTicks;
+        if (!firstOfChord && const_cast<tCXNoteEx&>(previous).GetStaffPitch() == staffPitch)
+            return;
+    }
+    const tAccidentalType spelling = note.GetAccidental().GetType();
+    const tAccidentalType inForce = current.GetAccidental(staffPitch);
+    tAccidentalType type = spelling;
+    std::uint8_t style = 0;
+    if (spelling != atNoAccidental && spelling == inForce)
+        type = atNoAccidental;
+    else if (spelling == atNoAccidental && inForce != atNoAccidental)
+        type = atNatural;
+    else if ((spelling == atSharp && (inForce == atFlat || inForce == atDoubleFlat)) ||
+             (spelling == atFlat && (inForce == atSharp || inForce == atDoubleSharp)))
+        style = 1;
+    shown.SetType(type);
+    shown.SetDisplayStyle(style);
+    current.SetAccidental(staffPitch, spelling);
+}
+
+void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
+{
+    // Within a chord, an accidental less than 3 steps from the previous one moves a column out.
+    for (int first = 0; first < voice.Count();) {
+        int last = first;
+        while (last + 1 < voice.Count() && voice.GetNote(last + 1)->StartTicks == voice.GetNote(first)->StartTicks)
+            ++last;
+        int column = 0;
+        int previousY = 0;
+        bool any = false;
+        for (int i = first; i <= last; ++i) {
+            tCXNoteEx& note = *voice.GetNote(i);
+            const tAccidentalType type = note.GetDisplayAccidental().GetType();
+            if (type == atNoAccidental)
+                continue;
+            if (any && std::abs(note.BasePoint.y - previousY) < 3 * m_step)
+                column = std::min(column + 1, 2);
+            else
+                column = 0;
+            note.SetAccidentalColumn(column + (type == atDoubleFlat ? 1 : 0));
+            previousY = note.BasePoint.y;
+            any = true;
+        }
+        first = last + 1;
+    }
+}
+
+void tCXStaffControl::ShiftCollisions()
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list)
+        return;
+    std::vector<tCXNoteEx*> notes;
+    for (tCXStaffVoice* voice : list->GetVisibleVoices())
+        for (tCXNoteEx* note : *voice)
+            notes.push_back(note);
+    // Pairs at the same x and tick on one staff that lie closer than a step.
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        for (std::size_t j = i + 1; j < notes.size(); ++j) {
+            tCXNoteEx& a = *notes[i];
+            tCXNoteEx& b = *notes[j];
+            if (a.StartTicks != b.StartTicks || a.StaveIndex != b.StaveIndex || a.BasePoint.x != b.BasePoint.x ||
+                a.Rest != b.Rest)
+                continue;
+            const int dy = std::abs(a.BasePoint.y - b.BasePoint.y);
+            if (dy >= m_step - 1)
+                continue;
+            const int overlap = a.HeadRect().right - b.HeadRect().left;
+            if (overlap <= 0)
+                continue;
+            const int shift = dy == 0 || dy == m_step ? overlap : overlap * 2 / 3;
+            b.OffsetPoint.x = shift;
+            b.SetAccidentalColumn(b.AccidentalColumn() + 1);
+        }
+    }
+}
+
+void tCXStaffControl::SetClickRects(tCXStaffVoice& voice)
+{
+    const int quarter = NoteSpacing(840, false);
+    for (int i = 0; i < voice.Count(); ++i) {
+        tCXNoteEx& note = *voice.GetNote(i);
+        const int x = note.BasePoint.x;
+        int l = i > 0 ? voice.GetNote(i - 1)->ColumnWidth() : quarter;
+        const bool firstOfBar = i == 0 || voice.GetNote(i - 1)->BarNumber != note.BarNumber;
+        if (firstOfBar)
+            l = std::max(l, x - BarLeftOf(note));
+        int r = note.ColumnWidth();
+        if (note.BarlineCode != 0 || i == voice.Count() - 1)
+            r = std::max(r, BarRightOf(note) - x);
+        const int g = note.BoundsRect().right - note.BoundsRect().left;
+        const tRect row = NoteRow(note);
+        note.SetClickRect({x - (l / 4 - 1) - g / 3, row.Top, x + r / 4 + g / 3, row.Bottom});
+    }
+}
+
+void tCXStaffControl::PlaceInputCursor()
+{
+    tCXEditVoice* edit = EditVoice();
+    if (!edit || !edit->CursorShown)
+        return;
+    (void)GetCursorRect({edit->CursorIndex(), edit->CursorGap(), edit->StaffIndex(), -1}, true);
+}
+
+// ---- staff margins ------------------------------------------------------------
+
+void tCXStaffControl::FitStaveMargins(bool reset, int staff, int highest, int lowest)
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list)
+        return;
+    tSystem& system = list->System();
+    tStave* stave = system.GetStave(staff);
+    if (!stave)
+        return;
+    if (reset) {
+        stave->SetBaseTopMarginPct(300);
+        stave->SetBaseBottomMarginPct(260);
+    }
+    const tStaveMarks* marks = list->StaveMarks(staff);
+    const int partner = system.PartnerOf(staff);
+    const bool lowerOfPair = stave->Braced && partner >= 0 && partner < staff;
+    const bool upperOfPair = stave->Braced && partner > staff;
+    auto yPct = [&](int pitch) { return stave->PitchToY(pitch) * 100 / std::max(stave->Spacing(), 1); };
+
+    int t = stave->BaseTopMarginPct();
+    if (highest >= 0 && !lowerOfPair) {
+        t = 50 - yPct(highest);
+        if (marks && marks->HighestStemPitch >= 0) {
+            const int anchor = m_renderer ? -m_renderer->StemLength(4, true) : 350;
+            t = std::max(t, 50 - yPct(marks->HighestStemPitch) - anchor + 310);
+        }
+        t = std::max(t, stave->BaseTopMarginPct());
+        if (reset)
+            stave->SetBaseTopMarginPct(t);
+        if (marks && marks->LabelMarks[0])
+            t += 320;
+        if (marks && marks->ChordSymbols)
+            t += 250;
+    }
+    if (marks && marks->Tuplets)
+        t += 140;
+    const bool swing = staff == 0 && (list->SwingMode() & 1) != 0;
+    if (stave->Label() && swing)
+        t = std::max(t, 600);
+    else if (stave->Label() || swing)
+        t = std::max(t, 400);
+    stave->SetTopMarginPct(t);
+
+    int b = stave->BaseBottomMarginPct();
+    if (lowest >= 0 && !upperOfPair) {
+        b = std::max(0, yPct(lowest) - 350);
+        if (marks && marks->LowestStemDownPitch >= 0) {
+            const int anchor = m_renderer ? m_renderer->StemLength(4, false) : 350;
+            b = std::max(b, yPct(marks->LowestStemDownPitch) - 350 + anchor + 310);
+        } else {
+            b += 100;
+        }
+        if (reset)
+            stave->SetBaseBottomMarginPct(b);
+        if (marks && marks->LabelMarks[1])
+            b += 320;
+        if (marks && marks->Coloured)
+            b += 200;
+        b = std::max(b, stave->BaseBottomMarginPct());
+    }
+    stave->SetBottomMarginPct(b);
+}
+
+void tCXStaffControl::FitAllStaveMargins(bool reset)
+{
+    tCXVoiceListStaff* list = GetVoiceList();
+    if (!list)
+        return;
+    if (auto* edit = dynamic_cast<tCXEditVoiceManager*>(InstrumentManager()); edit && edit->GetDragState() >= 2)
+        return;
+    for (int i = 0; i < list->System().Count(); ++i) {
+        const tStave* stave = list->System().GetStave(i);
+        const tStaveMarks* marks = list->StaveMarks(i);
+        FitStaveMargins(reset, i, marks ? marks->HighestPitch : stave->HighestPitch,
+                        marks ? marks->LowestPitch : stave->LowestPitch);
+    }
+}

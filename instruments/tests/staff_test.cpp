@@ -1,0 +1,509 @@
+#include "instruments/staffcontrol.h"
+
+#include <gtest/gtest.h>
+
+#include "instruments/tests/recording_manager.h"
+#include "instruments/tests/staff_fixture.h"
+#include "music/labels.h"
+
+namespace {
+
+using Shape = tRecordingCanvas::ShapeCall::tKind;
+
+}  // namespace
+
+// ---- control ----------------------------------------------------------------
+
+TEST(StaffControl, ZoomGivesTheStepWithinItsLimits)
+{
+    tStaffFixture f;
+    struct Case { int zoom, step; };
+    for (const Case c : {Case{40, 5}, Case{350, 30}, Case{100, 10}, Case{155, 15}}) {
+        f.staff.SetZoom(c.zoom);
+        EXPECT_EQ(f.staff.Step(), c.step) << c.zoom;
+        EXPECT_EQ(f.list.Sheet().StaffSpacing(), c.step);
+    }
+    f.Layout();
+    f.staff.SetZoom(159);   // the same step: nothing to lay out again
+    EXPECT_EQ(f.staff.PendingLayout(), 4);
+}
+
+TEST(StaffControl, RangeFollowsTheMarginsAndAvoidsBlackKeys)
+{
+    tStaffFixture f;
+    f.list.System().GetStave(0)->SetBottomMarginPixels(140);   // 14 steps
+    EXPECT_EQ(f.staff.LowestPitch(), 21);
+    // 76 + 24 x 30 div 70 = 86, a D: white; 5 more pixels give 87 (D#), lowered.
+    f.list.System().GetStave(0)->SetTopMarginPixels(30);
+    EXPECT_EQ(f.staff.HighestPitch(), 86);
+    f.list.System().GetStave(0)->SetTopMarginPixels(33);
+    EXPECT_EQ(f.staff.HighestPitch(), 86);
+}
+
+TEST(StaffControl, MissingFontLeavesNoRenderer)
+{
+    tStaffFixture f;
+    f.staff.SetFontsFolder(StaffFontsFolder(false));
+    EXPECT_FALSE(f.staff.SetMusicFont(2));
+    EXPECT_EQ(f.staff.MusicFontStyle(), 0);
+    EXPECT_EQ(f.staff.Renderer(), nullptr);
+    f.Add(64);
+    f.Render();   // steps needing the renderer are skipped
+    EXPECT_TRUE(f.canvas.texts.empty());
+}
+
+TEST(StaffControl, PitchRangeMessageFitsMarginsOnlyWithADragToneManager)
+{
+    tStaffFixture f;
+    f.Add(64);
+    f.Layout();
+    const int top = f.Stave().TopMarginPct();
+    f.manager.SetPitchRange(40, 100);   // broadcasts 35
+    EXPECT_GT(f.Stave().TopMarginPct(), top);
+
+    tStaffFixture g;
+    tCXStandaloneManager viewer;
+    viewer.SetVoiceList(&g.list);
+    g.staff.SetInstrumentManager(&viewer);
+    g.Add(64);
+    g.Layout();
+    const int before = g.Stave().TopMarginPct();
+    g.staff.HandleMessage(viewer, imPitchRangeChanged, {});
+    EXPECT_EQ(g.Stave().TopMarginPct(), before);
+    g.staff.SetInstrumentManager(nullptr);
+}
+
+// ---- layout ---------------------------------------------------------------------
+
+TEST(StaffLayout, SpacingModesAndTheShortNoteUnit)
+{
+    tStaffFixture f(2000);
+    f.list.Sheet().SetShortestNoteValue(4);
+    tCXNoteEx* quarter = f.Add(64, 4);
+    tCXNoteEx* half = f.Add(65, 5);
+    f.Add(67, 4);
+    f.staff.SetNoteSpacing(0);
+    f.Layout();
+    EXPECT_EQ(half->ColumnWidth(), 2 * quarter->ColumnWidth());
+    f.staff.SetNoteSpacing(3);
+    f.Layout();
+    EXPECT_EQ(half->ColumnWidth(), quarter->ColumnWidth());
+
+    tStaffFixture g(2000);
+    g.list.Sheet().SetShortestNoteValue(2);
+    g.list.Sheet().Flag = 1;   // short-note option
+    tCXNoteEx* sixteenth = g.Add(64, 2);
+    g.Add(64, 2);
+    g.Layout();
+    EXPECT_EQ(g.staff.SpacingReference(), 210);
+    EXPECT_EQ(sixteenth->ColumnWidth(), 21);   // 210 % of step 10
+}
+
+TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
+{
+    tStaffFixture f(200, 300, 0);
+    for (int i = 0; i < 12; ++i)
+        f.Add(64 + i % 5, 4);
+    f.Layout();
+    EXPECT_GT(f.list.Sheet().Bars().Count(), 1);
+    EXPECT_GT(f.list.Sheet().LineCount(), 1);
+    EXPECT_EQ(f.voice->GetNote(0)->BarNumber, 0);
+    EXPECT_GT(f.voice->LastNote()->BarNumber, 0);
+}
+
+TEST(StaffLayout, ATooNarrowStaffStillLaysOut)
+{
+    tStaffFixture f(30, 100, 0);
+    f.Add(64);
+    f.Add(65);
+    f.Layout();
+    EXPECT_EQ(f.staff.PendingLayout(), 4);
+    EXPECT_GE(f.list.Sheet().LineCount(), 1);
+}
+
+TEST(StaffLayout, HiddenColumnsTakeNoWidthUnlessShown)
+{
+    tStaffFixture f(2000);
+    tCXNoteEx* first = f.Add(64);
+    first->SetFlag(kNoteFlagFillerRest, true);
+    tCXNoteEx* second = f.Add(65);
+    f.Layout();
+    EXPECT_EQ(second->BasePoint.x, first->BasePoint.x);
+    f.list.SetVoicesDisplayFlag(true);
+    f.Layout();
+    EXPECT_GT(second->BasePoint.x, first->BasePoint.x);
+}
+
+TEST(StaffLayout, RestPositionsAndNameLabelMargin)
+{
+    tStaffFixture f;
+    f.list.System().GetStave(0)->Clef = kClefBass;
+    tCXNoteEx* rest = f.Add(-1);
+    f.Layout();
+    EXPECT_EQ(rest->BasePoint.y, f.RowTop() + f.Stave().PitchToY(52));
+
+    tStaffFixture g;
+    g.list.Sheet().SetStaveLabel(0, "Voice");
+    g.Add(64);
+    g.Layout();
+    EXPECT_GE(g.Stave().TopMarginPct(), 400);
+}
+
+// ---- pointer input ---------------------------------------------------------------
+
+TEST(StaffInput, PitchAtYOnTrebleAndBassStaves)
+{
+    tStaffFixture f;
+    f.Add(64);
+    f.Layout();
+    const int t = f.RowTop();
+    struct Case { int dy, pitch; };
+    for (const Case c : {Case{0, 77}, Case{5, 76}, Case{2, 77}, Case{20, 71}})
+        EXPECT_EQ(f.staff.PitchAtY(t + c.dy), c.pitch) << c.dy;
+
+    // A very low note gives a deep bottom margin: far below the staff the
+    // diatonic index turns negative and must still give a pitch in range.
+    f.Add(12);
+    f.Layout();
+    const int bottom = f.Stave().GetRowRect(0).bottom - 1;
+    ASSERT_GT(bottom - f.RowTop(), 200);
+    EXPECT_EQ(f.staff.PitchAtY(bottom), 48);   // a treble staff's lower bound
+
+    f.list.System().GetStave(0)->Clef = kClefBass;
+    f.Layout();
+    EXPECT_LE(f.staff.PitchAtY(0), 72);
+}
+
+TEST(StaffInput, GrandStaffSwitchesToTheOtherHalf)
+{
+    tStaffFixture f;
+    f.list.System().SetStaffKind(kStaffKindGrand);
+    f.voice->SetStaffIndex(0);
+    f.Add(64);
+    f.Layout();
+    const int t = f.RowTop(0);
+    // B3 lies 2.5 spacings below the treble staff's bottom line (D4 is half a step below it).
+    const int b3 = t + f.Stave(0).PitchToY(59);
+    EXPECT_EQ(f.staff.PitchAtY(b3), 60);
+    const int bassTop = f.RowTop(1);
+    EXPECT_EQ(f.staff.PitchAtY(bassTop + f.Stave(1).PitchToY(50)), 50);
+    EXPECT_EQ(f.staff.PitchAtY(f.RowTop(0) + f.Stave(0).PitchToY(57)), 59);
+}
+
+TEST(StaffInput, PressOnAGivenNoteQueriesThenClicksAndHoldsPitch)
+{
+    tStaffFixture f;
+    tCXNoteEx* given = f.Add(64);
+    given->Relation = qrPreselected;
+    f.Add(67);
+    f.Layout();
+    tRecordingManager recorder;
+    recorder.VoiceList = &f.list;
+    f.staff.SetInstrumentManager(&recorder);
+    recorder.Log.clear();
+    const tRect interior = f.staff.InteriorRect();
+    const int x = given->BasePoint.x + interior.Left;
+    const int y = given->BasePoint.y + interior.Top;
+    f.staff.MouseDown(tMouseButton::Left, x, y);
+    ASSERT_GE(recorder.Codes().size(), 2u);
+    EXPECT_EQ(recorder.Codes()[0], imNoteClicked);   // the query is not logged; 7 comes first
+    recorder.Log.clear();
+    f.staff.MouseMove(x, y + 20);
+    EXPECT_TRUE(recorder.Codes().empty());   // no pitch change while held
+    f.staff.MouseUp(tMouseButton::Left, x, y);
+
+    recorder.Log.clear();
+    f.staff.MouseDown(tMouseButton::Right, x, y);
+    EXPECT_EQ(recorder.Codes().front(), imRightClick);
+    f.staff.SetInstrumentManager(&f.manager);
+}
+
+TEST(StaffInput, SidewaysDragChoosesTheAccidental)
+{
+    tStaffFixture f;
+    f.Add(64);
+    f.Layout();
+    f.staff.MouseAccidentals = true;
+    const tRect interior = f.staff.InteriorRect();
+    f.staff.MouseDown(tMouseButton::Left, 100 + interior.Left, 5);
+    f.staff.SetTonePitch(65);
+    f.staff.MouseAccidental(65, 141);
+    EXPECT_EQ(f.manager.Accidental().GetType(), atSharp);
+    f.staff.MouseAccidental(65, 100);
+    EXPECT_EQ(f.manager.Accidental().GetType(), atNoAccidental);
+}
+
+// ---- drawing ----------------------------------------------------------------------
+
+TEST(StaffDrawing, OneStaffHasNoSystemLineAndNoBrace)
+{
+    tStaffFixture f;
+    f.Add(64);
+    f.Render();
+    EXPECT_TRUE(f.pictures.Of("brace").empty());
+    const int left = f.Stave().Rows()[0].left;
+    for (const auto& line : f.canvas.lines)
+        EXPECT_FALSE(line.x1 == left && line.x2 == left) << line.y1 << " " << line.y2;
+}
+
+TEST(StaffDrawing, FlatsOfTheKeyOnABassStaff)
+{
+    tStaffFixture f;
+    f.list.Key().SetSignature(-3);
+    f.list.System().GetStave(0)->Clef = kClefBass;
+    f.Add(48);
+    f.Render();
+    std::vector<int> ys;
+    for (const auto& t : f.canvas.texts)
+        if (tRecordingCanvas::Describe(t.text) == "62")
+            ys.push_back(t.y);
+    ASSERT_EQ(ys.size(), 3u);
+    const tStave& s = f.Stave();
+    EXPECT_EQ(ys[1] - ys[0], s.PitchToY(52) - s.PitchToY(47));   // B2 then E3
+    EXPECT_EQ(ys[2] - ys[0], s.PitchToY(45) - s.PitchToY(47));   // then A2
+}
+
+TEST(StaffDrawing, NoteColoursByRelationAndFlag)
+{
+    tStaffFixture f;
+    tCXNoteEx* note = f.Add(64);
+    note->Relation = qrPreselected;
+    f.Render();
+    auto headColour = [&] {
+        for (const auto& t : f.canvas.texts)
+            if (tRecordingCanvas::Describe(t.text) == "CF")
+                return t.colour;
+        return 0xFFFFFFFFu;
+    };
+    EXPECT_EQ(headColour(), StaffColours::kMaroon);
+    note->SetFlag(kNoteFlagInputRest, true);
+    f.Render();
+    EXPECT_EQ(headColour(), StaffColours::kSilver);
+}
+
+TEST(StaffDrawing, TieOverALineBreakDrawsTwoCurves)
+{
+    tStaffFixture f(260);
+    for (int i = 0; i < 24; ++i)
+        f.Add(64);
+    f.Layout();
+    int tied = -1;
+    for (int i = 1; i < f.voice->Count(); ++i)
+        if (f.list.Sheet().Bars().GetBar(f.voice->GetNote(i)->BarNumber)->LineIndex >
+            f.list.Sheet().Bars().GetBar(f.voice->GetNote(i - 1)->BarNumber)->LineIndex)
+            tied = i;
+    ASSERT_GT(tied, 0);
+    f.voice->GetNote(tied)->Tied = true;
+    f.Render();
+    EXPECT_EQ(f.canvas.ShapesOf(Shape::Bezier).size(), 2u);
+    f.voice->GetNote(tied)->Tied = false;
+    f.voice->GetNote(1)->Tied = true;
+    f.Render();
+    EXPECT_EQ(f.canvas.ShapesOf(Shape::Bezier).size(), 1u);
+}
+
+TEST(StaffDrawing, ClosingBarKindThree)
+{
+    tStaffFixture f;
+    f.Add(64);
+    f.Render();
+    tStaffBar* bar = f.list.Sheet().Bars().GetBar(0);
+    bar->Flag = 3;
+    f.staff.InvalidateLayout(3);
+    f.canvas.Clear();
+    f.staff.RenderSheet({0, 0, f.staff.BitmapWidth(), f.staff.BitmapHeight()});
+    const int x = bar->Rect.right;
+    bool line = false;
+    for (const auto& l : f.canvas.lines)
+        line = line || (l.x1 == x - 6 && l.x2 == x - 6);
+    EXPECT_TRUE(line);
+    bool fill = false;
+    for (const auto* s : f.canvas.ShapesOf(Shape::FillRect))
+        fill = fill || (s->points[0] == x - 3 && s->points[2] == x);
+    EXPECT_TRUE(fill);
+}
+
+TEST(StaffDrawing, EmptyEditVoiceCursorAtTheFirstBar)
+{
+    tStaffFixture f;
+    f.voice->CursorShown = true;
+    f.Render();
+    const tRect cursor = f.staff.CursorRect();
+    const tStaffBar* bar = f.list.Sheet().Bars().GetBar(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(cursor.Left, bar->Rect.left + f.list.Sheet().StartGapPixels());
+    EXPECT_EQ(cursor.Width(), 20);
+    EXPECT_EQ(f.pictures.Of("cursor").size(), 1u);
+}
+
+// ---- scrolling and overlays ------------------------------------------------------
+
+namespace {
+
+// A real-time list of many bars in a short staff.
+struct tRealTimeFixture {
+    tRecordingCanvas canvas;
+    tRecordingPictures pictures;
+    tCXVoiceListRhythm list;
+    tCXStaffVoice* voice = nullptr;
+    tCXStandaloneManager manager;   // after the list: it reads the list when it goes
+    tCXStaffControl staff;
+
+    explicit tRealTimeFixture(int bars, int height = 120, int tempo = 120)
+    {
+        staff.SetFontsFolder(StaffFontsFolder(true));
+        staff.SetSheetCanvas(&canvas);
+        EXPECT_TRUE(staff.SetMusicFont(1));
+        staff.SetStaffPictures(&pictures);
+        list.TimeSignature().SetPreset(1);
+        list.System().AddStave(kClefTreble, false);
+        auto owned = std::make_unique<tCXStaffVoice>(true, "main");
+        voice = owned.get();
+        voice->SetVisible(true);
+        list.Add(std::move(owned));
+        list.SetMainVoice(voice);
+        for (int i = 0; i < bars; ++i)
+            voice->AddNote(StaffNote(64, 6));
+        list.SetTempo(tempo);
+        list.Sheet().SetOption(3, true);
+        list.Sheet().SetOption(8, true);
+        manager.SetVoiceList(&list);
+        staff.SetInstrumentManager(&manager);
+        staff.SetBounds(0, 0, 300, height);
+        staff.InvalidateLayout(0);
+        staff.LayoutAll();
+    }
+    ~tRealTimeFixture() { staff.SetInstrumentManager(nullptr); }
+    TManualMainTimer& Timer() { return static_cast<TManualMainTimer&>(staff.ScrollTimer()); }
+};
+
+}  // namespace
+
+TEST(StaffScrolling, AFittingSheetHidesTheScrollBar)
+{
+    tRealTimeFixture f(1, 400);
+    EXPECT_FALSE(f.staff.ScrollBarActive());
+    EXPECT_FALSE(f.staff.ScrollBar().Visible);
+    EXPECT_EQ(f.staff.ViewRect().Top, 0);
+}
+
+TEST(StaffScrolling, PageFollowingGlidesOneLinePerBar)
+{
+    tRealTimeFixture f(12);
+    ASSERT_TRUE(f.staff.ScrollBarActive());
+    const tVisibleRange range = f.staff.VisibleRange();
+    ASSERT_GE(range.LastBar, 0);
+    // The bar before the last visible one: the next line must come into view.
+    f.staff.ScrollToBar(range.LastBar);
+    ASSERT_TRUE(f.Timer().Running());
+    EXPECT_EQ(f.Timer().Interval(), 100);
+    const int lineHeight = f.list.Sheet().Metrics.LineHeight;
+    const int barMs = RealTime::RoundHalfEven(f.list.TimeSignature().BarDurationMs(120));
+    const int start = f.staff.ViewRect().Top;
+    f.Timer().Advance(barMs + 100);
+    EXPECT_FALSE(f.Timer().Running());
+    EXPECT_EQ(f.staff.ViewRect().Top, start + lineHeight);
+}
+
+TEST(StaffScrolling, JumpsAboveTheViewAndNeverAnimatesTheLastLine)
+{
+    tRealTimeFixture f(12);
+    f.staff.SetScrollPosition(f.staff.ScrollBar().Max);
+    f.staff.ScrollToBar(0);
+    EXPECT_EQ(f.staff.ViewRect().Top, f.list.Sheet().LineRects[0].top);
+    EXPECT_FALSE(f.Timer().Running());
+    f.staff.ScrollToBar(f.list.Sheet().Bars().Count() - 1);
+    EXPECT_FALSE(f.Timer().Running());
+}
+
+TEST(StaffScrolling, ABarOfNoDurationNeverAnimates)
+{
+    tRealTimeFixture f(12, 120, 0);
+    f.staff.ScrollToBar(f.staff.VisibleRange().LastBar);
+    EXPECT_FALSE(f.Timer().Running());
+}
+
+TEST(StaffScrolling, WheelMovesTheScrollBar)
+{
+    tRealTimeFixture f(12);
+    f.staff.SetScrollPosition(50);
+    f.staff.MouseWheel(120);
+    EXPECT_EQ(f.staff.ScrollBar().Position, 38);
+}
+
+TEST(StaffOverlays, ShortTapIsATriangleOnly)
+{
+    tRealTimeFixture f(4, 400);
+    f.list.Sheet().SetOption(4, true);
+    auto clap = std::make_unique<tClap>();
+    clap->Time = 100;
+    clap->NoteIndex = 0;
+    f.list.Claps().Add(std::move(clap));
+    f.canvas.Clear();
+    f.staff.HandleMessage(f.manager, imTapDown, {});
+    tClap& c = *f.list.Claps().LastClap();
+    c.ReleaseTime = 110;
+    c.ReleaseNoteIndex = 0;
+    f.staff.HandleMessage(f.manager, imTapUp, {});
+    EXPECT_EQ(f.canvas.ShapesOf(Shape::Triangle).size(), 2u);   // once at down, once at up
+    EXPECT_TRUE(f.canvas.lines.empty());
+    // A long one adds its line and the end triangle.
+    c.ReleaseTime = 1500;
+    f.canvas.Clear();
+    f.staff.HandleMessage(f.manager, imTapUp, {});
+    EXPECT_EQ(f.canvas.ShapesOf(Shape::Triangle).size(), 2u);
+    EXPECT_EQ(f.canvas.lines.size(), 1u);
+}
+
+TEST(StaffOverlays, EvaluationIconsByColourIndex)
+{
+    tRealTimeFixture f(4, 400);
+    const int colours[4] = {4, 7, 2, 3};
+    for (int i = 0; i < 4; ++i)
+        f.voice->GetNote(i)->ColourIndex = static_cast<std::uint8_t>(colours[i]);
+    f.pictures.calls.clear();
+    f.staff.PaintOverlays();
+    std::vector<int> shown;
+    for (const auto& c : f.pictures.Of("icon"))
+        shown.push_back(c.index);
+    EXPECT_EQ(shown, (std::vector<int>{4, 2, 3}));
+}
+
+TEST(StaffOverlays, PitchCurveOnlyWhenShown)
+{
+    tRecordingCanvas canvas;
+    tCXVoiceListPitch list;
+    list.TimeSignature().SetPreset(1);
+    list.System().AddStave(kClefTreble, false);
+    auto owned = std::make_unique<tCXStaffVoice>(true, "main");
+    tCXStaffVoice* voice = owned.get();
+    voice->SetVisible(true);
+    list.Add(std::move(owned));
+    list.SetMainVoice(voice);
+    voice->AddNote(StaffNote(64, 6));
+    voice->AddNote(StaffNote(0, 6));   // a note of no length keeps its points on itself
+    voice->LastNote()->SetPitch(65);
+    list.SetTempo(120);
+    tCXStandaloneManager manager;
+    manager.SetVoiceList(&list);
+    tCXStaffControl staff;
+    staff.SetFontsFolder(StaffFontsFolder(true));
+    staff.SetSheetCanvas(&canvas);
+    ASSERT_TRUE(staff.SetMusicFont(1));
+    staff.SetInstrumentManager(&manager);
+    staff.SetBounds(0, 0, 600, 300);
+    staff.LayoutAll();
+    for (int i = 0; i < 3; ++i) {
+        auto item = std::make_unique<tPitchItem>();
+        item->StartTime = 100 + 200 * i;
+        item->Pitch = 64;
+        list.Pitches().Add(std::move(item));
+    }
+    canvas.Clear();
+    staff.HandleMessage(manager, imPitchDetected, &list.Pitches());
+    EXPECT_TRUE(canvas.lines.empty());
+    staff.SetShowPitchCurve(true);
+    staff.HandleMessage(manager, imPitchDetected, &list.Pitches());
+    EXPECT_EQ(canvas.lines.size(), 2u);
+    staff.SetInstrumentManager(nullptr);
+}
