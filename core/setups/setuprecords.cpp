@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/dialoghelpers.h"
 #include "core/streams.h"
 #include "music/builtintones.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
 
 namespace {
 
@@ -198,6 +201,66 @@ bool RhythmRecordHasExtras(const tRhythmRecord& record)
 
 }  // namespace DataAxs
 
+// ---- tLessonSongReference ---------------------------------------------------
+
+namespace {
+
+constexpr int kTxtSongsNotFound = 1985;
+
+tSongVoiceFlags FlagsFromMask(std::uint8_t mask)
+{
+    tSongVoiceFlags flags{};
+    for (int v = 0; v < kSongRefVoiceCount; ++v)
+        flags[static_cast<std::size_t>(v)] = ((mask >> v) & 1) != 0;
+    return flags;
+}
+
+std::int16_t SignedWord(const std::uint8_t* record, int offset)
+{
+    return static_cast<std::int16_t>(RecordWord(record, offset));
+}
+
+}  // namespace
+
+tLessonSongReference::tLessonSongReference(std::int64_t songId, std::uint8_t usedVoiceMask, std::uint8_t evalVoice,
+                                           std::int32_t firstBar, std::int32_t lastBar)
+    : SongID(songId), EvalVoice(evalVoice < kSongRefVoiceCount ? evalVoice : 0), FirstBar(firstBar),
+      LastBar(lastBar)
+{
+    SetVoiceFlags(FlagsFromMask(usedVoiceMask));
+}
+
+void tLessonSongReference::SetVoiceFlags(const tSongVoiceFlags& flags)
+{
+    UsedVoices = flags;
+    UsedVoices[EvalVoice % kSongRefVoiceCount] = true;
+}
+
+void tLessonSongReference::SetEvaluatedVoice(int voice)
+{
+    if (voice < 0 || voice >= kSongRefVoiceCount)
+        return;
+    EvalVoice = static_cast<std::uint8_t>(voice);
+    UsedVoices[static_cast<std::size_t>(voice)] = true;
+}
+
+std::uint8_t tLessonSongReference::UsedVoiceMask() const
+{
+    std::uint8_t mask = 0;
+    for (int v = 0; v < kSongRefVoiceCount; ++v)
+        if (UsedVoices[static_cast<std::size_t>(v)])
+            mask = static_cast<std::uint8_t>(mask | 1u << v);
+    return mask;
+}
+
+bool tLessonSongReference::SameAs(const tLessonSongReference& other) const
+{
+    return SongID == other.SongID && UsedVoices == other.UsedVoices && EvalVoice == other.EvalVoice
+           && FirstBar == other.FirstBar && LastBar == other.LastBar;
+}
+
+// ---- tLessonSongRefList --------------------------------------------------------
+
 bool tLessonSongRefList::LoadFromStream(tStream& stream)
 {
     m_refs.clear();
@@ -220,10 +283,12 @@ bool tLessonSongRefList::LoadFromStream(tStream& stream)
         for (int k = 7; k >= 0; --k)
             id = id << 8 | b[k];
         r.SongID = static_cast<std::int64_t>(id);
-        r.VoiceFlags = b[8];
-        r.EvalVoice = b[9];
-        r.Value1 = RecordWord(b, 10);
-        r.Value2 = RecordWord(b, 12);
+        // The mask is taken as stored: the evaluated voice counts as used only
+        // from the next SetVoiceFlags or save on.
+        r.UsedVoices = FlagsFromMask(b[8]);
+        r.EvalVoice = b[9] < kSongRefVoiceCount ? b[9] : 0;
+        r.FirstBar = SignedWord(b, 10);
+        r.LastBar = SignedWord(b, 12);
         m_refs.push_back(r);
     }
     return true;
@@ -237,13 +302,34 @@ int tLessonSongRefList::SaveToStream(tStream& stream) const
         const auto id = static_cast<std::uint64_t>(r.SongID);
         for (int k = 0; k < 8; ++k)
             b[k] = static_cast<std::uint8_t>(id >> (8 * k));
-        b[8] = r.VoiceFlags;
+        b[8] = static_cast<std::uint8_t>(r.UsedVoiceMask() | 1u << (r.EvalVoice % kSongRefVoiceCount));
         b[9] = r.EvalVoice;
-        SetRecordWord(b, 10, r.Value1);
-        SetRecordWord(b, 12, r.Value2);
+        SetRecordWord(b, 10, static_cast<std::uint16_t>(static_cast<std::int16_t>(r.FirstBar)));
+        SetRecordWord(b, 12, static_cast<std::uint16_t>(static_cast<std::int16_t>(r.LastBar)));
         written += static_cast<int>(stream.Write(b, sizeof b));
     }
     return written;
+}
+
+const tLessonSongReference* tLessonSongRefList::FindByID(std::int64_t id) const
+{
+    for (const auto& r : m_refs)
+        if (r.SongID == id)
+            return &r;
+    return nullptr;
+}
+
+void tLessonSongRefList::CollectSongIDs(std::vector<std::int64_t>& ids) const
+{
+    for (const auto& r : m_refs)
+        if (std::find(ids.begin(), ids.end(), r.SongID) == ids.end())
+            ids.push_back(r.SongID);
+}
+
+void tLessonSongRefList::ResetVoiceFlags()
+{
+    for (auto& r : m_refs)
+        r.SetVoiceFlags(tSongVoiceFlags{});
 }
 
 bool tLessonSongRefList::ResolveSongs(ISongDatabase& database)
@@ -258,13 +344,20 @@ bool tLessonSongRefList::ResolveSongs(ISongDatabase& database)
 
 int tLessonSongRefList::ReplaceSongID(bool remove, std::int64_t oldId, std::int64_t newId)
 {
-    const int found = static_cast<int>(std::count_if(m_refs.begin(), m_refs.end(),
-                                                     [&](const tLessonSongReference& r) { return r.SongID == oldId; }));
-    if (remove)
-        std::erase_if(m_refs, [&](const tLessonSongReference& r) { return r.SongID == oldId; });
-    else
-        for (auto& r : m_refs)
-            if (r.SongID == oldId)
-                r.SongID = newId;
-    return found;
+    int count = 0;
+    for (std::size_t i = 0; i < m_refs.size();) {
+        if (m_refs[i].SongID != oldId) {
+            ++i;
+            continue;
+        }
+        ++count;
+        if (remove) {
+            m_refs.erase(m_refs.begin() + static_cast<std::ptrdiff_t>(i));
+            DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtSongsNotFound), {1}), "");
+        } else {
+            m_refs[i].SongID = newId;
+            ++i;
+        }
+    }
+    return count;
 }

@@ -113,14 +113,35 @@ bool RhythmOptionFlag(const tRhythmRecord& record, int option);
 bool RhythmRecordHasExtras(const tRhythmRecord& record);
 }  // namespace DataAxs
 
-// One song used by a rhythm or melody setup (14 bytes stored).
+class tCXSong;   // a song of a song database (courses/); never owned here
+
+constexpr int kSongRefVoiceCount = 8;
+using tSongVoiceFlags = std::array<bool, kSongRefVoiceCount>;
+
+// One song used by a rhythm or melody setup (14 bytes stored): which song,
+// which of its voices play, which voice is evaluated, which bars are used.
 struct tLessonSongReference {
+    tLessonSongReference() = default;
+    // usedVoiceMask bit v: voice v is used; the evaluated voice always is.
+    tLessonSongReference(std::int64_t songId, std::uint8_t usedVoiceMask, std::uint8_t evalVoice,
+                         std::int32_t firstBar, std::int32_t lastBar);
+
+    // Used voices := flags, with the evaluated voice forced to used.
+    void SetVoiceFlags(const tSongVoiceFlags& flags);
+    // Evaluated voice := voice (0..7, others ignored), and marked used.
+    void SetEvaluatedVoice(int voice);
+    // Bit v set when voice v is used.
+    std::uint8_t UsedVoiceMask() const;
+    // Everything stored is equal; the song pointer is not compared.
+    bool SameAs(const tLessonSongReference& other) const;
+    bool operator==(const tLessonSongReference& other) const { return SameAs(other); }
+
     std::int64_t SongID = 0;
-    std::uint8_t VoiceFlags = 0;
-    std::uint8_t EvalVoice = 0;
-    std::uint16_t Value1 = 0;
-    std::uint16_t Value2 = 0;
-    bool operator==(const tLessonSongReference&) const = default;
+    tSongVoiceFlags UsedVoices{};
+    std::uint8_t EvalVoice = 0;        // 0..7
+    std::int32_t FirstBar = 0;         // stored as signed 16 bits; -1 and -1: the whole song
+    std::int32_t LastBar = 0;
+    tCXSong* Song = nullptr;           // attached by resolving; not owned, not stored
 };
 constexpr int kSongReferenceSize = 14;
 
@@ -130,7 +151,7 @@ public:
     virtual ~ISongDatabase() = default;
     virtual bool Open(bool keepSongList) = 0;
     virtual void Close(bool keepSongList) = 0;
-    // Attaches the song of the reference and refreshes it; false when missing.
+    // Attaches the song of the reference and renews its ID; false when missing.
     virtual bool ResolveSong(tLessonSongReference& reference) = 0;
     // Tells the user that count references were dropped.
     virtual void ReportMissingSongs(int count) = 0;
@@ -140,17 +161,28 @@ class tLessonSongRefList {
 public:
     int Count() const { return static_cast<int>(m_refs.size()); }
     const tLessonSongReference& GetReference(int index) const { return m_refs[static_cast<std::size_t>(index)]; }
+    tLessonSongReference& GetReference(int index) { return m_refs[static_cast<std::size_t>(index)]; }
     void Add(const tLessonSongReference& reference) { m_refs.push_back(reference); }
     void Clear() { m_refs.clear(); }
     // Count, then that many references; false (list empty) when the stream
-    // holds fewer than the count says.
+    // holds fewer than the count says. An evaluated voice above 7 (a damaged
+    // file) reads as 0.
     bool LoadFromStream(tStream& stream);
     int SaveToStream(tStream& stream) const;   // 4 + 14 x count
     void Assign(const tLessonSongRefList& other) { m_refs = other.m_refs; }
+    // Same count and each pair SameAs, in order.
     bool SameAs(const tLessonSongRefList& other) const { return m_refs == other.m_refs; }
-    // Drops references to missing songs (reported); true when none was dropped.
+    // The first reference with exactly that ID, or null.
+    const tLessonSongReference* FindByID(std::int64_t id) const;
+    // Appends every reference's song ID that ids lacks.
+    void CollectSongIDs(std::vector<std::int64_t>& ids) const;
+    // Every reference: no voice used but the evaluated one.
+    void ResetVoiceFlags();
+    // Drops references to missing songs (reported once with their number),
+    // keeping the order; true when none was dropped.
     bool ResolveSongs(ISongDatabase& database);
-    // References to oldId: removed, or pointed at newId. Returns how many.
+    // References to oldId: removed (each with a box telling of one missing
+    // song), or pointed at newId. Returns how many.
     int ReplaceSongID(bool remove, std::int64_t oldId, std::int64_t newId);
 
 private:
