@@ -1,7 +1,9 @@
 #pragma once
 
 // The root of the answer evaluators that an exercise owns; the evaluators
-// themselves come with the exercise types.
+// themselves are in exercises/evaluators.h.
+
+#include <cstdint>
 
 class tBasicAnswerEvaluator {
 public:
@@ -9,4 +11,11 @@ public:
     virtual ~tBasicAnswerEvaluator() = default;
     tBasicAnswerEvaluator(const tBasicAnswerEvaluator&) = delete;
     tBasicAnswerEvaluator& operator=(const tBasicAnswerEvaluator&) = delete;
+
+    // A value of the owner's choosing (the exercise's setup, say); not read here.
+    void SetOwner(std::intptr_t value) { m_owner = value; }
+    std::intptr_t Owner() const { return m_owner; }
+
+private:
+    std::intptr_t m_owner = 0;
 };

@@ -1,0 +1,249 @@
+#include "exercises/melodydb.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/setups/exsetups.h"
+#include "music/editvoice.h"
+#include "music/voicelists.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr std::int64_t kSongId = 4711;
+
+// A song of two bars of 4/4: the melody on stave 0, an accompaniment on
+// stave `accompanimentStave` (the staves in between stay empty).
+struct Song {
+    tCXVoiceListStaff voices{true, 0};
+    tDatabaseSong entry;
+
+    explicit Song(std::vector<int> melody = {60, 62, 64, 65, 67, 69, 71, 72}, int accompanimentStave = 1)
+    {
+        voices.TimeSignature().SetPreset(4);
+        voices.System().AddStave(kClefTreble, false);
+        for (int s = 1; s <= accompanimentStave; ++s)
+            voices.System().AddStave(kClefBass, false);
+        AddVoice(melody, 0);
+        AddVoice({48, 43, 48, 43, 41, 43, 48, 36}, accompanimentStave);
+        entry = {&voices, true, 2, 96};
+    }
+    void AddVoice(const std::vector<int>& pitches, int stave)
+    {
+        auto voice = std::make_unique<tCXStaffVoice>(true);
+        tCXStaffVoice& v = *voice;
+        voices.Add(std::move(voice));
+        v.SetStaffIndex(stave);
+        v.SetVisible(true);
+        tLayoutSuspender suspend(v);
+        for (int pitch : pitches) {
+            auto note = std::make_unique<tCXNoteEx>(pitch, atNoAccidental, 1, 7);
+            note->SetNoteValue(4, 0, false);
+            v.AddNote(std::move(note));
+        }
+    }
+};
+
+class FakeLookup final : public ISongLookup {
+public:
+    explicit FakeLookup(Song& song) : m_song(song) { SongSource::SetLookup(this); }
+    ~FakeLookup() override { SongSource::SetLookup(nullptr); }
+    const tDatabaseSong* FindSong(std::int64_t id) override { return id == kSongId ? &m_song.entry : nullptr; }
+
+private:
+    Song& m_song;
+};
+
+// A reference in whichever stored form the setups hold.
+template <class R = tLessonSongReference>
+R Reference(std::uint8_t voices, int first, int last)
+{
+    R r;
+    r.SongID = kSongId;
+    r.EvalVoice = 0;
+    if constexpr (requires { r.UsedVoices; }) {
+        for (int v = 0; v < 8; ++v)
+            r.UsedVoices[static_cast<std::size_t>(v)] = (voices >> v) & 1;
+        r.FirstBar = first;
+        r.LastBar = last;
+    } else {
+        r.VoiceFlags = voices;
+        r.Value1 = static_cast<std::uint16_t>(first);
+        r.Value2 = static_cast<std::uint16_t>(last);
+    }
+    return r;
+}
+
+std::unique_ptr<tExSetupBase> SongSetup(int mode, int low, int high, int first = -1, int last = -1,
+                                        std::uint8_t voices = 1)
+{
+    auto setup = DataAxs::CreateExSetupForExercise(9);
+    auto* m = DataAxs::AsMelodyExSetup(setup.get());
+    m->QuestionSource = 0;
+    m->RootMode = static_cast<std::uint8_t>(mode);
+    m->RangeKind = 3;
+    m->Record[kMeRangeLow] = static_cast<std::uint8_t>(low);
+    m->Record[kMeRangeHigh] = static_cast<std::uint8_t>(high);
+    m->SongRefs.Add(Reference(voices, first, last));
+    return setup;
+}
+
+struct Question {
+    tCXVoiceListStaff list;
+    tCXStaffVoice* voice = nullptr;
+    explicit Question(int signature = 0) : list(true, signature)
+    {
+        list.System().AddStave(kClefTreble, false);
+        auto owned = std::make_unique<tCXStaffVoice>(true);
+        voice = owned.get();
+        list.Add(std::move(owned));
+    }
+    std::vector<int> Pitches(const tCXStaffVoice& v) const
+    {
+        std::vector<int> p;
+        for (const tCXNoteEx* note : v)
+            p.push_back(note->GetPitch());
+        return p;
+    }
+};
+
+TEST(SongSource, BarsCopyTheWholeVoiceOrTheirRange)
+{
+    Song song;
+    FakeLookup lookup(song);
+    struct Case {
+        int first;
+        int last;
+        std::vector<int> pitches;
+        int bars;
+    };
+    const Case cases[] = {
+        {-1, -1, {60, 62, 64, 65, 67, 69, 71, 72}, 2},
+        {1, 1, {67, 69, 71, 72}, 1},
+        {-1, 1, {60, 62, 64, 65, 67, 69, 71, 72}, 2},   // one bound -1: the whole voice and its bars
+        {0, -1, {60, 62, 64, 65, 67, 69, 71, 72}, 2},
+    };
+    for (const auto& c : cases) {
+        auto setup = SongSetup(3, 0, 127, c.first, c.last);
+        tVGMelodyDatabase source;
+        source.SetClapMode(false);
+        source.SetSetup(setup.get());
+        Question q;
+        ASSERT_TRUE(source.Generate(*q.voice, q.list));
+        EXPECT_EQ(q.Pitches(*q.voice), c.pitches) << c.first << ".." << c.last;
+        EXPECT_EQ(source.GetBarCount(false), c.bars) << c.first << ".." << c.last;
+        EXPECT_EQ(source.GetTempo(), 96);
+        EXPECT_EQ(q.list.TimeSignature().Preset(), 4);
+    }
+}
+
+TEST(SongSource, WithoutASongNoQuestionIsMade)
+{
+    Song song;
+    auto setup = SongSetup(0, 48, 84);
+    tVGMelodyDatabase source;
+    source.SetSetup(setup.get());
+    Question q;
+    EXPECT_FALSE(source.Generate(*q.voice, q.list));   // no lookup installed
+    EXPECT_EQ(source.GetBarCount(true), 1);
+}
+
+TEST(SongSource, TheSongsKeyShiftsByOctavesOnly)
+{
+    Song song;
+    FakeLookup lookup(song);
+    auto setup = SongSetup(2, 36, 96);
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        Rand::ScopedRandom random(seed);
+        tVGMelodyDatabase source;
+        source.SetClapMode(false);
+        source.SetSetup(setup.get());
+        Question q(3);
+        ASSERT_TRUE(source.Generate(*q.voice, q.list));
+        EXPECT_EQ(q.list.Key().Signature(), 0);   // the song's key replaces the chosen one
+        const int shift = q.voice->Item(0)->GetPitch() - 60;
+        EXPECT_EQ(shift % 12, 0) << shift;
+        EXPECT_GE(q.voice->LowestPitch(), 36);
+    }
+    Question q;
+    tVGMelodyDatabase source;
+    source.SetSetup(setup.get());
+    const auto choices = source.TranspositionChoices(song.voices, *song.voices.Item(0), q.list);
+    EXPECT_EQ(choices, (std::vector<int>{-24, -12, 0, 12, 24}));
+}
+
+TEST(SongSource, WithoutAFittingShiftTheLeastOverstepWins)
+{
+    Song song;
+    Question q;
+    tVGMelodyDatabase source;
+    struct Case {
+        int low;
+        int high;
+        std::vector<int> choices;
+    };
+    const Case cases[] = {
+        {70, 80, {12}},   // +12 oversteps the top by 4, 0 the bottom by 10
+        {62, 70, {0}},
+        {40, 50, {-24}},   // -24 oversteps the bottom by 4, -12 the top by 10
+    };
+    for (const auto& c : cases) {
+        auto setup = SongSetup(0, c.low, c.high);
+        source.SetSetup(setup.get());
+        EXPECT_EQ(source.TranspositionChoices(song.voices, *song.voices.Item(0), q.list), c.choices) << c.low;
+    }
+}
+
+TEST(SongSource, WithoutClapFlagOnlyTheQuestionIsTransposed)
+{
+    Song song;
+    FakeLookup lookup(song);
+    auto setup = SongSetup(0, 48, 84);
+    Rand::ScopedRandom random(4);
+    tVGMelodyDatabase source;
+    source.SetClapMode(false);
+    source.SetSetup(setup.get());
+    Question q(2);   // D major: the song in C moves by 2 plus octaves
+    auto other = std::make_unique<tCXStaffVoice>(true);
+    other->AddNote(std::make_unique<tCXNoteEx>(50, atNoAccidental, 1, 7));
+    tCXStaffVoice& kept = *other;
+    q.list.Add(std::move(other));
+    ASSERT_TRUE(source.Generate(*q.voice, q.list));
+    EXPECT_EQ(((q.voice->Item(0)->GetPitch() - 62) % 12 + 12) % 12, 0);
+    EXPECT_EQ(kept.Item(0)->GetPitch(), 50);
+    EXPECT_EQ(q.list.Count(), 2);
+}
+
+TEST(SongSource, WithClapFlagTheAccompanimentJoinsOnItsOwnStave)
+{
+    Song song({60, 62, 64, 65, 67, 69, 71, 72}, 2);   // stave 1 of the song holds nothing
+    FakeLookup lookup(song);
+    for (bool shown : {true, false}) {
+        auto setup = SongSetup(0, 30, 90, -1, -1, 0x03);
+        DataAxs::AsMelodyExSetup(setup.get())->ShowAllVoices = shown;
+        Rand::ScopedRandom random(8);
+        tVGMelodyDatabase source;
+        ASSERT_TRUE(source.ClapMode());
+        source.SetSetup(setup.get());
+        Question q(2);
+        ASSERT_TRUE(source.Generate(*q.voice, q.list));
+        ASSERT_EQ(q.list.Count(), 2);
+        const tCXStaffVoice& accompaniment = *q.list.Item(1);
+        EXPECT_NE(dynamic_cast<const tCXEditVoice*>(&accompaniment), nullptr);
+        EXPECT_EQ(accompaniment.Visible(), shown);
+        EXPECT_EQ(q.voice->StaffIndex(), 0);
+        if (shown) {
+            ASSERT_EQ(q.list.System().Count(), 2);   // the empty stave is dropped
+            EXPECT_EQ(accompaniment.StaffIndex(), 1);
+        } else {
+            EXPECT_EQ(q.list.System().Count(), 1);
+        }
+        const int shift = q.voice->Item(0)->GetPitch() - 60;
+        EXPECT_EQ(((shift - 2) % 12 + 12) % 12, 0);
+        EXPECT_EQ(accompaniment.Item(0)->GetPitch(), 48 + shift);   // transposed with the question
+    }
+}
+
+}  // namespace
