@@ -315,7 +315,7 @@ TEST(GeneratorRhythm, GeneratedRhythmsAreInCWithoutKeySignature)
     generator.SetSetup(setup.get());
     tCXVoiceListStaff list(true, 2);
     tCXStaffVoice voice(true);
-    EXPECT_FALSE(generator.Generate(voice, list));   // the rhythm generator is not built yet
+    EXPECT_TRUE(generator.Generate(voice, list));
     EXPECT_EQ(list.Key().Signature(), 0);
     EXPECT_FALSE(list.Sheet().GetOption(0));
     EXPECT_EQ(voice.Kind, 3);
