@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/setups/exsetups.h"
+#include "courses/song.h"
+#include "courses/songdb.h"
 #include "music/chordvoices.h"
 #include "music/editvoice.h"
 #include "music/voicelists.h"
@@ -20,49 +22,31 @@ constexpr std::array<std::uint8_t, 9> kClefByKind = {5, 5, 0, 0, 1, 2, 5, 3, 6};
 constexpr int kModeSongKey = 2;
 constexpr int kModeAsStored = 3;
 
-// The stored reference is read through these, in its older form (a voice
-// mask and two signed 16-bit bars) or with its fields unpacked.
-template <class R>
-bool VoiceUsedIn(const R& reference, int voice)
+bool VoiceUsed(const tLessonSongReference& reference, int voice)
 {
-    if (voice < 0 || voice >= 8)
-        return false;
-    if constexpr (requires { reference.UsedVoices; })
-        return reference.UsedVoices[static_cast<std::size_t>(voice)];
-    else
-        return (reference.VoiceFlags >> voice) & 1;
+    return voice >= 0 && voice < kSongRefVoiceCount && reference.UsedVoices[static_cast<std::size_t>(voice)];
 }
-
-template <class R>
-int FirstBarOf(const R& reference)
-{
-    if constexpr (requires { reference.FirstBar; })
-        return reference.FirstBar;
-    else
-        return static_cast<std::int16_t>(reference.Value1);
-}
-
-template <class R>
-int LastBarOf(const R& reference)
-{
-    if constexpr (requires { reference.LastBar; })
-        return reference.LastBar;
-    else
-        return static_cast<std::int16_t>(reference.Value2);
-}
-
-bool VoiceUsed(const tLessonSongReference& reference, int voice) { return VoiceUsedIn(reference, voice); }
 
 }  // namespace
 
 namespace SongSource {
 ISongLookup* Lookup() { return g_lookup; }
 void SetLookup(ISongLookup* lookup) { g_lookup = lookup; }
+
+const tDatabaseSong* tDatabaseLookup::FindSong(std::int64_t songId)
+{
+    tCXSong* song = m_database.FindSongByID(songId);
+    const tCXVoiceListStaff* voices = song ? song->GetVoices() : nullptr;
+    if (!voices)
+        return nullptr;
+    m_found = {voices, song->TimeSignature != 0, song->BarCount, song->Tempo};
+    return &m_found;
+}
 }  // namespace SongSource
 
-int tVGMelodyDatabase::FirstBar(const tLessonSongReference& reference) { return FirstBarOf(reference); }
+int tVGMelodyDatabase::FirstBar(const tLessonSongReference& reference) { return reference.FirstBar; }
 
-int tVGMelodyDatabase::LastBar(const tLessonSongReference& reference) { return LastBarOf(reference); }
+int tVGMelodyDatabase::LastBar(const tLessonSongReference& reference) { return reference.LastBar; }
 
 tDatabaseExSetup* tVGMelodyDatabase::GetDatabaseSetup() const { return DataAxs::AsDatabaseExSetup(Setup()); }
 

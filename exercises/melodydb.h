@@ -33,10 +33,24 @@ public:
     virtual const tDatabaseSong* FindSong(std::int64_t songId) = 0;
 };
 
+class tCXSongDatabase;
+
 namespace SongSource {
 ISongLookup* Lookup();
 // Not owned; nullptr removes it (no song is found then).
 void SetLookup(ISongLookup* lookup);
+
+// The lookup over the program's song database: a song has bars when it has
+// a time signature.
+class tDatabaseLookup final : public ISongLookup {
+public:
+    explicit tDatabaseLookup(tCXSongDatabase& database) : m_database(database) {}
+    const tDatabaseSong* FindSong(std::int64_t songId) override;
+
+private:
+    tCXSongDatabase& m_database;
+    tDatabaseSong m_found;
+};
 }  // namespace SongSource
 
 class tVGMelodyDatabase : public tVGItemSelection {

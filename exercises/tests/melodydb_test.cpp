@@ -56,26 +56,6 @@ private:
     Song& m_song;
 };
 
-// A reference in whichever stored form the setups hold.
-template <class R = tLessonSongReference>
-R Reference(std::uint8_t voices, int first, int last)
-{
-    R r;
-    r.SongID = kSongId;
-    r.EvalVoice = 0;
-    if constexpr (requires { r.UsedVoices; }) {
-        for (int v = 0; v < 8; ++v)
-            r.UsedVoices[static_cast<std::size_t>(v)] = (voices >> v) & 1;
-        r.FirstBar = first;
-        r.LastBar = last;
-    } else {
-        r.VoiceFlags = voices;
-        r.Value1 = static_cast<std::uint16_t>(first);
-        r.Value2 = static_cast<std::uint16_t>(last);
-    }
-    return r;
-}
-
 std::unique_ptr<tExSetupBase> SongSetup(int mode, int low, int high, int first = -1, int last = -1,
                                         std::uint8_t voices = 1)
 {
@@ -86,7 +66,7 @@ std::unique_ptr<tExSetupBase> SongSetup(int mode, int low, int high, int first =
     m->RangeKind = 3;
     m->Record[kMeRangeLow] = static_cast<std::uint8_t>(low);
     m->Record[kMeRangeHigh] = static_cast<std::uint8_t>(high);
-    m->SongRefs.Add(Reference(voices, first, last));
+    m->SongRefs.Add(tLessonSongReference(kSongId, voices, 0, first, last));
     return setup;
 }
 
