@@ -8,6 +8,7 @@
 // are not built; the engine then skips what needs it. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/maintimer.h"
@@ -91,6 +92,31 @@ public:
     // 0 the content changed, 1 only sizes changed.
     virtual void InvalidateLayout(int stage) = 0;
     virtual void Repaint() = 0;
+};
+
+// One of the two large answer buttons of the interval comparison.
+class IViewAnswerButton {
+public:
+    virtual ~IViewAnswerButton() = default;
+    virtual std::string Caption() const = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual int FontSize() const = 0;
+    virtual void SetFontSize(int size) = 0;
+    // $BBGGRR.
+    virtual void SetFontColor(std::uint32_t color) = 0;
+    // Replaces the click handler; an empty one clears it.
+    virtual void SetOnClick(std::function<void()> handler) = 0;
+};
+
+// The coloured shape beside an answer button.
+class IViewShape {
+public:
+    virtual ~IViewShape() = default;
+    virtual std::intptr_t Tag() const = 0;
+    virtual void SetTag(std::intptr_t tag) = 0;
+    virtual std::uint32_t BrushColor() const = 0;
+    // $BBGGRR.
+    virtual void SetBrushColor(std::uint32_t color) = 0;
 };
 
 // The text answer display.
@@ -214,6 +240,12 @@ struct tExerciseView {
     // The exercise panel of the common form and the home screen's panel.
     IViewControl* Panel1 = nullptr;
     IViewControl* MenuDialog_Panel1 = nullptr;
+
+    // The interval comparison's answer buttons "&A" and "&B" and their shapes.
+    IViewAnswerButton* ButtonA = nullptr;
+    IViewAnswerButton* ButtonB = nullptr;
+    IViewShape* ShapeA = nullptr;
+    IViewShape* ShapeB = nullptr;
 
     IViewStaff* Staff = nullptr;
     IViewTextInstrument* TextInstrument = nullptr;

@@ -125,6 +125,36 @@ public:
     int repaints = 0;
 };
 
+class FakeAnswerButton final : public IViewAnswerButton {
+public:
+    std::string Caption() const override { return caption; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    int FontSize() const override { return fontSize; }
+    void SetFontSize(int size) override { fontSize = size; }
+    void SetFontColor(std::uint32_t color) override { fontColor = color; }
+    void SetOnClick(std::function<void()> handler) override { onClick = std::move(handler); }
+    // As a click would.
+    void Click()
+    {
+        if (onClick)
+            onClick();
+    }
+    std::string caption;
+    int fontSize = 36;
+    std::uint32_t fontColor = 0xFFFFFF;
+    std::function<void()> onClick;
+};
+
+class FakeShape final : public IViewShape {
+public:
+    std::intptr_t Tag() const override { return tag; }
+    void SetTag(std::intptr_t value) override { tag = value; }
+    std::uint32_t BrushColor() const override { return color; }
+    void SetBrushColor(std::uint32_t value) override { color = value; }
+    std::intptr_t tag = 0;
+    std::uint32_t color = 0;
+};
+
 class FakeTextInstrument final : public IViewTextInstrument {
 public:
     void SetText(const std::string& value) override { text = value; }
@@ -219,6 +249,10 @@ public:
         view.PaintBox_Bars = &bars;
         view.Panel1 = &panel;
         view.MenuDialog_Panel1 = &homePanel;
+        view.ButtonA = &buttonA;
+        view.ButtonB = &buttonB;
+        view.ShapeA = &shapeA;
+        view.ShapeB = &shapeB;
         view.Staff = &staff;
         view.TextInstrument = &text;
         view.ClapManager = &clapManager;
@@ -239,6 +273,8 @@ public:
     FakePaintBox metronome, bars;
     FakeControl panel{"Panel1", false};
     FakeControl homePanel{"home Panel1", false};
+    FakeAnswerButton buttonA, buttonB;
+    FakeShape shapeA, shapeB;
     FakeStaff staff;
     FakeTextInstrument text;
     FakeClapManager clapManager;
