@@ -151,6 +151,7 @@ int tExTonesID::BuiltInItemCount() const
     case 2: return 37;
     case 7: return 26;
     case 8: return 31;
+    case 12: return 37;
     default: return 0;
     }
 }
@@ -215,6 +216,13 @@ void tExTonesID::CreateVoices()
     m_resultVoice = result.get();
     list->Add(std::move(result));
     tInstrumentExercise::CreateVoices();
+}
+
+void tExTonesID::AdoptVoices(tCXEditVoice* edit, tCXStaffVoice* question, tCXStaffVoice* result)
+{
+    m_editVoice = edit;
+    m_questionVoice = question;
+    m_resultVoice = result;
 }
 
 void tExTonesID::CreateQuestionVoice(tCXVoiceListEdit& list)
@@ -664,7 +672,8 @@ void tExTonesID::ScheduleVoices(int reason)
             || (reason == kPlayAnswer && voice == m_questionVoice))
             muted.push_back(i);
     }
-    CXMidiPlayer->ScheduleVoiceList(tStaffVoiceListView(*list, muted), 0, 0x7FFFFFFF);
+    // Bars -1, -1: every voice whole.
+    CXMidiPlayer->ScheduleVoiceList(tStaffVoiceListView(*list, muted), -1, -1);
 }
 
 void tExTonesID::PreparePlayer(int reason, bool beforeCountIn)

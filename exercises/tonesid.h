@@ -170,6 +170,8 @@ protected:
     void RebuildResultVoice(bool withLabels);
     // An empty text removes the label of the voice's stave.
     void LabelStave(const tCXStaffVoice* voice, const std::string& text, std::uint8_t relation);
+    // For a type whose CreateVoices makes voices of its own kinds; the list holds them.
+    void AdoptVoices(tCXEditVoice* edit, tCXStaffVoice* question, tCXStaffVoice* result);
     bool m_questionPosed = false;
     // Whether an answer was handed in since the exercise was reset.
     bool m_handedIn = false;
