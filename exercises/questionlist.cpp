@@ -282,6 +282,9 @@ bool tExQuestionList::ChooseListQuestion()
     tCXStaffVoice scratch(true);
     if (Generator())
         (void)Generator()->Generate(scratch, *list);
+    // A progression sets the key's mode before the tonic is taken as its root.
+    if (IsProgression())
+        list->Key().SetModeDegree(NoteDef::ChordItemMode(entry.Variants[static_cast<std::size_t>(variant)]));
     const bool descending = pair.Choice == pcDescending;
     const int reference = GetReferenceToneIndex(pair.Item, variant, descending);
     const int rootOffset = GetRootOffset(pair.Item, descending);
