@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "core/dialoghelpers.h"
 #include "core/murmurhash.h"
@@ -18,6 +19,15 @@ constexpr int kStepDone = 101;
 
 // The name the old table takes while its rows move into the exact one.
 constexpr const char* kPreviousSongsTable = "SongsPrevious";
+
+std::unordered_map<std::int64_t, tCXSong*> RowMap(const tCXSongList& songs)
+{
+    std::unordered_map<std::int64_t, tCXSong*> rows;
+    rows.reserve(static_cast<std::size_t>(songs.Count()));
+    for (int i = 0; i < songs.Count(); ++i)
+        rows.emplace(songs.Items(i)->Row, songs.Items(i));   // the first song of a row wins, as FindByRow
+    return rows;
+}
 
 std::string Upper(std::string_view text)
 {
@@ -283,6 +293,9 @@ std::int32_t tCXSongDatabase::LoadSongs(std::int64_t fromRow, std::int64_t toRow
                             "AND @torow");
     query->BindInt64ByName("@fromrow", fromRow);
     query->BindInt64ByName("@torow", toRow);
+    // Rows already loaded are found by a map: a linear search per row would
+    // make opening a large collection quadratic.
+    const std::unordered_map<std::int64_t, tCXSong*> loaded = RowMap(SongList);
     std::int32_t added = 0;
     while (query->Step() == kStepRow) {
         auto song = std::make_unique<tCXSong>(query->ColumnText(2), query->ColumnText(3), query->ColumnText(4),
@@ -303,8 +316,8 @@ std::int32_t tCXSongDatabase::LoadSongs(std::int64_t fromRow, std::int64_t toRow
         m_guard.Free(blob);
         song->VoiceList = tMemoryStream(std::move(bytes));
         song->BlobHash = static_cast<std::uint32_t>(query->ColumnInt(10));
-        if (tCXSong* loaded = SongList.FindByRow(song->Row)) {
-            loaded->Assign(*song);   // objects held elsewhere stay valid
+        if (const auto it = loaded.find(song->Row); it != loaded.end()) {
+            it->second->Assign(*song);   // objects held elsewhere stay valid
         } else {
             SongList.Add(std::move(song));
             ++added;
@@ -344,10 +357,11 @@ std::int32_t tCXSongDatabase::ApplyFilter(tCXSongList& result, const tSongFilter
         if (query->ParamIndex("@title") > 0)
             query->BindTextByName("@title", "%" + filter->Title + "%");
     }
+    const std::unordered_map<std::int64_t, tCXSong*> loaded = RowMap(SongList);
     std::int32_t appended = 0;
     while (query->Step() == kStepRow) {
-        if (tCXSong* song = SongList.FindByRow(query->ColumnInt64(0))) {
-            result.AddRef(*song);
+        if (const auto it = loaded.find(query->ColumnInt64(0)); it != loaded.end()) {
+            result.AddRef(*it->second);
             ++appended;
         }
     }
