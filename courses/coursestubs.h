@@ -1,8 +1,8 @@
 #pragma once
 
-// The course objects the exercise engine reads: the cache of course titles
-// and one lesson of a course. Courses are not read yet, so the cache knows
-// no title and a lesson is only what its fields say. Main thread.
+// The course objects the exercise engine reads: one lesson of a course and
+// the open course. Course files are not read yet, so a lesson is only what
+// its fields say. Main thread.
 
 #include <cstdint>
 #include <array>
@@ -11,20 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "courses/titlecache.h"
+#include "courses/tutorheader.h"
+
 class tExSetupBase;
 class tToneDataV6;
-
-// (course file name, title) pairs, owned by the kernel.
-class tCourseTitleCache {
-public:
-    tCourseTitleCache() = default;
-    virtual ~tCourseTitleCache() = default;
-    tCourseTitleCache(const tCourseTitleCache&) = delete;
-    tCourseTitleCache& operator=(const tCourseTitleCache&) = delete;
-
-    // False (title untouched) when the file is not cached.
-    virtual bool FindTitle(const std::string& fileName, std::string& title) const;
-};
 
 // One lesson of a course, as the exercises read it.
 class tTutorLesson {
@@ -46,12 +37,6 @@ public:
 
 // The open course: header, grouping and lesson groups. Course files are not
 // read yet: LoadFromFile succeeds only for the file a test prepared.
-struct tTutorHeaderV6 {
-    std::string Title;
-    std::uint64_t CourseKey = 0;
-    std::uint64_t GetCourseKey() const { return CourseKey; }
-};
-
 struct tTutorGroup {
     std::string Name;
     std::uint8_t Area = 0;             // the exercise of the group (grouping 1)

@@ -26,7 +26,8 @@ protected:
     void GiveLesson(int n)
     {
         Tutor().Header.Title = "Ear basics";
-        Tutor().Header.CourseKey = 0x1122334455667788ull;
+        Tutor().Header.CourseID = 0x55667788u;   // the key: creation time in tenths above, ID below
+        Tutor().Header.CreationTime = 0x11223344 / 864000.0;
         Tutor().FileName = "ear.tut";
         tTutorGroup group;
         group.Name = "Intervals";

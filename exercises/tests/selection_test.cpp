@@ -262,7 +262,7 @@ protected:
         Tutor().PreparedFile = dir + "course.tut";
         Tutor().Prepare = [](tFileTutor& tutor) {
             tutor.Header.Title = "Course";
-            tutor.Header.CourseKey = 77;
+            tutor.Header.CourseID = 77;
             for (int area : {3, 5}) {
                 tTutorGroup group;
                 group.Name = "Group " + std::to_string(area);
