@@ -6,6 +6,7 @@
 #include "exercises/exbases.h"
 #include "exercises/identification.h"
 #include "exercises/kernel.h"
+#include "exercises/melodicdict.h"
 #include "exercises/selection.h"
 #include "music/voicelists.h"
 
@@ -57,12 +58,6 @@ class tToneIdPlaceholder : public tInstrumentPlaceholder {
 public:
     tToneIdPlaceholder() : tInstrumentPlaceholder(4) {}
     std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGQuestionList>(); }
-};
-
-class tMelodyDictationPlaceholder : public tInstrumentPlaceholder {
-public:
-    tMelodyDictationPlaceholder() : tInstrumentPlaceholder(4) {}
-    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGMelody>(); }
 };
 
 class tIntervalComparisonPlaceholder : public tInstrumentPlaceholder {
@@ -130,7 +125,7 @@ const tExerciseFactoryTable& ExerciseFactories()
         &MakeRhythmCorrection,                   // 6 tRhythmCorrection
         &Make<tExChordInvID>,                    // 7 tExChordInvID
         &Make<tExScaleID>,                       // 8 tExScaleID
-        &Make<tMelodyDictationPlaceholder>,      // 9 tExMelodicDict
+        &Make<tExMelodicDict>,                   // 9 tExMelodicDict
         &Make<tChordProgressionPlaceholder>,     // 10 tExChordProgID
         &MakeRhythmNotation,                     // 11 tRhythmNotation
         &Make<tToneIdPlaceholder>,               // 12 tExIntervalSing
