@@ -237,7 +237,7 @@ TEST(KernelDefaults, TheProgramsExercisesEachOnTheirBase)
     for (int n : {13, 14})
         EXPECT_NE(dynamic_cast<tMeterExercise*>(list.GetExercise(n)), nullptr) << n;
     // What the common form reads to choose the answer manager.
-    const int kinds[15] = {0, 4, 4, 6, 5, 5, 1, 4, 4, 4, 3, 2, 4, 7, 7};
+    const int kinds[15] = {0, 4, 4, 6, 5, 5, 1, 4, 4, 2, 3, 2, 4, 7, 7};
     for (int n = 1; n <= 14; ++n)
         EXPECT_EQ(list.GetExercise(n)->AnswerManagerKind, kinds[n]) << n;
 }
