@@ -20,30 +20,11 @@
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 #include "tools/instrumentshots/shots.h"
+#include "tools/instrumentshots/surface.h"
 
 namespace InstrumentShots {
 
 namespace {
-
-class tSurface : public QWidget {
-public:
-    explicit tSurface(const tCXBackgroundImage& background) : m_background(background) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        m_background.DrawBehind(p, *this);
-    }
-
-private:
-    const tCXBackgroundImage& m_background;
-};
-
-bool Save(QWidget& w, const std::string& dir, const char* name)
-{
-    return w.grab().save(QString::fromStdString(dir + "/" + name));
-}
 
 // An answer list with a current edit voice behind an edit-voice manager.
 struct tScene {
@@ -89,7 +70,7 @@ bool WriteGuitar(const std::string& dir)
     SetLangText(3713, "%d octaves lower");
     SetLangText(3714, "%d octaves higher");
     auto sets = InstrumentArt::BuildCommonImageSets();
-    tSurface surface(sets->BackgroundImage);
+    tShotSurface surface(sets->BackgroundImage);
     surface.resize(720, 450);
 
     // Right-handed: marks side by side, a preselected and an unplaced note,
@@ -118,7 +99,7 @@ bool WriteGuitar(const std::string& dir)
     AddGuitar(surface, *sets, degrees, 290, false);
 
     surface.show();
-    return Save(surface, dir, "guitar.png");
+    return SaveShot(surface, dir, "guitar.png");
 }
 
 bool WriteSolfege(const std::string& dir)
@@ -126,7 +107,7 @@ bool WriteSolfege(const std::string& dir)
     ScopedToneNaming naming;
     naming.Naming().Style = 3;   // movable do
     auto sets = InstrumentArt::BuildCommonImageSets();
-    tSurface surface(sets->BackgroundImage);
+    tShotSurface surface(sets->BackgroundImage);
     surface.resize(640, 220);
     struct tKeys {
         tScene scene;
@@ -157,7 +138,7 @@ bool WriteSolfege(const std::string& dir)
     two.scene.list.SetOptionBit(1, true);
     place(two, 10, 115, 440, true);
     surface.show();
-    const bool ok = Save(surface, dir, "solfege.png");
+    const bool ok = SaveShot(surface, dir, "solfege.png");
     for (tKeys* keys : {&major, &minor, &two})
         keys->widget->Keyboard().SetInstrumentManager(nullptr);
     return ok;
@@ -198,7 +179,7 @@ bool WriteScreenNeck(const std::string& dir)
     tNeckSurface surface;
     surface.resize(320, 220);
     surface.show();
-    return Save(surface, dir, "screenneck.png");
+    return SaveShot(surface, dir, "screenneck.png");
 }
 
 bool WriteTuner(const std::string& dir)
