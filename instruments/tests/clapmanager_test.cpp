@@ -111,6 +111,20 @@ TEST_F(ClapManagerTest, AFreeStartBeginsAtTheFirstTapMovedBackByALeadingRest)
     EXPECT_EQ(rhythm.Claps().GetClap(1)->ReleaseTime, 1200);
 }
 
+TEST_F(ClapManagerTest, TheRhythmStartTakesThePlayersTempoAndCancelsWholeBarsOfRests)
+{
+    EXPECT_EQ(manager->MidiInputMode, 4);
+    EXPECT_EQ(manager->MicInputMode, 1);
+    AttachRhythm({{-1, 6}, {-1, 6}, {60, 4}}, 90);
+    player->BufferPlayer().SetTempo(120);
+    manager->SetRhythmStart(10000);
+    EXPECT_EQ(rhythm.Tempo(), 120);
+    EXPECT_EQ(rhythm.TimeOffset(), 10000 - 2 * 2000);
+    clock.Set(7000);
+    manager->SetRhythmStart(0);
+    EXPECT_EQ(rhythm.TimeOffset(), 3000);
+}
+
 TEST_F(ClapManagerTest, AFixedStartWithABarAdvanceMovesOneBarOnAtTheFirstTap)
 {
     AttachRhythm({{60, 4}, {60, 4}}, 60);

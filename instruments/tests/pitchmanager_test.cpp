@@ -304,3 +304,56 @@ TEST_F(PitchManagerTest, PlayingATakeBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PitchManagerTest, PendingMicrophoneItemsStayWithTheListTheyCameFrom)
+{
+    EXPECT_EQ(manager->MidiInputMode, 1);
+    EXPECT_EQ(manager->MicInputMode, 2);
+    auto first = std::make_unique<tCXVoiceListPitch>();
+    manager->Attach(&client, first.get());
+    manager->SetRecording(true);
+    Sing(60, 2);   // 32 items wait for the next batch
+    manager->Attach(&client, &pitches);
+    first.reset();
+    Sing(62);
+    // The old list's items are gone with it and never reach the staff.
+    EXPECT_TRUE(staffLists.empty());
+    Sing(62, 2);
+    ASSERT_EQ(staffLists.size(), 1u);
+    EXPECT_EQ(staffLists[0].size(), 48u);
+    EXPECT_EQ(staffLists[0].front().Pitch, 62);
+
+    // ClearVoice drops the waiting items with the list's.
+    Sing(64, 2);
+    manager->ClearVoice();
+    EXPECT_TRUE(pitches.Pitches().IsEmpty());
+    staffLists.clear();
+    Sing(64, 2);
+    EXPECT_TRUE(staffLists.empty());
+}
+
+TEST_F(PitchManagerTest, EndingListeningClosesTheOpenToneAndEndingTheTakeClearsTheDragTone)
+{
+    manager->SetRecording(true);
+    manager->SetListening(true);
+    midi.OneNoteInput = false;
+    const std::int32_t start = static_cast<std::int32_t>(clock.NowMs());
+    Key(true, 65);
+    Pass(30);
+    manager->SetListening(false);
+    EXPECT_EQ(manager->OpenItem(), nullptr);
+    EXPECT_FALSE(manager->StepTimer().Enabled());
+    ASSERT_EQ(pitches.Pitches().Count(), 1);
+    EXPECT_EQ(pitches.Pitches().GetPitchItem(0)->EndTime, start + 30);
+    piano.Forget();
+    staff.Forget();
+    manager->SetRecording(false);
+    EXPECT_EQ(manager->GetDragState(), kDragIdle);
+    EXPECT_EQ(piano.Codes(), (std::vector<int>{imToneLeaving}));
+    EXPECT_TRUE(staff.Codes().empty());
+    Key(false, 65);
+}
+
+}  // namespace
