@@ -50,6 +50,8 @@ struct TunerTest : ::testing::Test {
 
 TEST_F(TunerTest, MoreStringsAndOkStoresThem)
 {
+    int stops = 0;
+    ScrGuitarTuner::StopQuestionHook() = [&stops] { ++stops; };
     tCXCustomStringProfile profile;
     WhileShown([](tGuitarCustomTuner& form) {
         EXPECT_EQ(VisibleRows(form), 6);
@@ -60,6 +62,8 @@ TEST_F(TunerTest, MoreStringsAndOkStoresThem)
     ScrGuitarTuner::ShowCustomStringTuner(profile);
     EXPECT_EQ(profile.StringCount(), 7);
     EXPECT_EQ(profile.OpenString(6), 64);
+    EXPECT_EQ(stops, 1);   // the current question stops first
+    ScrGuitarTuner::StopQuestionHook() = nullptr;
 
     WhileShown([](tGuitarCustomTuner& form) { form.Edit_Strings->setValue(4); }, true);
     ScrGuitarTuner::ShowCustomStringTuner(profile);
