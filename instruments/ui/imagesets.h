@@ -15,6 +15,7 @@
 #include <QPixmap>
 
 #include "instruments/imagesets.h"
+#include "instruments/staffcontrol.h"
 
 class QPainter;
 class QWidget;
@@ -188,9 +189,18 @@ private:
     QImage m_selectorHover;
 };
 
-class tCXStaffImages : public tCXFrameImages {
+class tCXStaffImages : public tCXFrameImages, public IStaffPictures {
 public:
     tCXStaffImages();
+
+    // The staff's pictures on its sheet canvas (a tQtCanvas); in
+    // instruments/ui/staffimages.cpp.
+    void DrawStaffBackground(ICanvas& canvas, const tRect& rect) const override;
+    int BraceWidth() const override;
+    void DrawBraces(ICanvas& canvas, const tRect& dest) const override;
+    void DrawMouseAccidentals(ICanvas& canvas, int x, int y) const override;
+    void DrawEvaluationIcon(ICanvas& canvas, int x, int y, int colourIndex) const override;
+    void DrawInputCursor(ICanvas& canvas, const tRect& rect) const override;
 
     enum tPicture : std::uint8_t {
         Braces, GClef, BassClef, AltoClef, Alto2Clef, PercussionClef, MouseAccidentals, StaffBackground, Triad3,
