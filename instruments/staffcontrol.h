@@ -38,10 +38,9 @@ public:
     virtual void DrawStaffBackground(ICanvas& canvas, const tRect& rect) const = 0;
     virtual int BraceWidth() const = 0;   // 0 without a brace picture
     virtual void DrawBraces(ICanvas& canvas, const tRect& dest) const = 0;
-    virtual int MouseAccidentalsWidth() const = 0;
+    // The accidental-choice picture centred on x, its top at y.
     virtual void DrawMouseAccidentals(ICanvas& canvas, int x, int y) const = 0;
-    // The icon of a note colour index (2..6); nothing for the others.
-    virtual int EvaluationIconWidth(int colourIndex) const = 0;
+    // The icon of a note colour index (2..6) centred on x; nothing for the others.
     virtual void DrawEvaluationIcon(ICanvas& canvas, int x, int y, int colourIndex) const = 0;
     virtual void DrawInputCursor(ICanvas& canvas, const tRect& rect) const = 0;
 };

@@ -210,7 +210,8 @@ void tCXStaffControl::DrawSystemLine(int line)
             DrawReferenceTones();
         } else if (sheet.GetOption(2) && list->TimeSignature().Preset() != 0) {
             for (const tStave* stave : system)
-                m_renderer->DrawTimeSignature(m_header.TimeSigX, rowOf(*stave).top, list->TimeSignature().Numerator(),
+                m_renderer->DrawTimeSignature(m_header.TimeSigX, rowOf(*stave).top + stave->GetStaffHeight() / 2,
+                                              list->TimeSignature().Numerator(),
                                               list->TimeSignature().BeatDenominator());
         }
     } else if (ShowBarNumbers && system.Count() > 0) {
@@ -298,7 +299,7 @@ void tCXStaffControl::DrawAccidentalChoice()
         return;
     if (drag->GetPitch() >= HighestPitch() - 20)
         return;
-    m_pictures->DrawMouseAccidentals(*m_canvas, drag->BasePoint.x - m_pictures->MouseAccidentalsWidth() / 2, 0);
+    m_pictures->DrawMouseAccidentals(*m_canvas, drag->BasePoint.x, 0);
 }
 
 // ---- notes -----------------------------------------------------------------------

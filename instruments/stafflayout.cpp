@@ -46,8 +46,15 @@ void tCXStaffControl::PrepareScale()
     if (!list)
         return;
     list->Sheet().SetStaffSpacing(m_step);
-    const int shortest = list->Sheet().ShortestNoteValue();
-    const int ticks = NoteDef::DurationTableTicks(shortest >= 1 ? shortest : 6, 0);
+    int shortest = list->Sheet().ShortestNoteValue();
+    // A sheet that does not name its shortest value is spaced by the shortest it shows.
+    if (shortest < 1) {
+        bool found = false;
+        shortest = list->LowestVisibleNoteValue(found);
+        if (!found || shortest < 1)
+            shortest = 4;
+    }
+    const int ticks = NoteDef::DurationTableTicks(std::min(shortest, 6), 0);
     m_spacingReference = ticks > 0 ? ticks : 300;
 }
 

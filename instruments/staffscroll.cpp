@@ -199,8 +199,7 @@ void tCXStaffControl::DrawEvaluationMark(const tCXNoteEx& note)
         return;
     const tRect row = NoteRow(note);
     const int top = std::max<int>(note.BoundsRect().bottom, row.Bottom) + Pct(50) + (m_showTapMarks ? m_step : 0) - 4;
-    const int width = m_pictures->EvaluationIconWidth(note.ColourIndex);
-    m_pictures->DrawEvaluationIcon(*m_canvas, note.BasePoint.x - width / 2, top, note.ColourIndex);
+    m_pictures->DrawEvaluationIcon(*m_canvas, note.BasePoint.x, top, note.ColourIndex);
 }
 
 // ---- the pitch curve -------------------------------------------------------------

@@ -42,9 +42,7 @@ public:
     }
     int BraceWidth() const override { return 12; }
     void DrawBraces(ICanvas&, const tRect& dest) const override { calls.push_back({"brace", dest.Left, dest.Top, 0}); }
-    int MouseAccidentalsWidth() const override { return 40; }
     void DrawMouseAccidentals(ICanvas&, int x, int y) const override { calls.push_back({"accidentals", x, y, 0}); }
-    int EvaluationIconWidth(int) const override { return 10; }
     void DrawEvaluationIcon(ICanvas&, int x, int y, int colourIndex) const override
     {
         calls.push_back({"icon", x, y, colourIndex});

@@ -173,7 +173,10 @@ void tQtCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     UsePen();
     UseBrush();
+    const bool smooth = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+    m_painter.setRenderHint(QPainter::Antialiasing, smooth);
 }
 
 void tQtCanvas::Triangle(int x1, int y1, int x2, int y2, int x3, int y3)
@@ -190,5 +193,9 @@ void tQtCanvas::Bezier(int x0, int y0, int x1, int y1, int x2, int y2, int x3, i
     m_painter.setBrush(Qt::NoBrush);
     QPainterPath path(QPointF(x0, y0));
     path.cubicTo(QPointF(x1, y1), QPointF(x2, y2), QPointF(x3, y3));
+    // Curves are smoothed; straight lines stay crisp on their pixels.
+    const bool smooth = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.drawPath(path);
+    m_painter.setRenderHint(QPainter::Antialiasing, smooth);
 }
