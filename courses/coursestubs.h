@@ -17,19 +17,39 @@
 class tExSetupBase;
 class tToneDataV6;
 
-// One lesson of a course, as the exercises read it.
+// One lesson of a course: an exercise setup with its name, introduction
+// text, levels and question counts.
 class tTutorLesson {
 public:
     tTutorLesson();
+    // A lesson of the area (1..14; no setup for 0) in group groupNumber.
+    tTutorLesson(int area, int groupNumber);
     ~tTutorLesson();
     tTutorLesson(const tTutorLesson&) = delete;
     tTutorLesson& operator=(const tTutorLesson&) = delete;
 
-    std::uint8_t PassScore = 0;        // percent
-    std::uint8_t GradingScale = 0;     // pass mark of the grade texts
+    // Every value and the setup's contents; the index in group stays.
+    void Assign(const tTutorLesson& source);
+    int GetExerciseType() const;
+    // The name, or the setup's description when it is empty.
+    std::string GetName() const;
+    bool IsNameEmpty() const { return Name.empty(); }
+    // The text (chord lessons add the setup's description), or the setup's
+    // description when it stands in for a missing text.
+    std::string GetIntroText() const;
+    void SetFlag(int bit, bool on);   // bits 0..15
+
+    std::string IntroText;
+    std::int16_t GroupNumber = 0;      // index of its group in the group list
+    std::int32_t IndexInGroup = 0;
+    std::uint8_t HighScorePoints = 0;
+    std::int16_t GotoLesson = -1;      // lesson of the group to go back to; -1 the previous one
+
+    std::uint8_t PassScore = 0;        // the upgrade level, percent
+    std::uint8_t GradingScale = 0;     // the downgrade level: below it the lesson is failed
     std::int16_t RequiredCount = 0;    // questions; 0 or below: no requirement
-    std::int16_t ExtraCount = 0;       // further questions allowed below the pass score
-    std::uint16_t Flags = 0;           // bit 1: the exercise asks the lesson's items
+    std::int16_t ExtraCount = 0;       // supplemental questions allowed below the pass score
+    std::uint16_t Flags = 0;           // bit 0 examples, bit 1 adaptive questions, bit 2 instruction
     std::unique_ptr<tExSetupBase> Setup;
     std::string Name;
     std::uint8_t Exercise = 0;         // 1..14

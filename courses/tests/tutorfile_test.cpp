@@ -1,0 +1,209 @@
+#include "courses/tutorfile.h"
+
+#include <gtest/gtest.h>
+
+#include "core/settingsaccess.h"
+#include "core/setups/exsetups.h"
+#include "core/streams.h"
+#include "core/tests/fake_dialog_host.h"
+#include "courses/tests/song_fixtures.h"
+#include "music/tonedata.h"
+
+namespace {
+
+// A course in memory with the parts a file holds.
+struct Course {
+    tTutorHeaderV6 header;
+    tTutorGroupLists groups;
+    std::unique_ptr<tToneDataV6> definitions;
+    std::unique_ptr<tStreamSongDatabase> songs;
+    tTutorFileParts Parts() { return {header, groups, definitions, songs, false}; }
+};
+
+// Two modules by area: a chord lesson in area 1, a rhythm lesson in area 4.
+void Fill(Course& c)
+{
+    c.groups.Grouping = 1;
+    c.header.Grouping = 1;
+    c.header.Title = "Golden";
+    c.header.Author = "Ann";
+    tLessonGroup& chords = c.groups.Lists[1].Add(std::make_unique<tLessonGroup>("Triads", 0, 1));
+    auto chord = std::make_unique<tTutorLesson>(1, 0);
+    chord->Name = "Major and minor";
+    chord->IntroText = "Listen.";
+    chord->PassScore = 80;
+    chord->GradingScale = 50;
+    chord->RequiredCount = 20;
+    chord->GotoLesson = 5;   // beyond its group of one: written as -1
+    (void)chords.AddLesson(std::move(chord));
+    tLessonGroup& rhythm = c.groups.Lists[4].Add(std::make_unique<tLessonGroup>("", 0, 4));
+    auto clap = std::make_unique<tTutorLesson>(4, 0);
+    clap->SetFlag(0, true);
+    (void)rhythm.AddLesson(std::move(clap));
+}
+
+std::vector<std::uint8_t> Save(Course& c, double now)
+{
+    const DataAxs::ScopedNow clock(now);
+    tToneDataV6 definitions;
+    tMemoryStream stream;
+    EXPECT_TRUE(TutorFile::SaveToStream(stream, c.Parts(), definitions));
+    return stream.Bytes();
+}
+
+bool Load(Course& c, const std::vector<std::uint8_t>& bytes)
+{
+    tMemoryStream stream(bytes);
+    return TutorFile::LoadFromStream(stream, c.Parts());
+}
+
+// The chunks of a saved file: (identifier, offset of the chunk header).
+std::vector<std::pair<std::string, std::size_t>> Chunks(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::pair<std::string, std::size_t>> chunks;
+    for (std::size_t at = 8; at + 8 <= bytes.size();) {
+        const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+        chunks.emplace_back(std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4), at);
+        at += 8 + size;
+    }
+    return chunks;
+}
+
+}  // namespace
+
+TEST(TutorFile, SaveLoadSaveIsStable)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    Fill(course);
+    const std::vector<std::uint8_t> first = Save(course, 45000.5);
+    EXPECT_EQ(course.groups.Lists[1].GetGroup(0)->GetLesson(0)->GotoLesson, -1);
+    const auto chunks = Chunks(first);
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(chunks[0].first, "CXTH");
+    EXPECT_EQ(chunks[1].first, "CXTD");
+    EXPECT_EQ(chunks[2].first, "CXTL");   // no songs: no CXMD
+    EXPECT_EQ(std::string(first.begin(), first.begin() + 4), "CC61");
+    const std::uint32_t container = first[4] | first[5] << 8 | first[6] << 16 | static_cast<std::uint32_t>(first[7]) << 24;
+    EXPECT_EQ(container, first.size() - 8);
+
+    Course back;
+    ASSERT_TRUE(Load(back, first));
+    EXPECT_EQ(back.header.Title, "Golden");
+    EXPECT_EQ(back.header.CreationTime, 45000.5);
+    EXPECT_EQ(back.definitions, nullptr);   // no lesson selects a custom item
+    ASSERT_EQ(back.groups.Lists[1].Count(), 1);
+    const tTutorLesson& chord = *back.groups.Lists[1].GetGroup(0)->GetLesson(0);
+    EXPECT_EQ(chord.Name, "Major and minor");
+    EXPECT_EQ(chord.IntroText, "Listen.");
+    EXPECT_EQ(chord.PassScore, 80);
+    EXPECT_EQ(chord.RequiredCount, 20);
+    EXPECT_EQ(back.groups.Lists[4].GetGroup(0)->GetLesson(0)->Flags, 1);
+    EXPECT_EQ(Save(back, 45000.5), first);   // load → save gives the same bytes
+
+    // Saved again later: the same course ID, a new creation time and key.
+    const std::uint32_t id = course.header.CourseID;
+    const std::uint64_t key = course.header.GetCourseKey();
+    (void)Save(course, 45001.5);
+    EXPECT_EQ(course.header.CourseID, id);
+    EXPECT_NE(course.header.GetCourseKey(), key);
+
+    // "CXTF" reads the same.
+    std::vector<std::uint8_t> cxtf = first;
+    cxtf[0] = 'C';
+    cxtf[1] = 'X';
+    cxtf[2] = 'T';
+    cxtf[3] = 'F';
+    Course other;
+    EXPECT_TRUE(Load(other, cxtf));
+}
+
+TEST(TutorFile, DamageAndSkippedChunks)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    Fill(course);
+    const std::vector<std::uint8_t> good = Save(course, 45000.5);
+    const auto chunks = Chunks(good);
+    const std::size_t lesson2 = chunks[3].second;
+
+    // An unknown chunk between the lessons and a CXTL of area 15 are skipped.
+    std::vector<std::uint8_t> extra(good.begin(), good.begin() + static_cast<long>(lesson2));
+    for (const int b : std::initializer_list<int>{'Z', 'Z', 'Z', 'Z', 2, 0, 0, 0, 9, 9, 'C', 'X', 'T', 'L', 1, 0, 0, 0, 15})
+        extra.push_back(static_cast<std::uint8_t>(b));
+    extra.insert(extra.end(), good.begin() + static_cast<long>(lesson2), good.end());
+    const std::uint32_t size = static_cast<std::uint32_t>(extra.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        extra[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+    Course skipped;
+    EXPECT_TRUE(Load(skipped, extra));
+    EXPECT_EQ(skipped.groups.Lists[4].GetGroup(0)->Count(), 1);
+
+    // The header counts a lesson the file lacks: false.
+    Course announced;
+    announced.groups.Grouping = 1;
+    announced.header.Grouping = 1;
+    tLessonGroup& g = announced.groups.Lists[2].Add(std::make_unique<tLessonGroup>("", 0, 2));
+    for (int i = 0; i < 3; ++i)
+        (void)g.AddLesson(std::make_unique<tTutorLesson>(2, 0));
+    std::vector<std::uint8_t> three = Save(announced, 45000.5);
+    const auto threeChunks = Chunks(three);
+    three.resize(threeChunks.back().second);
+    Course two;
+    EXPECT_FALSE(Load(two, three));
+
+    // Truncated or with flipped bytes: never a crash, and a cut file fails.
+    for (std::size_t cut = 0; cut < good.size(); cut += 7) {
+        Course c;
+        std::vector<std::uint8_t> bytes(good.begin(), good.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(Load(c, bytes)) << cut;
+    }
+    for (std::size_t at = 0; at < good.size(); at += 3) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[at] ^= 0xA5;
+        Course c;
+        (void)Load(c, bytes);
+    }
+}
+
+TEST(TutorFile, SongsArePrunedAndResolved)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    course.groups.Grouping = 1;
+    course.header.Grouping = 1;
+    course.songs = std::make_unique<tStreamSongDatabase>(true);
+    ASSERT_TRUE(course.songs->Open(false));
+    tCXSong* used = StoreSong(*course.songs, "Used", 4, 60);
+    (void)StoreSong(*course.songs, "Unused", 4, 70);
+    tLessonGroup& group = course.groups.Lists[9].Add(std::make_unique<tLessonGroup>("", 0, 9));
+    auto lesson = std::make_unique<tTutorLesson>(9, 0);
+    auto* setup = DataAxs::AsDatabaseExSetup(lesson->Setup.get());
+    setup->QuestionSource = 0;
+    setup->SongRefs.Add({used->GetID(), 1, 0, 0, 1});
+    setup->SongRefs.Add({424242, 1, 0, 0, 1});   // a song the course does not carry
+    (void)group.AddLesson(std::move(lesson));
+    const std::vector<std::uint8_t> bytes = Save(course, 45000.5);
+    EXPECT_EQ(course.songs->SongList.Count(), 1);   // the unused song went
+    EXPECT_EQ(Chunks(bytes)[2].first, "CXMD");
+
+    Course back;
+    ASSERT_TRUE(Load(back, bytes));
+    ASSERT_NE(back.songs, nullptr);
+    EXPECT_TRUE(back.songs->Path.ends_with("/tmpCXTsongdatabase.db"));
+    const auto* read = DataAxs::AsDatabaseExSetup(back.groups.Lists[9].GetGroup(0)->GetLesson(0)->Setup.get());
+    ASSERT_EQ(read->SongRefs.Count(), 1);   // the missing one dropped, with a box
+    EXPECT_NE(read->SongRefs.GetReference(0).Song, nullptr);
+    EXPECT_EQ(read->QuestionSource, 0);
+    EXPECT_FALSE(host.boxes.empty());
+
+    // Without references the database goes and no CXMD is written.
+    DataAxs::AsDatabaseExSetup(back.groups.Lists[9].GetGroup(0)->GetLesson(0)->Setup.get())->SongRefs.Clear();
+    const std::vector<std::uint8_t> bare = Save(back, 45000.5);
+    EXPECT_EQ(back.songs, nullptr);
+    for (const auto& chunk : Chunks(bare))
+        EXPECT_NE(chunk.first, "CXMD");
+}
