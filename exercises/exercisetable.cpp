@@ -3,8 +3,11 @@
 // the base's behaviour, an answer list with one voice, and no question.
 // A built type replaces its placeholder's entry in ExerciseFactories.
 
+#include "exercises/chordprogid.h"
 #include "exercises/exbases.h"
 #include "exercises/identification.h"
+#include "exercises/intervalsam.h"
+#include "exercises/intervalsing.h"
 #include "exercises/kernel.h"
 #include "exercises/melodicdict.h"
 #include "exercises/selection.h"
@@ -52,23 +55,6 @@ class tInstrumentPlaceholder : public tPlaceholderWithList<tInstrumentExercise> 
 public:
     explicit tInstrumentPlaceholder(std::uint8_t managerKind) { AnswerManagerKind = managerKind; }
     void UpdateActiveVoice() override {}
-};
-
-class tToneIdPlaceholder : public tInstrumentPlaceholder {
-public:
-    tToneIdPlaceholder() : tInstrumentPlaceholder(4) {}
-    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGQuestionList>(); }
-};
-
-class tIntervalComparisonPlaceholder : public tInstrumentPlaceholder {
-public:
-    tIntervalComparisonPlaceholder() : tInstrumentPlaceholder(6) {}
-};
-
-class tChordProgressionPlaceholder : public tInstrumentPlaceholder {
-public:
-    tChordProgressionPlaceholder() : tInstrumentPlaceholder(3) {}
-    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGQuestionList>(); }
 };
 
 class tClapPlaceholder : public tPlaceholder<tClapExercise> {
@@ -119,16 +105,16 @@ const tExerciseFactoryTable& ExerciseFactories()
         nullptr,
         &Make<tExChordID>,                       // 1 tExChordID
         &Make<tExIntervalID>,                    // 2 tExIntervalID
-        &Make<tIntervalComparisonPlaceholder>,   // 3 tIntervalSam
+        &Make<tIntervalSam>,                     // 3 tIntervalSam
         &Make<tClapPlaceholder>,                 // 4 tRhythmImitation
         &Make<tClapPlaceholder>,                 // 5 tRhythmReading
         &MakeRhythmCorrection,                   // 6 tRhythmCorrection
         &Make<tExChordInvID>,                    // 7 tExChordInvID
         &Make<tExScaleID>,                       // 8 tExScaleID
         &Make<tExMelodicDict>,                   // 9 tExMelodicDict
-        &Make<tChordProgressionPlaceholder>,     // 10 tExChordProgID
+        &Make<tExChordProgID>,                   // 10 tExChordProgID
         &MakeRhythmNotation,                     // 11 tRhythmNotation
-        &Make<tToneIdPlaceholder>,               // 12 tExIntervalSing
+        &Make<tExIntervalSing>,                  // 12 tExIntervalSing
         &Make<tRealTimePlaceholder>,             // 13 tExMeloRead
         &Make<tRealTimePlaceholder>,             // 14 tExMeloImit
     };
