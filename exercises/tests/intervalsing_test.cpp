@@ -83,6 +83,7 @@ TEST(IntervalSing, SungToneIsJudgedAgainstTheTarget)
         {1, 48, {52, 48}, true},    // an octave low: the reference follows
         {1, 66, {64, 66}, false},   // a tritone above the target: the reference stays
         {1, 72, {76, 72}, true},    // an octave high
+        {1, 127, {64, 127}, false},  // a reference six octaves up would leave MIDI: it stays
         {0, 48, {64, 48}, false},   // absolute: only the target's own pitch counts
         {0, 60, {64, 60}, true},
     };
