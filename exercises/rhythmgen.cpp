@@ -18,14 +18,6 @@ constexpr int kPresetFourFour = 4;
 constexpr int kTupletSizes[5] = {1, 1, 3, 5, 7};
 constexpr int kSyncopationGroup = 7;
 
-constexpr int kLengths[5][6] = {
-    {105, 210, 420, 840, 1680, 3360},
-    {1, 315, 630, 1260, 2520, 5040},
-    {70, 140, 280, 560, 1120, 2240},
-    {84, 168, 336, 672, 1344, 2688},
-    {60, 120, 240, 480, 960, 1920},
-};
-
 struct tFigure {
     int count;
     std::array<std::uint8_t, 4> values;
@@ -82,9 +74,8 @@ struct tVGRhythmGenerator::tPlace {
 
 int tVGRhythmGenerator::TableLength(int value, int modifier)
 {
-    if (value < 1 || value > 6 || modifier < 0 || modifier > 4)
-        return 0;
-    return kLengths[modifier][value - 1];
+    // Value 0 would read as a whole note in the note table; here it is none.
+    return value >= 1 ? NoteDef::DurationTableTicks(value, modifier) : 0;
 }
 
 int tVGRhythmGenerator::GetTempo() const

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dialoghelpers.h"
 #include "core/setups/exsetups.h"
-#include "core/tests/fake_dialog_host.h"
+#include "exercises/tests/rhythmgen_fixture.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 #include "platform/random.h"
@@ -47,46 +46,13 @@ std::unique_ptr<tExSetupBase> MelodySetup(const Options& o)
     return setup;
 }
 
-struct Sheet {
-    tCXVoiceListStaff list{true, 0};
-    tCXStaffVoice* voice = nullptr;
-    Sheet()
-    {
-        auto owned = std::make_unique<tCXStaffVoice>(true);
-        voice = owned.get();
-        voice->SetLayoutOn(false);
-        list.Add(std::move(owned));
-    }
-    std::vector<int> Pitches() const
-    {
-        std::vector<int> pitches;
-        for (const tCXNoteEx* note : *voice)
-            pitches.push_back(note->GetPitch());
-        return pitches;
-    }
-};
-
-class Boxes {
-public:
-    Boxes() : m_scope(host) {}
-    int Count(const std::string& text) const
-    {
-        return static_cast<int>(std::count_if(host.boxes.begin(), host.boxes.end(),
-                                              [&](const auto& box) { return box.message == text; }));
-    }
-    FakeDialogHost host;
-
-private:
-    DialogHelpers::ScopedDialogHost m_scope;
-};
-
 TEST(MelodyMaker, WithoutRhythmTheNotesCarryTheirAccents)
 {
     Rand::ScopedRandom random(5);
     auto setup = MelodySetup({.notes = 5});
     tVGMelodyGenerator maker;
     maker.SetSetup(setup.get());
-    Sheet sheet;
+    GeneratorSheet sheet;
     ASSERT_TRUE(maker.Generate(*sheet.voice, sheet.list));
     ASSERT_EQ(sheet.voice->Count(), 5);
     const int accents[5] = {1, 0, -1, 0, 1};
@@ -122,7 +88,7 @@ TEST(MelodyMaker, AScaleWithItsOctaveIsUsedWithoutIt)
         auto setup = MelodySetup({.scaleSource = c.scaleSource, .scale = c.scale});
         tVGMelodyGenerator maker;
         maker.SetSetup(setup.get());
-        Sheet sheet;
+        GeneratorSheet sheet;
         (void)maker.Generate(*sheet.voice, sheet.list);
         EXPECT_EQ(maker.LastRun().toneCount, c.tones) << c.scale;
         EXPECT_EQ(maker.LastRun().octave, c.octave) << c.scale;
@@ -138,7 +104,7 @@ TEST(MelodyMaker, EndOnTonicAlwaysEndsOnDegreeZero)
         Rand::ScopedRandom random(seed);
         tVGMelodyGenerator maker;
         maker.SetSetup(setup.get());
-        Sheet sheet;
+        GeneratorSheet sheet;
         ASSERT_TRUE(maker.Generate(*sheet.voice, sheet.list)) << seed;
         EXPECT_EQ(sheet.voice->LastNote()->Degree, 0) << seed;
         EXPECT_EQ(sheet.voice->LastNote()->GetPitch() % 12, 0) << seed;   // C major
@@ -152,7 +118,7 @@ TEST(MelodyMaker, ProgressionMelodiesWithoutInnerBarLinesKeepTheLastChord)
         Rand::ScopedRandom random(11);
         tVGMelodyGenerator maker;
         maker.SetSetup(setup.get());
-        Sheet sheet;
+        GeneratorSheet sheet;
         (void)maker.Generate(*sheet.voice, sheet.list);
         const auto& run = maker.LastRun();
         EXPECT_GT(run.chordCount, 1);
@@ -184,10 +150,10 @@ TEST(MelodyMaker, RandomMelodiesKeepTheirLimits)
         const int ambitus = tVGMelodyGenerator::StepsToSemitones(o.ambitus);
         for (std::uint32_t seed = 1; seed <= 60; ++seed) {
             Rand::ScopedRandom random(seed);
-            Boxes boxes;
+            GeneratorBoxes boxes;
             tVGMelodyGenerator maker;
             maker.SetSetup(setup.get());
-            Sheet sheet;
+            GeneratorSheet sheet;
             if (!maker.Generate(*sheet.voice, sheet.list)) {
                 ++refused;
                 EXPECT_EQ(boxes.Count("[510]"), 1);
@@ -221,7 +187,7 @@ TEST(MelodyMaker, ARhythmEndsOnTheLongestValueAndSounds)
     auto setup = MelodySetup({.rhythm = true});
     tVGMelodyGenerator maker;
     maker.SetSetup(setup.get());
-    Sheet sheet;
+    GeneratorSheet sheet;
     ASSERT_TRUE(maker.Generate(*sheet.voice, sheet.list));
     EXPECT_EQ(maker.RhythmGenerator().FinalNoteValue, 5);   // halves are the longest value
     EXPECT_EQ(sheet.voice->LastNote()->NoteValue, 5);
@@ -239,10 +205,10 @@ TEST(MelodyMaker, AToneSetWithoutTonesIsRefused)
     SetLangText(510, "[510]");
     auto setup = MelodySetup({.scaleSource = 2});
     DataAxs::AsMelodyExSetup(setup.get())->Scale = tChordItem{};
-    Boxes boxes;
+    GeneratorBoxes boxes;
     tVGMelodyGenerator maker;
     maker.SetSetup(setup.get());
-    Sheet sheet;
+    GeneratorSheet sheet;
     EXPECT_FALSE(maker.Generate(*sheet.voice, sheet.list));
     EXPECT_EQ(boxes.Count("[510]"), 1);
     EXPECT_EQ(maker.LastRun().toneCount, 0);
@@ -257,12 +223,12 @@ TEST(MelodyMaker, AToneOnABlackLetterIsReportedOncePerMelody)
     for (int pitch : {60, 61, 64, 67})   // 61 written without accidental: no natural letter
         tones.tones[tones.count++].pitch = static_cast<std::int8_t>(pitch);
     DataAxs::AsMelodyExSetup(setup.get())->Scale = tones;
-    Boxes boxes;
+    GeneratorBoxes boxes;
     tVGMelodyGenerator maker;
     maker.SetSetup(setup.get());
     for (int question = 1; question <= 2; ++question) {
         Rand::ScopedRandom random(question);
-        Sheet sheet;
+        GeneratorSheet sheet;
         (void)maker.Generate(*sheet.voice, sheet.list);
         EXPECT_EQ(boxes.Count("Error 355 in Makemelody"), question);
     }

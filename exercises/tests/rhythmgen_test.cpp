@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/dialoghelpers.h"
-#include "core/tests/fake_dialog_host.h"
+#include "exercises/tests/rhythmgen_fixture.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 #include "platform/random.h"
@@ -37,19 +36,6 @@ tRhythmRecord Record(std::initializer_list<int> plain, int bars, std::initialize
     return record;
 }
 
-// A voice inside its list, laid out by hand so the test sees what the generator wrote.
-struct Sheet {
-    tCXVoiceListStaff list{true, 0};
-    tCXStaffVoice* voice = nullptr;
-    Sheet()
-    {
-        auto owned = std::make_unique<tCXStaffVoice>(true);
-        voice = owned.get();
-        voice->SetLayoutOn(false);
-        list.Add(std::move(owned));
-    }
-};
-
 struct Placed {
     int start;
     int length;
@@ -67,28 +53,12 @@ std::vector<Placed> Positions(const tCXStaffVoice& voice)
     return placed;
 }
 
-class Boxes {
-public:
-    Boxes() : m_scope(host) {}
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const auto& box : host.boxes)
-            n += box.message == text;
-        return n;
-    }
-    FakeDialogHost host;
-
-private:
-    DialogHelpers::ScopedDialogHost m_scope;
-};
-
 TEST(RhythmGenerator, PlainQuartersInTwoBarsOfFourFour)
 {
     Rand::ScopedRandom random(3);
     tVGRhythmGenerator generator;
     generator.SetupRhythmItems(Record({kQuarter}, 2));
-    Sheet sheet;
+    GeneratorSheet sheet;
     ASSERT_TRUE(generator.GenerateRhythm(*sheet.voice, sheet.list));
     ASSERT_EQ(sheet.voice->Count(), 8);
     for (int i = 0; i < 8; ++i) {
@@ -109,7 +79,7 @@ TEST(RhythmGenerator, WithoutTimeSignatureTheMeterIsFourFour)
     tVGRhythmGenerator generator;
     generator.SetupRhythmItems(Record({kQuarter}, 1, {}));
     EXPECT_EQ(generator.TimeSignatures(), std::vector<int>{4});
-    Sheet sheet;
+    GeneratorSheet sheet;
     ASSERT_TRUE(generator.GenerateRhythm(*sheet.voice, sheet.list));
     EXPECT_EQ(sheet.list.TimeSignature().Preset(), 4);
     EXPECT_EQ(sheet.voice->Count(), 4);
@@ -140,7 +110,7 @@ TEST(RhythmGenerator, NoGenerationWithoutItemsLeavesTheVoice)
     tVGRhythmGenerator generator;
     generator.SetupRhythmItems(Record({}, 1));
     EXPECT_EQ(generator.ItemCount(), 0);
-    Sheet sheet;
+    GeneratorSheet sheet;
     sheet.voice->AddNote(std::make_unique<tCXNoteEx>(60, atNoAccidental, 1, 7));
     EXPECT_FALSE(generator.GenerateRhythm(*sheet.voice, sheet.list));
     EXPECT_EQ(sheet.voice->Count(), 1);
@@ -154,7 +124,7 @@ TEST(RhythmGenerator, ARhythmOfRestsEndsOnASoundingNote)
     tVGRhythmGenerator generator;
     generator.SetupRhythmItems(record);
     ASSERT_EQ(generator.ItemCount(), 1);
-    Sheet sheet;
+    GeneratorSheet sheet;
     ASSERT_TRUE(generator.GenerateRhythm(*sheet.voice, sheet.list));
     ASSERT_EQ(sheet.voice->Count(), 4);
     for (int i = 0; i < 3; ++i)
@@ -174,7 +144,7 @@ TEST(RhythmGenerator, FinalNoteValueDecidesTheLastQuarter)
         tVGRhythmGenerator generator;
         generator.FinalNoteValue = kQuarter;
         generator.SetupRhythmItems(record);
-        Sheet sheet;
+        GeneratorSheet sheet;
         ASSERT_TRUE(generator.GenerateRhythm(*sheet.voice, sheet.list));
         const auto placed = Positions(*sheet.voice);
         for (std::size_t i = 0; i < placed.size(); ++i)
@@ -207,10 +177,10 @@ TEST(RhythmGenerator, RandomRhythmsKeepTheirBars)
     int stopped = 0;
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         Rand::ScopedRandom random(seed);
-        Boxes boxes;
+        GeneratorBoxes boxes;
         tVGRhythmGenerator generator;
         generator.SetupRhythmItems(record);
-        Sheet sheet;
+        GeneratorSheet sheet;
         ASSERT_TRUE(generator.GenerateRhythm(*sheet.voice, sheet.list));
         const int bar = sheet.list.TimeSignature().BarTicks();
         const auto placed = Positions(*sheet.voice);
@@ -254,7 +224,7 @@ TEST(RhythmGenerator, DottedThirtySecondsNeverDivideByZero)
         EXPECT_GT(generator.ItemLength(item), 1);
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         Rand::ScopedRandom random(seed);
-        Sheet sheet;
+        GeneratorSheet sheet;
         EXPECT_TRUE(generator.GenerateRhythm(*sheet.voice, sheet.list));
     }
 }
