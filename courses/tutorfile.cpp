@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
 #include "core/murmurhash.h"
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
 #include "core/streams.h"
 #include "music/tonedata.h"
+#include "platform/atomicfile.h"
+#include "platform/langtexts.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ constexpr std::uint32_t kDefinitionsChunk = OSCommon::ChunkId("CXTD");
 constexpr std::uint32_t kSongsChunk = OSCommon::ChunkId("CXMD");
 constexpr std::uint32_t kLessonChunk = OSCommon::ChunkId("CXTL");
 constexpr std::size_t kMaxGroupRecords = 65535;
+constexpr int kTxtCourseNotSaved = 6158;
 
 bool ReadSigned16(tStream& stream, std::int16_t& value)
 {
@@ -223,4 +228,33 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
         return false;
     ResolveReferences(course);
     return HeaderMatchesLessons(course);
+}
+
+bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& course, const tToneDataV6& definitions)
+{
+    tMemoryStream bytes;
+    bool ok = false;
+    try {
+        ok = SaveToStream(bytes, course, definitions);
+    } catch (const std::exception&) {
+        ok = false;   // the Part's writer turns every failure into False
+    }
+    ok = ok && Files::ReplaceContentsLocked(DataAxs::ExpandPathMacros(fileName), bytes.Bytes()) == 0;
+    if (!ok) {
+        DialogHelpers::ShowInfoMessage(LangText(kTxtCourseNotSaved), "");
+        return false;
+    }
+    course.Header.FileName = DataAxs::CollapsePathMacros(fileName);
+    return true;
+}
+
+bool TutorFile::LoadFromFile(const std::string& fileName, const tTutorFileParts& course)
+{
+    tMemoryStream bytes;
+    if (!bytes.LoadFromFile(DataAxs::ExpandPathMacros(fileName)))
+        return false;
+    if (!LoadFromStream(bytes, course))
+        return false;
+    course.Header.FileName = DataAxs::CollapsePathMacros(fileName);
+    return true;
 }

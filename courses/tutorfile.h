@@ -38,4 +38,12 @@ bool SaveToStream(tStream& stream, const tTutorFileParts& course, const tToneDat
 // chunk, a short field or a header that does not match the lessons.
 bool LoadFromStream(tStream& stream, const tTutorFileParts& course);
 
+// Writes the file (path macros expanded) as a whole-file rewrite under its
+// lock; any failure shows text 6158, keeps the old file and gives false. On
+// success the header's file name is the macro form.
+bool SaveToFile(const std::string& fileName, const tTutorFileParts& course, const tToneDataV6& definitions);
+// Reads the whole file; false when it cannot be read or is no course. On
+// success the header's file name is the macro form.
+bool LoadFromFile(const std::string& fileName, const tTutorFileParts& course);
+
 }  // namespace TutorFile

@@ -8,6 +8,9 @@
 #include "core/tests/fake_dialog_host.h"
 #include "courses/tests/song_fixtures.h"
 #include "music/tonedata.h"
+#include "platform/langtexts.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -206,4 +209,35 @@ TEST(TutorFile, SongsArePrunedAndResolved)
     EXPECT_EQ(back.songs, nullptr);
     for (const auto& chunk : Chunks(bare))
         EXPECT_NE(chunk.first, "CXMD");
+}
+
+TEST(TutorFile, FailedSaveKeepsTheOldFile)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(6158, "not saved");
+    TempFolder folder("tutorfile");
+    Course course;
+    Fill(course);
+    const DataAxs::ScopedNow clock(45000.5);
+    tToneDataV6 definitions;
+    const std::string path = folder.Path("c.tut");
+    ASSERT_TRUE(TutorFile::SaveToFile(path, course.Parts(), definitions));
+    EXPECT_EQ(FileMode(path), 0666);
+    Course back;
+    ASSERT_TRUE(TutorFile::LoadFromFile(path, back.Parts()));
+    EXPECT_EQ(back.header.FileName, path);
+    const std::string before = ReadText(path);
+
+    // The rewrite cannot make its temporary file (a folder with contents
+    // stands in its place, which even root cannot write through).
+    std::filesystem::create_directories(path + ".tmp/in");
+    course.header.Title = "Changed";
+    EXPECT_FALSE(TutorFile::SaveToFile(path, course.Parts(), definitions));
+    EXPECT_EQ(ReadText(path), before);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].message, "not saved");
+    Course none;
+    EXPECT_FALSE(TutorFile::LoadFromFile(folder.Path("missing.tut"), none.Parts()));
 }
