@@ -33,6 +33,18 @@ constexpr int kSpellByMode = 3;
 constexpr int kHintFlag = 5;
 constexpr int kSolutionMarginPct = 410;
 
+// On: an insertion cursor at the start. Off: no cursor (it stands at the
+// end) and the voice kept sorted by pitch.
+void SetCursorMode(tCXEditVoice& voice, bool on)
+{
+    if (on) {
+        (void)voice.SetCursor(0, true);
+        return;
+    }
+    voice.SetSorted(true);
+    (void)voice.SetCursor(voice.Count(), true);
+}
+
 void SetOptionBit(std::uint16_t& bits, int bit, bool on)
 {
     if (on)
@@ -81,7 +93,7 @@ void tExMelodicDict::CreateVoices()
     list->Key().AccidentalPreference = kSpellByMode;
     if (tCXEditVoice* edit = EditVoice()) {
         edit->SetSorted(false);
-        edit->NoteByNoteCursor = true;
+        SetCursorMode(*edit, true);
         edit->ChordGrouping = false;
     }
     if (QuestionVoice())
@@ -267,15 +279,19 @@ void tExMelodicDict::ShowEditStaff(bool show)
 
 void tExMelodicDict::SetShowSolution(bool intro)
 {
-    if (intro && AnswerList() != IntroList())
+    // The introduction list makes voices of its own; the main list's come back after it.
+    if (intro && AnswerList() != IntroList()) {
         AsideVoice = ResultVoice();
+        m_mainEdit = EditVoice();
+        m_mainQuestion = QuestionVoice();
+    }
     tExTonesID::SetShowSolution(intro);
     if (!intro && AsideVoice) {
-        AdoptVoices(EditVoice(), QuestionVoice(), AsideVoice);
+        AdoptVoices(m_mainEdit, m_mainQuestion, AsideVoice);
         AsideVoice = nullptr;
     }
     if (intro && EditVoice())
-        EditVoice()->NoteByNoteCursor = false;
+        SetCursorMode(*EditVoice(), false);
 }
 
 void tExMelodicDict::EvaluateAnswer()

@@ -57,4 +57,6 @@ private:
     bool MetronomeMenuVisible() const;
 
     tMetronomeMenus m_menus;
+    tCXEditVoice* m_mainEdit = nullptr;       // the main list's, while the introduction shows
+    tCXStaffVoice* m_mainQuestion = nullptr;
 };

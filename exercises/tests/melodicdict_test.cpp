@@ -225,6 +225,22 @@ TEST(MelodicDictation, TheEnteredMelodySoundsWithTheOtherProfile)
     EXPECT_EQ(rig.ex->QuestionVoice()->Kind, 1);
 }
 
+TEST(MelodicDictation, TheIntroductionKeepsTheMainResultVoice)
+{
+    DictationRig rig;
+    tCXStaffVoice* result = rig.ex->ResultVoice();
+    tCXEditVoice* edit = rig.ex->EditVoice();
+    rig.ex->SetShowSolution(true);
+    EXPECT_EQ(rig.ex->AsideVoice, result);
+    EXPECT_NE(rig.ex->EditVoice(), edit);   // the introduction's own voices
+    EXPECT_TRUE(rig.ex->EditVoice()->Sorted());   // cursor mode off
+    EXPECT_FALSE(edit->Sorted());
+    rig.ex->SetShowSolution(false);
+    EXPECT_EQ(rig.ex->ResultVoice(), result);
+    EXPECT_EQ(rig.ex->EditVoice(), edit);
+    EXPECT_EQ(rig.ex->AsideVoice, nullptr);
+}
+
 TEST(MelodicDictation, AScaleToneOnABlackLetterIsReportedOnce)
 {
     DictationRig rig;
