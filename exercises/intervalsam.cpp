@@ -120,6 +120,13 @@ tIntervalSam::tIntervalSam()
     OptionBits |= (1u << 4) | (1u << 5);
 }
 
+tIntervalSam::~tIntervalSam()
+{
+    for (IViewAnswerButton* button : {View().ButtonA, View().ButtonB})
+        if (button)
+            button->SetOnClick({});
+}
+
 tChordExSetupV6* tIntervalSam::ChordSetup() const { return dynamic_cast<tChordExSetupV6*>(Setup()); }
 
 int tIntervalSam::IntervalSize(int index) const

@@ -41,6 +41,8 @@ public:
     static constexpr int kMaxIntervals = 37;
 
     tIntervalSam();
+    // The answer buttons keep no handler of an exercise that is gone.
+    ~tIntervalSam() override;
 
     void EnterExercise() override;
     void ShowEditStaff(bool show) override;
