@@ -238,7 +238,7 @@ int tCXStaffControl::GetTonePitch() const
     return tone->GetStaffPitch();
 }
 
-int tCXStaffControl::LowestPitch() const
+int tCXStaffControl::PitchLimit(bool lowest) const
 {
     tCXVoiceListStaff* list = GetVoiceList();
     const tCXEditVoice* voice = EditVoice();
@@ -247,53 +247,31 @@ int tCXStaffControl::LowestPitch() const
     const tSystem& system = list->System();
     int index = voice->StaffIndex();
     const tStave* stave = system.GetStave(index);
-    if (stave && stave->Braced && stave->Clef == kClefTreble && system.PartnerOf(index) == index + 1)
+    // The lower limit of a grand staff's treble half lies on its bass half.
+    if (lowest && stave && stave->Braced && stave->Clef == kClefTreble && system.PartnerOf(index) == index + 1)
         stave = system.GetStave(++index);
     int m = 0;
     if (GetDragState() == kDragPressed)
         m = 14 * m_step;
     else if (stave)
-        m = stave->BottomMargin();
+        m = lowest ? stave->BottomMargin() : stave->TopMargin();
     const int s = (24 * m) / (7 * m_step);
-    int lowest = -1;
+    // The outer pitches of the staff lines by clef: lowest, highest.
+    int bottom = 0;
+    int top = 0;
     switch (stave ? stave->Clef : 5) {
-    case 0: lowest = 65 - s; break;
-    case 1: lowest = 45 - s; break;
-    case 2: lowest = 55 - s; break;
-    case 6: lowest = 53 - s; break;
+    case 0: bottom = 65; top = 76; break;
+    case 1: bottom = 45; top = 55; break;
+    case 2: bottom = 55; top = 65; break;
+    case 6: bottom = 53; top = 64; break;
     default: return -1;
     }
-    lowest = std::max(lowest, 21);
-    if (IsBlackKeyPitch(lowest))
-        ++lowest;
-    return lowest;
-}
-
-int tCXStaffControl::HighestPitch() const
-{
-    tCXVoiceListStaff* list = GetVoiceList();
-    const tCXEditVoice* voice = EditVoice();
-    if (!list || !voice)
-        return -1;
-    const tStave* stave = list->System().GetStave(voice->StaffIndex());
-    int m = 0;
-    if (GetDragState() == kDragPressed)
-        m = 14 * m_step;
-    else if (stave)
-        m = stave->TopMargin();
-    const int s = (24 * m) / (7 * m_step);
-    int highest = -1;
-    switch (stave ? stave->Clef : 5) {
-    case 0: highest = 76 + s; break;
-    case 1: highest = 55 + s; break;
-    case 2: highest = 65 + s; break;
-    case 6: highest = 64 + s; break;
-    default: return -1;
+    if (lowest) {
+        const int pitch = std::max(bottom - s, 21);
+        return IsBlackKeyPitch(pitch) ? pitch + 1 : pitch;
     }
-    highest = std::min(highest, 108);
-    if (IsBlackKeyPitch(highest))
-        --highest;
-    return highest;
+    const int pitch = std::min(top + s, 108);
+    return IsBlackKeyPitch(pitch) ? pitch - 1 : pitch;
 }
 
 void tCXStaffControl::HandleMessage(tCXInstrumentManagerBase& manager, std::uint8_t code, tImObject object)

@@ -148,8 +148,8 @@ public:
     int GetTonePitch() const override;
     int GetLowestPitch() const override { return LowestPitch(); }
     int GetHighestPitch() const override { return HighestPitch(); }
-    int LowestPitch() const;
-    int HighestPitch() const;
+    int LowestPitch() const { return PitchLimit(true); }
+    int HighestPitch() const { return PitchLimit(false); }
     void HandleMessage(tCXInstrumentManagerBase& manager, std::uint8_t code, tImObject object) override;
     void LayoutChanged() override;
     // Before the widget shows or hides.
@@ -230,6 +230,7 @@ public:
     void DrawPitchItems(const tListOfPitch& items);
 
 private:
+    int PitchLimit(bool lowest) const;
     // Layout helpers.
     void PrepareScale();
     bool HasSheet() const;

@@ -147,13 +147,16 @@ void tCXLabelStave::LayoutVertical(ILabelMeasure& canvas)
 void tCXLabelStave::Assign(const tCXLabelBase* source)
 {
     tCXLabelBase::Assign(source);
-    const auto* stave = dynamic_cast<const tCXLabelStave*>(source);
-    if (!stave)
-        return;
-    SetVertAnchor(stave->VertAnchor);
-    SetHorzAnchor(stave->HorzAnchor);
-    SetOffset(0, stave->AreaWidth);
-    SetOffset(1, stave->AreaHeight);
+    if (const auto* stave = dynamic_cast<const tCXLabelStave*>(source))
+        AssignPlacement(*stave);
+}
+
+void tCXLabelStave::AssignPlacement(const tCXLabelStave& source)
+{
+    SetVertAnchor(source.VertAnchor);
+    SetHorzAnchor(source.HorzAnchor);
+    SetOffset(0, source.AreaWidth);
+    SetOffset(1, source.AreaHeight);
 }
 
 void tCXLabelStave::SetVertAnchor(std::uint8_t anchor)
@@ -216,11 +219,6 @@ TCXLabelPage::TCXLabelPage(const std::string& text) : tCXLabelStave(text)
 void TCXLabelPage::Assign(const tCXLabelBase* source)
 {
     tCXLabelBase::Assign(source);
-    const auto* page = dynamic_cast<const TCXLabelPage*>(source);
-    if (!page)
-        return;
-    SetVertAnchor(page->VertAnchor);
-    SetHorzAnchor(page->HorzAnchor);
-    SetOffset(0, page->AreaWidth);
-    SetOffset(1, page->AreaHeight);
+    if (const auto* page = dynamic_cast<const TCXLabelPage*>(source))
+        AssignPlacement(*page);
 }

@@ -97,6 +97,10 @@ public:
     std::int32_t AreaHeight = 0;
     std::uint8_t VertAnchor = 0;     // 0 top, 1 bottom
     std::uint8_t HorzAnchor = 1;     // 0 left, 1 centred, 2 right
+
+protected:
+    // The anchors and the area of another placed label.
+    void AssignPlacement(const tCXLabelStave& source);
 };
 
 // A line of the page (a caption the staff display places in its area, by

@@ -190,6 +190,23 @@ TEST(StaffInput, GrandStaffSwitchesToTheOtherHalf)
     EXPECT_EQ(f.staff.PitchAtY(f.RowTop(0) + f.Stave(0).PitchToY(57)), 59);
 }
 
+namespace {
+
+// Logs queries as well, with the record of query 20.
+class tQueryLog : public tRecordingManager {
+public:
+    void* InstrumentQuery(IInstrument& sender, std::uint8_t code, void* data) override
+    {
+        Log.push_back({code, nullptr, &sender});
+        if (code == imCursorMoved)
+            Position = *static_cast<tInsertPosition*>(data);
+        return data;
+    }
+    tInsertPosition Position;
+};
+
+}  // namespace
+
 TEST(StaffInput, PressOnAGivenNoteQueriesThenClicksAndHoldsPitch)
 {
     tStaffFixture f;
@@ -197,7 +214,7 @@ TEST(StaffInput, PressOnAGivenNoteQueriesThenClicksAndHoldsPitch)
     given->Relation = qrPreselected;
     f.Add(67);
     f.Layout();
-    tRecordingManager recorder;
+    tQueryLog recorder;
     recorder.VoiceList = &f.list;
     f.staff.SetInstrumentManager(&recorder);
     recorder.Log.clear();
@@ -206,15 +223,24 @@ TEST(StaffInput, PressOnAGivenNoteQueriesThenClicksAndHoldsPitch)
     const int y = given->BasePoint.y + interior.Top;
     f.staff.MouseDown(tMouseButton::Left, x, y);
     ASSERT_GE(recorder.Codes().size(), 2u);
-    EXPECT_EQ(recorder.Codes()[0], imNoteClicked);   // the query is not logged; 7 comes first
+    EXPECT_EQ(recorder.Codes()[0], imCursorMoved);
+    EXPECT_EQ(recorder.Codes()[1], imNoteClicked);
+    EXPECT_EQ(recorder.Position.NoteIndex, 0);
+    EXPECT_EQ(recorder.Position.After, 0);
+    EXPECT_EQ(recorder.Position.StaffIndex, 0);
+    EXPECT_EQ(recorder.Position.BarIndex, 0);
     recorder.Log.clear();
     f.staff.MouseMove(x, y + 20);
     EXPECT_TRUE(recorder.Codes().empty());   // no pitch change while held
     f.staff.MouseUp(tMouseButton::Left, x, y);
 
+    // A right click says so and never asks for the cursor.
     recorder.Log.clear();
     f.staff.MouseDown(tMouseButton::Right, x, y);
+    ASSERT_FALSE(recorder.Codes().empty());
     EXPECT_EQ(recorder.Codes().front(), imRightClick);
+    for (std::uint8_t code : recorder.Codes())
+        EXPECT_NE(code, imCursorMoved);
     f.staff.SetInstrumentManager(&f.manager);
 }
 
@@ -231,6 +257,14 @@ TEST(StaffInput, SidewaysDragChoosesTheAccidental)
     EXPECT_EQ(f.manager.Accidental().GetType(), atSharp);
     f.staff.MouseAccidental(65, 100);
     EXPECT_EQ(f.manager.Accidental().GetType(), atNoAccidental);
+
+    // Under one sharp the F starts in the sharp band, which the key already
+    // gives (none); one band left is band 0, the natural.
+    f.list.Key().SetSignature(1);
+    f.staff.MouseAccidental(65, 100);
+    EXPECT_EQ(f.manager.Accidental().GetType(), atNoAccidental);
+    f.staff.MouseAccidental(65, 60);
+    EXPECT_EQ(f.manager.Accidental().GetType(), atNatural);
 }
 
 // ---- drawing ----------------------------------------------------------------------
