@@ -7,6 +7,8 @@
 #include "core/murmurhash.h"
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
+#include "core/setups/v5convert.h"
+#include "core/textconv.h"
 #include "core/streams.h"
 #include "music/tonedata.h"
 #include "platform/atomicfile.h"
@@ -89,6 +91,62 @@ bool HeaderMatchesLessons(const tTutorFileParts& course)
                 return false;
     }
     return true;
+}
+
+constexpr int kOldLessonSize = 236;
+
+// The lessons of an old file: per area 1..12 its count of 236-byte records,
+// each followed by its text. More than the bytes left gives false.
+bool ReadOldLessons(tStream& stream, const tTutorFileParts& course, const std::vector<std::uint8_t>& toneBlock,
+                    bool& usesCustom)
+{
+    course.Groups.BuildGroupsFromHeader(course.Header);
+    for (int area = 1; area <= 12; ++area) {
+        const int count = course.Header.Groups[static_cast<std::size_t>(area)][0].LessonCount;
+        if (static_cast<std::int64_t>(count) * kOldLessonSize > stream.Size() - stream.Position())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            std::uint8_t record[kOldLessonSize];
+            if (!stream.ReadExact(record, sizeof record))
+                return false;
+            auto lesson = std::make_unique<tTutorLesson>(area, 0);
+            lesson->Name = OSCommon::ShortStringToText(record, 51, false);
+            lesson->HighScorePoints = record[53];
+            lesson->PassScore = record[54];
+            lesson->GradingScale = record[55];
+            lesson->RequiredCount = static_cast<std::int16_t>(record[56] | record[57] << 8);
+            lesson->Flags = 1;   // examples allowed
+            bool custom = false;
+            if (lesson->Setup)
+                LegacyImport::ConvertV5ExerciseSetup(record + 58, *lesson->Setup, toneBlock.data(), custom);
+            usesCustom = usesCustom || custom;
+            const int length = record[234] | record[235] << 8;
+            if (length > stream.Size() - stream.Position())
+                return false;
+            if (length > 0) {
+                std::vector<std::uint8_t> text(static_cast<std::size_t>(length));
+                if (!stream.ReadExact(text.data(), text.size()))
+                    return false;
+                std::string converted = OSCommon::LegacyCharsToText(text.data(), length - 1);
+                for (std::size_t at = converted.find("\r\n"); at != std::string::npos; at = converted.find("\r\n", at))
+                    converted.erase(at, 1);
+                lesson->IntroText = std::move(converted);
+            }
+            (void)course.Groups.GetGroupList(area).AddLesson(lesson);
+        }
+    }
+    return true;
+}
+
+bool ReadOldFormat(tStream& stream, const tTutorFileParts& course, bool& usesCustom)
+{
+    std::uint16_t magic = 0;
+    if (!OSCommon::ReadWordChecked(stream, magic) || magic != kTutorFormatOld || !course.Header.ReadOldHeader(stream))
+        return false;
+    std::vector<std::uint8_t> toneBlock(kV5ToneRecordSize, 0);
+    const bool complete = stream.ReadExact(toneBlock.data(), toneBlock.size());
+    LegacyImport::ConvertV5ToneTables(toneBlock.data(), *course.Definitions, false);
+    return complete && ReadOldLessons(stream, course, toneBlock, usesCustom);
 }
 
 }  // namespace
@@ -183,8 +241,18 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
 {
     std::uint32_t id = 0;
     std::uint32_t containerSize = 0;
-    if (!OSCommon::ReadChunkHeader(stream, id, containerSize) || (id != kContainer && id != kOldContainer))
-        return false;
+    if (!OSCommon::ReadChunkHeader(stream, id, containerSize) || (id != kContainer && id != kOldContainer)) {
+        course.Definitions = std::make_unique<tToneDataV6>();
+        stream.Seek(0, tSeekOrigin::soBeginning);
+        bool usesCustom = false;
+        const bool ok = ReadOldFormat(stream, course, usesCustom);
+        if (!usesCustom)
+            course.Definitions.reset();
+        if (!ok)
+            return false;
+        ResolveReferences(course);
+        return HeaderMatchesLessons(course);
+    }
     const std::int64_t end = std::min<std::int64_t>(stream.Size(), 8 + static_cast<std::int64_t>(containerSize));
     bool usesCustom = false;
     bool ok = true;

@@ -161,7 +161,9 @@ bool tTutorHeaderV6::ReadOldHeader(tStream& stream)
     };
     for (int area = 1; area <= 12; ++area) {
         const int count = start(area + 1) - start(area);
-        Groups[static_cast<std::size_t>(area)][0].LessonCount = static_cast<std::uint16_t>(count < 0 ? 0 : count);
+        if (count < 0)
+            return false;   // damaged start indexes
+        Groups[static_cast<std::size_t>(area)][0].LessonCount = static_cast<std::uint16_t>(count);
     }
     return true;
 }

@@ -50,7 +50,7 @@ public:
     // 14 are dropped.
     bool ReadBody(tStream& stream);
     // The 446-byte header record of the older format, with the lesson counts
-    // of areas 1..12; false on a short read.
+    // of areas 1..12; false on a short read or a negative count.
     bool ReadOldHeader(tStream& stream);
 
     std::string Title;

@@ -241,3 +241,80 @@ TEST(TutorFile, FailedSaveKeepsTheOldFile)
     Course none;
     EXPECT_FALSE(TutorFile::LoadFromFile(folder.Path("missing.tut"), none.Parts()));
 }
+
+namespace {
+
+// An old-format file: magic, header record with the start indexes, a zero
+// tone block, then the lesson records (the first of area 1 with a text).
+std::vector<std::uint8_t> OldFile(const std::vector<int>& starts, int lessons, int textLength, int declaredText)
+{
+    std::vector<std::uint8_t> bytes = {0xAA, 0x5E};
+    std::vector<std::uint8_t> header(kOldTutorHeaderSize, 0);
+    header[0] = 3;
+    header[1] = 'O';
+    header[2] = 'l';
+    header[3] = 'd';
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        header[348 + 2 * i] = static_cast<std::uint8_t>(starts[i] & 0xFF);
+        header[349 + 2 * i] = static_cast<std::uint8_t>((starts[i] >> 8) & 0xFF);
+    }
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    bytes.resize(bytes.size() + 54360, 0);
+    for (int l = 0; l < lessons; ++l) {
+        std::vector<std::uint8_t> record(236, 0);
+        record[0] = 2;
+        record[1] = 'L';
+        record[2] = static_cast<std::uint8_t>('1' + l);
+        record[54] = 80;
+        record[56] = 12;
+        if (l == 0) {
+            record[234] = static_cast<std::uint8_t>(declaredText);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+            const std::string text = "a\r\nb";
+            for (int i = 0; i < textLength; ++i)
+                bytes.push_back(static_cast<std::uint8_t>(text[static_cast<std::size_t>(i) % text.size()]));
+        } else {
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(TutorFile, OldFormatThroughTheConverters)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    std::vector<int> starts = {0, 3, 3, 5};
+    starts.resize(13, 5);
+    Course course;
+    ASSERT_TRUE(Load(course, OldFile(starts, 5, 4, 4)));
+    EXPECT_EQ(course.header.FormatMarker, kTutorFormatOld);
+    EXPECT_EQ(course.header.Title, "Old");
+    EXPECT_EQ(course.groups.Grouping, 1);
+    ASSERT_EQ(course.groups.Lists[1].GetGroup(0)->Count(), 3);
+    EXPECT_EQ(course.groups.Lists[2].GetGroup(0)->Count(), 0);
+    EXPECT_EQ(course.groups.Lists[3].GetGroup(0)->Count(), 2);
+    const tTutorLesson& first = *course.groups.Lists[1].GetGroup(0)->GetLesson(0);
+    EXPECT_EQ(first.Name, "L1");
+    EXPECT_EQ(first.IntroText, "a\nb");   // CR LF became LF
+    EXPECT_EQ(first.PassScore, 80);
+    EXPECT_EQ(first.RequiredCount, 12);
+    EXPECT_EQ(first.Flags, 1);
+    EXPECT_EQ(course.groups.Lists[13].GetGroup(0)->Count(), 0);
+
+    // A negative difference, more lessons or more text than the bytes left: false.
+    std::vector<int> negative = starts;
+    negative[2] = 1;   // s3 - s2 = -2
+    Course a;
+    EXPECT_FALSE(Load(a, OldFile(negative, 5, 4, 4)));
+    Course b;
+    EXPECT_FALSE(Load(b, OldFile(starts, 4, 4, 4)));
+    std::vector<int> one = {0};
+    one.resize(13, 1);   // area 1 holds the only lesson
+    Course c;
+    EXPECT_TRUE(Load(c, OldFile(one, 1, 4, 4)));
+    Course d;
+    EXPECT_FALSE(Load(d, OldFile(one, 1, 4, 200)));
+}
