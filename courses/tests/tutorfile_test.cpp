@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/murmurhash.h"
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
 #include "core/streams.h"
@@ -317,4 +320,61 @@ TEST(TutorFile, OldFormatThroughTheConverters)
     EXPECT_TRUE(Load(c, OldFile(one, 1, 4, 4)));
     Course d;
     EXPECT_FALSE(Load(d, OldFile(one, 1, 4, 200)));
+}
+
+namespace {
+
+// Little-endian bytes, appended field by field as the file tables list them.
+struct Bytes {
+    std::vector<std::uint8_t> b;
+    Bytes& U8(int v) { b.push_back(static_cast<std::uint8_t>(v)); return *this; }
+    Bytes& U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+    Bytes& U32(std::uint32_t v) { return U16(static_cast<int>(v & 0xFFFF)).U16(static_cast<int>(v >> 16)); }
+    Bytes& Id(const char (&id)[5]) { return U8(id[0]).U8(id[1]).U8(id[2]).U8(id[3]); }
+    Bytes& Text(const std::string& t) { U16(static_cast<int>(t.size())); b.insert(b.end(), t.begin(), t.end()); return *this; }
+    Bytes& Double(double d) { std::uint64_t v; std::memcpy(&v, &d, 8); return U32(static_cast<std::uint32_t>(v)).U32(static_cast<std::uint32_t>(v >> 32)); }
+    Bytes& Raw(const std::vector<std::uint8_t>& r) { b.insert(b.end(), r.begin(), r.end()); return *this; }
+    Bytes& Chunk(const char (&id)[5], const Bytes& body) { return Id(id).U32(static_cast<std::uint32_t>(body.b.size())).Raw(body.b); }
+};
+
+std::vector<std::uint8_t> SetupBytes(int area)
+{
+    auto setup = DataAxs::CreateExSetupForExercise(area);
+    tMemoryStream stream;
+    (void)setup->SaveToStream(stream);
+    return stream.Bytes();
+}
+
+}  // namespace
+
+TEST(TutorFile, GoldenFileFieldByField)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    Fill(course);
+    const std::vector<std::uint8_t> saved = Save(course, 45000.5);
+
+    tToneDataV6 definitions;
+    tMemoryStream cxtd;
+    (void)definitions.WriteChunk(cxtd);
+    Bytes chord;
+    chord.U8(1).U16(0).Text("Major and minor").U8(0).U8(80).U8(50).U16(20).U16(0).U16(0).U16(0xFFFF).Text("Listen.").Raw(SetupBytes(1));
+    Bytes clap;
+    clap.U8(4).U16(0).Text("").U8(0).U8(0).U8(0).U16(0).U16(0).U16(1).U16(0xFFFF).Text("").Raw(SetupBytes(4));
+    Bytes inner;
+    inner.Raw(cxtd.Bytes()).Chunk("CXTL", chord).Chunk("CXTL", clap);
+    std::uint32_t courseId = 0;
+    MurmurHash::MurmurHash3Buffer(inner.b.data(), static_cast<std::uint32_t>(inner.b.size()), MurmurHash::kStoredSeed, courseId);
+    Bytes header;
+    header.U16(1).Double(45000.5).U32(courseId).U16(2);
+    header.U16(0).U16(1).U8(1).Text("Triads").Text("");   // area 1's module
+    header.U16(0).U16(1).U8(4).Text("").Text("");         // area 4's module
+    header.Text("Golden").Text("").Text("Ann");
+    Bytes body;
+    body.Chunk("CXTH", header).Raw(inner.b);
+    Bytes file;
+    file.Id("CC61").U32(static_cast<std::uint32_t>(body.b.size())).Raw(body.b);
+    EXPECT_EQ(saved, file.b);
+    EXPECT_EQ(course.header.CourseID, courseId);
 }
