@@ -378,3 +378,35 @@ TEST(TutorFile, GoldenFileFieldByField)
     EXPECT_EQ(saved, file.b);
     EXPECT_EQ(course.header.CourseID, courseId);
 }
+
+// A course with songs, cut short and with bytes flipped every few bytes:
+// reading never crashes (run under the sanitizers) and a cut file fails.
+TEST(TutorFile, CorruptionSweepWithSongs)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    Fill(course);
+    course.songs = std::make_unique<tStreamSongDatabase>(true);
+    ASSERT_TRUE(course.songs->Open(false));
+    tCXSong* song = StoreSong(*course.songs, "S", 4);
+    tLessonGroup& group = course.groups.Lists[9].Add(std::make_unique<tLessonGroup>("", 0, 9));
+    auto lesson = std::make_unique<tTutorLesson>(9, 0);
+    auto* setup = DataAxs::AsDatabaseExSetup(lesson->Setup.get());
+    setup->QuestionSource = 0;
+    setup->SongRefs.Add({song->GetID(), 1, 0, 0, 1});
+    (void)group.AddLesson(std::move(lesson));
+    const std::vector<std::uint8_t> good = Save(course, 45000.5);
+    for (std::size_t cut = 0; cut < good.size(); cut += good.size() / 40 + 1) {
+        Course c;
+        EXPECT_FALSE(Load(c, std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(cut)))) << cut;
+    }
+    for (std::size_t at = 0; at < good.size(); at += good.size() / 60 + 1) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[at] ^= 0xFF;
+        Course c;
+        (void)Load(c, bytes);
+    }
+    Course intact;
+    EXPECT_TRUE(Load(intact, good));
+}
