@@ -109,6 +109,7 @@ void tCXStaffControl::CalcSheetLayout()
             m_bitmapHeight = height;
             if (OnBitmapResized)
                 OnBitmapResized(m_bitmapWidth, m_bitmapHeight);
+            FillBackground({0, 0, m_bitmapWidth, m_bitmapHeight});
             m_view.Bottom = m_view.Top + std::min(height, interior.Height());
             if (height < m_view.Bottom) {
                 m_view.Bottom = height;
@@ -411,7 +412,16 @@ void tCXStaffControl::PlaceLabel(tCXStaffVoice& voice, tCXNoteEx& note)
     const int width = label->Bounds.right - label->Bounds.left;
     label->SetLeft(note.BasePoint.x - width / 2);
     int gap = Pct(70);
-    const int y = note.Rest ? row.Top : note.BasePoint.y;
+    int y = note.Rest ? row.Top : note.BasePoint.y;
+    // Measured from halfway between the note and the outermost used pitch on the label's side.
+    tCXVoiceListStaff* list = GetVoiceList();
+    const tStave* stave = list->System().GetStave(note.StaveIndex);
+    const tStaveMarks* marks = list->StaveMarks(note.StaveIndex);
+    if (label->HalfwayToStaff && !note.Rest && stave && marks) {
+        const int outer = label->PlaceBelow ? marks->LowestPitch : marks->HighestPitch;
+        if (outer >= 0)
+            y = row.Top + stave->PitchToY((note.GetStaffPitch() + outer) / 2);
+    }
     if (label->PlaceBelow) {
         if (note.ColourIndex != 7 || (voice.ShowIntervalSteps && voice.Count() > 1))
             gap += Pct(200);
