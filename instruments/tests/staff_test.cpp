@@ -5,6 +5,7 @@
 #include "instruments/tests/recording_manager.h"
 #include "instruments/tests/staff_fixture.h"
 #include "music/labels.h"
+#include "platform/langtexts.h"
 
 namespace {
 
@@ -540,4 +541,29 @@ TEST(StaffOverlays, PitchCurveOnlyWhenShown)
     staff.HandleMessage(manager, imPitchDetected, &list.Pitches());
     EXPECT_EQ(canvas.lines.size(), 2u);
     staff.SetInstrumentManager(nullptr);
+}
+
+TEST(StaffDrawing, StaffMarkMarkedNoteAndIntervalSteps)
+{
+    tStaffFixture f;
+    f.list.StaffMark = 1;
+    tCXNoteEx* marked = f.Add(64);
+    marked->SetMarked(true);
+    f.Add(65);   // a semitone up
+    f.voice->ShowIntervalSteps = true;
+    f.Render();
+    const int left = f.Stave().Rows()[0].left;
+    bool mark = false;
+    for (const auto* s : f.canvas.ShapesOf(Shape::FillRect))
+        mark = mark || (s->brush == StaffColours::kStaffMark && s->points[0] == left - 5 && s->points[2] == left - 1);
+    EXPECT_TRUE(mark);
+    const auto ellipses = f.canvas.ShapesOf(Shape::Ellipse);
+    ASSERT_EQ(ellipses.size(), 1u);
+    EXPECT_EQ(ellipses[0]->brush, StaffColours::kGreen);
+    EXPECT_EQ(ellipses[0]->pen, StaffColours::kSilver);
+    EXPECT_EQ(ellipses[0]->points[1], marked->BasePoint.y + 11);   // 110 % below the note
+    int steps = 0;
+    for (const auto& t : f.canvas.texts)
+        steps += t.text == LangText(3581) ? 1 : 0;
+    EXPECT_EQ(steps, 1);
 }
