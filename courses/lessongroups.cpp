@@ -15,10 +15,13 @@ std::uint32_t Pack(int group, int lesson)
            | static_cast<std::uint32_t>(static_cast<std::uint16_t>(lesson)) << 16;
 }
 
-void Unpack(std::uint32_t packed, int& group, int& lesson)
+// The group of the state's current pair, null when it lies beyond the list.
+const tLessonGroup* CurrentPair(const tTutorGroupList& list, const tCXCourseState& state, int& group, int& lesson)
 {
+    const std::uint32_t packed = state.GetCurrentPosition();
     group = static_cast<int>(packed & 0xFFFF);
     lesson = static_cast<int>(packed >> 16);
+    return list.GetGroup(group);
 }
 
 }  // namespace
@@ -222,8 +225,7 @@ bool CourseNavigation::AdvanceUserLesson(const tTutorGroupList& list, tCXCourseS
 {
     int group = 0;
     int lesson = 0;
-    Unpack(state.GetCurrentPosition(), group, lesson);
-    const tLessonGroup* current = list.GetGroup(group);
+    const tLessonGroup* current = CurrentPair(list, state, group, lesson);
     if (!current)
         return false;
     if (lesson < current->Count() - 1) {
@@ -244,8 +246,7 @@ bool CourseNavigation::MoveUserLessonBack(const tTutorGroupList& list, tCXCourse
 {
     int group = 0;
     int lesson = 0;
-    Unpack(state.GetCurrentPosition(), group, lesson);
-    const tLessonGroup* current = list.GetGroup(group);
+    const tLessonGroup* current = CurrentPair(list, state, group, lesson);
     if (!current)
         return false;
     const int index = target < 0 ? lesson + target : target;

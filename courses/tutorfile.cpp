@@ -93,6 +93,19 @@ bool HeaderMatchesLessons(const tTutorFileParts& course)
     return true;
 }
 
+// What every read ends with: own definitions only when a lesson selects a
+// custom item; references resolved once the whole file is in; the header
+// checked against the lessons.
+bool FinishReading(const tTutorFileParts& course, bool ok, bool usesCustom)
+{
+    if (!usesCustom)
+        course.Definitions.reset();
+    if (!ok)
+        return false;
+    ResolveReferences(course);
+    return HeaderMatchesLessons(course);
+}
+
 constexpr int kOldLessonSize = 236;
 
 // The lessons of an old file: per area 1..12 its count of 236-byte records,
@@ -246,12 +259,7 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
         stream.Seek(0, tSeekOrigin::soBeginning);
         bool usesCustom = false;
         const bool ok = ReadOldFormat(stream, course, usesCustom);
-        if (!usesCustom)
-            course.Definitions.reset();
-        if (!ok)
-            return false;
-        ResolveReferences(course);
-        return HeaderMatchesLessons(course);
+        return FinishReading(course, ok, usesCustom);
     }
     const std::int64_t end = std::min<std::int64_t>(stream.Size(), 8 + static_cast<std::int64_t>(containerSize));
     bool usesCustom = false;
@@ -290,12 +298,7 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
             }
         }
     }
-    if (!usesCustom)
-        course.Definitions.reset();
-    if (!ok)
-        return false;
-    ResolveReferences(course);
-    return HeaderMatchesLessons(course);
+    return FinishReading(course, ok, usesCustom);
 }
 
 bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& course, const tToneDataV6& definitions)

@@ -4,18 +4,11 @@
 
 #include "core/setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
+#include "courses/tests/course_fixtures.h"
 #include "courses/tests/song_fixtures.h"
 #include "music/tonedata.h"
 
 namespace {
-
-struct Course {
-    tTutorHeaderV6 header;
-    tTutorGroupLists groups;
-    std::unique_ptr<tToneDataV6> definitions;
-    std::unique_ptr<tStreamSongDatabase> songs;
-    tTutorFileParts Parts() { return {header, groups, definitions, songs, false}; }
-};
 
 tChordDefinition Chord(const std::string& name, int tones)
 {

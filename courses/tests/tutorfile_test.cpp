@@ -9,6 +9,7 @@
 #include "core/setups/exsetups.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
+#include "courses/tests/course_fixtures.h"
 #include "courses/tests/song_fixtures.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
@@ -16,15 +17,6 @@
 #include <filesystem>
 
 namespace {
-
-// A course in memory with the parts a file holds.
-struct Course {
-    tTutorHeaderV6 header;
-    tTutorGroupLists groups;
-    std::unique_ptr<tToneDataV6> definitions;
-    std::unique_ptr<tStreamSongDatabase> songs;
-    tTutorFileParts Parts() { return {header, groups, definitions, songs, false}; }
-};
 
 // Two modules by area: a chord lesson in area 1, a rhythm lesson in area 4.
 void Fill(Course& c)
@@ -409,4 +401,42 @@ TEST(TutorFile, CorruptionSweepWithSongs)
     }
     Course intact;
     EXPECT_TRUE(Load(intact, good));
+}
+
+TEST(TutorFile, OwnDefinitionsStayWhenALessonSelectsACustomItem)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    course.groups.Grouping = 1;
+    tLessonGroup& group = course.groups.Lists[1].Add(std::make_unique<tLessonGroup>("", 0, 1));
+    auto lesson = std::make_unique<tTutorLesson>(1, 0);
+    auto* chord = DataAxs::AsChordExSetup(lesson->Setup.get());
+    chord->ItemList = {28};   // the first custom chord
+    chord->Select(28, true);
+    (void)group.AddLesson(std::move(lesson));
+    const DataAxs::ScopedNow clock(45000.5);
+    tToneDataV6 definitions;
+    tChordDefinition custom;
+    custom.name = "Mine";
+    custom.chord.count = 3;
+    (void)definitions.GetList(3)->SetDefinition(28, custom);
+    tMemoryStream stream;
+    ASSERT_TRUE(TutorFile::SaveToStream(stream, course.Parts(), definitions));
+    Course back;
+    ASSERT_TRUE(Load(back, stream.Bytes()));
+    ASSERT_NE(back.definitions, nullptr);
+    EXPECT_EQ(back.definitions->GetList(3)->Definition(28).name, "Mine");
+}
+
+TEST(TutorFile, MoreGroupRecordsThanTheHeaderCountsRefuseTheSave)
+{
+    Course course;
+    course.groups.Grouping = 2;
+    for (int g = 0; g < 65536; ++g)
+        course.groups.Lists[0].Add(std::make_unique<tLessonGroup>("", g, 0));
+    tToneDataV6 definitions;
+    tMemoryStream stream;
+    EXPECT_FALSE(TutorFile::SaveToStream(stream, course.Parts(), definitions));
+    EXPECT_EQ(stream.Size(), 0);
 }
