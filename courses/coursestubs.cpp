@@ -1,6 +1,8 @@
 #include "courses/coursestubs.h"
 
 #include "core/setups/exsetups.h"
+#include "courses/tutorfile.h"
+#include "music/tonedata.h"
 
 tTutorLesson::tTutorLesson() = default;
 
@@ -63,13 +65,55 @@ tFileTutor::tFileTutor() = default;
 
 tFileTutor::~tFileTutor() = default;
 
+namespace {
+
+// The lists of a read course as the engine's groups: by area, 1 to 14 in
+// order, or the lesson plan's list. The lesson objects move over.
+void TakeGroups(tTutorGroupLists& lists, std::vector<tTutorGroup>& groups)
+{
+    const auto take = [&](tTutorGroupList& list) {
+        for (int g = 0; g < list.Count(); ++g) {
+            tLessonGroup& source = *list.GetGroup(g);
+            tTutorGroup group;
+            group.Name = source.GetName();
+            group.Area = source.Area;
+            group.Lessons = source.TakeLessons();
+            groups.push_back(std::move(group));
+        }
+    };
+    if (lists.Grouping == 2) {
+        take(lists.Lists[0]);
+        return;
+    }
+    for (int area = 1; area < kTutorAreaCount; ++area)
+        take(lists.Lists[static_cast<std::size_t>(area)]);
+}
+
+}  // namespace
+
 bool tFileTutor::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    if (PreparedFile.empty() || fileName != PreparedFile || !Prepare)
+    if (!PreparedFile.empty() && fileName == PreparedFile && Prepare) {
+        Prepare(*this);
+        FileName = fileName;
+        return true;
+    }
+    tTutorHeaderV6 header;
+    tTutorGroupLists lists;
+    std::unique_ptr<tToneDataV6> definitions;
+    std::unique_ptr<tStreamSongDatabase> songs;
+    const tTutorFileParts parts{header, lists, definitions, songs, this == &Tutor()};
+    if (!TutorFile::LoadFromFile(fileName, parts))
         return false;
-    Prepare(*this);
-    FileName = fileName;
+    Header = header;
+    Grouping = lists.Grouping == 2 ? 2 : 1;
+    TakeGroups(lists, Groups);
+    FileName = header.FileName;
+    m_ownDefinitions = std::move(definitions);
+    HasOwnDefinitions = m_ownDefinitions != nullptr;
+    Definitions = m_ownDefinitions.get();
+    m_songs = std::move(songs);
     return true;
 }
 
@@ -80,6 +124,8 @@ void tFileTutor::Clear()
     FileName.clear();
     HasOwnDefinitions = false;
     Definitions = nullptr;
+    m_ownDefinitions.reset();
+    m_songs.reset();
     CurrentArea = 0;
     Position = {};
 }

@@ -15,6 +15,7 @@
 #include "courses/tutorheader.h"
 
 class tExSetupBase;
+class tStreamSongDatabase;
 class tToneDataV6;
 
 // One lesson of a course: an exercise setup with its name, introduction
@@ -55,8 +56,9 @@ public:
     std::uint8_t Exercise = 0;         // 1..14
 };
 
-// The open course: header, grouping and lesson groups. Course files are not
-// read yet: LoadFromFile succeeds only for the file a test prepared.
+// The open course as the exercise engine reads it: header, grouping and
+// lesson groups. LoadFromFile reads a course file (or, in tests, takes the
+// course a test prepared for its file name).
 struct tTutorGroup {
     std::string Name;
     std::uint8_t Area = 0;             // the exercise of the group (grouping 1)
@@ -94,6 +96,12 @@ public:
     // The file name LoadFromFile accepts and the course it then holds.
     std::string PreparedFile;
     std::function<void(tFileTutor&)> Prepare;
+
+private:
+    // What a read course file brought along: its definitions (Definitions
+    // points here) and the song database its lessons' references point into.
+    std::unique_ptr<tToneDataV6> m_ownDefinitions;
+    std::unique_ptr<tStreamSongDatabase> m_songs;
 };
 
 // The program's one course object.

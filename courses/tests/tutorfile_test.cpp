@@ -440,3 +440,33 @@ TEST(TutorFile, MoreGroupRecordsThanTheHeaderCountsRefuseTheSave)
     EXPECT_FALSE(TutorFile::SaveToStream(stream, course.Parts(), definitions));
     EXPECT_EQ(stream.Size(), 0);
 }
+
+TEST(TutorFile, TheEnginesCourseReadsARealFile)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    TempFolder folder("tutorfile_engine");
+    Course course;
+    Fill(course);
+    const DataAxs::ScopedNow clock(45000.5);
+    tToneDataV6 definitions;
+    const std::string path = folder.Path("real.tut");
+    ASSERT_TRUE(TutorFile::SaveToFile(path, course.Parts(), definitions));
+
+    tFileTutor tutor;
+    ASSERT_TRUE(tutor.LoadFromFile(path));
+    EXPECT_EQ(tutor.Header.Title, "Golden");
+    EXPECT_EQ(tutor.FileName, path);
+    EXPECT_EQ(tutor.Grouping, 1);
+    ASSERT_EQ(tutor.Groups.size(), 2u);
+    EXPECT_EQ(tutor.Groups[0].Name, "Triads");
+    EXPECT_EQ(tutor.Groups[0].Area, 1);
+    EXPECT_TRUE(tutor.AreaHasLessons(4));
+    ASSERT_NE(tutor.GetCurrentLesson(1), nullptr);
+    EXPECT_EQ(tutor.GetCurrentLesson(1)->Name, "Major and minor");
+    EXPECT_FALSE(tutor.HasOwnDefinitions);
+
+    WriteText(folder.Path("bad.tut"), "no course");
+    EXPECT_FALSE(tutor.LoadFromFile(folder.Path("bad.tut")));
+    EXPECT_TRUE(tutor.IsEmpty());
+}
