@@ -308,7 +308,7 @@ bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& c
     try {
         ok = SaveToStream(bytes, course, definitions);
     } catch (const std::exception&) {
-        ok = false;   // the Part's writer turns every failure into False
+        ok = false;   // a failure on the way is a failed save like any other
     }
     ok = ok && Files::ReplaceContentsLocked(DataAxs::ExpandPathMacros(fileName), bytes.Bytes()) == 0;
     if (!ok) {
