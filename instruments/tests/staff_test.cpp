@@ -567,3 +567,37 @@ TEST(StaffDrawing, StaffMarkMarkedNoteAndIntervalSteps)
         steps += t.text == LangText(3581) ? 1 : 0;
     EXPECT_EQ(steps, 1);
 }
+
+TEST(StaffInput, HoverNoticesAndPointerShapes)
+{
+    tStaffFixture f;
+    tCXNoteEx* note = f.Add(64);
+    f.Add(67);
+    f.Layout();
+    tQueryLog recorder;
+    recorder.VoiceList = &f.list;
+    f.staff.SetInstrumentManager(&recorder);
+    EXPECT_EQ(f.staff.Cursor(), crCrosshairNote);
+    const tRect interior = f.staff.InteriorRect();
+    auto hovers = [&] {
+        std::vector<tCXNoteEx*> notes;
+        for (const auto& e : recorder.Log)
+            if (e.code == imHoverNoteChanged)
+                notes.push_back(e.note);
+        recorder.Log.clear();
+        return notes;
+    };
+    f.staff.MouseMove(note->BasePoint.x + interior.Left, note->BasePoint.y + interior.Top);
+    EXPECT_EQ(hovers(), (std::vector<tCXNoteEx*>{note}));
+    EXPECT_EQ(f.staff.Cursor(), crSizeNS);
+    f.staff.MouseMove(note->BasePoint.x + interior.Left, note->BasePoint.y + interior.Top + 1);
+    EXPECT_TRUE(hovers().empty());   // still the same note
+    f.staff.MouseMove(interior.Left + 2, interior.Top + 2);
+    EXPECT_EQ(hovers(), (std::vector<tCXNoteEx*>{nullptr}));
+    EXPECT_EQ(f.staff.Cursor(), crCrosshairNote);
+    // A given note is not dragged to another pitch.
+    note->Relation = qrPreselected;
+    f.staff.MouseMove(note->BasePoint.x + interior.Left, note->BasePoint.y + interior.Top);
+    EXPECT_EQ(f.staff.Cursor(), crCrosshairNote);
+    f.staff.SetInstrumentManager(&f.manager);
+}
