@@ -344,6 +344,8 @@ constexpr tBindingRow kBindings[] = {
     {"Menub_AutoNew_Always", "AutoNewItemClick"},
     {"Menub_AutoReplayQuestion", "Menub_AutoReplayQuestionClick"},
     {"Menub_AnswerTimeLimit", "AnswerTimeLimitItemClick"},
+    {"MenubSpin_AutoNewDelay", "MenubSpin_AutoNewDelayClick"},
+    {"MenubSpin_AutoReplayDelay", "MenubSpin_AutoReplayDelay2Click"},
     {"Menub_PlayWithmetronome", "Menub_PlayWithmetronomeClick"},
     {"Menub_RecordWithMetronome", "Menub_RecordWithMetronomeClick"},
     {"Menub_PlayLeadIn", "Menub_PlayLeadInClick"},

@@ -26,6 +26,7 @@
 #include "shell/document.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
+#include "shell/ui/statusstrip.h"
 #include "shell/ui/talmaincommon.h"
 
 namespace {
@@ -182,6 +183,18 @@ void tCantorixMain::ConnectMainWindow()
         if (entry == nullptr)
             continue;
         const std::string handler = row.handler;
+        if (QMenu* menu = Menu(row.entry)) {
+            // A submenu's binding: an item handler gets the chosen entry, any
+            // other handler runs as the submenu opens. Generated entries are
+            // bound on their own.
+            if (handler == "AddIntervalItemClick")
+                continue;
+            if (handler.find("ItemClick") != std::string::npos || handler.rfind("MenubSpin_", 0) == 0)
+                connect(menu, &QMenu::triggered, this, [this, handler](QAction* chosen) { m_common.RunHandler(handler, chosen); });
+            else
+                connect(menu, &QMenu::aboutToShow, this, [this, handler, entry] { m_common.RunHandler(handler, entry); });
+            continue;
+        }
         connect(entry, &QAction::triggered, this, [this, handler, entry] { m_common.RunHandler(handler, entry); });
     }
     AddGeneratedEntries();
@@ -237,15 +250,7 @@ void tCantorixMain::CreateStatusStrip()
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* strip = new QWidget(central);
-    strip->setObjectName("ToolWin_Main");
-    strip->setFixedHeight(75);
-    auto* name = new QLabel(strip);
-    name->setObjectName("Label_ExerciseName");
-    name->move(40, 8);
-    auto* time = new QLabel(strip);
-    time->setObjectName("Label_ExerciseTime");
-    time->move(40, 40);
+    auto* strip = new tStatusStrip(central);
     auto* debugSize = new QLabel(strip);
     debugSize->setObjectName("Label_DebugWindowSize");
     debugSize->hide();

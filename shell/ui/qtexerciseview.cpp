@@ -3,9 +3,27 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPushButton>
+#include <QTimer>
+#include "exercises/ui/controlbutton.h"
+#include "shell/answerarea.h"
+#include "shell/kernelanswerhost.h"
+#include <QMenu>
 
+#include <algorithm>
+
+#include "core/dialoghelpers.h"
+#include "core/settingsaccess.h"
+#include "exercises/tonesid.h"
+#include "instruments/manager.h"
+#include "music/profiles.h"
+#include "music/tonenaming.h"
+#include "shell/mainforms.h"
+#include "shell/optionsetters.h"
+#include "shell/tips.h"
+#include "exercises/kernel.h"
+#include "shell/statusarea.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/statusstrip.h"
 #include "shell/ui/talmaincommon.h"
 
 namespace {
@@ -114,9 +132,34 @@ private:
     QPointer<QLabel> m_label;
 };
 
+class tQtHintLabel final : public IViewHintLabel {
+public:
+    explicit tQtHintLabel(QLabel* label) : m_label(label) {}
+    std::string Caption() const override { return m_label ? m_label->text().toStdString() : std::string(); }
+    void SetCaption(const std::string& text) override
+    {
+        if (m_label)
+            m_label->setText(QString::fromStdString(text));
+    }
+    std::string Hint() const override { return m_label ? m_label->toolTip().toStdString() : std::string(); }
+    void SetHint(const std::string& text) override
+    {
+        if (m_label)
+            m_label->setToolTip(QString::fromStdString(text));
+    }
+    int TextWidth(const std::string& text) const override
+    {
+        return m_label ? m_label->fontMetrics().horizontalAdvance(QString::fromStdString(text)) : 0;
+    }
+    int Width() const override { return m_label ? m_label->width() : 0; }
+
+private:
+    QPointer<QLabel> m_label;
+};
+
 class tQtSkinButton final : public IViewSkinButton {
 public:
-    explicit tQtSkinButton(QPushButton* button) : m_button(button) {}
+    explicit tQtSkinButton(tMYzqSkinButton* button) : m_button(button) {}
     int Left() const override { return m_button ? m_button->x() : 0; }
     void SetLeft(int left) override
     {
@@ -126,25 +169,44 @@ public:
         }
     }
     int Width() const override { return m_button ? m_button->width() : 0; }
-    // The push buttons draw their own face.
-    void SetImage(int) override {}
-    void SetTransparentColor(std::uint32_t) override {}
-    void SetCaptionRect(int, int, int, int) override {}
+    void SetImage(int pictureIndex) override
+    {
+        if (m_button)
+            m_button->SetImage(tTalMainCommon::ButtonFace(pictureIndex));
+    }
+    void SetTransparentColor(std::uint32_t color) override
+    {
+        if (m_button)
+            m_button->SetTransparentColor(color);
+    }
+    void SetCaptionRect(int left, int top, int right, int bottom) override
+    {
+        if (m_button)
+            m_button->SetCaptionRect(TzqRect{left, top, right, bottom});
+    }
 
 private:
-    QPointer<QPushButton> m_button;
+    QPointer<tMYzqSkinButton> m_button;
 };
 
 class tQtCommonFormOps final : public IViewCommonForm {
 public:
     explicit tQtCommonFormOps(tQtExerciseView& owner) : m_owner(owner) {}
-    void SetInfoIcon(int) override {}
-    void LayoutInfoLine(bool) override {}
-    void LayoutAnswerArea() override {}
-    void UpdateAnswerArea() override {}
-    void ShowExerciseTime() override {}
-    void ShowProgress(int) override {}
-    void CycleAnswerInput(int, bool, int) override {}
+    void SetInfoIcon(int kind) override { Area().SetInfoIcon(kind); }
+    void LayoutInfoLine(bool padShown) override { Area().LayoutInfoLine(padShown); }
+    void LayoutAnswerArea() override { Area().LayoutAnswerArea(); }
+    void UpdateAnswerArea() override { Area().UpdateAnswerArea(m_owner.Common().AnswerHost().Mask()); }
+    void ShowExerciseTime() override
+    {
+        if (tStatusStrip* strip = Strip())
+            strip->SetExerciseTime(QString::fromStdString(DataAxs::FormatHoursMinutes(TotalExerciseTime())));
+    }
+    void ShowProgress(int percent) override
+    {
+        if (tStatusStrip* strip = Strip())
+            strip->ShowProgress(percent);
+    }
+    void CycleAnswerInput(int kind, bool forward, int start) override { Area().CycleAnswerInput(kind, forward, start); }
     void SizeInfoLabel() override {}
     int ClientWidth() const override
     {
@@ -153,9 +215,24 @@ public:
     }
 
 private:
+    AnswerArea::tAnswerArea& Area() const { return m_owner.Common().AnswerArea(); }
+    tStatusStrip* Strip() const
+    {
+        tCantorixMain* main = m_owner.MainWindow();
+        return main != nullptr ? main->findChild<tStatusStrip*>("ToolWin_Main") : nullptr;
+    }
+
     tQtExerciseView& m_owner;
 };
 
+tExerciseBaseClass* CurrentExercise()
+{
+    return TalKernel != nullptr && TalKernel->CurrentExerciseNumber() > 0 ? TalKernel->CurrentExercise() : nullptr;
+}
+
+// The kernel's calls on the common form and the main window while it selects
+// an exercise and brings its controls up to date: the option setters check
+// their menu entries and apply the value to the current exercise.
 class tQtSelectionHost final : public IViewSelectionHost {
 public:
     explicit tQtSelectionHost(tQtExerciseView& owner) : m_owner(owner) {}
@@ -164,8 +241,182 @@ public:
         if (tCantorixMain* main = m_owner.MainWindow())
             main->setWindowTitle(QString::fromStdString(text));
     }
+    void SetupAnswerManagers() override { m_owner.Common().SetupAnswerManagers(); }
+    void LayoutStatusPanel(int) override
+    {
+        if (tStatusStrip* strip = Strip())
+            strip->LayoutStatusPanel();
+    }
+    void SetWindowControls(std::uint32_t set) override
+    {
+        m_owner.Common().AnswerArea().SetWindowControls(static_cast<std::uint16_t>(set));
+    }
+    void SetPlayToneOnClick(bool on) override
+    {
+        Check("Menub_PlayToneOnClick", on);
+        if (tExerciseBaseClass* exercise = CurrentExercise(); exercise != nullptr && exercise->AnswerManager())
+            exercise->AnswerManager()->SetSoundOn(on);
+    }
+    void SetShowFirstTone(bool on) override
+    {
+        Check("Menub_ShowFirstTone", on);
+        if (auto* tones = dynamic_cast<tExTonesID*>(CurrentExercise()))
+            tones->SetShowFirstTone(on);
+    }
+    void SetShowClaps(bool on) override { Check("Menub_ShowClaps", on); }
+    void SetShowPitchCurve(bool on) override { Check("Menub_ShowPitchCurve", on); }
+    void SetPlayFirstTone(bool on) override { Check("Menub_PlayFirstTone", on); }
+    void SetEvaluateNoteLength(bool on) override
+    {
+        Check("Menub_EvaluateNoteLength", on);
+        if (CurrentExercise() != nullptr && ProfilesUnit::Profiles() != nullptr)
+            ProfilesUnit::Profiles()->EvaluateNoteLength = on;
+    }
+    void SetAutoAnswer(int value) override
+    {
+        if (auto* tones = dynamic_cast<tExTonesID*>(CurrentExercise()))
+            tones->AutoAnswerMode = static_cast<std::uint8_t>(value);
+        CheckByTag("Menub_Autoanswer", value);
+    }
+    void SetToneNamingChoice(int value) override
+    {
+        if (value == ToneNaming().Style)
+            return;
+        ToneNaming().Style = static_cast<std::uint8_t>(value);
+        if (tExerciseBaseClass* exercise = CurrentExercise())
+            exercise->ResetAnswerInput();
+    }
+    void SetReplayQuestionLimit(int limit) override
+    {
+        if (tExerciseBaseClass* exercise = CurrentExercise())
+            exercise->SetRepeatLimit(limit);
+        CheckEntry("Menub_ReplayQuestionLimit", OptionSetters::EntryOrFirst(limit, MainForms::kReplayLimitCount));
+    }
+    void SetAutoNewQuestion(bool on, int onlyIfCorrect) override
+    {
+        CheckEntry("Menub_AutoNewQuestion", OptionSetters::AutoNewEntry(on, onlyIfCorrect != 0));
+        const tExerciseView& view = ExerciseViews::MainView();
+        if (!on && view.AutoNewQuestTimer != nullptr)
+            view.AutoNewQuestTimer->SetEnabled(false);
+        if (tExerciseBaseClass* exercise = CurrentExercise()) {
+            exercise->AutoNewQuestion = on;
+            exercise->AutoNewQuestionRightOnly = onlyIfCorrect != 0;
+        }
+    }
+    void SetAutoNewQuestionDelay(int seconds) override
+    {
+        CheckValueEntry("MenubSpin_AutoNewDelay", 0, seconds);
+        const tExerciseView& view = ExerciseViews::MainView();
+        if (CurrentExercise() != nullptr && view.AutoNewQuestTimer != nullptr)
+            view.AutoNewQuestTimer->SetInterval(OptionSetters::DelayInterval(seconds));
+    }
+    void SetAutoReplayQuestion(bool on) override
+    {
+        Check("Menub_AutoReplayQuestion", on);
+        tExerciseBaseClass* exercise = CurrentExercise();
+        if (exercise == nullptr)
+            return;
+        const tExerciseView& view = ExerciseViews::MainView();
+        if (exercise->State() == 2 && view.Timer_AutoRepeatQuestion != nullptr)
+            view.Timer_AutoRepeatQuestion->SetEnabled(on);
+        exercise->AutoReplay = on;
+    }
+    void SetAutoReplayDelay(int seconds) override
+    {
+        CheckValueEntry("MenubSpin_AutoReplayDelay", 0, seconds);
+        if (TMainTimer* timer = ExerciseViews::MainView().Timer_AutoRepeatQuestion)
+            timer->SetInterval(OptionSetters::DelayInterval(seconds));
+    }
+    void SetAnswerTimeLimit(int seconds) override
+    {
+        if (TalKernel != nullptr)
+            TalKernel->QuestionTimeLimit = static_cast<std::uint8_t>(std::clamp(seconds, 0, 255));
+        if (tExerciseBaseClass* exercise = CurrentExercise()) {
+            if (TMainTimer* timer = ExerciseViews::MainView().QuestionTimeLimitTimer)
+                timer->SetTag(seconds);
+            exercise->TimeLimitOn = seconds > 0;
+        }
+        CheckValueEntry("Menub_AnswerTimeLimit", 0, seconds);
+    }
+    void SetNoteArticulation(int value) override
+    {
+        if (tExerciseBaseClass* exercise = CurrentExercise(); exercise != nullptr && value != 0)
+            exercise->SetNoteArticulation(value);
+    }
+    void UpdateClefMenu(int clef) override
+    {
+        for (const char* name : {"Action_Clef_Double", "Action_Clef_Single", "Action_Clef_G", "Action_Clef_F",
+                                 "Action_Clef_C", "Action_Clef_Text", "Action_Clef_G8vb"})
+            if (QAction* action = m_owner.Common().Action(name); action != nullptr && action->data().toInt() == clef) {
+                action->trigger();
+                return;
+            }
+    }
+    void ShowNoteInputTools(bool show) override
+    {
+        tCantorixMain* main = m_owner.MainWindow();
+        if (main == nullptr)
+            return;
+        if (QMenu* notation = main->Menu("Menu_Notation"))
+            notation->setEnabled(show);
+    }
+    void ShowTip(int tip) override { (void)Tips::ShowTip(tip, false, false); }
+    bool TipsEnabled() const override { return true; }
+    void ShowPlainMessage(const std::string& text) override { DialogHelpers::ShowInfoMessage(text, ""); }
 
 private:
+    tStatusStrip* Strip() const
+    {
+        tCantorixMain* main = m_owner.MainWindow();
+        return main != nullptr ? main->findChild<tStatusStrip*>("ToolWin_Main") : nullptr;
+    }
+    QAction* Entry(const char* name) const
+    {
+        tCantorixMain* main = m_owner.MainWindow();
+        return main != nullptr ? main->Entry(name) : nullptr;
+    }
+    void Check(const char* name, bool on)
+    {
+        if (QAction* entry = Entry(name)) {
+            entry->setCheckable(true);
+            entry->setChecked(on);
+        }
+    }
+    // The entries of a submenu that carry values (separators and titles skipped by position).
+    QList<QAction*> Entries(const char* menuName) const
+    {
+        tCantorixMain* main = m_owner.MainWindow();
+        QMenu* menu = main != nullptr ? main->Menu(menuName) : nullptr;
+        return menu != nullptr ? menu->actions() : QList<QAction*>();
+    }
+    void CheckEntry(const char* menuName, int index)
+    {
+        const QList<QAction*> entries = Entries(menuName);
+        if (index >= 0 && index < entries.size()) {
+            entries[index]->setCheckable(true);
+            entries[index]->setChecked(true);
+        }
+    }
+    void CheckByTag(const char* menuName, int tag)
+    {
+        const QList<QAction*> entries = Entries(menuName);
+        std::vector<int> tags;
+        for (QAction* entry : entries)
+            tags.push_back(entry->data().toInt());
+        CheckEntry(menuName, OptionSetters::ChooseEntry(tags, tag));
+    }
+    // The entry rule over the value entries from first on.
+    void CheckValueEntry(const char* menuName, int first, int value)
+    {
+        const QList<QAction*> entries = Entries(menuName);
+        std::vector<int> tags;
+        for (int i = first; i < entries.size(); ++i)
+            tags.push_back(entries[i]->data().toInt());
+        const int chosen = OptionSetters::ChooseEntry(tags, value);
+        if (chosen >= 0)
+            CheckEntry(menuName, first + chosen);
+    }
+
     tQtExerciseView& m_owner;
 };
 
@@ -227,6 +478,8 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
         *timers[i] = m_timers.back().get();
     }
     v.Panel1 = Control(common.Panel1());
+    if (auto* stopwatch = common.findChild<QTimer*>("Timer_Stopwatch"))
+        QObject::connect(stopwatch, &QTimer::timeout, stopwatch, [form = m_commonForm.get()] { form->ShowExerciseTime(); });
 
     Selection.Host = m_host.get();
     Selection.CommonForm = Control(&common);
@@ -252,6 +505,27 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
     if (main != nullptr) {
         View.CantorixMain = main;
         Selection.MainClient = Control(main->PageArea());
+        // The kernel switches the main window's own menu entries by name too.
+        for (QAction* entry : main->findChildren<QAction*>())
+            if (const std::string name = entry->objectName().toStdString(); !name.empty() && !Selection.Controls.count(name))
+                Selection.Controls[name] = Action(entry);
+        IViewHintLabel** hints[] = {&Selection.Label_ExerciseName, &Selection.Label_ReplayLimit,
+                                    &Selection.Label_TimeToAnswer, &Selection.Label_LessonInfo1,
+                                    &Selection.Label_LessonInfo2};
+        const char* hintNames[] = {"Label_ExerciseName", "Label_ReplayLimit", "Label_TimeToAnswer",
+                                   "Label_LessonInfo1", "Label_LessonInfo2"};
+        for (int i = 0; i < 5; ++i)
+            if (auto* label = main->findChild<QLabel*>(hintNames[i])) {
+                m_hintLabels.push_back(std::make_unique<tQtHintLabel>(label));
+                *hints[i] = m_hintLabels.back().get();
+            }
+        IViewLabel** scores[] = {&View.Label_Question, &View.Label_Score, &View.Label_CorrectTotal};
+        const char* names[] = {"Label_QuestionXis", "Label_Score", "Label_CorrectTotal"};
+        for (int i = 0; i < 3; ++i)
+            if (auto* label = main->findChild<QLabel*>(names[i])) {
+                m_labels.push_back(std::make_unique<tQtLabel>(label));
+                *scores[i] = m_labels.back().get();
+            }
     }
     if (menuDialog != nullptr)
         Selection.MenuDialog = Control(menuDialog);

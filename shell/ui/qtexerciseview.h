@@ -36,6 +36,7 @@ public:
     IViewControl* Control(QWidget* widget);
     QWidget* Widget(const IViewControl* control) const;
     tCantorixMain* MainWindow() const { return m_main; }
+    tTalMainCommon& Common() const { return m_common; }
 
 private:
     IViewAction* Action(QAction* action);
@@ -46,6 +47,7 @@ private:
     std::map<QObject*, std::unique_ptr<IViewAction>> m_actions;
     std::map<QWidget*, std::unique_ptr<IViewControl>> m_controls;
     std::vector<std::unique_ptr<IViewLabel>> m_labels;
+    std::vector<std::unique_ptr<IViewHintLabel>> m_hintLabels;
     std::vector<std::unique_ptr<IViewSkinButton>> m_buttons;
     std::vector<std::unique_ptr<TMainTimer>> m_timers;
     std::unique_ptr<IViewCommonForm> m_commonForm;

@@ -8,12 +8,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QEvent>
+
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
+#include "core/ui/pictures.h"
+#include "exercises/kernel.h"
+#include "exercises/ui/controlbutton.h"
+#include "shell/answerarea.h"
 #include "shell/kernel.h"
+#include "shell/kernelanswerhost.h"
 #include "shell/mainforms.h"
 #include "shell/programsteps.h"
+#include "shell/ui/answerinstruments.h"
+#include "shell/ui/answerpage.h"
 
 namespace {
 
@@ -51,6 +62,31 @@ private:
     QPixmap m_picture;
 };
 
+// The feedback icon of the info line: cell (tag - 13) of the info icons.
+class tInfoIconBox final : public QWidget {
+public:
+    tInfoIconBox(QWidget* parent, std::function<int()> tag) : QWidget(parent), m_tag(std::move(tag))
+    {
+        setObjectName("Paintbox_InfoIcon");
+        m_icons = Pictures::LoadImageList("InfoIconPNGImages");
+        resize(41, 41);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const int cell = m_tag() - 13;
+        if (cell < 0 || cell >= static_cast<int>(m_icons.size()))
+            return;
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_icons[static_cast<std::size_t>(cell)]);
+    }
+
+private:
+    std::function<int()> m_tag;
+    std::vector<QPixmap> m_icons;
+};
+
 }  // namespace
 
 tTalMainCommon::tTalMainCommon(QWidget* parent) : QWidget(parent)
@@ -65,6 +101,9 @@ tTalMainCommon::tTalMainCommon(QWidget* parent) : QWidget(parent)
 tTalMainCommon::~tTalMainCommon()
 {
     Messages::Poster().Discard(this);
+    // The instruments leave their managers before either goes.
+    m_answerArea.reset();
+    m_instruments.reset();
 }
 
 void tTalMainCommon::CreateActions()
@@ -116,33 +155,61 @@ void tTalMainCommon::CreateActions()
 
 void tTalMainCommon::CreatePage()
 {
+    // No layout: the answer area places the page's children (kept in step
+    // with the page's size by the event filter).
     m_panel1 = new QWidget(this);
     m_panel1->setObjectName("Panel1");
     m_panel1->resize(693, 493);
     m_panel1->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(m_panel1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_panel1->installEventFilter(this);
     auto* info = new QWidget(m_panel1);
     info->setObjectName("Info_Panel");
-    info->setFixedHeight(50);
+    info->setGeometry(0, 0, m_panel1->width(), 50);
     auto* paint = new tInfoPaintBox(info);
-    paint->resize(693, 50);
+    paint->resize(m_panel1->width(), 50);
+    auto* icon = new tInfoIconBox(info, [this] { return m_answerArea ? m_answerArea->InfoIconTagValue() : -1; });
+    icon->move(4, 4);
+    icon->hide();
     auto* label = new QLabel(info);
     label->setObjectName("Label_Info");
-    layout->addWidget(info);
-    auto* background = new QWidget(m_panel1);
-    background->setObjectName("BackgroundControl");
-    layout->addWidget(background, 1);
+    label->setGeometry(56, 0, m_panel1->width() - 60, 50);
+    label->setStyleSheet("color: white; font-size: 15px;");
     auto* info2 = new QLabel(m_panel1);
     info2->setObjectName("Label_info2");
     info2->hide();
     for (const char* name : {"ButtonA", "ButtonB"}) {
         auto* button = new QPushButton(QString::fromLatin1(name).right(1), m_panel1);
         button->setObjectName(name);
+        QFont font = button->font();
+        font.setBold(true);
+        font.setPixelSize(36);
+        button->setFont(font);
+        button->resize(100, 88);
         button->hide();
     }
     CreateExerciseButtons(m_panel1);
+    m_instruments = std::make_unique<tAnswerInstruments>(*m_panel1);
+    m_answerPage = std::make_unique<tQtAnswerPage>(*m_panel1);
+    m_answerHost = std::make_unique<tKernelAnswerHost>();
+    m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
+}
+
+bool tTalMainCommon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel1 && event->type() == QEvent::Resize) {
+        const int w = m_panel1->width();
+        if (auto* info = m_panel1->findChild<QWidget*>("Info_Panel", Qt::FindDirectChildrenOnly)) {
+            info->resize(w, info->height());
+            for (QWidget* child : info->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->objectName() == "Info_PaintBox")
+                    child->resize(w, child->height());
+            if (auto* label = info->findChild<QLabel*>("Label_Info"))
+                label->resize(std::max(0, w - label->x() - 4), label->height());
+        }
+        if (m_answerArea)
+            m_answerArea->LayoutAnswerArea();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void tTalMainCommon::CreateExerciseButtons(QWidget* parent)
@@ -152,21 +219,45 @@ void tTalMainCommon::CreateExerciseButtons(QWidget* parent)
     ClapControl->setObjectName("ClapControl");
     ClapControl->setFocusPolicy(Qt::StrongFocus);
     ClapControl->hide();
+    const QImage newQuestion = Pictures::LoadPicture("Image_NewQuestion").toImage();
+    const QImage stop = Pictures::LoadPicture("Image_Stop").toImage();
     for (int i = 0; i < 5; ++i) {
-        auto* button = new QPushButton(parent);
+        auto* button = new tMYzqSkinButton(parent);
         button->setObjectName(QString("ExCtrlButton%1").arg(i));
-        button->setGeometry(20 + 176 * i, 58, 126, 26);
+        button->SetImage(i == 4 ? stop : newQuestion);
+        button->SetTransparentColor(0xFF00FF);
+        const int w = button->width();
+        button->SetCaptionRect(TzqRect{w - 126, 1, w - 1, 25});
+        button->move(20 + 176 * i, 58);
+        button->SetTag(i);
         button->setProperty("Tag", i);
-        QAction* action = ExCtrlActions[i];
-        button->setText(action->text());
-        connect(button, &QPushButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, button, [button, action] {
-            button->setText(action->text());
-            button->setEnabled(action->isEnabled());
-        });
+        button->SetFocusRectIndent(2);
+        button->SetAction(ExCtrlActions[i]);
+        TzqCaptionColors colors;
+        colors.SetUp(0xEEEEEE);
+        colors.SetDown(0xC0C0C0);
+        colors.SetDisabled(0x808080);
+        colors.SetOver(0xEEFFEE);
+        button->SetCaptionColors(colors);
         button->hide();   // the kernel and the answer-area layout show them
         ExCtrlButtons[i] = button;
     }
+}
+
+QImage tTalMainCommon::ButtonFace(int index)
+{
+    static const char* const kFaces[] = {"Image_NewQuestion", "Image_Stop",        "Image_Evaluate",
+                                         "Image_PlayQuestion", "Image_PlayYourAnswer", "Image_PlayA",
+                                         "Image_PlayB",        "Image_BeginClap",   "Image_RepeatClap",
+                                         "Image_PlayOriginal", "Image_PlayChanged"};
+    if (index < 0 || index >= static_cast<int>(std::size(kFaces)))
+        return {};
+    return Pictures::LoadPicture(kFaces[index]).toImage();
+}
+
+void tTalMainCommon::SetupAnswerManagers()
+{
+    m_instruments->SetupAnswerManagers(TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr);
 }
 
 void tTalMainCommon::CreateTimers()
@@ -205,7 +296,9 @@ bool tTalMainCommon::RunHandler(const std::string& handler, QObject* sender)
     const auto it = m_handlers.find(handler);
     if (it == m_handlers.end())
         return false;
-    it->second(sender);
+    // A copy: the handler may install another one under its own name.
+    const std::function<void(QObject*)> run = it->second;
+    run(sender);
     return true;
 }
 

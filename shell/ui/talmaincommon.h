@@ -12,12 +12,22 @@
 #include <map>
 #include <string>
 
+#include <QImage>
+
+#include <memory>
+
 #include "platform/messages.h"
 
 class IShellKernel;
 class QAction;
-class QPushButton;
 class QTimer;
+class tAnswerInstruments;
+class tKernelAnswerHost;
+class tMYzqSkinButton;
+class tQtAnswerPage;
+namespace AnswerArea {
+class tAnswerArea;
+}
 
 class tTalMainCommon final : public QWidget, public Messages::IMessageReceiver {
     Q_OBJECT
@@ -36,14 +46,27 @@ public:
     void SetHandler(const std::string& handler, std::function<void(QObject*)> run);
 
     std::array<QAction*, 5> ExCtrlActions{};
-    std::array<QPushButton*, 5> ExCtrlButtons{};
+    std::array<tMYzqSkinButton*, 5> ExCtrlButtons{};
     QWidget* ClapControl = nullptr;
+
+    // The answer instruments and managers, and the page's layout.
+    tAnswerInstruments& AnswerInstruments() const { return *m_instruments; }
+    AnswerArea::tAnswerArea& AnswerArea() const { return *m_answerArea; }
+    tKernelAnswerHost& AnswerHost() const { return *m_answerHost; }
+    // Connects the current exercise to its answer manager and the instruments.
+    void SetupAnswerManagers();
+    // Face picture of the exercise-control buttons by the exercises' index 0..10;
+    // a null image outside.
+    static QImage ButtonFace(int index);
 
     void HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
 
     // The update check's line; tests read it.
     int UpdateChecksStarted() const { return m_updateChecks; }
     int CloudSyncsStarted() const { return m_cloudSyncs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
@@ -56,6 +79,10 @@ private:
     QWidget* m_panel1 = nullptr;
     std::map<std::string, QAction*> m_actions;
     std::map<std::string, std::function<void(QObject*)>> m_handlers;
+    std::unique_ptr<tAnswerInstruments> m_instruments;
+    std::unique_ptr<tQtAnswerPage> m_answerPage;
+    std::unique_ptr<tKernelAnswerHost> m_answerHost;
+    std::unique_ptr<AnswerArea::tAnswerArea> m_answerArea;
     int m_updateChecks = 0;
     int m_cloudSyncs = 0;
 };

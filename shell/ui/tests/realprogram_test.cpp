@@ -2,10 +2,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +25,9 @@
 #include "exercises/kernel.h"
 #include "exercises/tonesid.h"
 #include "exercises/view.h"
+#include "core/results.h"
+#include "instruments/ui/piano.h"
+#include "music/editvoice.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
 #include "shell/standins.h"
@@ -31,6 +44,25 @@ QAction* FindAction(const char* objectName)
             return top->findChild<QAction*>(objectName);
     return nullptr;
 }
+
+// A tip the program offers on its own opens a modal window: the user closes
+// it. A timer of its own, as Qt does not re-enter the driver's tick while
+// the window's loop runs inside it.
+class tDialogCloser {
+public:
+    tDialogCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(top); dialog != nullptr && dialog->isVisible())
+                    dialog->reject();
+        });
+        m_timer.start(30);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 tCantorixMain* FindMainWindow()
 {
@@ -64,6 +96,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
 
     tSeen seen;
     int step = 0;
+    tDialogCloser closer;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         tCantorixMain* main = FindMainWindow();
@@ -106,6 +139,133 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     EXPECT_TRUE(seen.posed);
     EXPECT_TRUE(seen.pageShowsPanel);
     EXPECT_EQ(TalKernel, nullptr);   // freed at shutdown
+}
+
+// The main road: interval identification, a question, the right answer on
+// the on-screen piano, F8, the score in the status strip and the result in
+// the user's results file after the program closed.
+struct tRoad {
+    bool pianoShown = false;
+    std::vector<int> question;
+    std::vector<int> entered;
+    int clicked = 0;
+    int primes = 0;
+    int answered = 0;
+    int lastScore = -1;
+    std::string score;
+};
+
+TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
+{
+    EnsureTestApplication();
+    FakeDialogHost host;
+    host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
+    DialogHelpers::ScopedDialogHost dialogs{host};
+    TempFolder shared{"main_road"};
+    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
+    setenv("CANTORIX_AUDIO", "null", 1);
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend scopedMidi(loopback);
+    StandIns::ResetRun();
+
+    tRoad road;
+    int step = 0;
+    tDialogCloser closer;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr)
+            return;
+        auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
+        switch (step++) {
+        case 0:
+            if (QAction* area = FindAction("Action_Ex2_IntvID"))
+                area->trigger();
+            break;
+        case 1:
+            if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
+                ask->trigger();
+            break;
+        case 2: {
+            auto* piano = main->PageArea()->findChild<tPianoWidget*>("Piano");
+            road.pianoShown = piano != nullptr && piano->isVisible();
+            if (piano == nullptr || exercise == nullptr || exercise->QuestionVoice() == nullptr)
+                break;
+            road.question.clear();
+            for (int i = 0; i < exercise->QuestionVoice()->Count(); ++i)
+                if (const int pitch = exercise->QuestionVoice()->Item(i)->GetPitch(); pitch > 0)
+                    road.question.push_back(pitch);
+            // A prime is two clicks on one key, which toggle: ask another question.
+            if (road.question.size() == 2 && road.question[0] == road.question[1] && ++road.primes < 20) {
+                if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
+                    ask->trigger();
+                step = 2;
+                break;
+            }
+            // A given first tone is already in the answer; a second click would take it out.
+            std::vector<int> present;
+            if (exercise->EditVoice() != nullptr)
+                for (int i = 0; i < exercise->EditVoice()->Count(); ++i)
+                    present.push_back(exercise->EditVoice()->Item(i)->GetPitch());
+            for (int pitch : road.question) {
+                if (std::find(present.begin(), present.end(), pitch) != present.end())
+                    continue;
+                // As a hand does it: the pointer comes onto the key, then clicks.
+                const tRect key = piano->Piano().KeyRectOf(pitch);
+                const QPoint at((key.Left + key.Right) / 2, key.Bottom - 10);
+                QEnterEvent enter(at, piano->mapTo(piano->window(), at), piano->mapToGlobal(at));
+                QCoreApplication::sendEvent(piano, &enter);
+                QTest::mouseMove(piano, at);
+                QTest::mouseClick(piano, Qt::LeftButton, {}, at);
+                ++road.clicked;
+            }
+            break;
+        }
+        case 3:
+            if (exercise != nullptr && exercise->EditVoice() != nullptr)
+                for (int i = 0; i < exercise->EditVoice()->Count(); ++i)
+                    road.entered.push_back(exercise->EditVoice()->Item(i)->GetPitch());
+            if (QAction* check = FindAction("Action_ExCtrl_Button4"))
+                check->trigger();
+            break;
+        default:
+            if (exercise != nullptr) {
+                road.answered = exercise->AnsweredCount;
+                road.lastScore = exercise->LastScore;
+            }
+            if (auto* label = main->findChild<QLabel*>("Label_Score"))
+                road.score = label->text().toStdString();
+            main->close();
+            break;
+        }
+    });
+    driver.start(100);
+    const int status = RunCantorixProgram({});
+    unsetenv("CANTORIX_SHARED_DIR");
+    unsetenv("CANTORIX_AUDIO");
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(road.pianoShown);
+    EXPECT_EQ(road.question.size(), 2u);
+    EXPECT_GE(road.clicked, 1);
+    EXPECT_EQ(road.entered, road.question);
+    EXPECT_EQ(road.answered, 1);
+    EXPECT_EQ(road.lastScore, 100);
+    EXPECT_EQ(road.score.rfind("100%", 0), 0u) << road.score;
+
+    // The result reached the logged-in user's file.
+    int saved = 0;
+    QDirIterator files(QString::fromStdString(shared.Path()), {"Res*.da6"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        std::ifstream in(files.next().toStdString(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        tResultMemoryList list;
+        ParseResultEntries(bytes, -10, false, list);   // no cut-off
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetResult(i)->Header.ExerciseType == 2 && list.GetResult(i)->Header.Asked == 1)
+                ++saved;
+    }
+    EXPECT_EQ(saved, 1);
 }
 
 }  // namespace

@@ -1,0 +1,571 @@
+#include "shell/ui/actionhost.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "audio/midiin.h"
+#include "audio/midiplayer.h"
+#include "audio/soundfont.h"
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
+#include "audio/midiout.h"
+#include "core/languages.h"
+#include "core/sysinfo.h"
+#include "core/programsettings.h"
+#include "exercises/exbase.h"
+#include "exercises/kernel.h"
+#include "exercises/selectionview.h"
+#include "exercises/settingsbytes.h"
+#include "exercises/tonesid.h"
+#include "shell/optionsetters.h"
+#include "exercises/view.h"
+#include "instruments/manager.h"
+#include "shell/answerarea.h"
+#include "music/tonenaming.h"
+#include "music/voicelists.h"
+#include "platform/langtexts.h"
+#include "shell/programsteps.h"
+#include "shell/standins.h"
+#include "shell/tips.h"
+#include "shell/ui/cantorixmain.h"
+#include "shell/ui/talmaincommon.h"
+
+using ActionHandlers::tInput;
+using ActionHandlers::tReply;
+using StandIns::tStandIn;
+
+namespace {
+
+constexpr int kTxtResetResults = 98;
+
+tExerciseBaseClass* Current()
+{
+    return TalKernel != nullptr && TalKernel->CurrentExerciseNumber() > 0 ? TalKernel->CurrentExercise() : nullptr;
+}
+
+const char* InputAction(tInput input)
+{
+    switch (input) {
+    case tInput::Buttons: return "Action_AnswerInput_Buttons";
+    case tInput::Piano: return "Action_AnswerInput_Piano";
+    case tInput::Guitar: return "Action_AnswerInput_Guitar";
+    case tInput::Staff: return "Action_AnswerInput_Staff";
+    case tInput::Solfege: return "Action_AnswerInput_Solfege";
+    case tInput::Text: return "Action_AnswerInput_Text";
+    case tInput::Microphone: return "Action_AnswerInput_Microphone";
+    }
+    return "";
+}
+
+constexpr int kTxtSupportPage = 5099;
+
+int TheoryHelpTopic(int tag)
+{
+    constexpr int kTopics[] = {10039, 10042, 10043, 10045, 10046, 10044};
+    return tag >= 0 && tag < 6 ? kTopics[tag] : 0;
+}
+
+int TagOf(QObject* sender)
+{
+    auto* action = qobject_cast<QAction*>(sender);
+    return action != nullptr ? action->data().toInt() : 0;
+}
+
+}  // namespace
+
+tQtActionHost::tQtActionHost(tTalMainCommon& common) : m_common(common), m_handlers(*this) {}
+
+void tQtActionHost::Install()
+{
+    using H = ActionHandlers::tActionHandlers;
+    H& h = m_handlers;
+    m_common.SetHandler("Speed1Click", [&h](QObject* sender) { h.SelectArea(TagOf(sender)); });
+    m_common.SetHandler("Action_OverviewExecute", [&h](QObject*) { h.Overview(); });
+    m_common.SetHandler("Action_ExCtrl_NewQuestionExecute", [&h](QObject* sender) { h.ExerciseControl(TagOf(sender)); });
+    m_common.SetHandler("Action_ExCtrl_UndoExecute", [&h](QObject*) { h.Undo(); });
+    m_common.SetHandler("Action_Clef_DoubleExecute", [&h](QObject* sender) { h.Clef(TagOf(sender)); });
+    m_common.SetHandler("Action_Playstyle_HarmExecute", [&h](QObject* sender) { h.PlayStyle(TagOf(sender)); });
+    m_common.SetHandler("Menub_AnswerMIDIinClick",
+                        [&h](QObject* sender) { h.MidiInput(sender != nullptr, TagOf(sender)); });
+    m_common.SetHandler("Action_AnswerInput_StaffExecute", [&h](QObject* sender) { h.AnswerInput(sender != nullptr); });
+    m_common.SetHandler("SpeedButton12Click", [&h](QObject* sender) { h.MetronomeDisplay(sender != nullptr); });
+    m_common.SetHandler("MetroClick", [&h](QObject* sender) { h.MetronomeSound(sender != nullptr); });
+    m_common.SetHandler("Menub_ViewToolStandardClick", [&h](QObject* sender) { h.ToolWindow(TagOf(sender)); });
+    m_common.SetHandler("Action_View_LockToolbExecute", [&h](QObject* sender) {
+        auto* action = qobject_cast<QAction*>(sender);
+        h.LockToolbars(action != nullptr && action->isChecked());
+    });
+    m_common.SetHandler("Menub_ResetResultsClick", [&h](QObject*) { h.ResetResults(); });
+    m_common.SetHandler("Action_SaveExSetupExecute", [&h](QObject*) { h.SaveSetup(); });
+    m_common.SetHandler("Action_SaveAsExSetupExecute", [&h](QObject*) { h.SaveSetupAs(); });
+    m_common.SetHandler("Action_PublishCourseExecute", [&h](QObject*) { h.PublishCourse(); });
+    m_common.SetHandler("SpeedButton4Click", [&h](QObject*) { h.Help(); });
+    m_common.SetHandler("Action_HighscoreExecute", [](QObject*) {});
+    m_common.SetHandler("Action_TempoChangeExecute", [](QObject*) {});
+    InstallOptionHandlers();
+    // Program commands of the menus.
+    m_common.SetHandler("Menub_HelpContentsClick", [](QObject*) { OSCommon::ShowHelpTopic(0); });
+    m_common.SetHandler("TheoryHelpItemClick",
+                        [](QObject* sender) { OSCommon::ShowHelpTopic(TheoryHelpTopic(TagOf(sender))); });
+    m_common.SetHandler("Menub_CantorixWebClick", [](QObject*) {
+        // The address comes from an editable language file: only a web page opens.
+        const std::string page = LangText(kTxtSupportPage);
+        if (page.rfind("https://", 0) == 0 || page.rfind("http://", 0) == 0)
+            (void)OSCommon::OpenDocument(page);
+    });
+    m_common.SetHandler("Menub_ResetMIDIctrlClick", [](QObject*) {
+        if (tMIDIOutList* outputs = MIDIOutList())
+            outputs->ResetAllControllers();
+    });
+    m_common.SetHandler("Menub_MIDIallnotesoffClick", [](QObject*) {
+        if (tMIDIOutList* outputs = MIDIOutList())
+            outputs->AllNotesOff();
+    });
+    m_common.SetHandler("Menub_ViewSpeedbarsClick", [this](QObject*) { RefreshToolbarViewEntries(); });
+    if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
+        QObject::connect(mouse, &QAction::triggered, mouse, [&h](bool checked) { h.MouseAccidentals(checked); });
+}
+
+bool tQtActionHost::Busy() const { return TalKernel == nullptr || TalKernel->IsBusy(); }
+bool tQtActionHost::ExerciseCurrent() const { return Current() != nullptr; }
+int tQtActionHost::CurrentExerciseNumber() const { return TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : 0; }
+bool tQtActionHost::CourseMode() const { return TalKernel != nullptr && TalKernel->CourseMode; }
+bool tQtActionHost::TeacherFormsCreated() const { return TalKernel != nullptr && TalKernel->TeacherFormsCreated; }
+
+void tQtActionHost::SelectExercise(int n, bool loadSetup, bool start)
+{
+    if (TalKernel != nullptr)
+        TalKernel->SelectExercise(n, loadSetup, start);
+}
+
+void tQtActionHost::PostShowStartPage() { (void)Messages::PostMessage(&m_common, WM_SHOWSTARTPAGE); }
+
+void tQtActionHost::PauseExercise(bool pause)
+{
+    if (TalKernel != nullptr)
+        TalKernel->PauseExercise(pause);
+}
+
+bool tQtActionHost::FinishTutorLesson() { return TalKernel != nullptr && TalKernel->FinishTutorLesson(); }
+
+bool tQtActionHost::ExerciseHasResults() const
+{
+    std::uint16_t found = 0;
+    const int n = CurrentExerciseNumber();
+    return TalKernel != nullptr && n > 0 &&
+           TalKernel->FindExercisesWithResults(static_cast<std::uint16_t>(1u << n), found) && found != 0;
+}
+
+void tQtActionHost::SaveCurrentExerciseResults(bool course)
+{
+    const int n = CurrentExerciseNumber();
+    if (TalKernel != nullptr && n > 0)
+        TalKernel->SaveExerciseResults(static_cast<std::uint16_t>(1u << n), course, false);
+}
+
+void tQtActionHost::ApplyTutorLesson()
+{
+    if (TalKernel != nullptr)
+        TalKernel->ApplyTutorLesson();
+}
+
+void tQtActionHost::ApplyStoredSetup()
+{
+    if (TalKernel != nullptr)
+        TalKernel->ApplyStoredSetup();
+}
+
+void tQtActionHost::SetMetronomeVisible(bool visible)
+{
+    if (TalKernel != nullptr)
+        TalKernel->SetMetronomeVisible(visible);
+}
+
+void tQtActionHost::SetMetronomeSound(bool on)
+{
+    if (CXMidiPlayer != nullptr)
+        CXMidiPlayer->SetClicksAudible(on);
+}
+
+bool tQtActionHost::ConfirmSaveExerciseSetup() { return TalKernel == nullptr || TalKernel->ConfirmSaveExerciseSetup(); }
+
+void tQtActionHost::SaveExerciseSetupAs(const std::string& path)
+{
+    if (TalKernel != nullptr)
+        (void)TalKernel->SaveExerciseSetupAs(path);
+}
+
+std::string tQtActionHost::SetupFileName() const { return TalKernel != nullptr ? TalKernel->SetupFileName : std::string(); }
+
+void tQtActionHost::EnableMidiInput(int exercise)
+{
+    if (tMIDIInList* inputs = MIDIInList())
+        inputs->EnableInput(static_cast<std::uint8_t>(exercise));
+}
+
+void tQtActionHost::DisableMidiInputs()
+{
+    if (tMIDIInList* inputs = MIDIInList())
+        inputs->DisableInputs();
+}
+
+bool tQtActionHost::LessonComplete() const
+{
+    const tExerciseBaseClass* exercise = Current();
+    return exercise != nullptr && exercise->Lesson() != nullptr && exercise->IsLessonComplete();
+}
+
+void tQtActionHost::NewQuestion()
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->NewQuestion();
+}
+
+void tQtActionHost::RepeatQuestion()
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->RepeatQuestion();
+}
+
+void tQtActionHost::Button3()
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->Button3();
+}
+
+void tQtActionHost::Button4()
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->Button4();
+}
+
+void tQtActionHost::StopQuestion()
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->StopQuestion(true, false, true);
+}
+
+void tQtActionHost::ResetExercise(bool clearTimes)
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->ResetExercise(clearTimes);
+}
+
+bool tQtActionHost::HasOption(int bit) const
+{
+    const tExerciseBaseClass* exercise = Current();
+    return exercise != nullptr && exercise->HasOption(bit);
+}
+
+void tQtActionHost::SetStaffLayoutMode(int mode)
+{
+    if (tExerciseBaseClass* exercise = Current())
+        exercise->SetStaffLayoutMode(mode);
+}
+
+void tQtActionHost::SetPlayChoice(int choice)
+{
+    tExerciseBaseClass* exercise = Current();
+    if (exercise != nullptr && exercise->AnswerList() != nullptr)
+        exercise->AnswerList()->PlayType().SetPlayChoice(static_cast<tPlayChoice>(choice));
+}
+
+void tQtActionHost::UndoAnswer()
+{
+    tExerciseBaseClass* exercise = Current();
+    if (exercise != nullptr && exercise->AnswerManager() != nullptr)
+        (void)exercise->AnswerManager()->Undo();
+}
+
+void tQtActionHost::SetTipControl(bool on)
+{
+    if (tExerciseBaseClass* exercise = Current())
+        ExerciseBase::SetBitInSet(exercise->WinState().Controls, 2, on);
+    if (QWidget* tip = m_common.Panel1()->findChild<QWidget*>("SpeedButton_tip"))
+        tip->setVisible(on);
+}
+
+bool tQtActionHost::InputChecked(tInput input) const
+{
+    const QAction* action = m_common.Action(InputAction(input));
+    return action != nullptr && action->isChecked();
+}
+
+void tQtActionHost::SetInputChecked(tInput input, bool on) { SetChecked(InputAction(input), on); }
+
+void tQtActionHost::InstallOptionHandlers()
+{
+    using namespace OptionSetters;
+    auto host = [] { return ExerciseViews::SelectionView().Host; };
+    auto toggleByte = [](std::size_t offset) {
+        ProgramSettingsRec.SetByte(offset, ProgramSettingsRec.Byte(offset) != 0 ? 0 : 1);
+        return ProgramSettingsRec.Byte(offset) != 0;
+    };
+    auto toggleBit = [](int bit) {
+        const std::uint32_t flags = ProgramSettingsRec.Longword(kPsOptionBits) ^ (1u << bit);
+        ProgramSettingsRec.SetLongword(kPsOptionBits, flags);
+        return ((flags >> bit) & 1u) != 0;
+    };
+    auto on = [this, host](const char* handler, std::function<void(IViewSelectionHost&, QObject*)> run) {
+        m_common.SetHandler(handler, [host, run = std::move(run)](QObject* sender) {
+            if (IViewSelectionHost* h = host())
+                run(*h, sender);
+        });
+    };
+    on("Menub_PlayToneOnClickClick", [toggleByte](IViewSelectionHost& h, QObject*) { h.SetPlayToneOnClick(toggleByte(kPsPlayToneOnClick)); });
+    on("Menub_PlayToneOnClick", [toggleByte](IViewSelectionHost& h, QObject*) { h.SetPlayToneOnClick(toggleByte(kPsPlayToneOnClick)); });
+    on("Menub_ShowFirstToneClick", [toggleByte](IViewSelectionHost& h, QObject*) { h.SetShowFirstTone(toggleByte(kPsShowFirstTone)); });
+    on("Menub_PlayFirstToneClick", [toggleBit](IViewSelectionHost& h, QObject*) { h.SetPlayFirstTone(toggleBit(4)); });
+    on("Menub_ShowClapsClick", [toggleBit](IViewSelectionHost& h, QObject*) { h.SetShowClaps(toggleBit(2)); });
+    on("Menub_ShowPitchCurveClick", [toggleBit](IViewSelectionHost& h, QObject*) { h.SetShowPitchCurve(toggleBit(3)); });
+    on("Menub_EvaluateNoteLengthClick",
+       [toggleByte](IViewSelectionHost& h, QObject*) { h.SetEvaluateNoteLength(toggleByte(kPsEvaluateNoteLength)); });
+    on("AutoAnswerItemClick", [](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(kPsAutoAnswer, static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetAutoAnswer(TagOf(sender));
+    });
+    on("TonenamingItemClick", [this](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(ToneNamingByte(CurrentExerciseNumber()), static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetToneNamingChoice(TagOf(sender));
+    });
+    on("NoteArticulationItemClick", [](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(kPsNoteArticulation, static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetNoteArticulation(TagOf(sender));
+    });
+    on("NoteIDItemClick", [this](IViewSelectionHost&, QObject* sender) {
+        const int mode = TagOf(sender);
+        if (TalKernel != nullptr)
+            TalKernel->NoteIdentificationMode = static_cast<std::uint8_t>(mode);
+        const int n = CurrentExerciseNumber();
+        if (n >= 1 && n <= 14)
+            ProgramSettingsRec.SetByte(NoteIdentificationByte(n), static_cast<std::uint8_t>(mode));
+        if (auto* tones = dynamic_cast<tExTonesID*>(Current()))
+            tones->RefreshFirstTone();
+    });
+    on("ReplayLimitItemClick", [](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(kPsReplayLimit, static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetReplayQuestionLimit(TagOf(sender));
+        h.LayoutStatusPanel(0);
+        if (TalKernel != nullptr)
+            TalKernel->UpdateQuestionCounter();
+    });
+    on("AutoNewItemClick", [](IViewSelectionHost& h, QObject* sender) {
+        const tAutoNew choice = AutoNewFromTag(TagOf(sender));
+        ProgramSettingsRec.SetByte(kPsAutoNew, choice.on ? 1 : 0);
+        if (!choice.keepIfCorrect)
+            ProgramSettingsRec.SetByte(kPsAutoNewIfCorrect, choice.ifCorrect ? 1 : 0);
+        h.SetAutoNewQuestion(ProgramSettingsRec.Byte(kPsAutoNew) != 0, ProgramSettingsRec.Byte(kPsAutoNewIfCorrect));
+    });
+    on("Menub_AutoReplayQuestionClick", [](IViewSelectionHost& h, QObject* sender) {
+        auto* entry = qobject_cast<QAction*>(sender);
+        const bool checked = entry != nullptr && entry->isChecked();
+        ProgramSettingsRec.SetByte(kPsAutoReplay, checked ? 1 : 0);
+        h.SetAutoReplayQuestion(checked);
+    });
+    on("AnswerTimeLimitItemClick", [](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(kPsAnswerTimeLimit, static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetAnswerTimeLimit(TagOf(sender));
+        h.LayoutStatusPanel(0);
+        if (TalKernel != nullptr)
+            TalKernel->UpdateQuestionCounter();
+    });
+    on("MenubSpin_AutoNewDelayClick", [](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(kPsAutoNewDelay, static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetAutoNewQuestionDelay(TagOf(sender));
+    });
+    on("MenubSpin_AutoReplayDelay2Click", [](IViewSelectionHost& h, QObject* sender) {
+        ProgramSettingsRec.SetByte(kPsAutoReplayDelay, static_cast<std::uint8_t>(TagOf(sender)));
+        h.SetAutoReplayDelay(TagOf(sender));
+    });
+    m_common.SetHandler("Menub_PlayWithmetronomeClick", [this, toggleByte](QObject*) {
+        const bool with = toggleByte(kPsPlayWithMetronome);
+        if (CXMidiPlayer != nullptr)
+            CXMidiPlayer->SetClicksWritten(with);
+        SetEntryChecked("Menub_PlayWithmetronome", with);
+    });
+    m_common.SetHandler("Menub_RecordWithMetronomeClick", [this, toggleByte](QObject*) {
+        SetEntryChecked("Menub_RecordWithMetronome", toggleByte(kPsRecordWithMetronome));
+    });
+    m_common.SetHandler("Menub_PlayLeadInClick", [this, toggleByte](QObject*) {
+        const bool leadIn = toggleByte(kPsPlayLeadIn);
+        if (CXMidiPlayer != nullptr)
+            CXMidiPlayer->SetPlayStyle(leadIn ? 1 : 0);
+        SetEntryChecked("Menub_PlayLeadIn", leadIn);
+    });
+    m_common.SetHandler("Menub_AutoShowRhythmClick", [this, toggleByte](QObject*) {
+        SetEntryChecked("Menub_AutoShowRhythm", toggleByte(kPsAutoShowRhythm));
+    });
+    m_common.SetHandler("MetronomeClicksItemClick", [this](QObject* sender) {
+        const char* const kClicks[] = {"Menub_MetronomeClicksNone", "Menub_MetronomeClicksFirstBeat",
+                                       "Menub_MetronomeClicksCompound", "Menub_MetronomeClicksAllBeats"};
+        for (int i = 0; i < 4; ++i)
+            if (sender != nullptr && sender->objectName() == kClicks[i]) {
+                ProgramSettingsRec.SetByte(kPsPlayerModeValue, static_cast<std::uint8_t>(i));
+                SetEntryChecked(kClicks[i], true);
+            }
+    });
+    // Submenus check the entry in force as they open.
+    m_common.SetHandler("Menub_TonenamingClick", [this](QObject*) {
+        if (ToneNaming().Style > 0)
+            CheckMenuEntry("Menub_Tonenaming", ToneNaming().Style - 1);
+    });
+    m_common.SetHandler("Menub_NoteIdentificationClick", [this](QObject*) {
+        CheckMenuEntry("Menub_NoteIdentification", TalKernel != nullptr ? TalKernel->NoteIdentificationMode : 1);
+    });
+    m_common.SetHandler("Menub_NoteArticulationClick", [this](QObject*) {
+        int articulation = 1;
+        const tExerciseBaseClass* exercise = Current();
+        if (exercise != nullptr && exercise->HasOption(2) && exercise->Setup() != nullptr)
+            articulation = ProgramSettingsRec.Byte(kPsNoteArticulation);
+        CheckMenuEntry("Menub_NoteArticulation",
+                       OptionSetters::ShownArticulation(articulation, exercise != nullptr && exercise->HasOption(3)) - 1);
+    });
+    m_common.SetHandler("Menu_PlayTonicClick", [](QObject*) {
+        auto* tones = dynamic_cast<tExTonesID*>(Current());
+        if (tones != nullptr && tones->HasOption(12))
+            tones->FinishQuestion(3);
+    });
+}
+
+void tQtActionHost::SetEntryChecked(const char* name, bool on)
+{
+    if (QAction* entry = m_main != nullptr ? m_main->Entry(name) : nullptr) {
+        entry->setCheckable(true);
+        entry->setChecked(on);
+    }
+}
+
+void tQtActionHost::CheckMenuEntry(const char* menuName, int index)
+{
+    QMenu* menu = m_main != nullptr ? m_main->Menu(menuName) : nullptr;
+    if (menu == nullptr)
+        return;
+    const QList<QAction*> entries = menu->actions();
+    index = OptionSetters::EntryOrFirst(index, static_cast<int>(entries.size()));
+    if (index >= 0 && index < entries.size()) {
+        entries[index]->setCheckable(true);
+        entries[index]->setChecked(true);
+    }
+}
+
+void tQtActionHost::RefreshToolbarViewEntries()
+{
+    const bool exercise = ExerciseCurrent();
+    const QAction* notation = m_common.Action("Menu_Notation");
+    const std::pair<const char*, int> entries[] = {{"Action_ViewToolb_Standard", 0}, {"Action_ViewToolb_Result", 4},
+                                                   {"Action_ViewToolb_Speed", 5},    {"Action_ViewToolb_Extra", 6},
+                                                   {"Action_ViewToolb_Notes", 7}};
+    for (const auto& [name, window] : entries) {
+        QAction* action = m_common.Action(name);
+        if (action == nullptr)
+            continue;
+        bool enabled = true;
+        if (window == 7)
+            enabled = notation == nullptr || notation->isEnabled();
+        else if (window != 0)
+            enabled = exercise;
+        action->setEnabled(enabled);
+        SetChecked(name, enabled && ProgramSettingsRec.Byte(ActionHandlers::ToolWindowShownByte(window)) != 0);
+    }
+}
+
+void tQtActionHost::SetChecked(const char* name, bool on)
+{
+    if (QAction* action = m_common.Action(name)) {
+        action->setCheckable(true);
+        action->setChecked(on);
+    }
+}
+
+void tQtActionHost::SetMidiActionsChecked(bool midiIn, bool remote)
+{
+    SetChecked("Action_AnswerInput_MidiIn", midiIn);
+    SetChecked("Action_MIDIremote", remote);
+}
+
+void tQtActionHost::SetMetronomeChecked(bool display, bool sound)
+{
+    SetChecked("Action_MetronomeVisible", display);
+    SetChecked("Action_MetronomeSound", sound);
+}
+
+void tQtActionHost::SetWindowControls(std::uint16_t answerInputs) { m_common.AnswerArea().SetWindowControls(answerInputs); }
+
+void tQtActionHost::ShowToolWindow(int, bool) {}   // the tool windows are part of the main window's strip
+
+void tQtActionHost::SetMouseAccidentals(bool) {}   // read by the staff from the settings
+
+void tQtActionHost::StopQuestionTimers()
+{
+    for (const char* name : {"AutoNewQuestTimer", "Timer_AutoRepeatQuestion", "QuestionTimeLimitTimer"})
+        if (auto* timer = m_common.findChild<QTimer*>(name))
+            timer->stop();
+    const tExerciseView& view = ExerciseViews::MainView();
+    for (TMainTimer* timer : {view.AutoNewQuestTimer, view.Timer_AutoRepeatQuestion, view.QuestionTimeLimitTimer})
+        if (timer != nullptr)
+            timer->SetEnabled(false);
+}
+
+tReply tQtActionHost::AskResetResults()
+{
+    switch (DialogHelpers::ShowAppMessageBox(LangText(kTxtResetResults), "",
+                                             DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion)) {
+    case DialogHelpers::idYes: return tReply::Yes;
+    case DialogHelpers::idNo: return tReply::No;
+    default: return tReply::Cancel;
+    }
+}
+
+bool tQtActionHost::FileExists(const std::string& path) const
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool tQtActionHost::IsAutosaveFile(const std::string& path) const
+{
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    return path.empty() || name == std::filesystem::path(std::string(DataAxs::kCustomAutosaveName));
+}
+
+std::string tQtActionHost::SetupFolder() const
+{
+    return DataAxs::ExpandPathMacros(ProgramSettingsRec.Text(kPsSetupFolder, 255));
+}
+
+std::string tQtActionHost::ChooseSetupFileToSave(const std::string&)
+{
+    (void)StandIns::Show(tStandIn::CourseChooser, false);
+    return {};
+}
+
+std::string tQtActionHost::ChooseCourseToPublish(const std::string&)
+{
+    (void)StandIns::Show(tStandIn::CourseChooser, false);
+    return {};
+}
+
+void tQtActionHost::PublishCourse(const std::string&) {}
+
+std::string tQtActionHost::OwnChoiceCourse() const { return {}; }
+
+void tQtActionHost::ShowHelpTopic(int topic) { OSCommon::ShowHelpTopic(topic); }
+
+bool tQtActionHost::ShowTip(int tip) { return Tips::ShowTip(tip, false, false); }
+
+void tQtActionHost::SetCourseEditing(bool on)
+{
+    for (QAction* action : {m_common.Action("Action_ExSetup"), m_common.Action("Action_Results"),
+                            m_common.Action("Action_Overview")})
+        if (action != nullptr)
+            action->setEnabled(!on);
+}
+
+void tQtActionHost::OpenCourseEditor(int) { (void)StandIns::Show(tStandIn::CourseEditor, false); }
+
+bool tQtActionHost::CloseCourseEditor() { return true; }
+
+void tQtActionHost::SetCourseEditorChecked(bool on) { SetChecked("Action_TutorEdit", on); }

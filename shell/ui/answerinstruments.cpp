@@ -1,0 +1,97 @@
+#include "shell/ui/answerinstruments.h"
+
+#include <QWidget>
+
+#include "audio/midiplayer.h"
+#include "exercises/exbase.h"
+#include "exercises/multichoice_options.h"
+#include "instruments/cursormanagers.h"
+#include "instruments/ui/answerbuttons.h"
+#include "instruments/ui/instrumentart.h"
+#include "instruments/ui/piano.h"
+#include "instruments/ui/textdisplay.h"
+#include "music/profiles.h"
+
+namespace {
+
+template <typename W>
+W* AddInstrument(QWidget& page, const char* name, InstrumentArt::tCommonImageSets& sets, bool buttons)
+{
+    auto* widget = new W(&page);
+    widget->setObjectName(name);
+    widget->SetBackground(&sets.BackgroundImage);
+    if (buttons) {
+        widget->SetBackgroundInterior(&sets.CXButtonBackground);
+        widget->SetFrames(&sets.ButtonImages);
+    }
+    widget->hide();   // the answer area shows what the exercise uses
+    return widget;
+}
+
+}  // namespace
+
+tAnswerInstruments::tAnswerInstruments(QWidget& page)
+    : m_sets(InstrumentArt::BuildCommonImageSets()),
+      m_basic(std::make_unique<tCXBasicManager>()),
+      m_visibleCursor(std::make_unique<tCXVisibleCursorManager>()),
+      m_chordProg(std::make_unique<tCXChordProgManager>()),
+      m_invisibleCursor(std::make_unique<tCXInvisibleCursorManager>())
+{
+    m_piano = AddInstrument<tPianoWidget>(page, "Piano", *m_sets, false);
+    m_piano->SetFrames(&m_sets->PianoImages);
+    m_piano->SetToneImages(&m_sets->ToneImages);
+    m_piano->resize(52 * InstrumentArt::kWhiteKeyWidth + 2 * InstrumentArt::kPianoFrameSide,
+                    m_piano->Piano().GetFullHeight());
+    m_choices = AddInstrument<tMultipleChoiceWidget>(page, "MultipleChoice", *m_sets, true);
+    m_choices->resize(520, 60);
+    m_qualities = AddInstrument<tChordQualityWidget>(page, "ChordQuality", *m_sets, true);
+    m_qualities->resize(520, 100);
+    m_text = AddInstrument<tTextInstrumentWidget>(page, "TextInstrument", *m_sets, true);
+    m_text->resize(520, 100);
+}
+
+tAnswerInstruments::~tAnswerInstruments() { Detach(); }
+
+void tAnswerInstruments::Detach()
+{
+    if (m_piano)
+        m_piano->Piano().SetInstrumentManager(nullptr);
+    if (m_choices)
+        m_choices->Choices().SetInstrumentManager(nullptr);
+    if (m_qualities)
+        m_qualities->Qualities().SetInstrumentManager(nullptr);
+    if (m_text)
+        m_text->Text().SetInstrumentManager(nullptr);
+}
+
+tCXBasicManager* tAnswerInstruments::ManagerOfKind(int kind)
+{
+    switch (kind) {
+    case 2: return m_visibleCursor.get();
+    case 3: return m_chordProg.get();
+    case 4: return m_invisibleCursor.get();
+    case 6: return m_basic.get();
+    default: return nullptr;   // rhythm correction, clap and pitch input have no on-screen manager here
+    }
+}
+
+void tAnswerInstruments::SetupAnswerManagers(tExerciseBaseClass* exercise)
+{
+    tCXBasicManager* manager = exercise != nullptr ? ManagerOfKind(exercise->AnswerManagerKind) : nullptr;
+    if (manager != nullptr) {
+        // The player exists only once the kernel has made it.
+        manager->SetPlayer(CXMidiPlayer);
+        if (auto* edit = dynamic_cast<tCXEditVoiceManager*>(manager))
+            edit->SetToneInsertion(static_cast<tToneInsertion>(exercise->ToneInsertion));
+    }
+    if (exercise != nullptr)
+        exercise->SetAnswerManager(manager);
+    if (!m_piano || !m_text || !m_choices || !m_qualities)
+        return;
+    if (ProfilesUnit::Profiles() != nullptr)
+        m_piano->Piano().SetProfile(ProfilesUnit::Profiles()->PianoProfile);
+    m_piano->Piano().SetInstrumentManager(manager);
+    m_text->Text().SetInstrumentManager(manager);
+    m_choices->Choices().SetInstrumentManager(dynamic_cast<tExMultipleChoice*>(exercise) != nullptr ? manager : nullptr);
+    m_qualities->Qualities().SetInstrumentManager(dynamic_cast<tCXChordProgManager*>(manager));
+}

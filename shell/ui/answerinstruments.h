@@ -1,0 +1,59 @@
+#pragma once
+
+// The answer instruments of the exercise page and the answer managers of the
+// common form. The instruments are hidden children of the page, named as the
+// answer area looks them up; the managers live as long as the form. Setting
+// up an exercise picks the manager of its kind and hands it to the
+// instruments. Main thread.
+
+#include <memory>
+
+#include <QPointer>
+
+#include "instruments/ui/answerbuttons.h"
+#include "instruments/ui/piano.h"
+#include "instruments/ui/textdisplay.h"
+
+class QWidget;
+class tCXBasicManager;
+class tCXChordProgManager;
+class tCXInvisibleCursorManager;
+class tCXVisibleCursorManager;
+class tExerciseBaseClass;
+
+namespace InstrumentArt {
+struct tCommonImageSets;
+}
+
+class tAnswerInstruments {
+public:
+    explicit tAnswerInstruments(QWidget& page);
+    ~tAnswerInstruments();
+    tAnswerInstruments(const tAnswerInstruments&) = delete;
+    tAnswerInstruments& operator=(const tAnswerInstruments&) = delete;
+
+    // The manager for an exercise's manager kind; null for kinds this page
+    // has no manager of (and for 0).
+    tCXBasicManager* ManagerOfKind(int kind);
+    // Connects the exercise (null: none) to its manager and the instruments to it.
+    void SetupAnswerManagers(tExerciseBaseClass* exercise);
+
+    // Null once the page has freed them (the page may go first at shutdown).
+    tPianoWidget* Piano() const { return m_piano; }
+    tMultipleChoiceWidget* MultipleChoice() const { return m_choices; }
+    tChordQualityWidget* ChordQuality() const { return m_qualities; }
+    tTextInstrumentWidget* TextInstrument() const { return m_text; }
+
+private:
+    void Detach();
+
+    std::unique_ptr<InstrumentArt::tCommonImageSets> m_sets;
+    std::unique_ptr<tCXBasicManager> m_basic;
+    std::unique_ptr<tCXVisibleCursorManager> m_visibleCursor;
+    std::unique_ptr<tCXChordProgManager> m_chordProg;
+    std::unique_ptr<tCXInvisibleCursorManager> m_invisibleCursor;
+    QPointer<tPianoWidget> m_piano;
+    QPointer<tMultipleChoiceWidget> m_choices;
+    QPointer<tChordQualityWidget> m_qualities;
+    QPointer<tTextInstrumentWidget> m_text;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+// The status strip ToolWin_Main at the top of the main window: exercise
+// name, icon and practice time, the score column with its progress bar, the
+// lesson lines, the results buttons, the time-to-answer and play-limit
+// indicators and the metronome group on the right. Its children keep the
+// form's component names; the layout is StatusArea::LayoutStatusPanel.
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+class tStatusStrip final : public QWidget {
+    Q_OBJECT
+public:
+    explicit tStatusStrip(QWidget* parent = nullptr);
+
+    // What the layout reads of the current exercise; unset: nothing armed.
+    std::function<bool()> TimeLimitArmed;
+    std::function<bool()> ReplayLimitApplies;
+    std::function<int()> CurrentExercise;   // 0 the home screen
+    // The pass and upgrade levels of the progress bar.
+    std::function<std::pair<int, int>()> ProgressLevels;
+    std::function<bool()> StoppedLast;       // the last control was Stop
+
+    // Lays out the strip for the current exercise (nothing on the home screen).
+    void LayoutStatusPanel();
+    void SetMetronomeVisible(bool visible);
+    void SetMetronomeBeat(int beat, int beatsPerBar);
+    void ShowProgress(int percent);
+    void SetExerciseTime(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* Label(const char* name) const;
+    QWidget* Child(const char* name) const;
+};
