@@ -3,6 +3,7 @@
 # 1280x1024) and saves what a person should look at as PNG files:
 #   main.png   the main window after the first start
 #   home.png   the home screen of that window alone
+#   exercise.png  interval identification after F5 poses a question
 # Usage: tools/screenshots.sh [build dir] [output dir]
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -61,8 +62,28 @@ done
 sleep 1
 import -window root "$out/main.png"
 import -window "$main" "$out/home.png"
+# Interval identification from the home screen (the area's entry, then
+# Begin; places inside the window as the home layout puts them at this
+# size), boxes answered, then F5 asks a question.
+answer_boxes() {
+    i=0
+    while [ $i -lt "$1" ]; do
+        for id in $(xdotool search --onlyvisible --name '^Cantorix' 2>/dev/null || true); do
+            [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+        done
+        sleep 0.5
+        i=$((i + 1))
+    done
+}
+xdotool mousemove --window "$main" 715 305 click 1
+sleep 0.5
+xdotool mousemove --window "$main" 879 729 click 1
+answer_boxes 6
+xdotool windowfocus --sync "$main" key F5 2>/dev/null || true
+answer_boxes 6
+import -window "$main" "$out/exercise.png"
 # A picture of one colour shows nothing.
-for png in "$out/main.png" "$out/home.png"; do
+for png in "$out/main.png" "$out/home.png" "$out/exercise.png"; do
     [ -s "$png" ] || { echo "screenshots: $png is missing" >&2; exit 1; }
     colours="$(identify -format '%k' "$png" 2>/dev/null || echo 0)"
     [ "$colours" -gt 1 ] || { echo "screenshots: $png has one colour" >&2; exit 1; }
@@ -72,4 +93,4 @@ status=0
 wait "$app" || status=$?
 app=""
 [ "$status" -eq 0 ] || { echo "screenshots: cantorix ended with $status" >&2; exit 1; }
-echo "screenshots: $out/main.png $out/home.png"
+echo "screenshots: $out/main.png $out/home.png $out/exercise.png"

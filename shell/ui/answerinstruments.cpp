@@ -48,6 +48,9 @@ tAnswerInstruments::tAnswerInstruments(QWidget& page)
     m_qualities->resize(520, 100);
     m_text = AddInstrument<tTextInstrumentWidget>(page, "TextInstrument", *m_sets, true);
     m_text->resize(520, 100);
+    m_staff = AddInstrument<tStaffWidget>(page, "Staff", *m_sets, false);
+    m_staff->SetFrames(&m_sets->StaffImages);
+    m_staff->resize(600, 200);
 }
 
 tAnswerInstruments::~tAnswerInstruments() { Detach(); }
@@ -62,6 +65,8 @@ void tAnswerInstruments::Detach()
         m_qualities->Qualities().SetInstrumentManager(nullptr);
     if (m_text)
         m_text->Text().SetInstrumentManager(nullptr);
+    if (m_staff)
+        m_staff->Staff().SetInstrumentManager(nullptr);
 }
 
 tCXBasicManager* tAnswerInstruments::ManagerOfKind(int kind)
@@ -86,8 +91,9 @@ void tAnswerInstruments::SetupAnswerManagers(tExerciseBaseClass* exercise)
     }
     if (exercise != nullptr)
         exercise->SetAnswerManager(manager);
-    if (!m_piano || !m_text || !m_choices || !m_qualities)
+    if (!m_piano || !m_text || !m_choices || !m_qualities || !m_staff)
         return;
+    m_staff->Staff().SetInstrumentManager(manager);
     if (ProfilesUnit::Profiles() != nullptr)
         m_piano->Piano().SetProfile(ProfilesUnit::Profiles()->PianoProfile);
     m_piano->Piano().SetInstrumentManager(manager);

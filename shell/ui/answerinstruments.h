@@ -12,6 +12,7 @@
 
 #include "instruments/ui/answerbuttons.h"
 #include "instruments/ui/piano.h"
+#include "instruments/ui/staff.h"
 #include "instruments/ui/textdisplay.h"
 
 class QWidget;
@@ -43,6 +44,7 @@ public:
     tMultipleChoiceWidget* MultipleChoice() const { return m_choices; }
     tChordQualityWidget* ChordQuality() const { return m_qualities; }
     tTextInstrumentWidget* TextInstrument() const { return m_text; }
+    tStaffWidget* Staff() const { return m_staff; }
 
 private:
     void Detach();
@@ -56,4 +58,5 @@ private:
     QPointer<tMultipleChoiceWidget> m_choices;
     QPointer<tChordQualityWidget> m_qualities;
     QPointer<tTextInstrumentWidget> m_text;
+    QPointer<tStaffWidget> m_staff;
 };

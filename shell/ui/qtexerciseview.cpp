@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include "exercises/ui/controlbutton.h"
 #include "shell/answerarea.h"
@@ -22,6 +23,7 @@
 #include "shell/tips.h"
 #include "exercises/kernel.h"
 #include "shell/statusarea.h"
+#include "shell/ui/answerinstruments.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/talmaincommon.h"
@@ -130,6 +132,97 @@ public:
 
 private:
     QPointer<QLabel> m_label;
+};
+
+class tQtStaff final : public IViewStaff {
+public:
+    explicit tQtStaff(tStaffWidget* staff) : m_staff(staff) {}
+    bool IsScrolled() const override
+    {
+        return m_staff && m_staff->ScrollBar() != nullptr && m_staff->ScrollBar()->value() > 0;
+    }
+    void ScrollBack() override
+    {
+        if (m_staff)
+            m_staff->Staff().ResetScroll();
+    }
+    void SetShowTapMarks(bool on) override
+    {
+        if (m_staff)
+            m_staff->Staff().SetShowTapMarks(on);
+    }
+    void InvalidateLayout(int stage) override
+    {
+        if (m_staff)
+            m_staff->Staff().InvalidateLayout(stage);
+    }
+    void Repaint() override
+    {
+        if (m_staff)
+            m_staff->update();
+    }
+
+private:
+    QPointer<tStaffWidget> m_staff;
+};
+
+class tQtAnswerButton final : public IViewAnswerButton {
+public:
+    explicit tQtAnswerButton(QPushButton* button) : m_button(button) {}
+    std::string Caption() const override { return m_button ? m_button->text().toStdString() : std::string(); }
+    void SetCaption(const std::string& text) override
+    {
+        if (m_button)
+            m_button->setText(QString::fromStdString(text));
+    }
+    int FontSize() const override { return m_button ? m_button->font().pixelSize() : 0; }
+    void SetFontSize(int size) override
+    {
+        if (m_button && size > 0) {
+            QFont font = m_button->font();
+            font.setPixelSize(size);
+            m_button->setFont(font);
+        }
+    }
+    void SetFontColor(std::uint32_t color) override
+    {
+        if (m_button)
+            m_button->setStyleSheet(QString("color: #%1%2%3")
+                                        .arg(color & 0xFF, 2, 16, QChar('0'))
+                                        .arg((color >> 8) & 0xFF, 2, 16, QChar('0'))
+                                        .arg((color >> 16) & 0xFF, 2, 16, QChar('0')));
+    }
+    void SetOnClick(std::function<void()> handler) override
+    {
+        if (!m_button)
+            return;
+        QObject::disconnect(m_connection);
+        if (handler)
+            m_connection = QObject::connect(m_button, &QPushButton::clicked, m_button, std::move(handler));
+    }
+
+private:
+    QPointer<QPushButton> m_button;
+    QMetaObject::Connection m_connection;
+};
+
+class tQtShape final : public IViewShape {
+public:
+    explicit tQtShape(QWidget* shape) : m_shape(shape) {}
+    std::intptr_t Tag() const override { return m_tag; }
+    void SetTag(std::intptr_t tag) override { m_tag = tag; }
+    std::uint32_t BrushColor() const override { return m_shape ? m_shape->property("Brush").toUInt() : 0; }
+    void SetBrushColor(std::uint32_t color) override
+    {
+        if (m_shape) {
+            m_shape->setProperty("Brush", color);
+            m_shape->update();
+        }
+    }
+
+private:
+    QPointer<QWidget> m_shape;
+    std::intptr_t m_tag = 0;
 };
 
 class tQtHintLabel final : public IViewHintLabel {
@@ -478,6 +571,21 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
         *timers[i] = m_timers.back().get();
     }
     v.Panel1 = Control(common.Panel1());
+    m_staff = std::make_unique<tQtStaff>(common.AnswerInstruments().Staff());
+    v.Staff = m_staff.get();
+    IViewAnswerButton** abButtons[] = {&v.ButtonA, &v.ButtonB};
+    IViewShape** abShapes[] = {&v.ShapeA, &v.ShapeB};
+    for (int i = 0; i < 2; ++i) {
+        const QString letter = i == 0 ? "A" : "B";
+        if (auto* button = common.Panel1()->findChild<QPushButton*>("Button" + letter)) {
+            m_answerButtons.push_back(std::make_unique<tQtAnswerButton>(button));
+            *abButtons[i] = m_answerButtons.back().get();
+        }
+        if (auto* shape = common.Panel1()->findChild<QWidget*>("Shape" + letter)) {
+            m_shapes.push_back(std::make_unique<tQtShape>(shape));
+            *abShapes[i] = m_shapes.back().get();
+        }
+    }
     if (auto* stopwatch = common.findChild<QTimer*>("Timer_Stopwatch"))
         QObject::connect(stopwatch, &QTimer::timeout, stopwatch, [form = m_commonForm.get()] { form->ShowExerciseTime(); });
 

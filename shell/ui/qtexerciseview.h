@@ -48,6 +48,9 @@ private:
     std::map<QWidget*, std::unique_ptr<IViewControl>> m_controls;
     std::vector<std::unique_ptr<IViewLabel>> m_labels;
     std::vector<std::unique_ptr<IViewHintLabel>> m_hintLabels;
+    std::unique_ptr<IViewStaff> m_staff;
+    std::vector<std::unique_ptr<IViewAnswerButton>> m_answerButtons;
+    std::vector<std::unique_ptr<IViewShape>> m_shapes;
     std::vector<std::unique_ptr<IViewSkinButton>> m_buttons;
     std::vector<std::unique_ptr<TMainTimer>> m_timers;
     std::unique_ptr<IViewCommonForm> m_commonForm;

@@ -1,5 +1,7 @@
 #include "shell/ui/qtlangforms.h"
 
+#include "exercises/kernel.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -236,6 +238,26 @@ void tQtLangForms::SetWidth(std::string_view form, std::string_view object, int 
     } else if (auto* widget = qobject_cast<QWidget*>(target)) {
         widget->setFixedWidth(width);
     }
+}
+
+Language::tKernelLanguageHost* tProgramLanguageHost::Kernel()
+{
+    if (TalKernel == nullptr)
+        return nullptr;
+    if (m_kernel != TalKernel || !m_kernelHost) {
+        m_kernelHost = std::make_unique<Language::tKernelLanguageHost>(*TalKernel);
+        m_kernel = TalKernel;
+    }
+    return m_kernelHost.get();
+}
+
+bool tProgramLanguageHost::TeacherFormsCreated() const { return TalKernel != nullptr && TalKernel->TeacherFormsCreated; }
+
+void tProgramLanguageHost::SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index,
+                                           const std::string& text)
+{
+    if (Language::tKernelLanguageHost* host = Kernel())
+        host->SetExerciseText(exercise, kind, index, text);
 }
 
 tQtLanguageTargets::tQtLanguageTargets() : m_forms({"tCantorixMain", "tTalMainCommon"}), m_assigner(m_forms, m_host)

@@ -9,11 +9,13 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/langassign.h"
+#include "shell/langkernel.h"
 #include "shell/langforms.h"
 
 class QObject;
@@ -48,6 +50,20 @@ private:
     std::vector<std::string> m_topLevelForms;
 };
 
+// The language host of the running program: the exercises' texts go to
+// the kernel while one exists.
+class tProgramLanguageHost final : public Language::ILanguageHost {
+public:
+    bool TeacherFormsCreated() const override;
+    void SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index, const std::string& text) override;
+
+private:
+    Language::tKernelLanguageHost* Kernel();
+
+    std::unique_ptr<Language::tKernelLanguageHost> m_kernelHost;
+    const void* m_kernel = nullptr;
+};
+
 // The program's text assignment over the two main forms, installed for
 // LoadLanguageFile while the object lives.
 class tQtLanguageTargets {
@@ -61,6 +77,6 @@ public:
 
 private:
     tQtLangForms m_forms;
-    Language::ILanguageHost m_host;
+    tProgramLanguageHost m_host;
     Language::tLanguageAssigner m_assigner;
 };

@@ -62,6 +62,23 @@ private:
     QPixmap m_picture;
 };
 
+// A rounded shape filled with its brush colour ($BBGGRR in the property "Brush").
+class tShapeBox final : public QWidget {
+public:
+    explicit tShapeBox(QWidget* parent) : QWidget(parent) { setProperty("Brush", 0xFFFFFF); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const unsigned brush = property("Brush").toUInt();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.setBrush(QColor(brush & 0xFF, (brush >> 8) & 0xFF, (brush >> 16) & 0xFF));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
 // The feedback icon of the info line: cell (tag - 13) of the info icons.
 class tInfoIconBox final : public QWidget {
 public:
@@ -177,6 +194,13 @@ void tTalMainCommon::CreatePage()
     auto* info2 = new QLabel(m_panel1);
     info2->setObjectName("Label_info2");
     info2->hide();
+    // The coloured frames behind the A and B buttons: 14 wider and higher than a button.
+    for (const char* name : {"ShapeA", "ShapeB"}) {
+        auto* shape = new tShapeBox(m_panel1);
+        shape->setObjectName(name);
+        shape->resize(114, 100);
+        shape->hide();
+    }
     for (const char* name : {"ButtonA", "ButtonB"}) {
         auto* button = new QPushButton(QString::fromLatin1(name).right(1), m_panel1);
         button->setObjectName(name);
