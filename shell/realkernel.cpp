@@ -7,6 +7,7 @@
 #include "core/programsettings.h"
 #include "core/runvalues.h"
 #include "exercises/kernel.h"
+#include "exercises/melodydb.h"
 #include "exercises/programsettings_apply.h"
 #include "exercises/rights.h"
 #include "exercises/routing.h"
@@ -20,6 +21,16 @@ public:
     explicit tRealKernel(std::function<void()> beforeSelect)
         : m_beforeSelect(std::move(beforeSelect)), m_firstRun(::FirstRunOfThisBuild)
     {
+        // Melody questions from the song database find their songs through it.
+        if (tCXSongDatabase* songs = m_kernel.SongDatabase()) {
+            m_songLookup = std::make_unique<SongSource::tDatabaseLookup>(*songs);
+            SongSource::SetLookup(m_songLookup.get());
+        }
+    }
+    ~tRealKernel() override
+    {
+        if (m_songLookup)
+            SongSource::SetLookup(nullptr);
     }
 
     tTalKernel& Engine() { return m_kernel; }
@@ -79,6 +90,7 @@ private:
     bool m_firstRun;
     bool m_wizardPrepared = false;
     std::string m_songDatabase;
+    std::unique_ptr<SongSource::tDatabaseLookup> m_songLookup;
 };
 
 }  // namespace
