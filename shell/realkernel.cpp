@@ -4,7 +4,9 @@
 #include <exception>
 #include <string>
 
+#include "core/coursestates.h"
 #include "core/programsettings.h"
+#include "courses/standardcourse.h"
 #include "core/runvalues.h"
 #include "exercises/kernel.h"
 #include "exercises/melodydb.h"
@@ -26,9 +28,13 @@ public:
             m_songLookup = std::make_unique<SongSource::tDatabaseLookup>(*songs);
             SongSource::SetLookup(m_songLookup.get());
         }
+        // The users' course states find courses and their titles through the course store.
+        m_courseLookup = std::make_unique<tCourseLookup>([this] { return m_kernel.LanguageName; }, ::CourseTitleCache);
+        CourseStates::SetCourseLookup(m_courseLookup.get());
     }
     ~tRealKernel() override
     {
+        CourseStates::SetCourseLookup(nullptr);
         if (m_songLookup)
             SongSource::SetLookup(nullptr);
     }
@@ -91,6 +97,7 @@ private:
     bool m_wizardPrepared = false;
     std::string m_songDatabase;
     std::unique_ptr<SongSource::tDatabaseLookup> m_songLookup;
+    std::unique_ptr<tCourseLookup> m_courseLookup;
 };
 
 }  // namespace
