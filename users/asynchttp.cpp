@@ -42,6 +42,14 @@ struct tRegistry {
     std::map<std::uint64_t, std::thread> threads;
     std::vector<std::uint64_t> finished;
     bool curlReady = false;
+
+    // A worker whose body has returned may not be reaped yet at exit.
+    ~tRegistry()
+    {
+        for (auto& [id, thread] : threads)
+            if (thread.joinable())
+                thread.join();
+    }
 };
 
 tRegistry& Registry()
