@@ -14,6 +14,7 @@
 
 #include "core/dialoghelpers.h"
 #include "core/settingsaccess.h"
+#include "exercises/melodicdict.h"
 #include "exercises/tonesid.h"
 #include "instruments/manager.h"
 #include "music/profiles.h"
@@ -635,6 +636,10 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
                 *scores[i] = m_labels.back().get();
             }
     }
+    // Melodic dictation switches three metronome entries of the main window itself.
+    if (auto* dictation = TalKernel != nullptr ? dynamic_cast<tExMelodicDict*>(TalKernel->ExerciseList().GetExercise(9)) : nullptr)
+        dictation->SetMetronomeMenus({Selection.Control("Menub_PlayWithmetronome"), Selection.Control("Menub_PlayLeadIn"),
+                                      Selection.Control("Action_MetronomeVisible")});
     if (menuDialog != nullptr)
         Selection.MenuDialog = Control(menuDialog);
     if (homePanel != nullptr)
