@@ -1,0 +1,143 @@
+#include "users/asynchttp.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/messages.h"
+#include "users/tests/fakecloud.h"
+
+namespace {
+
+struct Exchange {
+    tAsyncHTTPSend* request = nullptr;
+    int done = 0;
+    int progress = 0;
+    tWebConnectResult result = weNoError;
+    std::string text;
+};
+
+class AsyncHTTPServiceTest : public ::testing::Test {
+protected:
+    AsyncHTTPServiceTest() { ::setenv("CANTORIX_CA_FILE", certificates.caFile.c_str(), 1); }
+    ~AsyncHTTPServiceTest() override { ::unsetenv("CANTORIX_CA_FILE"); }
+
+    // Runs one checkaccount exchange to the end.
+    void Run(const std::string& url, Exchange& exchange, int timeoutMs = 60000)
+    {
+        auto http = std::make_unique<tHTTPClient>();
+        http->ContentType = "text/xml";
+        http->KeepAlive = false;
+        http->TimeoutMs = timeoutMs;
+        request = Webconnect::BuildRequestXml(Webconnect::wmCheckAccount, "acc", "ann", "secret", "");
+        http->Document.Write(request.data(), request.size());
+        exchange.request = tAsyncHTTPSend::Create(std::move(http), "POST", url);
+        exchange.request->OnDone = [&exchange](tAsyncHTTPSend& sender) {
+            ++exchange.done;
+            exchange.result = AsyncHTTP::TransportResult(sender, exchange.text);
+        };
+        exchange.request->OnProgress = [&exchange](tAsyncHTTPSend&) { ++exchange.progress; };
+        exchange.request->Start();
+        for (int i = 0; i < 3000 && exchange.done == 0; ++i) {
+            Messages::DefaultQueue().Deliver();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(exchange.done, 1);
+    }
+
+    FakeCloud::tCertificates certificates;
+    std::string request;
+};
+
+}   // namespace
+
+TEST_F(AsyncHTTPServiceTest, RequestBytesArriveAndTheReplyComesBack)
+{
+    FakeCloud::tService service(certificates, FakeCloud::tLeaf::Good);
+    service.Set({200, "<reply status=\"error\" code=\"103\" message=\"bad\"/>"});
+    Exchange exchange;
+    Run(service.Url(), exchange);
+    EXPECT_EQ(exchange.result, weNoError) << exchange.text;
+    EXPECT_EQ(service.LastBody(), request);
+    std::string head = service.LastHead();
+    EXPECT_EQ(head.rfind("POST /api/1.0 HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("Content-Type: text/xml\r\n"), std::string::npos);
+    EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_NE(head.find("User-Agent: " + AsyncHTTP::UserAgent() + "\r\n"), std::string::npos);
+
+    tResponseData response;
+    const tMemoryStream& reply = exchange.request->HTTP().Document;
+    EXPECT_EQ(Webconnect::ParseResponseXml(reply.Bytes(), response), weInvalidPassword);
+    EXPECT_EQ(response.ErrorText, "Error: 103 bad");
+    exchange.request->Release();
+}
+
+TEST_F(AsyncHTTPServiceTest, StatusAndBrokenTransfers)
+{
+    FakeCloud::tService service(certificates, FakeCloud::tLeaf::Good);
+    struct Case {
+        const char* name;
+        FakeCloud::tBehaviour behaviour;
+        int timeoutMs;
+        tWebConnectResult result;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"404", {404, "<html/>"}, 60000, weUnknownError, "HTTP error: 404"},
+        {"503", {503, ""}, 60000, weInternalServerError, "HTTP error: 503"},
+        {"slow reply, short time-out", {200, "<reply/>", 1500}, 300, weNoConnection, "Socket error: 28"},
+        {"closed mid-body after 200", {200, std::string(2000, ' ') + "<reply/>", 0, true}, 60000,
+         weNoConnection, "Socket error: 18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.Set(c.behaviour);
+        Exchange exchange;
+        Run(service.Url(), exchange, c.timeoutMs);
+        EXPECT_EQ(exchange.result, c.result);
+        EXPECT_EQ(exchange.text, c.text);
+        exchange.request->Release();
+    }
+}
+
+TEST_F(AsyncHTTPServiceTest, ProgressFollowsATrickledBody)
+{
+    FakeCloud::tService service(certificates, FakeCloud::tLeaf::Good);
+    service.Set({200, "<reply status=\"ok\" datetime=\"1\"/>", 0, false, 40});
+    Exchange exchange;
+    Run(service.Url(), exchange);
+    EXPECT_EQ(exchange.result, weNoError);
+    EXPECT_GE(exchange.progress, 2);
+    EXPECT_EQ(exchange.request->HTTP().Document.Size(), 33);
+    exchange.request->Release();
+}
+
+// Every wrong certificate fails, and so does the right one without the test CA.
+TEST_F(AsyncHTTPServiceTest, CertificatesAreAlwaysVerified)
+{
+    struct Case {
+        const char* name;
+        FakeCloud::tLeaf leaf;
+        bool withCaFile;
+    };
+    const Case cases[] = {
+        {"other CA", FakeCloud::tLeaf::OtherCA, true},
+        {"wrong host", FakeCloud::tLeaf::WrongHost, true},
+        {"expired", FakeCloud::tLeaf::Expired, true},
+        {"good leaf, system CAs only", FakeCloud::tLeaf::Good, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withCaFile)
+            ::unsetenv("CANTORIX_CA_FILE");
+        FakeCloud::tService service(certificates, c.leaf);
+        Exchange exchange;
+        Run(service.Url(), exchange);
+        EXPECT_EQ(exchange.result, weNoConnection);
+        EXPECT_EQ(exchange.text, "Socket error: 60");
+        EXPECT_EQ(service.LastBody(), "");   // the password never left
+        exchange.request->Release();
+    }
+}
