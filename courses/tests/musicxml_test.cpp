@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
+#include "courses/musicxmllisting.h"
 #include "courses/song.h"
 #include "music/chordvoices.h"
 #include "music/notes.h"
@@ -519,4 +521,30 @@ TEST(MusicXml, CorruptionSweepFailsCleanly)
     const Imported huge = ImportText(Score({Attrs(1, 4, 4) + Note("C", 4, 4, "whole") +
                                             "<harmony><root><root-step>C</root-step></root><offset>2000000000</offset></harmony>"}));
     EXPECT_GE(huge.code, 1);
+}
+
+TEST(MusicXml, ListingParsesBackToTheNoteTable)
+{
+    TempDir dir;
+    const std::string path = dir.Write(
+        "tie.xml", Score({Attrs(1, 4, 4) + Rest(1, "quarter") + Note("C", 4, 3, ""),
+                          "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration>"
+                          "<tie type=\"stop\"/><type>whole</type></note>"}));
+    std::stringstream out;
+    EXPECT_EQ(MusicXml::ListMusicXmlFile(path, out), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("code 0 Import successful\n"), std::string::npos) << text;
+    const std::vector<MusicXml::tListedVoice> voices = MusicXml::ParseListing(out);
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_EQ(voices[0].name, "Voice (P1)");
+    // The dotted half is matched from its duration; the whole is tied over the bar.
+    const std::vector<MusicXml::tListedNote> expected = {
+        {0, -1, 840, false}, {840, 60, 2520, false}, {3360, 60, 3360, true}};
+    ASSERT_EQ(voices[0].notes.size(), expected.size()) << text;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(voices[0].notes[i].onset, expected[i].onset) << i;
+        EXPECT_EQ(voices[0].notes[i].pitch, expected[i].pitch) << i;
+        EXPECT_EQ(voices[0].notes[i].duration, expected[i].duration) << i;
+        EXPECT_EQ(voices[0].notes[i].tied, expected[i].tied) << i;
+    }
 }
