@@ -1,4 +1,5 @@
 #include "tools/instrumentshots/controlshots.h"
+#include "tools/instrumentshots/surface.h"
 
 #include <memory>
 #include <vector>
@@ -24,25 +25,9 @@ namespace InstrumentShots {
 
 namespace {
 
-class tSurface : public QWidget {
-public:
-    explicit tSurface(const tCXBackgroundImage& background) : m_background(background) {}
+using tSurface = tShotSurface;
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        m_background.DrawBehind(p, *this);
-    }
-
-private:
-    const tCXBackgroundImage& m_background;
-};
-
-bool Save(QWidget& w, const std::string& dir, const char* name)
-{
-    return w.grab().save(QString::fromStdString(dir + "/" + name));
-}
+bool Save(QWidget& w, const std::string& dir, const char* name) { return SaveShot(w, dir, name); }
 
 // An answer list with options in one layout mode and an edit-voice manager.
 struct tChoiceScene {

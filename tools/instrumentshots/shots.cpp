@@ -1,4 +1,5 @@
 #include "tools/instrumentshots/shots.h"
+#include "tools/instrumentshots/surface.h"
 
 #include <memory>
 #include <vector>
@@ -31,21 +32,7 @@ public:
     IProgramOutput* PitchOutput() override { return this; }
 };
 
-// A window background with the common form's tile, holding the instruments.
-class tSurface : public QWidget {
-public:
-    explicit tSurface(const tCXBackgroundImage& background) : m_background(background) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        m_background.DrawBehind(p, *this);
-    }
-
-private:
-    const tCXBackgroundImage& m_background;
-};
+using tSurface = tShotSurface;
 
 struct tAnswerScene {
     tCXVoiceListEdit list{true, 0, false};

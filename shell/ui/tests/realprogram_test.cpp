@@ -64,6 +64,35 @@ private:
     QTimer m_timer;
 };
 
+// A run of the program on an empty data folder, without sound, with a
+// loopback MIDI system, dialog boxes answered by the fake and tips closed.
+class tProgramRun {
+    bool m_application = (EnsureTestApplication(), true);   // before the timers below
+
+public:
+    explicit tProgramRun(const char* folder) : m_shared(folder)
+    {
+        setenv("CANTORIX_SHARED_DIR", m_shared.Path().c_str(), 1);
+        setenv("CANTORIX_AUDIO", "null", 1);
+        StandIns::ResetRun();
+    }
+    ~tProgramRun()
+    {
+        unsetenv("CANTORIX_SHARED_DIR");
+        unsetenv("CANTORIX_AUDIO");
+    }
+    const std::string& Shared() const { return m_shared.Path(); }
+
+    FakeDialogHost host;
+
+private:
+    DialogHelpers::ScopedDialogHost m_dialogs{host};
+    TempFolder m_shared;
+    MidiPorts::LoopbackBackend m_loopback;
+    MidiPorts::ScopedMidiBackend m_midi{m_loopback};
+    tDialogCloser m_closer;
+};
+
 tCantorixMain* FindMainWindow()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -84,19 +113,10 @@ struct tSeen {
 
 TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
 {
-    EnsureTestApplication();
-    FakeDialogHost host;
-    DialogHelpers::ScopedDialogHost dialogs{host};
-    TempFolder shared{"real_program"};
-    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
-    setenv("CANTORIX_AUDIO", "null", 1);
-    MidiPorts::LoopbackBackend loopback;
-    MidiPorts::ScopedMidiBackend scopedMidi(loopback);
-    StandIns::ResetRun();
+    tProgramRun run{"real_program"};
 
     tSeen seen;
     int step = 0;
-    tDialogCloser closer;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         tCantorixMain* main = FindMainWindow();
@@ -128,8 +148,6 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     });
     driver.start(50);
     const int status = RunCantorixProgram({});
-    unsetenv("CANTORIX_SHARED_DIR");
-    unsetenv("CANTORIX_AUDIO");
 
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(seen.mainShown);
@@ -157,20 +175,11 @@ struct tRoad {
 
 TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
 {
-    EnsureTestApplication();
-    FakeDialogHost host;
-    host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
-    DialogHelpers::ScopedDialogHost dialogs{host};
-    TempFolder shared{"main_road"};
-    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
-    setenv("CANTORIX_AUDIO", "null", 1);
-    MidiPorts::LoopbackBackend loopback;
-    MidiPorts::ScopedMidiBackend scopedMidi(loopback);
-    StandIns::ResetRun();
+    tProgramRun run{"main_road"};
+    run.host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
 
     tRoad road;
     int step = 0;
-    tDialogCloser closer;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         tCantorixMain* main = FindMainWindow();
@@ -241,8 +250,6 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
     });
     driver.start(100);
     const int status = RunCantorixProgram({});
-    unsetenv("CANTORIX_SHARED_DIR");
-    unsetenv("CANTORIX_AUDIO");
 
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(road.pianoShown);
@@ -255,7 +262,7 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
 
     // The result reached the logged-in user's file.
     int saved = 0;
-    QDirIterator files(QString::fromStdString(shared.Path()), {"Res*.da6"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QString::fromStdString(run.Shared()), {"Res*.da6"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         std::ifstream in(files.next().toStdString(), std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
