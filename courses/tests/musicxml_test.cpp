@@ -548,3 +548,31 @@ TEST(MusicXml, ListingParsesBackToTheNoteTable)
         EXPECT_EQ(voices[0].notes[i].tied, expected[i].tied) << i;
     }
 }
+
+TEST(MusicXml, LimitsOfVoicesAndChordPlacement)
+{
+    std::string parts = "<score-partwise><part-list>";
+    for (int i = 0; i < 256; ++i)
+        parts += "<score-part id=\"P" + std::to_string(i) + "\"/>";
+    parts += "</part-list></score-partwise>";
+    const Imported many = ImportText(parts);
+    EXPECT_EQ(many.code, 7);
+    EXPECT_NE(many.messages.find("Too many parts"), std::string::npos);
+
+    // A symbol drawn well left of its note stands one beat earlier.
+    const std::string harmony = "<harmony relative-x=\"-20\"><root><root-step>G</root-step></root><kind>major</kind></harmony>";
+    const Imported left = ImportText(Score({Attrs(1, 4, 4) + Note("C", 4, 1, "quarter") + Note("D", 4, 1, "quarter") +
+                                            harmony + Note("E", 4, 2, "half")}));
+    ASSERT_EQ(left.code, 0) << left.messages;
+    const tCXStaffVoice& chords = *left.list->GetVoice(0);
+    ASSERT_EQ(chords.Count(), 2);
+    EXPECT_TRUE(chords.Item(0)->Rest);
+    EXPECT_EQ(chords.Item(1)->GetPitch(), 67);
+
+    const Imported far = ImportText(Score({Attrs(1, 4, 4) + "<harmony><root><root-step>C</root-step></root>"
+                                           "<offset>100</offset></harmony>" + Rest(4, "whole")}));
+    EXPECT_EQ(far.code, 1);
+    EXPECT_NE(far.messages.find("Harmony offset beyond one bar ignored"), std::string::npos);
+    ASSERT_GE(far.list->Count(), 1);
+    EXPECT_TRUE(far.list->GetVoice(0)->Item(0)->Unpitched);
+}
