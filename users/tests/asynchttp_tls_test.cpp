@@ -25,12 +25,15 @@ protected:
     ~AsyncHTTPServiceTest() override { ::unsetenv("CANTORIX_CA_FILE"); }
 
     // Runs one checkaccount exchange to the end.
-    void Run(const std::string& url, Exchange& exchange, int timeoutMs = 60000)
+    void Run(const std::string& url, Exchange& exchange, int timeoutMs = 60000, std::string proxyHost = {},
+             std::string proxyPort = {})
     {
         auto http = std::make_unique<tHTTPClient>();
         http->ContentType = "text/xml";
         http->KeepAlive = false;
         http->TimeoutMs = timeoutMs;
+        http->ProxyHost = std::move(proxyHost);
+        http->ProxyPort = std::move(proxyPort);
         request = Webconnect::BuildRequestXml(Webconnect::wmCheckAccount, "acc", "ann", "secret", "");
         http->Document.Write(request.data(), request.size());
         exchange.request = tAsyncHTTPSend::Create(std::move(http), "POST", url);
@@ -140,4 +143,31 @@ TEST_F(AsyncHTTPServiceTest, CertificatesAreAlwaysVerified)
         EXPECT_EQ(service.LastBody(), "");   // the password never left
         exchange.request->Release();
     }
+}
+
+// The client's proxy host is used through CONNECT; an empty one goes direct
+// although the environment names a dead proxy.
+TEST_F(AsyncHTTPServiceTest, ProxyComesFromTheClientOnly)
+{
+    FakeCloud::tService service(certificates, FakeCloud::tLeaf::Good);
+    FakeCloud::tConnectProxy proxy;
+    Exchange viaProxy;
+    Run(service.Url(), viaProxy, 60000, "127.0.0.1", std::to_string(proxy.port));
+    EXPECT_EQ(viaProxy.result, weNoError) << viaProxy.text;
+    EXPECT_EQ(proxy.tunnels.load(), 1);
+    EXPECT_EQ(proxy.lastConnect, "CONNECT 127.0.0.1:" + std::to_string(service.port) + " HTTP/1.1");
+    EXPECT_EQ(service.LastBody(), request);
+    viaProxy.request->Release();
+
+    int dead = 0;
+    {
+        FakeCloud::tConnectProxy closed;
+        dead = closed.port;
+    }
+    ::setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(dead)).c_str(), 1);
+    Exchange direct;
+    Run(service.Url(), direct);
+    ::unsetenv("https_proxy");
+    EXPECT_EQ(direct.result, weNoError) << direct.text;
+    direct.request->Release();
 }

@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -250,6 +251,82 @@ private:
     std::mutex m_lock;
     tBehaviour m_behaviour;
     std::string m_head, m_body;
+};
+
+// A plain CONNECT proxy on 127.0.0.1: one tunnel at a time, relayed as it is.
+class tConnectProxy {
+public:
+    tConnectProxy()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_fd, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~tConnectProxy()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    int port = 0;
+    std::atomic<int> tunnels{0};
+    std::string lastConnect;   // the CONNECT line, read after the exchange
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            Tunnel(client);
+            ::close(client);
+        }
+    }
+
+    void Tunnel(int client)
+    {
+        std::string head;
+        char c;
+        while (head.find("\r\n\r\n") == std::string::npos && ::read(client, &c, 1) == 1)
+            head += c;
+        lastConnect = head.substr(0, head.find("\r\n"));
+        std::size_t colon = lastConnect.rfind(':');
+        if (lastConnect.rfind("CONNECT 127.0.0.1:", 0) != 0 || colon == std::string::npos)
+            return;
+        int target = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(lastConnect.substr(colon + 1))));
+        if (::connect(target, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(target);
+            return;
+        }
+        ++tunnels;
+        const char established[] = "HTTP/1.1 200 Connection established\r\n\r\n";
+        (void)::write(client, established, sizeof established - 1);
+        pollfd fds[2] = {{client, POLLIN, 0}, {target, POLLIN, 0}};
+        char buffer[4096];
+        while (::poll(fds, 2, 5000) > 0) {
+            int from = (fds[0].revents & (POLLIN | POLLHUP)) ? 0 : 1;
+            ssize_t n = ::read(fds[from].fd, buffer, sizeof buffer);
+            if (n <= 0 || ::write(fds[1 - from].fd, buffer, static_cast<std::size_t>(n)) != n)
+                break;
+        }
+        ::close(target);
+    }
+
+    int m_fd = -1;
+    std::thread m_thread;
 };
 
 }   // namespace FakeCloud
