@@ -792,6 +792,21 @@ bool tMusicXMLImporter::ReadStep(pugi::xml_node parent, const char* name, const 
     return true;
 }
 
+bool tMusicXMLImporter::ReadAlter(pugi::xml_node parent, const char* name, const char* invalid, int& pitch,
+                                  int& offset)
+{
+    pugi::xml_node alter = FirstDescendant(parent, name);
+    if (!alter)
+        return true;
+    auto value = ParseFloat(alter.text().get());
+    if (!value) {
+        AddImportMessage(7, invalid);
+        return false;
+    }
+    offset = ApplyAlter(*value, pitch);
+    return true;
+}
+
 void tMusicXMLImporter::ReadNote(pugi::xml_node note, tCXStaffVoice* target, bool chordPass)
 {
     int pitch = -1;
@@ -817,14 +832,8 @@ void tMusicXMLImporter::ReadNote(pugi::xml_node note, tCXStaffVoice* target, boo
             }
             const std::int64_t p = (std::int64_t{*octave} + 1) * 12 + pitchClass;
             pitch = static_cast<int>(std::clamp<std::int64_t>(p, -1000, 1000));
-            if (pugi::xml_node alter = FirstDescendant(note, "alter")) {
-                auto value = ParseFloat(alter.text().get());
-                if (!value) {
-                    AddImportMessage(7, "Invalid value of \"alter\"");
-                    return;
-                }
-                offset = ApplyAlter(*value, pitch);
-            }
+            if (!ReadAlter(note, "alter", "Invalid value of \"alter\"", pitch, offset))
+                return;
             if (pitch < 0 || pitch > 127) {
                 AddImportMessage(7, "Invalid value of \"octave\"");
                 return;
@@ -951,28 +960,16 @@ void tMusicXMLImporter::ReadHarmony(pugi::xml_node harmony, tChordLeadSheetVoice
                   "Invalid value of \"root-step\" in harmony", root))
         return;
     int rootOffset = 0;
-    if (pugi::xml_node alter = FirstDescendant(rootNode, "root-alter")) {
-        auto value = ParseFloat(alter.text().get());
-        if (!value) {
-            AddImportMessage(7, "Invalid value of \"root-alter\" in harmony");
-            return;
-        }
-        rootOffset = ApplyAlter(*value, root);
-    }
+    if (!ReadAlter(rootNode, "root-alter", "Invalid value of \"root-alter\" in harmony", root, rootOffset))
+        return;
     int bass = -1;
     int bassOffset = 0;
     if (pugi::xml_node bassNode = FirstDescendant(harmony, "bass")) {
         if (!ReadStep(bassNode, "bass-step", "\"bass-step\" not found in harmony",
                       "Invalid value of \"bass-step\" in harmony", bass))
             return;
-        if (pugi::xml_node alter = FirstDescendant(bassNode, "bass-alter")) {
-            auto value = ParseFloat(alter.text().get());
-            if (!value) {
-                AddImportMessage(7, "Invalid value of \"bass-alter\" in harmony");
-                return;
-            }
-            bassOffset = ApplyAlter(*value, bass);
-        }
+        if (!ReadAlter(bassNode, "bass-alter", "Invalid value of \"bass-alter\" in harmony", bass, bassOffset))
+            return;
     }
     if (pugi::xml_node kind = FirstDescendant(harmony, "kind")) {
         const std::string text = kind.text().get();

@@ -100,6 +100,8 @@ private:
     bool AddTicks(std::int64_t& sum, std::int64_t ticks);
     bool ReadStep(pugi::xml_node parent, const char* name, const char* missing, const char* invalid,
                   int& pitchClass);
+    // No such element leaves pitch and offset alone; one that is no number is an error.
+    bool ReadAlter(pugi::xml_node parent, const char* name, const char* invalid, int& pitch, int& offset);
 
     tCXVoiceListEdit* m_voiceList = nullptr;
     std::unique_ptr<tChordLeadSheetVoice> m_chordVoice;
