@@ -330,6 +330,20 @@ void Shutdown()
 
 std::size_t LiveCount() { return g_live.load(); }
 
+std::unique_ptr<tHTTPClient> PrepareServiceClient(const std::string& url, std::string_view request)
+{
+    auto http = std::make_unique<tHTTPClient>();
+    http->ContentType = "text/xml";
+    http->KeepAlive = false;
+    http->TimeoutMs = 60000;
+    OSCommon::PrepareProxyForUrl(url);
+    http->ProxyHost = OSCommon::ProxyHost;
+    http->ProxyPort = std::to_string(OSCommon::ProxyPort);
+    http->Document.Write(request.data(), request.size());
+    http->Document.Seek(0, tSeekOrigin::soBeginning);
+    return http;
+}
+
 tWebConnectResult TransportResult(const tAsyncHTTPSend& request, std::string& errorText)
 {
     const tHTTPClient& http = request.HTTP();

@@ -103,6 +103,10 @@ void Shutdown();
 // Live requests (requester's or worker's hold) for tests.
 std::size_t LiveCount();
 
+// A client for one service request: text/xml, no keep-alive, 60 s, the proxy
+// the system names for the address, the request document as the body. Main thread.
+std::unique_ptr<tHTTPClient> PrepareServiceClient(const std::string& url, std::string_view request);
+
 // The result of a finished request by the transport rules; weNoError means
 // the body is to be parsed. A body cut at the size cap is a parser error.
 tWebConnectResult TransportResult(const tAsyncHTTPSend& request, std::string& errorText);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sysinfo.h"
 #include "platform/messages.h"
 
 namespace {
@@ -170,6 +171,34 @@ TEST_F(AsyncHTTPTest, CompletionSuppressedOnceTerminating)
     DeliverUntil([] { return Messages::DefaultQueue().Pending() == 0; });
     EXPECT_EQ(outcome.done, 0);
     request->Release();
+}
+
+TEST_F(AsyncHTTPTest, ShutdownAbortsAndJoinsLiveRequests)
+{
+    SilentPort silent;
+    std::size_t before = AsyncHTTP::LiveCount();
+    Outcome outcome;
+    tAsyncHTTPSend* request = StartRequest(Url(silent.port), outcome);
+    AsyncHTTP::Shutdown();
+    EXPECT_TRUE(request->Aborted());
+    EXPECT_TRUE(request->Terminated());   // joined
+    Messages::DefaultQueue().Deliver();
+    EXPECT_EQ(outcome.done, 0);
+    request->Release();
+    EXPECT_EQ(AsyncHTTP::LiveCount(), before);
+}
+
+TEST_F(AsyncHTTPTest, ServiceClientSettings)
+{
+    OSCommon::UseSystemProxy = false;
+    OSCommon::ProxyHost.clear();
+    OSCommon::ProxyPort = 8080;
+    std::unique_ptr<tHTTPClient> http = AsyncHTTP::PrepareServiceClient("https://x.invalid/api/1.0", "<a/>");
+    EXPECT_EQ(http->ContentType, "text/xml");
+    EXPECT_FALSE(http->KeepAlive);
+    EXPECT_EQ(http->TimeoutMs, 60000);
+    EXPECT_EQ(http->ProxyHost, "");
+    EXPECT_EQ(http->Document.Size(), 4);
 }
 
 // An empty proxy host goes direct even when the environment names a proxy;
