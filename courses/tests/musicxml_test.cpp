@@ -297,10 +297,25 @@ TEST(MusicXml, TupletsHalvingAndUpbeat)
     }
     EXPECT_EQ(fillerTicks, 2520);
 
-    const Imported q = ImportText(Score({Attrs(5, 4, 4) + tuplet("16th", 1, 5) + tuplet("16th", 1, 5) +
-                                         tuplet("16th", 1, 5) + tuplet("16th", 1, 5) + tuplet("16th", 1, 5) +
-                                         Note("C", 4, 15, "half", "") + Rest(0, "32nd")}));
-    EXPECT_EQ(q.code, 0) << q.messages;
+    struct {
+        int actual;
+        int modifier;
+    } groups[] = {{5, 3}, {7, 4}};
+    for (const auto& g : groups) {
+        std::string bar = Attrs(g.actual, 2, 4);
+        for (int i = 0; i < g.actual; ++i)
+            bar += tuplet("16th", 1, g.actual);
+        bar += Rest(g.actual, "quarter");
+        const Imported t = ImportText(Score({bar}));
+        ASSERT_EQ(t.code, 0) << t.messages;
+        const std::vector<NoteRow> members = Rows(*t.list->GetVoice(0));
+        ASSERT_EQ(members.size(), static_cast<std::size_t>(g.actual + 1));
+        for (int i = 0; i < g.actual; ++i) {
+            EXPECT_EQ(members[i].modifier, g.modifier);
+            EXPECT_EQ(members[i].tuplet, i + 1);
+            EXPECT_FALSE(members[i].filler);
+        }
+    }
 }
 
 TEST(MusicXml, AttributesTable)
