@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/sysinfo.h"
 #include "platform/messages.h"
+#include "users/tests/fakecloud.h"
 
 namespace {
 
@@ -20,18 +18,7 @@ namespace {
 // answers: the TLS handshake waits until aborted or timed out.
 class SilentPort {
 public:
-    SilentPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
+    SilentPort() { m_fd = FakeCloud::ListenLoopback(port); }
     ~SilentPort() { ::close(m_fd); }
     int port = 0;
 
