@@ -282,7 +282,7 @@ bool tMusicXMLImporter::HarmonyKindToQuality(const std::string& kind, int& quali
         const char* text;
         int quality;
     };
-    // "min11" is taken for the "min1" it is meant to be, not only as written.
+    // "min1" as it is written, and "min11", which it is meant to be.
     static constexpr tKind kinds[] = {
         {"major", 1}, {"minor", 2}, {"augmented", 4}, {"diminished", 3}, {"dominant", 7},
         {"major-seventh", 9}, {"minor-seventh", 8}, {"diminished-seventh", 11}, {"augmented-seventh", 14},
@@ -292,7 +292,7 @@ bool tMusicXMLImporter::HarmonyKindToQuality(const std::string& kind, int& quali
         {"suspended-second", 5}, {"suspended-fourth", 6}, {"", 1}, {"maj", 1}, {"min", 2}, {"aug", 4},
         {"dim", 3}, {"dom7", 7}, {"7", 7}, {"maj7", 9}, {"min7", 8}, {"dim7", 11}, {"aug7", 14},
         {"min7b5", 13}, {"majmin", 10}, {"6", 16}, {"min6", 17}, {"dom11", 20}, {"maj9", 9}, {"min9", 8},
-        {"maj11", 9}, {"min1", 8}, {"dom13", 20}, {"maj13", 9}, {"min13", 8}, {"sus2", 5}, {"sus4", 6},
+        {"maj11", 9}, {"min1", 8}, {"min11", 8}, {"dom13", 20}, {"maj13", 9}, {"min13", 8}, {"sus2", 5}, {"sus4", 6},
     };
     const std::string lower = Lower(kind);
     for (const tKind& k : kinds)

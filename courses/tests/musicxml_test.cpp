@@ -220,7 +220,7 @@ TEST(MusicXml, AlterDurationAndKindTables)
         bool ok;
         int quality;
     } kinds[] = {{"Dominant", true, 7}, {"minor-seventh", true, 8}, {"", true, 1}, {"none", false, 0},
-                 {"min1", true, 8}, {"min11", false, 0}, {"half-diminished", true, 13}, {"sus4", true, 6}};
+                 {"min1", true, 8}, {"min11", true, 8}, {"min111", false, 0}, {"half-diminished", true, 13}, {"sus4", true, 6}};
     for (const auto& c : kinds) {
         int quality = 0;
         EXPECT_EQ(tMusicXMLImporter::HarmonyKindToQuality(c.kind, quality), c.ok) << c.kind;
