@@ -572,6 +572,29 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
         *timers[i] = m_timers.back().get();
     }
     v.Panel1 = Control(common.Panel1());
+    // The common form's tick handlers of the automatic new question and the answer time limit.
+    v.AutoNewQuestTimer->SetOnTimer([](TMainTimer& timer) {
+        timer.SetEnabled(false);
+        tExerciseBaseClass* exercise = CurrentExercise();
+        if (exercise == nullptr)
+            return;
+        if (exercise->Lesson() != nullptr && exercise->IsLessonComplete())
+            (void)TalKernel->FinishTutorLesson();
+        else
+            exercise->OnAutoNewQuestion(timer);
+    });
+    v.QuestionTimeLimitTimer->SetOnTimer([](TMainTimer& timer) {
+        const StatusArea::tLimitTick tick = StatusArea::LimitTick(static_cast<int>(timer.Tag()));
+        timer.SetTag(tick.tag);
+        if (tick.refreshCounter && TalKernel != nullptr)
+            TalKernel->UpdateQuestionCounter();
+        if (tick.timeUp) {
+            // Time is up: an unanswered question is handed in as it stands.
+            if (tExerciseBaseClass* exercise = CurrentExercise(); exercise != nullptr && !exercise->Answered())
+                exercise->CheckAnswer();
+            timer.SetEnabled(false);
+        }
+    });
     m_staff = std::make_unique<tQtStaff>(common.AnswerInstruments().Staff());
     v.Staff = m_staff.get();
     IViewAnswerButton** abButtons[] = {&v.ButtonA, &v.ButtonB};
