@@ -124,7 +124,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* http = static_cast<tHTTPClient*>(user);
     size_t bytes = size * count;
-    if (http->Document.Size() + static_cast<std::int64_t>(bytes) > Webconnect::kMaxReplyBytes) {
+    if (http->Document.Size() + static_cast<std::int64_t>(bytes) > http->MaxBodyBytes) {
         http->BodyTooLarge = true;
         return 0;   // stops the transfer
     }

@@ -28,7 +28,8 @@ struct tHTTPClient {
     tMemoryStream Document;           // the request body before, the reply body after
     int ResultCode = 0;               // HTTP status; 0 when none arrived
     int LastError = 0;                // the transfer's CURLcode
-    bool BodyTooLarge = false;        // the reply passed kMaxReplyBytes and was cut
+    std::int64_t MaxBodyBytes = Webconnect::kMaxReplyBytes;
+    bool BodyTooLarge = false;        // the reply passed MaxBodyBytes and was cut
 
     void Reset() { *this = tHTTPClient{}; }
 };

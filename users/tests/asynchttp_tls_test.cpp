@@ -26,7 +26,7 @@ protected:
 
     // Runs one checkaccount exchange to the end.
     void Run(const std::string& url, Exchange& exchange, int timeoutMs = 60000, std::string proxyHost = {},
-             std::string proxyPort = {})
+             std::string proxyPort = {}, std::int64_t maxBody = Webconnect::kMaxReplyBytes)
     {
         auto http = std::make_unique<tHTTPClient>();
         http->ContentType = "text/xml";
@@ -34,6 +34,7 @@ protected:
         http->TimeoutMs = timeoutMs;
         http->ProxyHost = std::move(proxyHost);
         http->ProxyPort = std::move(proxyPort);
+        http->MaxBodyBytes = maxBody;
         request = Webconnect::BuildRequestXml(Webconnect::wmCheckAccount, "acc", "ann", "secret", "");
         http->Document.Write(request.data(), request.size());
         exchange.request = tAsyncHTTPSend::Create(std::move(http), "POST", url);
@@ -170,4 +171,17 @@ TEST_F(AsyncHTTPServiceTest, ProxyComesFromTheClientOnly)
     ::unsetenv("https_proxy");
     EXPECT_EQ(direct.result, weNoError) << direct.text;
     direct.request->Release();
+}
+
+// A reply beyond the body cap is stopped there and counts as a parser error.
+TEST_F(AsyncHTTPServiceTest, OversizedReplyIsCut)
+{
+    FakeCloud::tService service(certificates, FakeCloud::tLeaf::Good);
+    service.Set({200, "<reply status=\"ok\" datetime=\"1\">" + std::string(100000, ' ') + "</reply>"});
+    Exchange exchange;
+    Run(service.Url(), exchange, 60000, {}, {}, 50000);
+    EXPECT_EQ(exchange.result, weParserError);
+    EXPECT_TRUE(exchange.request->HTTP().BodyTooLarge);
+    EXPECT_LE(exchange.request->HTTP().Document.Size(), 50000);
+    exchange.request->Release();
 }
