@@ -30,16 +30,11 @@
 #include "music/profiles.h"
 #include "music/tonenaming.h"
 #include "shell/langloader.h"
+#include "users/cloudapi.h"
 #include "shell/standins.h"
 #include "shell/updatereminder.h"
 
 bool FullKeyboardAccess = false;
-
-std::string& CloudApiUrl()
-{
-    static std::string url = "https://cloud.cantorix.example/api/1.0";
-    return url;
-}
 
 namespace {
 
@@ -238,11 +233,11 @@ void tProgramSteps::Run(InitStep step)
         CheckLocaleServer();
         break;
     case InitStep::SelectCloudServer:
-        if (DataAxs::HasCommonOption(CommonSettingsRec, kCommonOptionAlternativeCloud)) {
-            tIniFile* ini = m_settingsStore ? m_settingsStore->IniFile() : nullptr;
-            CloudApiUrl() = ini ? ini->ReadString(kMainKeyPath, kAlternativeServerSetting, kDefaultAlternativeServer)
-                                : kDefaultAlternativeServer;
-        }
+        // The address is a build setting: a shared settings file that any
+        // local user may write never chooses where passwords are sent.
+        CloudApi::InstallAlternativeHook();
+        if (DataAxs::HasCommonOption(CommonSettingsRec, kCommonOptionAlternativeCloud))
+            CloudApi::SelectAlternative(true);
         break;
     case InitStep::DeleteCourseCopies:
         DeleteCourseCopies();

@@ -33,12 +33,6 @@ inline constexpr unsigned WM_SHOWSTARTPAGE = 1025;
 inline constexpr unsigned WM_STARTCLOUDSYNC = 1026;
 inline constexpr unsigned WM_STARTUPDATECHECK = 1027;
 
-// The alternative online-service server (common option 3): a setting of the
-// settings store, HTTPS, with the service's path.
-inline constexpr const char* kAlternativeServerSetting = "AlternativeCloudServer";
-inline constexpr const char* kDefaultAlternativeServer = "https://cn.cloud.cantorix.example/api/1.0";
-// The online service's base address in use; the alternative one after common option 3.
-std::string& CloudApiUrl();
 
 class tProgramSteps final : public Startup::IStartupSteps, public Login::ILoginUi {
 public:
