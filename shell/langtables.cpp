@@ -73,7 +73,7 @@ constexpr tIdRange kMainIds[] = {
     {6105, 6105}, {6143, 6143}, {6147, 6147}, {6250, 6250}, {6308, 6308}, {6400, 6400}, {6402, 6402}, {6404, 6404},
     {6419, 6419}, {6425, 6425}, {6428, 6428}, {6436, 6436}, {6440, 6441}, {7000, 7031}, {7040, 7053}, {7055, 7064},
     {7070, 7070}, {7072, 7072},
-    {9018, 9019},   // our own: the Exit entry, which Linux keeps, and context help
+    {9018, 9020},   // our own: the Exit entry, which Linux keeps, context help, the guitar answer input
 };
 
 constexpr tIdRange kProgramSettingsIds[] = {

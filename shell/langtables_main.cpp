@@ -202,6 +202,8 @@ constexpr tLangControlRow kMainRows[] = {
     {3782, kCommon, "Action_AnswerInput_Buttons", P::Hint, V::NoAmpersands, 0},
     {3784, kCommon, "Action_AnswerInput_Piano", P::Caption, V::Text, 0},
     {3784, kCommon, "Action_AnswerInput_Piano", P::Hint, V::NoAmpersands, 0},
+    {9020, kCommon, "Action_AnswerInput_Guitar", P::Caption, V::Text, 0},   // our own: no text names it
+    {9020, kCommon, "Action_AnswerInput_Guitar", P::Hint, V::NoAmpersands, 0},
     {3786, kCommon, "Action_AnswerInput_Solfege", P::Caption, V::Text, 0},
     {3786, kCommon, "Action_AnswerInput_Solfege", P::Hint, V::NoAmpersands, 0},
     {3788, kCommon, "Action_AnswerInput_Text", P::Caption, V::Text, 0},

@@ -32,6 +32,7 @@ const std::vector<int> tTalMainCommon = {
     3461, 3462, 3464, 3466, 3467, 3780, 3782, 3784, 3786, 3788, 4374, 4600, 5153, 5156,
     5157, 5173, 5174, 5175, 5176, 5177, 5178, 5600, 7028,
     9019,   // our own: the context-help caption
+    9020,   // our own: the guitar answer input
 };
 const std::vector<int> tMenuDialog = {
     17, 23, 24, 47, 200, 400, 450, 600, 800, 1000, 1100, 1200, 1400, 1600,

@@ -51,6 +51,12 @@ tAnswerInstruments::tAnswerInstruments(QWidget& page)
     m_staff = AddInstrument<tStaffWidget>(page, "Staff", *m_sets, false);
     m_staff->SetFrames(&m_sets->StaffImages);
     m_staff->resize(600, 200);
+    m_guitar = AddInstrument<tGuitarWidget>(page, "Guitar", *m_sets, false);
+    m_guitar->SetFrames(&m_sets->GuitarImages);
+    m_guitar->SetToneImages(&m_sets->ToneImages);
+    m_guitar->resize(700, 120);
+    m_solfege = AddInstrument<tSolfegeWidget>(page, "SolfegeKeyboard", *m_sets, true);
+    m_solfege->resize(520, 88);
 }
 
 tAnswerInstruments::~tAnswerInstruments() { Detach(); }
@@ -67,6 +73,10 @@ void tAnswerInstruments::Detach()
         m_text->Text().SetInstrumentManager(nullptr);
     if (m_staff)
         m_staff->Staff().SetInstrumentManager(nullptr);
+    if (m_guitar)
+        m_guitar->Guitar().SetInstrumentManager(nullptr);
+    if (m_solfege)
+        m_solfege->Keyboard().SetInstrumentManager(nullptr);
 }
 
 tCXBasicManager* tAnswerInstruments::ManagerOfKind(int kind)
@@ -91,9 +101,14 @@ void tAnswerInstruments::SetupAnswerManagers(tExerciseBaseClass* exercise)
     }
     if (exercise != nullptr)
         exercise->SetAnswerManager(manager);
-    if (!m_piano || !m_text || !m_choices || !m_qualities || !m_staff)
+    if (!m_piano || !m_text || !m_choices || !m_qualities || !m_staff || !m_guitar || !m_solfege)
         return;
     m_staff->Staff().SetInstrumentManager(manager);
+    if (ProfilesUnit::Profiles() != nullptr && ProfilesUnit::Profiles()->StringInstrument != nullptr)
+        m_guitar->Guitar().SetStringProfile(*ProfilesUnit::Profiles()->StringInstrument);
+    m_guitar->Guitar().SetInstrumentManager(manager);
+    m_solfege->Keyboard().SetInstrumentManager(manager);
+    m_solfege->Keyboard().UpdateButtons();
     if (ProfilesUnit::Profiles() != nullptr)
         m_piano->Piano().SetProfile(ProfilesUnit::Profiles()->PianoProfile);
     m_piano->Piano().SetInstrumentManager(manager);

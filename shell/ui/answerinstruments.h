@@ -11,7 +11,9 @@
 #include <QPointer>
 
 #include "instruments/ui/answerbuttons.h"
+#include "instruments/ui/guitar.h"
 #include "instruments/ui/piano.h"
+#include "instruments/ui/solfege.h"
 #include "instruments/ui/staff.h"
 #include "instruments/ui/textdisplay.h"
 
@@ -45,6 +47,8 @@ public:
     tChordQualityWidget* ChordQuality() const { return m_qualities; }
     tTextInstrumentWidget* TextInstrument() const { return m_text; }
     tStaffWidget* Staff() const { return m_staff; }
+    tGuitarWidget* Guitar() const { return m_guitar; }
+    tSolfegeWidget* Solfege() const { return m_solfege; }
 
 private:
     void Detach();
@@ -59,4 +63,6 @@ private:
     QPointer<tChordQualityWidget> m_qualities;
     QPointer<tTextInstrumentWidget> m_text;
     QPointer<tStaffWidget> m_staff;
+    QPointer<tGuitarWidget> m_guitar;
+    QPointer<tSolfegeWidget> m_solfege;
 };

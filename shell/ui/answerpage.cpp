@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "instruments/ui/guitar.h"
 #include "instruments/ui/piano.h"
 
 using AnswerArea::tControl;
@@ -106,7 +107,11 @@ AnswerArea::tPianoBounds tQtAnswerPage::PianoBounds() const
     return {piano->Piano().GetCompactHeight(), piano->Piano().GetFullHeight(), piano->Piano().GetFullWidth()};
 }
 
-int tQtAnswerPage::StringCount() const { return DefaultStringCount; }
+int tQtAnswerPage::StringCount() const
+{
+    const auto* guitar = dynamic_cast<const tGuitarWidget*>(Widget(tControl::Guitar));
+    return guitar != nullptr ? guitar->Guitar().StringCount() : DefaultStringCount;
+}
 
 void tQtAnswerPage::Focus(tControl c, int index)
 {

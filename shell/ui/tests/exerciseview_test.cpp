@@ -45,7 +45,8 @@ TEST(ExerciseView, ThePageHoldsTheAnswerInstrumentsHiddenUntilAnExerciseShowsThe
 {
     EnsureTestApplication();
     tTalMainCommon common;
-    for (const char* name : {"Piano", "Staff", "MultipleChoice", "ChordQuality", "TextInstrument", "ButtonA", "ShapeB"}) {
+    for (const char* name : {"Piano", "Staff", "Guitar", "SolfegeKeyboard", "MultipleChoice", "ChordQuality", "TextInstrument",
+                             "ButtonA", "ShapeB"}) {
         QWidget* w = common.Panel1()->findChild<QWidget*>(name);
         ASSERT_NE(w, nullptr) << name;
         EXPECT_TRUE(w->isHidden()) << name;
