@@ -77,6 +77,8 @@ void tAnswerInstruments::Detach()
         m_guitar->Guitar().SetInstrumentManager(nullptr);
     if (m_solfege)
         m_solfege->Keyboard().SetInstrumentManager(nullptr);
+    m_midiInput->SetInstrumentManager(nullptr);
+    m_audioInput->SetInstrumentManager(nullptr);
 }
 
 tCXBasicManager* tAnswerInstruments::ManagerOfKind(int kind)
@@ -101,6 +103,8 @@ void tAnswerInstruments::SetupAnswerManagers(tExerciseBaseClass* exercise)
     }
     if (exercise != nullptr)
         exercise->SetAnswerManager(manager);
+    m_midiInput->SetInstrumentManager(manager);
+    m_audioInput->SetInstrumentManager(manager);
     if (!m_piano || !m_text || !m_choices || !m_qualities || !m_staff || !m_guitar || !m_solfege)
         return;
     m_staff->Staff().SetInstrumentManager(manager);

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include "instruments/external.h"
 #include "instruments/ui/answerbuttons.h"
 #include "instruments/ui/guitar.h"
 #include "instruments/ui/piano.h"
@@ -49,6 +50,9 @@ public:
     tStaffWidget* Staff() const { return m_staff; }
     tGuitarWidget* Guitar() const { return m_guitar; }
     tSolfegeWidget* Solfege() const { return m_solfege; }
+    // The MIDI keyboard and the microphone, which have no window.
+    tCXMidiInput& MidiInput() { return *m_midiInput; }
+    tCXAudioInput& AudioInput() { return *m_audioInput; }
 
 private:
     void Detach();
@@ -58,6 +62,8 @@ private:
     std::unique_ptr<tCXVisibleCursorManager> m_visibleCursor;
     std::unique_ptr<tCXChordProgManager> m_chordProg;
     std::unique_ptr<tCXInvisibleCursorManager> m_invisibleCursor;
+    std::unique_ptr<tCXMidiInput> m_midiInput = std::make_unique<tCXMidiInput>();
+    std::unique_ptr<tCXAudioInput> m_audioInput = std::make_unique<tCXAudioInput>();
     QPointer<tPianoWidget> m_piano;
     QPointer<tMultipleChoiceWidget> m_choices;
     QPointer<tChordQualityWidget> m_qualities;

@@ -26,6 +26,7 @@
 #include "shell/statusarea.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/routingtargets.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/talmaincommon.h"
 
@@ -659,6 +660,11 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
                 *scores[i] = m_labels.back().get();
             }
     }
+    if (main != nullptr)
+        m_common.RoutingTargets().OnMetronomeBeat = [window = QPointer<tCantorixMain>(main)](int beat, int beatsPerBar) {
+            if (auto* strip = window ? window->findChild<tStatusStrip*>("ToolWin_Main") : nullptr)
+                strip->SetMetronomeBeat(beat, beatsPerBar);
+        };
     // Melodic dictation switches three metronome entries of the main window itself.
     if (auto* dictation = TalKernel != nullptr ? dynamic_cast<tExMelodicDict*>(TalKernel->ExerciseList().GetExercise(9)) : nullptr)
         dictation->SetMetronomeMenus({Selection.Control("Menub_PlayWithmetronome"), Selection.Control("Menub_PlayLeadIn"),

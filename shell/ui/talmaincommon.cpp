@@ -25,6 +25,7 @@
 #include "shell/programsteps.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/answerpage.h"
+#include "shell/ui/routingtargets.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ tTalMainCommon::~tTalMainCommon()
 {
     Messages::Poster().Discard(this);
     // The instruments leave their managers before either goes.
+    m_routing.reset();
     m_answerArea.reset();
     m_instruments.reset();
 }
@@ -216,6 +218,7 @@ void tTalMainCommon::CreatePage()
     m_answerPage = std::make_unique<tQtAnswerPage>(*m_panel1);
     m_answerHost = std::make_unique<tKernelAnswerHost>();
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
+    m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments);
 }
 
 bool tTalMainCommon::eventFilter(QObject* watched, QEvent* event)

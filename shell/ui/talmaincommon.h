@@ -25,6 +25,7 @@ class tAnswerInstruments;
 class tKernelAnswerHost;
 class tMYzqSkinButton;
 class tQtAnswerPage;
+class tQtRoutingTargets;
 namespace AnswerArea {
 class tAnswerArea;
 }
@@ -53,6 +54,7 @@ public:
     tAnswerInstruments& AnswerInstruments() const { return *m_instruments; }
     AnswerArea::tAnswerArea& AnswerArea() const { return *m_answerArea; }
     tKernelAnswerHost& AnswerHost() const { return *m_answerHost; }
+    tQtRoutingTargets& RoutingTargets() const { return *m_routing; }
     // Connects the current exercise to its answer manager and the instruments.
     void SetupAnswerManagers();
     // Face picture of the exercise-control buttons by the exercises' index 0..10;
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<tQtAnswerPage> m_answerPage;
     std::unique_ptr<tKernelAnswerHost> m_answerHost;
     std::unique_ptr<AnswerArea::tAnswerArea> m_answerArea;
+    std::unique_ptr<tQtRoutingTargets> m_routing;
     int m_updateChecks = 0;
     int m_cloudSyncs = 0;
 };

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "exercises/view.h"
+#include "shell/ui/answerinstruments.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/routingtargets.h"
 #include "shell/ui/talmaincommon.h"
 #include "shell/ui/tests/test_app.h"
 
@@ -51,6 +53,26 @@ TEST(ExerciseView, ThePageHoldsTheAnswerInstrumentsHiddenUntilAnExerciseShowsThe
         ASSERT_NE(w, nullptr) << name;
         EXPECT_TRUE(w->isHidden()) << name;
     }
+}
+
+TEST(ExerciseView, MidiInputReachesTheCommonFormsKeyboardWithTheKernelsOptions)
+{
+    EnsureTestApplication();
+    {
+        tTalMainCommon common;
+        EXPECT_EQ(&KernelRouting::Targets(), static_cast<IRoutingTargets*>(&common.RoutingTargets()));
+        KernelRouting::Targets().MidiInputSetOptions(750, false);
+        EXPECT_EQ(common.AnswerInstruments().MidiInput().InsertTime, 750);
+        EXPECT_FALSE(common.AnswerInstruments().MidiInput().OneNoteInput);
+        KernelRouting::Targets().AudioInputSetInsertTime(400);
+        EXPECT_EQ(common.AnswerInstruments().AudioInput().InsertTime, 400);
+        int beats = -1;
+        common.RoutingTargets().OnMetronomeBeat = [&beats](int beat, int perBar) { beats = beat * 10 + perBar; };
+        KernelRouting::Targets().SetMetronomeBeat(2, 4);
+        EXPECT_EQ(beats, 24);
+    }
+    // Gone with the form: the silent targets again.
+    EXPECT_EQ(dynamic_cast<tQtRoutingTargets*>(&KernelRouting::Targets()), nullptr);
 }
 
 }  // namespace

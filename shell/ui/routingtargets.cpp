@@ -1,0 +1,32 @@
+#include "shell/ui/routingtargets.h"
+
+#include "shell/ui/answerinstruments.h"
+
+tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments) : m_instruments(instruments)
+{
+    KernelRouting::SetTargets(this);
+}
+
+tQtRoutingTargets::~tQtRoutingTargets()
+{
+    if (&KernelRouting::Targets() == this)
+        KernelRouting::SetTargets(nullptr);
+}
+
+void tQtRoutingTargets::MidiInputHandleMessage(std::uint32_t message) { m_instruments.MidiInput().HandleMidiMessage(message); }
+
+void tQtRoutingTargets::MidiInputSetOptions(int insertTimeMs, bool oneNoteInput)
+{
+    m_instruments.MidiInput().InsertTime = insertTimeMs;
+    m_instruments.MidiInput().OneNoteInput = oneNoteInput;
+}
+
+void tQtRoutingTargets::AudioInputPitchFrames(const tPitchFrames& frames) { m_instruments.AudioInput().PitchFramesToList(frames); }
+
+void tQtRoutingTargets::AudioInputSetInsertTime(int insertTimeMs) { m_instruments.AudioInput().InsertTime = insertTimeMs; }
+
+void tQtRoutingTargets::SetMetronomeBeat(int beat, int beatsPerBar)
+{
+    if (OnMetronomeBeat)
+        OnMetronomeBeat(beat, beatsPerBar);
+}

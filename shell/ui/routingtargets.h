@@ -1,0 +1,31 @@
+#pragma once
+
+// What the kernel's input routing feeds on the common form: the MIDI
+// keyboard and the microphone instruments, and the metronome display.
+// Installed while it lives. Main thread.
+
+#include <functional>
+
+#include "exercises/routing.h"
+
+class tAnswerInstruments;
+
+class tQtRoutingTargets final : public IRoutingTargets {
+public:
+    explicit tQtRoutingTargets(tAnswerInstruments& instruments);
+    ~tQtRoutingTargets() override;
+    tQtRoutingTargets(const tQtRoutingTargets&) = delete;
+    tQtRoutingTargets& operator=(const tQtRoutingTargets&) = delete;
+
+    void MidiInputHandleMessage(std::uint32_t message) override;
+    void MidiInputSetOptions(int insertTimeMs, bool oneNoteInput) override;
+    void AudioInputPitchFrames(const tPitchFrames& frames) override;
+    void AudioInputSetInsertTime(int insertTimeMs) override;
+    void SetMetronomeBeat(int beat, int beatsPerBar) override;
+
+    // The main window's metronome box, once the window exists.
+    std::function<void(int beat, int beatsPerBar)> OnMetronomeBeat;
+
+private:
+    tAnswerInstruments& m_instruments;
+};
