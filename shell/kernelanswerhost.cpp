@@ -12,42 +12,42 @@
 #include "exercises/view.h"
 #include "shell/statusarea.h"
 
-tExerciseBaseClass* tKernelAnswerHost::Exercise()
+tExerciseBaseClass* ShownExercise()
 {
     if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() <= 0)
         return nullptr;
     return TalKernel->CurrentExercise();
 }
 
-bool tKernelAnswerHost::ExerciseCurrent() const { return Exercise() != nullptr; }
+bool tKernelAnswerHost::ExerciseCurrent() const { return ShownExercise() != nullptr; }
 
 int tKernelAnswerHost::ExerciseNumber() const
 {
-    const tExerciseBaseClass* exercise = Exercise();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr ? exercise->ExerciseNumber : 0;
 }
 
 bool tKernelAnswerHost::Running() const
 {
-    const tExerciseBaseClass* exercise = Exercise();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr && exercise->State() == 2;
 }
 
 bool tKernelAnswerHost::HasOption(int bit) const
 {
-    const tExerciseBaseClass* exercise = Exercise();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr && exercise->HasOption(bit);
 }
 
 std::uint32_t tKernelAnswerHost::Mask() const
 {
-    const tExerciseBaseClass* exercise = Exercise();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr ? exercise->WinState().GetVisibleControls() : 0;
 }
 
 void tKernelAnswerHost::SetMaskBit(int bit, bool on)
 {
-    if (tExerciseBaseClass* exercise = Exercise())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         ExerciseBase::SetBitInSet(exercise->WinState().Controls, bit, on);
 }
 
@@ -70,20 +70,20 @@ void tKernelAnswerHost::SwitchMicrophone(bool on, bool quiet)
 
 int tKernelAnswerHost::DefaultButton() const
 {
-    const tExerciseBaseClass* exercise = Exercise();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr ? exercise->WinState().DefaultButton : -1;
 }
 
 bool tKernelAnswerHost::CanFocusButton(int index) const
 {
-    const tExerciseBaseClass* exercise = Exercise();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr && index >= 0 && index < 5 &&
            exercise->WinState().Buttons[static_cast<std::size_t>(index)].Enabled;
 }
 
 bool tKernelAnswerHost::SetDefaultButton(int index)
 {
-    tExerciseBaseClass* exercise = Exercise();
+    tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr && exercise->SetDefaultButton(index);
 }
 

@@ -11,6 +11,9 @@
 
 class tExerciseBaseClass;
 
+// The kernel's current exercise while one is shown (not the home screen), else null.
+tExerciseBaseClass* ShownExercise();
+
 class tKernelAnswerHost final : public AnswerArea::IAnswerHost {
 public:
     // offerTip shows a tip of the tips window (may be empty).
@@ -38,8 +41,6 @@ public:
     void SetTerminated(bool on) { m_terminated = on; }
 
 private:
-    static tExerciseBaseClass* Exercise();
-
     std::function<void(int)> m_offerTip;
     bool m_terminated = false;
 };

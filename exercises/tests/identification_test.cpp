@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exercises/tests/intervalsam_player.h"
 #include "exercises/tests/toneid_fixture.h"
-#include "audio/midiout.h"
-#include "audio/midiplayer.h"
-#include "music/profiles.h"
 #include "music/voices.h"
 
 namespace {
@@ -186,24 +184,6 @@ TEST(Identification, MelodicMinorComesBackDownNatural)
 
 namespace {
 
-class RecordingOut final : public tMIDIOut {
-public:
-    RecordingOut() : tMIDIOut(0, kKindPort, "Recorder") {}
-    bool IsOpen() const override { return true; }
-    bool Open() override { return true; }
-    void ListBanks(std::vector<std::string>*) override {}
-    void ListPrograms(int, tProgramList*) override {}
-    void SelectProgram(int, int, int) override {}
-    int ShortMsg(std::uint32_t) override { return 0; }
-    int NoteOff(int, int) override { return 0; }
-    int NoteOn(int, int, int) override { return 0; }
-    int ProgramChange(int, int) override { return 0; }
-    int ControlChange(int, int, int) override { return 0; }
-    int PitchBend(int, int, int) override { return -1; }
-    int KeyPressure(int, int) override { return -1; }
-    int ChannelPressure(int, int) override { return -1; }
-};
-
 TEST(Identification, MelodicMinorQuestionSoundsRaisedUpAndNaturalDown)
 {
     ToneIdRig<tExScaleID> rig(8, {9}, 48, 84, 1 << 1);
@@ -215,19 +195,10 @@ TEST(Identification, MelodicMinorQuestionSoundsRaisedUpAndNaturalDown)
     ASSERT_EQ(ex.EditList()->PlayType().Options[0], 1);
     ex.SetNoteArticulation(0);   // tone by tone, not as written
 
-    tMIDIOutList outputs;
-    auto* out = outputs.AddDevice(std::make_unique<RecordingOut>());
-    outputs.SelectPitchOutput(out);
-    tCXProfiles profiles;
-    tCXMidiPlayer player(&profiles, &outputs);
-    player.SelectProfile(0);
-    tCXMidiPlayer* previous = CXMidiPlayer;
-    CXMidiPlayer = &player;
-    ex.ScheduleVoices(kPlayNewQuestion);
-    CXMidiPlayer = previous;
-
     std::vector<int> on;
-    for (const tPlayerEvent& e : player.BufferPlayer().TrackEvents(1))
+    KeepingPlayer keep;
+    ex.ScheduleVoices(kPlayNewQuestion);
+    for (const tPlayerEvent& e : keep.player.BufferPlayer().TrackEvents(1))
         if (e.kind == MIDIPlayer::kEventMidi && (e.data & 0xF0) == 0x90 && ((e.data >> 16) & 0x7F) > 0)
             on.push_back((e.data >> 8) & 0x7F);
     ASSERT_EQ(on.size(), 16u);

@@ -5,6 +5,7 @@
 #include "core/setups/exsetups.h"
 #include "exercises/tests/harness.h"
 #include "exercises/tests/intervalsam_player.h"
+#include "exercises/tests/toneid_fixture.h"
 #include "instruments/manager.h"
 #include "music/tonedata.h"
 #include "music/voicelists.h"
@@ -29,13 +30,7 @@ public:
         m_previousToneData = ToneData();
         SetToneData(&toneData);
         chords = dynamic_cast<tChordExSetupV6*>(setup.get());
-        chords->Selected.fill(0);
-        for (int id : items)
-            chords->Select(id - 1, true);
-        chords->RangeKind = 3;
-        chords->Record[kChRangeLow] = static_cast<std::uint8_t>(low);
-        chords->Record[kChRangeHigh] = static_cast<std::uint8_t>(high);
-        chords->Record[kChPlayModes] = static_cast<std::uint8_t>(playModes);
+        SelectChordItems(*chords, items, low, high, playModes);
         SetRecordLongword(chords->Record.data(), kChOptionsC, options);
         exercise = CreateExercise<tIntervalSam>();
         exercise->ExerciseNumber = 3;

@@ -16,6 +16,18 @@
 #include "music/tonedata.h"
 #include "music/voicelists.h"
 
+// Only these items (1-based), in a fixed pitch range, with these play modes.
+inline void SelectChordItems(tChordExSetupV6& chords, std::initializer_list<int> items, int low, int high, int playModes)
+{
+    chords.Selected.fill(0);
+    for (int id : items)
+        chords.Select(id - 1, true);
+    chords.RangeKind = 3;
+    chords.Record[kChRangeLow] = static_cast<std::uint8_t>(low);
+    chords.Record[kChRangeHigh] = static_cast<std::uint8_t>(high);
+    chords.Record[kChPlayModes] = static_cast<std::uint8_t>(playModes);
+}
+
 template <class T>
 class ToneIdRig {
 public:
@@ -25,13 +37,7 @@ public:
         m_previousToneData = ToneData();
         SetToneData(&toneData);
         chords = dynamic_cast<tChordExSetupV6*>(setup.get());
-        chords->Selected.fill(0);
-        for (int id : items)
-            chords->Select(id - 1, true);
-        chords->RangeKind = 3;
-        chords->Record[kChRangeLow] = static_cast<std::uint8_t>(low);
-        chords->Record[kChRangeHigh] = static_cast<std::uint8_t>(high);
-        chords->Record[kChPlayModes] = static_cast<std::uint8_t>(playModes);
+        SelectChordItems(*chords, items, low, high, playModes);
         exercise_ = CreateExercise<T>();
         exercise_->ExerciseNumber = static_cast<std::uint8_t>(exercise);
         exercise_->SetState(1);

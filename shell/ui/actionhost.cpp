@@ -20,6 +20,7 @@
 #include "exercises/selectionview.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/tonesid.h"
+#include "shell/kernelanswerhost.h"
 #include "shell/optionsetters.h"
 #include "exercises/view.h"
 #include "instruments/manager.h"
@@ -40,11 +41,6 @@ using StandIns::tStandIn;
 namespace {
 
 constexpr int kTxtResetResults = 98;
-
-tExerciseBaseClass* Current()
-{
-    return TalKernel != nullptr && TalKernel->CurrentExerciseNumber() > 0 ? TalKernel->CurrentExercise() : nullptr;
-}
 
 const char* InputAction(tInput input)
 {
@@ -130,7 +126,7 @@ void tQtActionHost::Install()
 }
 
 bool tQtActionHost::Busy() const { return TalKernel == nullptr || TalKernel->IsBusy(); }
-bool tQtActionHost::ExerciseCurrent() const { return Current() != nullptr; }
+bool tQtActionHost::ExerciseCurrent() const { return ShownExercise() != nullptr; }
 int tQtActionHost::CurrentExerciseNumber() const { return TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : 0; }
 bool tQtActionHost::CourseMode() const { return TalKernel != nullptr && TalKernel->CourseMode; }
 bool tQtActionHost::TeacherFormsCreated() const { return TalKernel != nullptr && TalKernel->TeacherFormsCreated; }
@@ -214,75 +210,75 @@ void tQtActionHost::DisableMidiInputs()
 
 bool tQtActionHost::LessonComplete() const
 {
-    const tExerciseBaseClass* exercise = Current();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr && exercise->Lesson() != nullptr && exercise->IsLessonComplete();
 }
 
 void tQtActionHost::NewQuestion()
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->NewQuestion();
 }
 
 void tQtActionHost::RepeatQuestion()
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->RepeatQuestion();
 }
 
 void tQtActionHost::Button3()
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->Button3();
 }
 
 void tQtActionHost::Button4()
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->Button4();
 }
 
 void tQtActionHost::StopQuestion()
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->StopQuestion(true, false, true);
 }
 
 void tQtActionHost::ResetExercise(bool clearTimes)
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->ResetExercise(clearTimes);
 }
 
 bool tQtActionHost::HasOption(int bit) const
 {
-    const tExerciseBaseClass* exercise = Current();
+    const tExerciseBaseClass* exercise = ShownExercise();
     return exercise != nullptr && exercise->HasOption(bit);
 }
 
 void tQtActionHost::SetStaffLayoutMode(int mode)
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         exercise->SetStaffLayoutMode(mode);
 }
 
 void tQtActionHost::SetPlayChoice(int choice)
 {
-    tExerciseBaseClass* exercise = Current();
+    tExerciseBaseClass* exercise = ShownExercise();
     if (exercise != nullptr && exercise->AnswerList() != nullptr)
         exercise->AnswerList()->PlayType().SetPlayChoice(static_cast<tPlayChoice>(choice));
 }
 
 void tQtActionHost::UndoAnswer()
 {
-    tExerciseBaseClass* exercise = Current();
+    tExerciseBaseClass* exercise = ShownExercise();
     if (exercise != nullptr && exercise->AnswerManager() != nullptr)
         (void)exercise->AnswerManager()->Undo();
 }
 
 void tQtActionHost::SetTipControl(bool on)
 {
-    if (tExerciseBaseClass* exercise = Current())
+    if (tExerciseBaseClass* exercise = ShownExercise())
         ExerciseBase::SetBitInSet(exercise->WinState().Controls, 2, on);
     if (QWidget* tip = m_common.Panel1()->findChild<QWidget*>("SpeedButton_tip"))
         tip->setVisible(on);
@@ -342,7 +338,7 @@ void tQtActionHost::InstallOptionHandlers()
         const int n = CurrentExerciseNumber();
         if (n >= 1 && n <= 14)
             ProgramSettingsRec.SetByte(NoteIdentificationByte(n), static_cast<std::uint8_t>(mode));
-        if (auto* tones = dynamic_cast<tExTonesID*>(Current()))
+        if (auto* tones = dynamic_cast<tExTonesID*>(ShownExercise()))
             tones->RefreshFirstTone();
     });
     on("ReplayLimitItemClick", [](IViewSelectionHost& h, QObject* sender) {
@@ -417,14 +413,14 @@ void tQtActionHost::InstallOptionHandlers()
     });
     m_common.SetHandler("Menub_NoteArticulationClick", [this](QObject*) {
         int articulation = 1;
-        const tExerciseBaseClass* exercise = Current();
+        const tExerciseBaseClass* exercise = ShownExercise();
         if (exercise != nullptr && exercise->HasOption(2) && exercise->Setup() != nullptr)
             articulation = ProgramSettingsRec.Byte(kPsNoteArticulation);
         CheckMenuEntry("Menub_NoteArticulation",
                        OptionSetters::ShownArticulation(articulation, exercise != nullptr && exercise->HasOption(3)) - 1);
     });
     m_common.SetHandler("Menu_PlayTonicClick", [](QObject*) {
-        auto* tones = dynamic_cast<tExTonesID*>(Current());
+        auto* tones = dynamic_cast<tExTonesID*>(ShownExercise());
         if (tones != nullptr && tones->HasOption(12))
             tones->FinishQuestion(3);
     });

@@ -250,7 +250,7 @@ void tCantorixMain::CreateStatusStrip()
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* strip = new tStatusStrip(central);
+    auto* strip = m_strip = new tStatusStrip(central);
     auto* debugSize = new QLabel(strip);
     debugSize->setObjectName("Label_DebugWindowSize");
     debugSize->hide();

@@ -16,6 +16,7 @@
 
 class IShellKernel;
 class QMenu;
+class tStatusStrip;
 class tTalMainCommon;
 
 class tCantorixMain final : public QMainWindow, public Messages::IMessageReceiver {
@@ -29,6 +30,7 @@ public:
     QMenu* Menu(const std::string& objectName) const;
     // The area that shows the exercise page or the home screen's panel.
     QWidget* PageArea() const { return m_pageArea; }
+    tStatusStrip* StatusStrip() const { return m_strip; }
     void ShowPage(QWidget* page);
     // Files from the command line, a drop or "open with": the first one counts.
     void OpenFiles(const std::vector<std::string>& files);
@@ -59,6 +61,7 @@ private:
     tTalMainCommon& m_common;
     IShellKernel& m_kernel;
     QWidget* m_pageArea = nullptr;
+    tStatusStrip* m_strip = nullptr;
     QWidget* m_page = nullptr;
     bool m_shownOnce = false;
     std::map<std::string, QAction*> m_entries;

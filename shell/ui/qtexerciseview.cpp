@@ -311,19 +311,10 @@ public:
 
 private:
     AnswerArea::tAnswerArea& Area() const { return m_owner.Common().AnswerArea(); }
-    tStatusStrip* Strip() const
-    {
-        tCantorixMain* main = m_owner.MainWindow();
-        return main != nullptr ? main->findChild<tStatusStrip*>("ToolWin_Main") : nullptr;
-    }
+    tStatusStrip* Strip() const { return m_owner.Strip(); }
 
     tQtExerciseView& m_owner;
 };
-
-tExerciseBaseClass* CurrentExercise()
-{
-    return TalKernel != nullptr && TalKernel->CurrentExerciseNumber() > 0 ? TalKernel->CurrentExercise() : nullptr;
-}
 
 // The kernel's calls on the common form and the main window while it selects
 // an exercise and brings its controls up to date: the option setters check
@@ -349,13 +340,13 @@ public:
     void SetPlayToneOnClick(bool on) override
     {
         Check("Menub_PlayToneOnClick", on);
-        if (tExerciseBaseClass* exercise = CurrentExercise(); exercise != nullptr && exercise->AnswerManager())
+        if (tExerciseBaseClass* exercise = ShownExercise(); exercise != nullptr && exercise->AnswerManager())
             exercise->AnswerManager()->SetSoundOn(on);
     }
     void SetShowFirstTone(bool on) override
     {
         Check("Menub_ShowFirstTone", on);
-        if (auto* tones = dynamic_cast<tExTonesID*>(CurrentExercise()))
+        if (auto* tones = dynamic_cast<tExTonesID*>(ShownExercise()))
             tones->SetShowFirstTone(on);
     }
     void SetShowClaps(bool on) override { Check("Menub_ShowClaps", on); }
@@ -364,12 +355,12 @@ public:
     void SetEvaluateNoteLength(bool on) override
     {
         Check("Menub_EvaluateNoteLength", on);
-        if (CurrentExercise() != nullptr && ProfilesUnit::Profiles() != nullptr)
+        if (ShownExercise() != nullptr && ProfilesUnit::Profiles() != nullptr)
             ProfilesUnit::Profiles()->EvaluateNoteLength = on;
     }
     void SetAutoAnswer(int value) override
     {
-        if (auto* tones = dynamic_cast<tExTonesID*>(CurrentExercise()))
+        if (auto* tones = dynamic_cast<tExTonesID*>(ShownExercise()))
             tones->AutoAnswerMode = static_cast<std::uint8_t>(value);
         CheckByTag("Menub_Autoanswer", value);
     }
@@ -378,12 +369,12 @@ public:
         if (value == ToneNaming().Style)
             return;
         ToneNaming().Style = static_cast<std::uint8_t>(value);
-        if (tExerciseBaseClass* exercise = CurrentExercise())
+        if (tExerciseBaseClass* exercise = ShownExercise())
             exercise->ResetAnswerInput();
     }
     void SetReplayQuestionLimit(int limit) override
     {
-        if (tExerciseBaseClass* exercise = CurrentExercise())
+        if (tExerciseBaseClass* exercise = ShownExercise())
             exercise->SetRepeatLimit(limit);
         CheckEntry("Menub_ReplayQuestionLimit", OptionSetters::EntryOrFirst(limit, MainForms::kReplayLimitCount));
     }
@@ -393,7 +384,7 @@ public:
         const tExerciseView& view = ExerciseViews::MainView();
         if (!on && view.AutoNewQuestTimer != nullptr)
             view.AutoNewQuestTimer->SetEnabled(false);
-        if (tExerciseBaseClass* exercise = CurrentExercise()) {
+        if (tExerciseBaseClass* exercise = ShownExercise()) {
             exercise->AutoNewQuestion = on;
             exercise->AutoNewQuestionRightOnly = onlyIfCorrect != 0;
         }
@@ -402,13 +393,13 @@ public:
     {
         CheckValueEntry("MenubSpin_AutoNewDelay", 0, seconds);
         const tExerciseView& view = ExerciseViews::MainView();
-        if (CurrentExercise() != nullptr && view.AutoNewQuestTimer != nullptr)
+        if (ShownExercise() != nullptr && view.AutoNewQuestTimer != nullptr)
             view.AutoNewQuestTimer->SetInterval(OptionSetters::DelayInterval(seconds));
     }
     void SetAutoReplayQuestion(bool on) override
     {
         Check("Menub_AutoReplayQuestion", on);
-        tExerciseBaseClass* exercise = CurrentExercise();
+        tExerciseBaseClass* exercise = ShownExercise();
         if (exercise == nullptr)
             return;
         const tExerciseView& view = ExerciseViews::MainView();
@@ -426,7 +417,7 @@ public:
     {
         if (TalKernel != nullptr)
             TalKernel->QuestionTimeLimit = static_cast<std::uint8_t>(std::clamp(seconds, 0, 255));
-        if (tExerciseBaseClass* exercise = CurrentExercise()) {
+        if (tExerciseBaseClass* exercise = ShownExercise()) {
             if (TMainTimer* timer = ExerciseViews::MainView().QuestionTimeLimitTimer)
                 timer->SetTag(seconds);
             exercise->TimeLimitOn = seconds > 0;
@@ -435,7 +426,7 @@ public:
     }
     void SetNoteArticulation(int value) override
     {
-        if (tExerciseBaseClass* exercise = CurrentExercise(); exercise != nullptr && value != 0)
+        if (tExerciseBaseClass* exercise = ShownExercise(); exercise != nullptr && value != 0)
             exercise->SetNoteArticulation(value);
     }
     void UpdateClefMenu(int clef) override
@@ -460,11 +451,7 @@ public:
     void ShowPlainMessage(const std::string& text) override { DialogHelpers::ShowInfoMessage(text, ""); }
 
 private:
-    tStatusStrip* Strip() const
-    {
-        tCantorixMain* main = m_owner.MainWindow();
-        return main != nullptr ? main->findChild<tStatusStrip*>("ToolWin_Main") : nullptr;
-    }
+    tStatusStrip* Strip() const { return m_owner.Strip(); }
     QAction* Entry(const char* name) const
     {
         tCantorixMain* main = m_owner.MainWindow();
@@ -576,7 +563,7 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
     // The common form's tick handlers of the automatic new question and the answer time limit.
     v.AutoNewQuestTimer->SetOnTimer([](TMainTimer& timer) {
         timer.SetEnabled(false);
-        tExerciseBaseClass* exercise = CurrentExercise();
+        tExerciseBaseClass* exercise = ShownExercise();
         if (exercise == nullptr)
             return;
         if (exercise->Lesson() != nullptr && exercise->IsLessonComplete())
@@ -591,7 +578,7 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
             TalKernel->UpdateQuestionCounter();
         if (tick.timeUp) {
             // Time is up: an unanswered question is handed in as it stands.
-            if (tExerciseBaseClass* exercise = CurrentExercise(); exercise != nullptr && !exercise->Answered())
+            if (tExerciseBaseClass* exercise = ShownExercise(); exercise != nullptr && !exercise->Answered())
                 exercise->CheckAnswer();
             timer.SetEnabled(false);
         }
@@ -632,6 +619,8 @@ tQtExerciseView::~tQtExerciseView()
         ExerciseViews::SetSelectionView(nullptr);
 }
 
+tStatusStrip* tQtExerciseView::Strip() const { return m_main != nullptr ? m_main->StatusStrip() : nullptr; }
+
 void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog, QWidget* homePanel)
 {
     m_main = main;
@@ -662,7 +651,7 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
     }
     if (main != nullptr)
         m_common.RoutingTargets().OnMetronomeBeat = [window = QPointer<tCantorixMain>(main)](int beat, int beatsPerBar) {
-            if (auto* strip = window ? window->findChild<tStatusStrip*>("ToolWin_Main") : nullptr)
+            if (tStatusStrip* strip = window ? window->StatusStrip() : nullptr)
                 strip->SetMetronomeBeat(beat, beatsPerBar);
         };
     // Melodic dictation switches three metronome entries of the main window itself.

@@ -17,6 +17,7 @@
 
 class QAction;
 class tCantorixMain;
+class tStatusStrip;
 class tTalMainCommon;
 
 class tQtExerciseView {
@@ -37,6 +38,8 @@ public:
     QWidget* Widget(const IViewControl* control) const;
     tCantorixMain* MainWindow() const { return m_main; }
     tTalMainCommon& Common() const { return m_common; }
+    // The main window's status strip; null before the window exists.
+    tStatusStrip* Strip() const;
 
 private:
     IViewAction* Action(QAction* action);
