@@ -12,11 +12,13 @@
 #include <string>
 
 #include "core/maintimer.h"
+#include "exercises/barstrip.h"
 
 namespace Messages {
 class IMessageReceiver;
 }
 class tCXBasicManager;
+class tCXStaffVoice;
 
 // An action of the common form (also a menu entry that the engine switches).
 class IViewAction {
@@ -65,6 +67,9 @@ public:
     virtual bool Visible() const = 0;
     virtual void SetVisible(bool on) = 0;
     virtual void Repaint() = 0;
+    // The bar paint box draws the items the handler gives; an empty handler
+    // leaves it blank.
+    virtual void SetBarStripHandler(BarStrip::tItemsHandler handler) { (void)handler; }
 };
 
 // One of the five exercise-control skin buttons (Tag 0..4).
@@ -92,6 +97,8 @@ public:
     // 0 the content changed, 1 only sizes changed.
     virtual void InvalidateLayout(int stage) = 0;
     virtual void Repaint() = 0;
+    // The measured pitches of a real-time take drawn over the notes.
+    virtual void SetShowPitchCurve(bool on) { (void)on; }
 };
 
 // One of the two large answer buttons of the interval comparison.
@@ -124,6 +131,8 @@ class IViewTextInstrument {
 public:
     virtual ~IViewTextInstrument() = default;
     virtual void SetText(const std::string& text) = 0;
+    // The voice whose tone names it shows (borrowed; null none).
+    virtual void SetItems(tCXStaffVoice* voice) { (void)voice; }
 };
 
 // The on-screen clap pad's manager (tCXClapManager).
@@ -134,6 +143,14 @@ public:
     virtual tCXBasicManager* Manager() = 0;
     virtual void TapDown(int timeMs) = 0;
     virtual void TapUp(int timeMs) = 0;
+};
+
+// The on-screen clap pad (tClapControl).
+class IViewClapPad {
+public:
+    virtual ~IViewClapPad() = default;
+    virtual bool Focused() const = 0;
+    virtual void SetFocus() = 0;
 };
 
 // The real-time pitch manager (tCXPitchManager).
@@ -250,6 +267,7 @@ struct tExerciseView {
     IViewStaff* Staff = nullptr;
     IViewTextInstrument* TextInstrument = nullptr;
     IViewClapManager* ClapManager = nullptr;
+    IViewClapPad* ClapPad = nullptr;
     IViewPitchManager* PitchManager = nullptr;
     IViewRhythmCorrectionManager* RhythmCorrectionManager = nullptr;
     IViewExternalInstrument* CXMidiInput = nullptr;

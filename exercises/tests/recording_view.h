@@ -87,9 +87,11 @@ public:
     bool Visible() const override { return visible; }
     void SetVisible(bool on) override { visible = on; }
     void Repaint() override { ++repaints; }
+    void SetBarStripHandler(BarStrip::tItemsHandler value) override { handler = std::move(value); }
     std::intptr_t tag = 0;
     bool visible = true;
     int repaints = 0;
+    BarStrip::tItemsHandler handler;
 };
 
 class FakeSkinButton final : public IViewSkinButton {
@@ -118,7 +120,9 @@ public:
     void SetShowTapMarks(bool on) override { tapMarks = on; }
     void InvalidateLayout(int stage) override { invalidations.push_back(stage); }
     void Repaint() override { ++repaints; }
+    void SetShowPitchCurve(bool on) override { pitchCurve = on; }
     bool scrolled = false;
+    bool pitchCurve = false;
     int scrollBacks = 0;
     bool tapMarks = false;
     std::vector<int> invalidations;
@@ -158,7 +162,9 @@ public:
 class FakeTextInstrument final : public IViewTextInstrument {
 public:
     void SetText(const std::string& value) override { text = value; }
+    void SetItems(tCXStaffVoice* voice) override { items = voice; }
     std::string text;
+    tCXStaffVoice* items = nullptr;
 };
 
 class FakeClapManager final : public IViewClapManager {
@@ -169,6 +175,18 @@ public:
     tCXBasicManager* manager = nullptr;
     std::vector<int> downs;
     std::vector<int> ups;
+};
+
+class FakeClapPad final : public IViewClapPad {
+public:
+    bool Focused() const override { return focused; }
+    void SetFocus() override
+    {
+        focused = true;
+        ++focusRequests;
+    }
+    bool focused = false;
+    int focusRequests = 0;
 };
 
 class FakeCommonForm final : public IViewCommonForm {
@@ -256,6 +274,7 @@ public:
         view.Staff = &staff;
         view.TextInstrument = &text;
         view.ClapManager = &clapManager;
+        view.ClapPad = &clapPad;
     }
 
     // Makes this the engine's view for the object's lifetime.
@@ -278,6 +297,7 @@ public:
     FakeStaff staff;
     FakeTextInstrument text;
     FakeClapManager clapManager;
+    FakeClapPad clapPad;
 
 private:
     std::unique_ptr<ExerciseViews::ScopedMainView> m_scope;
