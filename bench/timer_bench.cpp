@@ -1,16 +1,20 @@
 // Dispatch lateness of the timer thread: how long after its due millisecond
 // each call-back starts. Several chains of events reschedule themselves the
 // way playing MIDI tracks do; the program prints p50, p99 and max in
-// microseconds over all events.
+// microseconds over all events, first on an idle machine, then with N busy
+// threads of its own, and whether the loop got real-time scheduling.
 //
-//   timer_bench [events] [chains]      defaults: 10000 events, 8 chains
+//   timer_bench [events] [chains] [--load N]
+//       defaults: 10000 events, 8 chains, 6 busy threads (0: idle only)
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -68,19 +72,44 @@ std::int64_t Percentile(const std::vector<std::int64_t>& sorted, double p)
     return sorted[std::min(index, sorted.size() - 1)];
 }
 
-}  // namespace
+// Busy threads that keep the cores loaded while a run measures.
+class Load {
+public:
+    explicit Load(int threads)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] {
+                volatile std::uint64_t x = 1;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    x = x * 6364136223846793005ull + 1442695040888963407ull;
+            });
+    }
+    ~Load()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
 
-int main(int argc, char** argv)
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+bool Run(const char* label, int events, int chains)
 {
-    const int events = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    const int chains = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kMaxChains) : 8;
+    g_lateness.clear();
     g_lateness.reserve(static_cast<std::size_t>(events));
     g_events = events;
+    g_scheduled = 0;
+    g_fired = 0;
+    for (Chain& c : g_chains)
+        c = {};
 
     TTimerThread thread;
     if (!thread.Start()) {
         std::fprintf(stderr, "cannot start the timer thread\n");
-        return 1;
+        return false;
     }
     for (int chain = 0; chain < std::min(chains, events); ++chain)
         Schedule(chain);
@@ -90,12 +119,42 @@ int main(int argc, char** argv)
         g_done.wait(lock, [] { return g_fired.load() >= g_events; });
     }
     ThreadTimer::ClearTimerEvents();
+    const bool realTime = thread.RealTime();
     thread.Terminate();
 
     std::vector<std::int64_t> sorted = g_lateness;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("timer thread dispatch lateness over %zu events, %d chains (microseconds)\n", sorted.size(), chains);
-    std::printf("p50 %lld  p99 %lld  max %lld\n", static_cast<long long>(Percentile(sorted, 0.50)),
-                static_cast<long long>(Percentile(sorted, 0.99)), static_cast<long long>(sorted.back()));
+    std::printf("%-18s p50 %5lld  p99 %5lld  max %6lld   (%s scheduling)\n", label,
+                static_cast<long long>(Percentile(sorted, 0.50)), static_cast<long long>(Percentile(sorted, 0.99)),
+                static_cast<long long>(sorted.back()), realTime ? "real-time" : "normal");
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int events = 10000;
+    int chains = 8;
+    int load = 6;
+    int positional = 0;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--load") == 0 && a + 1 < argc)
+            load = std::clamp(std::atoi(argv[++a]), 0, 256);
+        else if (positional++ == 0)
+            events = std::max(1, std::atoi(argv[a]));
+        else
+            chains = std::clamp(std::atoi(argv[a]), 1, kMaxChains);
+    }
+    std::printf("timer thread dispatch lateness over %d events, %d chains (microseconds)\n", events, chains);
+    if (!Run("idle", events, chains))
+        return 1;
+    if (load > 0) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%d busy threads", load);
+        Load busy(load);
+        if (!Run(label, events, chains))
+            return 1;
+    }
     return 0;
 }

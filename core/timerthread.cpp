@@ -1,8 +1,11 @@
 #include "core/timerthread.h"
 
+#include <sched.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/clock.h"
@@ -32,6 +35,11 @@ std::int32_t g_sequence = 0;
 std::atomic<bool> g_enabled{false};
 // Bumped by every clear; an event taken off before a clear must not run.
 std::atomic<std::uint32_t> g_generation{0};
+
+// Wakes a timer loop that waits for dispatching to be switched on. Never
+// held during a call-back.
+std::mutex g_wakeMutex;
+std::condition_variable g_wake;
 
 // Set on the timer thread while a call-back runs: the generation it was taken in.
 thread_local bool t_inCallback = false;
@@ -90,7 +98,16 @@ void ClearTimerEvents()
     g_generation.fetch_add(1);
 }
 
-void SetEnabled(bool enabled) { g_enabled.store(enabled); }
+void SetEnabled(bool enabled)
+{
+    {
+        // Stored under the wake lock so a loop about to wait cannot miss it.
+        std::lock_guard<std::mutex> guard(g_wakeMutex);
+        g_enabled.store(enabled);
+    }
+    if (enabled)
+        g_wake.notify_all();
+}
 
 bool IsEnabled() { return g_enabled.load(); }
 
@@ -131,12 +148,35 @@ int DispatchDueEvents(const std::atomic<bool>* stop)
     return ran;
 }
 
+namespace {
+
+// Waits until dispatching is on or stop is set.
+void WaitForEnabled(const std::atomic<bool>& stop)
+{
+    std::unique_lock<std::mutex> lock(g_wakeMutex);
+    g_wake.wait(lock, [&] { return stop.load() || g_enabled.load(); });
+}
+
+void WakeAll()
+{
+    { std::lock_guard<std::mutex> guard(g_wakeMutex); }
+    g_wake.notify_all();
+}
+
+}  // namespace
 }  // namespace ThreadTimer
 
 namespace {
 
 constexpr std::uint64_t kTickMicroseconds = 1000;
-constexpr int kIdleSleepMs = 5;
+// Above every normal thread, below the audio servers' real-time threads.
+constexpr int kRealTimePriority = 1;
+
+// The start of the millisecond that a microsecond reading falls in.
+std::uint64_t WholeMillisecond(std::uint64_t microseconds)
+{
+    return microseconds - microseconds % kTickMicroseconds;
+}
 
 void SleepUntil(std::uint64_t microseconds)
 {
@@ -168,12 +208,19 @@ bool TTimerThread::Start()
     pthread_attr_setstacksize(&attributes, kStackSize);
     m_started = pthread_create(&m_thread, &attributes, &TTimerThread::ThreadMain, this) == 0;
     pthread_attr_destroy(&attributes);
+    if (m_started) {
+        // Where the system grants it; otherwise the loop runs as a normal thread.
+        sched_param param{};
+        param.sched_priority = kRealTimePriority;
+        m_realTime.store(pthread_setschedparam(m_thread, SCHED_FIFO, &param) == 0);
+    }
     return m_started;
 }
 
 void TTimerThread::Terminate()
 {
     m_terminated.store(true);
+    ThreadTimer::WakeAll();
     if (!m_started || pthread_equal(pthread_self(), m_thread))
         return;
     pthread_join(m_thread, nullptr);
@@ -188,20 +235,23 @@ void* TTimerThread::ThreadMain(void* self)
 
 void TTimerThread::Execute()
 {
-    std::uint64_t tick = MonotonicMicroseconds();
+    // Wake-ups exactly at the whole millisecond, not up to 50 us after it.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    std::uint64_t tick = WholeMillisecond(MonotonicMicroseconds());
     while (!m_terminated.load()) {
         if (!ThreadTimer::IsEnabled()) {
-            SleepUntil(MonotonicMicroseconds() + kIdleSleepMs * 1000u);
-            tick = MonotonicMicroseconds();
+            ThreadTimer::WaitForEnabled(m_terminated);
+            tick = WholeMillisecond(MonotonicMicroseconds());
             continue;
         }
         ThreadTimer::DispatchDueEvents(&m_terminated);
+        // Passes sit at the start of each millisecond, when events fall due.
         tick += kTickMicroseconds;
         const std::uint64_t now = MonotonicMicroseconds();
         if (tick <= now) {
             // Fallen behind: the next pass runs at once and dispatches
             // everything due by now, then the ticks count from here.
-            tick = now;
+            tick = WholeMillisecond(now);
             continue;
         }
         SleepUntil(tick);

@@ -51,8 +51,10 @@ int DispatchDueEvents(const std::atomic<bool>* stop = nullptr);
 
 }  // namespace ThreadTimer
 
-// The thread that runs the dispatch loop, once a millisecond. Create one at
-// start-up; the destructor stops it.
+// The thread that runs the dispatch loop at the start of every millisecond,
+// with real-time scheduling where the system grants it. While dispatching is
+// off it waits until it is switched on. Create one at start-up; the
+// destructor stops it.
 class TTimerThread {
 public:
     static constexpr std::size_t kStackSize = 4194304;
@@ -71,6 +73,8 @@ public:
     // only told to stop).
     void Terminate();
     bool Running() const { return m_started; }
+    // Whether the loop got real-time scheduling (known once Start returned).
+    bool RealTime() const { return m_realTime.load(); }
 
     // Dispatching switch, shared with ThreadTimer::SetEnabled.
     void SetEnabled(bool enabled) { ThreadTimer::SetEnabled(enabled); }
@@ -83,6 +87,7 @@ private:
     pthread_t m_thread{};
     bool m_started = false;
     std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_realTime{false};
 };
 
 // The program's timer thread, created and owned by the start-up; may be null.

@@ -233,6 +233,36 @@ TEST_F(TimerQueueTest, ThreadDispatchesAndStopsByJoin)
     EXPECT_EQ(Ran(), (Values{1, 101, 2}));
 }
 
+TEST_F(TimerQueueTest, ThreadWaitingWhileSwitchedOffWakesForEnableAndStop)
+{
+    TTimerThread thread;
+    ASSERT_TRUE(thread.Start());
+    ThreadTimer::ScheduleTimerEvent(0, 1, &Log);
+    // Off, the loop waits: the due event stays pending.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ThreadTimer::PendingTimerEvents(), 1);
+    thread.SetEnabled(true);
+    ASSERT_TRUE(g_record.WaitForCount(1));
+    ThreadTimer::ClearTimerEvents();
+    ThreadTimer::ScheduleTimerEvent(0, 2, &Log);
+    // Switched off again and asked to stop while waiting: the join returns.
+    thread.Terminate();
+    EXPECT_FALSE(thread.Running());
+    EXPECT_EQ(Ran(), (Values{1}));
+    EXPECT_EQ(ThreadTimer::PendingTimerEvents(), 1);
+}
+
+TEST_F(TimerQueueTest, StoppedBeforeEverEnabled)
+{
+    for (int round = 0; round < 3; ++round) {
+        TTimerThread thread;
+        ASSERT_TRUE(thread.Start());
+        thread.Terminate();
+        EXPECT_FALSE(thread.Running());
+    }
+    EXPECT_TRUE(Ran().empty());
+}
+
 namespace {
 
 // Stands in for the MIDI player's lock, which a call-back takes while the
