@@ -11,11 +11,14 @@
 //   --count-in S cadence style 1..6 in C major before the melody
 //   --soundfont F the SoundFont (/usr/share/sounds/sf2/default-GM.sf2)
 //   --driver D   FluidSynth audio driver (pulseaudio, alsa, jack, ...)
-//   --wav FILE   render to FILE with FluidSynth's file driver instead of a device
-//                (the type follows the file's ending: .wav, .flac, .ogg, ...)
+//   --wav FILE   render to FILE instead of a device. A .wav file is rendered
+//                offline in sample time, so its timing is exact whatever the
+//                machine's speed; other endings (.flac, .ogg, ...) go through
+//                FluidSynth's file driver, which runs in real time.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -25,10 +28,15 @@
 #include <thread>
 #include <vector>
 
+#include <fluidsynth.h>
+
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
+#include "audio/wavfile.h"
+#include "core/streams.h"
 #include "core/timerthread.h"
 #include "music/profiles.h"
+#include "platform/clock.h"
 #include "platform/messages.h"
 
 namespace {
@@ -152,6 +160,67 @@ struct EndWatcher final : Messages::IMessageReceiver {
     }
 };
 
+bool EndsWithWav(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string ending = path.substr(path.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending == ".wav";
+}
+
+constexpr int kRingOutMs = 1500;   // let the last notes ring out
+
+// Offline rendering: the player runs on a clock that moves one millisecond
+// at a time; the events due in a millisecond reach the synthesizer before
+// that millisecond's samples are written, so every event sits at its own
+// sample position.
+class OfflineRender {
+public:
+    OfflineRender(fluid_synth_t* synth, double sampleRate) : m_synth(synth), m_rate(sampleRate) {}
+
+    // Runs one millisecond: due events, then its samples.
+    void Step()
+    {
+        (void)ThreadTimer::DispatchDueEvents();
+        (void)Messages::DefaultQueue().Deliver();
+        ++m_ms;
+        const auto target = static_cast<std::size_t>(static_cast<double>(m_ms) * m_rate / 1000.0 + 0.5);
+        const std::size_t frames = target - m_left.size();
+        if (frames > 0) {
+            const std::size_t at = m_left.size();
+            m_left.resize(target);
+            m_right.resize(target);
+            fluid_synth_write_s16(m_synth, static_cast<int>(frames), m_left.data() + at, 0, 1, m_right.data() + at,
+                                  0, 1);
+        }
+        m_clock.Set(kStartMs + static_cast<std::uint32_t>(m_ms));
+    }
+
+    std::int64_t Milliseconds() const { return m_ms; }
+
+    bool Write(const std::string& path)
+    {
+        tSoundObject sound;
+        sound.channels = {std::move(m_left), std::move(m_right)};
+        sound.valid = true;
+        auto file = tFileStream::Create(path);
+        return file && WavFile::WriteWav(*file, sound);
+    }
+
+private:
+    static constexpr std::uint32_t kStartMs = 1000;
+
+    fluid_synth_t* m_synth;
+    double m_rate;
+    std::int64_t m_ms = 0;
+    ManualClock m_clock{kStartMs};
+    ScopedClock m_clockScope{m_clock};
+    tSoundBuffer m_left;
+    tSoundBuffer m_right;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,8 +242,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const bool offline = EndsWithWav(o.wav);
     std::string driver = o.driver.empty() ? Midi::kDefaultAudioDriver : o.driver;
-    if (!o.wav.empty())
+    if (offline)
+        driver = tSoundFonts::kNoAudioDriver;
+    else if (!o.wav.empty())
         driver = "file";
     tMIDIOutList outputs;
     tSoundFonts fonts(outputs, "", driver);
@@ -187,11 +259,13 @@ int main(int argc, char** argv)
                 list.RemoveDevice(list.Device(list.Count() - 1));
         }
     } closeOutputs{outputs};
-    if (!o.wav.empty() && !fonts.SetAudioFileName(o.wav)) {
+    if (!o.wav.empty() && !offline && !fonts.SetAudioFileName(o.wav)) {
         std::fprintf(stderr, "FluidSynth does not take the file name %s\n", o.wav.c_str());
         return 1;
     }
-    if (fonts.CreateSynth() != 0 || !fonts.HasAudioDriver()) {
+    if (offline)
+        fonts.SetSampleRate(WavFile::kSampleRate);
+    if (fonts.CreateSynth() != 0 || (!offline && !fonts.HasAudioDriver())) {
         std::fprintf(stderr, "the synthesizer did not start (driver \"%s\")\n", driver.c_str());
         return 1;
     }
@@ -203,9 +277,14 @@ int main(int argc, char** argv)
     outputs.SelectPitchOutput(synth);
     outputs.SelectPercussionOutput(synth);
 
+    // Offline, the clock and the dispatch are driven by the render loop.
+    std::unique_ptr<OfflineRender> render;
+    if (offline)
+        render = std::make_unique<OfflineRender>(fonts.Synth(), fonts.GetSampleRate());
     TTimerThread timer;
     TimerThread = &timer;
-    timer.Start();
+    if (!offline)
+        timer.Start();
     tCXProfiles profiles;
     tCXMidiPlayer player(&profiles, &outputs);
     EndWatcher watcher;
@@ -234,12 +313,27 @@ int main(int argc, char** argv)
     const double seconds = NoteDef::TicksToMs(player.BufferPlayer().LongestTrackLength(), o.tempo) / 1000.0;
     std::printf("Playing %d notes, %.1f s%s\n", voice.Count(), seconds, o.wav.empty() ? "" : " into the file");
     player.Start(true);
+    if (render) {
+        const std::int64_t limitMs = static_cast<std::int64_t>(seconds * 1000) + 5000;
+        while (!watcher.ended && render->Milliseconds() < limitMs)
+            render->Step();
+        for (int ms = 0; ms < kRingOutMs; ++ms)
+            render->Step();
+        player.Stop();
+        TimerThread = nullptr;
+        if (!render->Write(o.wav)) {
+            std::fprintf(stderr, "cannot write %s\n", o.wav.c_str());
+            return 1;
+        }
+        std::printf("Wrote %s\n", o.wav.c_str());
+        return 0;
+    }
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000) + 5000);
     while (!watcher.ended && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         (void)Messages::DefaultQueue().Deliver();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // let the last notes ring out
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRingOutMs));
     player.Stop();
     timer.Terminate();
     TimerThread = nullptr;
