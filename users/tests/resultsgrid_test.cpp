@@ -1,0 +1,199 @@
+#include "users/resultsgrid.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/globaltexts.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+using namespace UserRslt;
+
+tResultPtr MakeResult(int exercise, int score, int asked)
+{
+    auto r = std::make_shared<tResultInfo>();
+    r->Header.ExerciseType = static_cast<std::uint8_t>(exercise);
+    r->Header.StartTime = 46000.5;
+    r->Header.Score = static_cast<std::uint16_t>(score);
+    r->Header.Asked = static_cast<std::uint16_t>(asked);
+    r->Header.UpgradeLevel = 80;
+    r->Header.DowngradeLevel = 50;
+    return r;
+}
+
+int FixedWidth(std::string_view text)
+{
+    return static_cast<int>(text.size()) * 7;
+}
+
+TEST(ResultColumnsBuild, BaseOrderDetailsAndCap)
+{
+    tResultMemoryList list;
+    auto a = MakeResult(1, 3, 4);
+    a->Header.ItemCounts[4] = {1, 2};    // pair 5 -> kind 16
+    a->Header.ItemCounts[0] = {2, 2};    // pair 1 -> kind 12
+    a->Items = {{1, 1, "maj7"}, {0, 1, "m7"}};
+    auto b = MakeResult(1, 1, 1);
+    b->Items = {{1, 1, "m7"}, {1, 1, "dim"}};
+    list.AddResult(a);
+    list.AddResult(b);
+
+    struct Case {
+        const char* name;
+        bool details;
+        int exercise;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {"details off", false, 1, {0, 1, 10, 11, 3, 4, 5, 6, 7}},
+        {"details on, chords", true, 1, {0, 1, 10, 11, 3, 4, 5, 6, 7, 12, 16, 49, 50, 51}},
+        {"details on, melody", true, 13, {0, 1, 10, 11, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tResultColumnTable table = DefaultResultColumns();
+        table[kDetailsEntry].visible = c.details;
+        std::vector<std::string> captions;
+        EXPECT_EQ(BuildColumns(list, c.exercise, table, captions), c.kinds);
+        if (c.details && c.exercise == 1) {
+            EXPECT_EQ(captions, (std::vector<std::string>{"maj7", "m7", "dim"}));
+            EXPECT_EQ(b->ColumnMap, (std::vector<std::uint16_t>{1, 2}));
+        }
+    }
+
+    // Far more answer items than columns: the list stops at 132.
+    tResultMemoryList many;
+    auto big = MakeResult(2, 1, 1);
+    for (int i = 0; i < 200; ++i)
+        big->Items.push_back({1, 1, "item" + std::to_string(i)});
+    many.AddResult(big);
+    tResultColumnTable table = DefaultResultColumns();
+    table[kDetailsEntry].visible = true;
+    std::vector<std::string> captions;
+    EXPECT_EQ(BuildColumns(many, 2, table, captions).size(), static_cast<std::size_t>(kMaxColumns));
+}
+
+TEST(ResultColumnsBuild, ChecksAndWidths)
+{
+    tResultColumnTable table = DefaultResultColumns();
+    table[0].visible = false;
+    ApplyColumnChecks({false, true, true, true, true, true, true, true}, table);
+    EXPECT_TRUE(table[0].visible);
+    EXPECT_TRUE(table[7].visible);
+    EXPECT_FALSE(table[1].visible);
+    EXPECT_TRUE(table[2].visible);
+    EXPECT_EQ(table[kDetailsEntry].width, 200);   // the score text widens each detail column
+    ApplyColumnChecks({false, true, true, true, true, true, true, true}, table);
+    EXPECT_EQ(table[kDetailsEntry].width, 200);
+    ApplyColumnChecks({false, true, true, true, true, true, true, false}, table);
+    EXPECT_EQ(table[kDetailsEntry].width, 150);
+
+    // One detail column resized: all take its width; base widths stored.
+    StoreColumnWidths({0, 7, 12, 13, 49}, {90, 150, 150, 120, 150}, table);
+    EXPECT_EQ(table[0].width, 90);
+    EXPECT_EQ(table[kDetailsEntry].width, 120);
+    EXPECT_EQ(ColumnWidth(49, table), 120);
+}
+
+TEST(ResultCells, TextsByKind)
+{
+    LangTexts::ScopedLangTexts texts;
+    texts.Texts().Set(kTxtRunningDate, "Now");
+    texts.Texts().Set(kTxtRunningTime, "running");
+    GlobalTexts::Tables().ExerciseNames[2] = "Intervals";
+
+    auto r = MakeResult(2, 3, 4);
+    r->Header.LessonNumber = 3;
+    DataAxs::SetResultLessonTitle(r->Header, "Thirds and sixths of every kind");
+    r->Header.LessonGroup = 1;
+    r->Header.AnswerTime = 8.0 / 86400.0;
+    r->Attempts = 2;
+
+    struct Case {
+        int kind;
+        tCellContent::tKind type;
+        std::string text;
+        tAlign align;
+    };
+    const Case cases[] = {
+        {4, tCellContent::tKind::Text, "2", tAlign::Centre},
+        {10, tCellContent::tKind::Text, "2", tAlign::Centre},
+        {11, tCellContent::tKind::IconText, "Intervals", tAlign::Left},
+        {8, tCellContent::tKind::Empty, "", tAlign::Left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const tCellContent cell = CellContent(*r, c.kind, false, 150, FixedWidth);
+        EXPECT_EQ(cell.kind, c.type);
+        EXPECT_EQ(cell.text, c.text);
+        EXPECT_EQ(cell.align, c.align);
+    }
+    EXPECT_EQ(CellContent(*r, 11, false, 150, FixedWidth).iconIndex, 6);
+
+    // The lesson text is cut to the cell, keeping its closing quote.
+    const std::string lesson = CellContent(*r, 3, false, 150, FixedWidth).text;
+    EXPECT_LE(FixedWidth(lesson), 147);
+    EXPECT_EQ(lesson.rfind("3 - \"Thirds", 0), 0u);
+    EXPECT_EQ(lesson.back(), '"');
+    EXPECT_NE(lesson.find("..."), std::string::npos);
+
+    // Running result; no questions leave the answer time empty.
+    auto running = MakeResult(2, 0, 0);
+    running->Header.StartTime = 0;
+    EXPECT_EQ(CellContent(*running, 0, false, 150, FixedWidth).text, "Now");
+    EXPECT_EQ(CellContent(*running, 1, false, 150, FixedWidth).text, "running");
+    EXPECT_EQ(CellContent(*running, 6, false, 150, FixedWidth).kind, tCellContent::tKind::Empty);
+
+    // Totals: fraction areas give counts, melody areas a stored percentage.
+    const tCellContent total = CellContent(*r, 7, false, 150, FixedWidth);
+    EXPECT_TRUE(total.bar.fractionForm);
+    EXPECT_EQ(total.bar.upperMark, 80);
+    EXPECT_FALSE(CellContent(*MakeResult(13, 70, 5), 7, false, 150, FixedWidth).bar.fractionForm);
+}
+
+TEST(ScoreBar, ColourAtTheMarksAndNoBarUnder30Pixels)
+{
+    struct Case {
+        int correct, questions;
+        bool fraction;
+        std::uint32_t colour;
+        int percent;
+    };
+    const Case cases[] = {
+        {8, 10, true, kBarGreen, 80},    // exactly the upper mark
+        {79, 100, true, kBarOrange, 79},
+        {50, 100, true, kBarOrange, 50}, // exactly the lower mark
+        {49, 100, true, kBarRed, 49},
+        {120, 3, false, kBarGreen, 100}, // a stored percentage stays within 0..100
+    };
+    const tRect cell{0, 0, 200, 20};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.correct);
+        const tScoreBar bar = LayoutScoreBar({c.correct, c.questions, 80, 50, true, c.fraction}, cell, false,
+                                             FixedWidth, 12);
+        EXPECT_TRUE(bar.filled);
+        EXPECT_EQ(bar.colour, c.colour);
+        EXPECT_EQ(bar.percent, c.percent);
+        EXPECT_EQ(bar.frame.left, 50);
+        EXPECT_EQ(bar.frame.right, 197);
+        EXPECT_EQ(bar.fill.Width(), c.percent * (bar.inside.Width() - 2) / 100);
+    }
+    const tScoreBar fraction = LayoutScoreBar({3, 4, 80, 50, true, true}, cell, false, FixedWidth, 12);
+    EXPECT_EQ(fraction.text, "3/4");
+    EXPECT_EQ(fraction.textX + FixedWidth("3/"), 26);   // the "/" ends at w div 2 + 1
+
+    EXPECT_FALSE(LayoutScoreBar({1, 2, 80, 50, true, true}, {0, 0, 79, 20}, false, FixedWidth, 12).barShown);
+    EXPECT_TRUE(LayoutScoreBar({1, 2, 80, 50, true, true}, {0, 0, 80, 20}, false, FixedWidth, 12).barShown);
+    const tScoreBar none = LayoutScoreBar({0, 0, 80, 50, false, true}, cell, false, FixedWidth, 12);
+    EXPECT_TRUE(none.barShown);
+    EXPECT_FALSE(none.filled);
+    EXPECT_TRUE(none.text.empty());
+    EXPECT_EQ(none.frame.left, 3);
+    EXPECT_EQ(BarColour(0, 0, 0), kBarGreen);
+}
+
+}  // namespace
