@@ -1,5 +1,7 @@
 #include "pitchplugin/pitchfft.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -84,10 +86,117 @@ inline void Butterfly(float* re, float* im, int i, int e, float wr, float wi)
 
 void Scale(float* re, float* im, int n)
 {
-    const float f = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) {
-        re[i] *= f;
-        im[i] *= f;
+    const __m128 f = _mm_set1_ps(1.0f / static_cast<float>(n));
+    for (int i = 0; i < n; i += 4) {
+        _mm_storeu_ps(re + i, _mm_mul_ps(_mm_loadu_ps(re + i), f));
+        _mm_storeu_ps(im + i, _mm_mul_ps(_mm_loadu_ps(im + i), f));
+    }
+}
+
+// The first two stages on each group of four neighbours, in registers. The
+// products and sums are those of one butterfly at a time, so the results are
+// the same to the bit.
+void FirstTwoStages(float* re, float* im, int n, float w3r, float w3i)
+{
+    const __m128 alternate = _mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f);
+    const __m128 halves = _mm_setr_ps(1.0f, 1.0f, -1.0f, -1.0f);
+    // Stage 1 uses w = 1 - j0; stage 2 uses w = 1 - j0 and entry 3 of the stage table.
+    const __m128 w1r = _mm_set1_ps(1.0f);
+    const __m128 w1i = _mm_set1_ps(0.0f);
+    const __m128 w2r = _mm_setr_ps(1.0f, w3r, 1.0f, w3r);
+    const __m128 w2i = _mm_setr_ps(0.0f, w3i, 0.0f, w3i);
+    for (int i = 0; i < n; i += 4) {
+        __m128 r = _mm_loadu_ps(re + i);
+        __m128 m = _mm_loadu_ps(im + i);
+        {
+            const __m128 ar = _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 0, 0));
+            const __m128 ai = _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 2, 0, 0));
+            const __m128 br = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 1, 1));
+            const __m128 bi = _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 3, 1, 1));
+            const __m128 tr = _mm_sub_ps(_mm_mul_ps(w1r, br), _mm_mul_ps(w1i, bi));
+            const __m128 ti = _mm_add_ps(_mm_mul_ps(w1r, bi), _mm_mul_ps(w1i, br));
+            r = _mm_add_ps(ar, _mm_mul_ps(alternate, tr));
+            m = _mm_add_ps(ai, _mm_mul_ps(alternate, ti));
+        }
+        {
+            const __m128 ar = _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m128 ai = _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m128 br = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m128 bi = _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m128 tr = _mm_sub_ps(_mm_mul_ps(w2r, br), _mm_mul_ps(w2i, bi));
+            const __m128 ti = _mm_add_ps(_mm_mul_ps(w2r, bi), _mm_mul_ps(w2i, br));
+            r = _mm_add_ps(ar, _mm_mul_ps(halves, tr));
+            m = _mm_add_ps(ai, _mm_mul_ps(halves, ti));
+        }
+        _mm_storeu_ps(re + i, r);
+        _mm_storeu_ps(im + i, m);
+    }
+}
+
+// One later stage (half-size e >= 4), four butterflies per step.
+void VectorStage(float* re, float* im, int n, int e, const float* cosRow, const float* sinRow, __m128 sign)
+{
+    for (int block = 0; block < n; block += 2 * e)
+        for (int c = 0; c < e; c += 4) {
+            float* r0 = re + block + c;
+            float* i0 = im + block + c;
+            float* r1 = r0 + e;
+            float* i1 = i0 + e;
+            const __m128 wr = _mm_loadu_ps(cosRow + c);
+            const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sinRow + c));
+            const __m128 xr = _mm_loadu_ps(r1);
+            const __m128 xi = _mm_loadu_ps(i1);
+            const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, xr), _mm_mul_ps(wi, xi));
+            const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, xi), _mm_mul_ps(wi, xr));
+            const __m128 ar = _mm_loadu_ps(r0);
+            const __m128 ai = _mm_loadu_ps(i0);
+            _mm_storeu_ps(r1, _mm_sub_ps(ar, tr));
+            _mm_storeu_ps(i1, _mm_sub_ps(ai, ti));
+            _mm_storeu_ps(r0, _mm_add_ps(ar, tr));
+            _mm_storeu_ps(i0, _mm_add_ps(ai, ti));
+        }
+}
+
+__m128 Reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+// The split between the N/2-point complex transform and the N-point real
+// one, for bins k = 1..N/4 and their partners m = N/2 - k, four pairs per
+// step (the partners read and written reversed). At k = N/4 the bin is its
+// own partner; the k side is stored last and both sides agree there.
+void SplitHalves(float* re, float* im, int n, const float* stepCos, const float* stepSin, int direction)
+{
+    const int half = n / 2;
+    const __m128 halfs = _mm_set1_ps(0.5f);
+    for (int k = 1; k <= n / 4; k += 4) {
+        const int m0 = half - k - 3;   // the partners' lowest index
+        const __m128 rk = _mm_loadu_ps(re + k);
+        const __m128 ik = _mm_loadu_ps(im + k);
+        const __m128 rm = Reversed(_mm_loadu_ps(re + m0));
+        const __m128 imm = Reversed(_mm_loadu_ps(im + m0));
+        const __m128 ck = _mm_loadu_ps(stepCos + k);
+        const __m128 sk = _mm_loadu_ps(stepSin + k);
+        const __m128 cm = Reversed(_mm_loadu_ps(stepCos + m0));
+        const __m128 sm = Reversed(_mm_loadu_ps(stepSin + m0));
+        const __m128 er = _mm_mul_ps(halfs, _mm_add_ps(rk, rm));
+        const __m128 ei = _mm_mul_ps(halfs, _mm_sub_ps(ik, imm));
+        const __m128 dr = _mm_sub_ps(rk, rm);
+        const __m128 di = _mm_add_ps(ik, imm);
+        __m128 newRk, newIk, newRm, newIm;
+        if (direction == 1) {
+            newRk = _mm_add_ps(er, _mm_mul_ps(halfs, _mm_add_ps(_mm_mul_ps(ck, di), _mm_mul_ps(sk, dr))));
+            newIk = _mm_sub_ps(ei, _mm_mul_ps(halfs, _mm_sub_ps(_mm_mul_ps(ck, dr), _mm_mul_ps(sk, di))));
+            newRm = _mm_add_ps(er, _mm_mul_ps(halfs, _mm_sub_ps(_mm_mul_ps(cm, di), _mm_mul_ps(sm, dr))));
+            newIm = _mm_sub_ps(_mm_mul_ps(halfs, _mm_add_ps(_mm_mul_ps(cm, dr), _mm_mul_ps(sm, di))), ei);
+        } else {
+            newRk = _mm_sub_ps(er, _mm_mul_ps(halfs, _mm_sub_ps(_mm_mul_ps(ck, di), _mm_mul_ps(sk, dr))));
+            newIk = _mm_add_ps(ei, _mm_mul_ps(halfs, _mm_add_ps(_mm_mul_ps(ck, dr), _mm_mul_ps(sk, di))));
+            newRm = _mm_sub_ps(er, _mm_mul_ps(halfs, _mm_add_ps(_mm_mul_ps(cm, di), _mm_mul_ps(sm, dr))));
+            newIm = _mm_sub_ps(_mm_mul_ps(halfs, _mm_sub_ps(_mm_mul_ps(sm, di), _mm_mul_ps(cm, dr))), ei);
+        }
+        _mm_storeu_ps(re + m0, Reversed(newRm));
+        _mm_storeu_ps(im + m0, Reversed(newIm));
+        _mm_storeu_ps(re + k, newRk);
+        _mm_storeu_ps(im + k, newIk);
     }
 }
 
@@ -152,35 +261,11 @@ void PitchFFT::VectorCore(float* re, float* im, int direction, int n) const
         return;
     const Tables& tab = TablesFor(n);
     const float sign = direction == 1 ? 1.0f : -1.0f;
-    // Stages 1 and 2 have fewer than four twiddles.
-    for (int e = 1; e <= 2; e *= 2)
-        for (int c = 0; c < e; ++c) {
-            const float wr = tab.stageCos[e + c];
-            const float wi = sign * tab.stageSin[e + c];
-            for (int i = c; i < n; i += 2 * e)
-                Butterfly(re, im, i, e, wr, wi);
-        }
-    for (int e = 4; e < n; e *= 2) {
-        const float* cosRow = tab.stageCos.data() + e;
-        const float* sinRow = tab.stageSin.data() + e;
-        for (int block = 0; block < n; block += 2 * e)
-            for (int c = 0; c < e; c += 4) {
-                float* r0 = re + block + c;
-                float* i0 = im + block + c;
-                float* r1 = r0 + e;
-                float* i1 = i0 + e;
-                for (int q = 0; q < 4; ++q) {
-                    const float wr = cosRow[c + q];
-                    const float wi = sign * sinRow[c + q];
-                    const float tr = wr * r1[q] - wi * i1[q];
-                    const float ti = wr * i1[q] + wi * r1[q];
-                    r1[q] = r0[q] - tr;
-                    i1[q] = i0[q] - ti;
-                    r0[q] += tr;
-                    i0[q] += ti;
-                }
-            }
-    }
+    // Stages 1 and 2 have fewer than four twiddles: done together per group of four.
+    FirstTwoStages(re, im, n, tab.stageCos[3], sign * tab.stageSin[3]);
+    const __m128 signs = _mm_set1_ps(sign);
+    for (int e = 4; e < n; e *= 2)
+        VectorStage(re, im, n, e, tab.stageCos.data() + e, tab.stageSin.data() + e, signs);
     if (direction == -1)
         Scale(re, im, n);
 }
@@ -192,57 +277,34 @@ void PitchFFT::RealCore(float* re, float* im, int direction, int n) const
     const int half = n / 2;
     const Tables& tab = TablesFor(n);
     if (direction == 1) {
-        for (int k = 0; k < half; ++k) {
-            im[k] = re[2 * k + 1];
-            re[k] = re[2 * k];
+        // Even samples to re, odd to im; front to back, each step reads
+        // before it writes and never reaches past what later steps read.
+        for (int k = 0; k < half; k += 4) {
+            const __m128 a = _mm_loadu_ps(re + 2 * k);
+            const __m128 b = _mm_loadu_ps(re + 2 * k + 4);
+            _mm_storeu_ps(im + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_ps(re + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
         }
         VectorCore(re, im, 1, half);
         const float zr = re[0];
         const float zi = im[0];
         re[0] = zr + zi;
         im[0] = zr - zi;
-        for (int k = 1; k <= n / 4; ++k) {
-            const int m = half - k;
-            const float er = 0.5f * (re[k] + re[m]);
-            const float ei = 0.5f * (im[k] - im[m]);
-            const float dr = re[k] - re[m];
-            const float di = im[k] + im[m];
-            const float ck = tab.stepCos[k], sk = tab.stepSin[k];
-            const float cm = tab.stepCos[m], sm = tab.stepSin[m];
-            re[k] = er + 0.5f * (ck * di + sk * dr);
-            im[k] = ei - 0.5f * (ck * dr - sk * di);
-            if (m != k) {
-                re[m] = er + 0.5f * (cm * di - sm * dr);
-                im[m] = -ei + 0.5f * (cm * dr + sm * di);
-            }
-        }
+        SplitHalves(re, im, n, tab.stepCos.data(), tab.stepSin.data(), 1);
         return;
     }
     const float x0 = re[0];
     const float xh = im[0];
     re[0] = 0.5f * (x0 + xh);
     im[0] = 0.5f * (x0 - xh);
-    for (int k = 1; k <= n / 4; ++k) {
-        const int m = half - k;
-        const float er = 0.5f * (re[k] + re[m]);
-        const float ei = 0.5f * (im[k] - im[m]);
-        const float dr = re[k] - re[m];
-        const float di = im[k] + im[m];
-        const float ck = tab.stepCos[k], sk = tab.stepSin[k];
-        const float cm = tab.stepCos[m], sm = tab.stepSin[m];
-        re[k] = er - 0.5f * (ck * di - sk * dr);
-        im[k] = ei + 0.5f * (ck * dr + sk * di);
-        if (m != k) {
-            re[m] = er - 0.5f * (cm * di + sm * dr);
-            im[m] = -ei + 0.5f * (sm * di - cm * dr);
-        }
-    }
+    SplitHalves(re, im, n, tab.stepCos.data(), tab.stepSin.data(), -1);
     VectorCore(re, im, -1, half);
-    for (int k = half - 1; k >= 0; --k) {
-        const float zr = re[k];
-        const float zi = im[k];
-        re[2 * k] = zr;
-        re[2 * k + 1] = zi;
+    // Interleave from the back so that no value is overwritten before it is read.
+    for (int k = half - 4; k >= 0; k -= 4) {
+        const __m128 zr = _mm_loadu_ps(re + k);
+        const __m128 zi = _mm_loadu_ps(im + k);
+        _mm_storeu_ps(re + 2 * k + 4, _mm_unpackhi_ps(zr, zi));
+        _mm_storeu_ps(re + 2 * k, _mm_unpacklo_ps(zr, zi));
     }
 }
 

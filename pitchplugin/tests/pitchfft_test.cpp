@@ -193,3 +193,26 @@ TEST(PitchFFT, InterleavedTransformAgreesWithFftw)
         ASSERT_NEAR(data[2 * k + 1], ref[k].imag(), tol) << k;
     }
 }
+
+TEST(PitchFFT, FourAtATimeMatchesOneAtATimeClosely)
+{
+    // The two forms take their twiddles from different tables; both are
+    // single precision, so they agree far closer than either does with FFTW.
+    const PitchFFT fft;
+    for (int n : {512, 1024, 2048})
+        for (int direction : {1, -1}) {
+            Buffer vector(n), scalar(n);
+            vector.re = scalar.re = Noise(n, 31);
+            vector.im = scalar.im = Noise(n, 32);
+            fft.Transform(vector.re.data(), vector.im.data(), direction, n);
+            fft.ScalarTransform(scalar.re.data(), scalar.im.data(), direction, n);
+            float largest = 0.0f;
+            for (int k = 0; k < n; ++k)
+                largest = std::max({largest, std::fabs(scalar.re[k]), std::fabs(scalar.im[k])});
+            const float tol = 1e-6f * largest;
+            for (int k = 0; k < n; ++k) {
+                ASSERT_NEAR(vector.re[k], scalar.re[k], tol) << "n=" << n << " dir=" << direction << " k=" << k;
+                ASSERT_NEAR(vector.im[k], scalar.im[k], tol) << "n=" << n << " dir=" << direction << " k=" << k;
+            }
+        }
+}
