@@ -3,14 +3,20 @@
 // A loopback stand-in for the online service: HTTPS on 127.0.0.1 (port 0) on
 // OpenSSL's server API, certificates made on the spot, one connection at a
 // time, a minimal HTTP/1.1 reader. Tests choose the certificate and how the
-// reply goes wrong.
+// reply goes wrong. Each connection is served on a thread of its own, so
+// several requests can be in flight; a handler may answer each request by its
+// bytes (see fakecloudstate.h for a service that keeps users and results).
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -139,10 +145,13 @@ struct tBehaviour {
     int delayMs = 0;          // before the reply
     bool closeMidBody = false; // sends the headers and half the body, then closes
     int trickleMs = 0;        // pause between bytes of the body
+    bool hold = false;        // waits for tService::ReleaseHeld before the reply
 };
 
 class tService {
 public:
+    using tHandler = std::function<tBehaviour(const std::string& head, const std::string& body)>;
+
     tService(const tCertificates& certificates, tLeaf leaf) : m_leaf(certificates.Leaf(leaf))
     {
         // A client that gives up mid-reply must not end the test process.
@@ -155,10 +164,26 @@ public:
     }
     ~tService()
     {
-        m_stop = true;
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
         m_thread.join();
+        {
+            std::lock_guard guard(m_lock);
+            for (int client : m_clients)
+                ::shutdown(client, SHUT_RDWR);
+        }
+        std::list<std::thread> workers;
+        {
+            std::lock_guard guard(m_lock);
+            workers.swap(m_workers);
+        }
+        for (std::thread& worker : workers)
+            worker.join();
         SSL_CTX_free(m_context);
     }
 
@@ -167,6 +192,12 @@ public:
     {
         std::lock_guard guard(m_lock);
         m_behaviour = std::move(behaviour);
+    }
+    // Answers each request by its head and body instead of the set behaviour.
+    void SetHandler(tHandler handler)
+    {
+        std::lock_guard guard(m_lock);
+        m_handler = std::move(handler);
     }
     // The last request as received: head and body.
     std::string LastHead()
@@ -179,22 +210,71 @@ public:
         std::lock_guard guard(m_lock);
         return m_body;
     }
+    // Requests read so far and replies held back just now.
+    int Requests()
+    {
+        std::lock_guard guard(m_lock);
+        return m_requests;
+    }
+    int Held()
+    {
+        std::lock_guard guard(m_lock);
+        return m_held;
+    }
+    // Lets the replies held now go; a count lets that many go, held now or later.
+    void ReleaseHeld(int count = -1)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_releases += count < 0 ? m_held - m_releases : count;
+        }
+        m_wake.notify_all();
+    }
     int port = 0;
 
 private:
     void Serve()
     {
-        while (!m_stop) {
+        for (;;) {
             int client = ::accept(m_fd, nullptr, nullptr);
             if (client < 0)
                 return;
-            SSL* ssl = SSL_new(m_context);
-            SSL_set_fd(ssl, client);
-            if (SSL_accept(ssl) == 1)
-                Answer(ssl);
-            SSL_free(ssl);
-            ::close(client);
+            std::lock_guard guard(m_lock);
+            if (m_stop) {
+                ::close(client);
+                return;
+            }
+            m_clients.insert(client);
+            m_workers.emplace_back([this, client] {
+                SSL* ssl = SSL_new(m_context);
+                SSL_set_fd(ssl, client);
+                if (SSL_accept(ssl) == 1)
+                    Answer(ssl);
+                SSL_free(ssl);
+                std::lock_guard guard(m_lock);
+                m_clients.erase(client);
+                ::close(client);
+            });
         }
+    }
+
+    // Waits until the reply may go; false when the service stops first.
+    bool WaitForRelease()
+    {
+        std::unique_lock guard(m_lock);
+        ++m_held;
+        m_wake.wait(guard, [this] { return m_stop || m_releases > 0; });
+        --m_held;
+        if (m_stop)
+            return false;
+        --m_releases;
+        return true;
+    }
+
+    bool Pause(int ms)
+    {
+        std::unique_lock guard(m_lock);
+        return !m_wake.wait_for(guard, std::chrono::milliseconds(ms), [this] { return m_stop; });
     }
 
     void Answer(SSL* ssl)
@@ -220,14 +300,21 @@ private:
             body.append(buffer, static_cast<std::size_t>(n));
         }
         tBehaviour behaviour;
+        tHandler handler;
         {
             std::lock_guard guard(m_lock);
             m_head = head;
             m_body = body;
+            ++m_requests;
             behaviour = m_behaviour;
+            handler = m_handler;
         }
-        if (behaviour.delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(behaviour.delayMs));
+        if (handler)
+            behaviour = handler(head, body);
+        if (behaviour.hold && !WaitForRelease())
+            return;
+        if (behaviour.delayMs > 0 && !Pause(behaviour.delayMs))
+            return;
         std::string reply = "HTTP/1.1 " + std::to_string(behaviour.status) + " X\r\nContent-Type: text/xml\r\n"
                             "Content-Length: " + std::to_string(behaviour.body.size()) +
                             "\r\nConnection: close\r\n\r\n";
@@ -240,7 +327,8 @@ private:
         if (behaviour.trickleMs > 0) {
             for (char c : rest) {
                 SSL_write(ssl, &c, 1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(behaviour.trickleMs));
+                if (!Pause(behaviour.trickleMs))
+                    return;
             }
         } else if (!rest.empty()) {
             SSL_write(ssl, rest.data(), static_cast<int>(rest.size()));
@@ -251,11 +339,18 @@ private:
     tCert m_leaf;
     SSL_CTX* m_context = nullptr;
     int m_fd = -1;
-    std::atomic<bool> m_stop{false};
+    bool m_stop = false;   // under m_lock
     std::thread m_thread;
+    std::list<std::thread> m_workers;
     std::mutex m_lock;
+    std::condition_variable m_wake;
     tBehaviour m_behaviour;
+    tHandler m_handler;
     std::string m_head, m_body;
+    int m_requests = 0;
+    int m_held = 0;
+    long long m_releases = 0;
+    std::set<int> m_clients;   // open connections, shut at stop
 };
 
 // A plain CONNECT proxy on 127.0.0.1: one tunnel at a time, relayed as it is.

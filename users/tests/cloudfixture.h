@@ -1,0 +1,106 @@
+#pragma once
+
+// Shared set-up of the online-service client tests: the loopback service
+// with its CA trusted through the environment, the client pointed at it,
+// a message pump that drains the posted-message queue, recorded boxes and
+// language texts that name their own numbers.
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/langtexts.h"
+#include "platform/messages.h"
+#include "core/dialoghelpers.h"
+#include "core/tests/fake_dialog_host.h"
+#include "users/asynchttp.h"
+#include "users/cloudapi.h"
+#include "users/tests/fakecloud.h"
+#include "users/webconnector.h"
+
+// Drains the queue until the condition holds; a test may act on each round
+// (press a button once the service holds a request, ...). Bounded, so a
+// fault fails the test instead of hanging it.
+class TestPump final : public IMessagePump {
+public:
+    std::function<void()> onRound;
+    int rounds = 0;
+
+    void RunUntil(const std::function<bool()>& done) override
+    {
+        for (int i = 0; i < 6000 && !done(); ++i) {
+            ++rounds;
+            if (onRound)
+                onRound();
+            if (done())
+                break;
+            if (Messages::DefaultQueue().Deliver() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        timedOut = timedOut || !done();
+    }
+    void Wake() override {}
+    bool timedOut = false;
+};
+
+class CloudServiceTest : public ::testing::Test {
+protected:
+    CloudServiceTest()
+    {
+        ::setenv("CANTORIX_CA_FILE", certificates.caFile.c_str(), 1);
+        ::setenv("CANTORIX_CLOUD_URL", service.Url().c_str(), 1);
+        ::unsetenv("https_proxy");
+        ::unsetenv("HTTPS_PROXY");
+        CloudApi::SelectAlternative(false);
+        AsyncHTTP::SetTerminating(false);
+        Webconnect::SetPump(&pump);
+        for (int id : {93, 5032, 6158, 7001, 7002, 7003, 7006, 7007, 7009, 7010, 7011, 7012, 7015, 7016, 7017,
+                       7025, 7029, 7040, 7048, 7051, 7052, 7053, 7055, 7056, 7057, 7058, 7061, 7062, 7070})
+            texts.Texts().Set(id, "T" + std::to_string(id));
+        texts.Texts().Set(7008, "code %s");
+        texts.Texts().Set(7041, "%d of %d");
+    }
+    ~CloudServiceTest() override
+    {
+        // Completions still on their way reach nobody once the test ends.
+        WaitUntil([] { return AsyncHTTP::LiveCount() == 0; });
+        Messages::DefaultQueue().Deliver();
+        Webconnect::SetPump(nullptr);
+        ::unsetenv("CANTORIX_CA_FILE");
+        ::unsetenv("CANTORIX_CLOUD_URL");
+        CloudApi::SelectAlternative(false);
+    }
+
+    // Delivers posted messages until the condition holds (bounded).
+    template <typename Condition>
+    bool WaitUntil(Condition condition)
+    {
+        for (int i = 0; i < 6000 && !condition(); ++i) {
+            if (Messages::DefaultQueue().Deliver() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Messages::DefaultQueue().Deliver();
+        return condition();
+    }
+
+    FakeCloud::tCertificates certificates;
+    FakeCloud::tService service{certificates, FakeCloud::tLeaf::Good};
+    LangTexts::ScopedLangTexts texts;
+    FakeDialogHost host;
+    DialogHelpers::ScopedDialogHost dialogs{host};
+    TestPump pump;
+};
+
+inline std::string OkReply(const std::string& children = {}, const std::string& datetime = "77")
+{
+    return "<reply status=\"ok\" datetime=\"" + datetime + "\">" + children + "</reply>";
+}
+
+inline std::string ErrorReply(const std::string& code)
+{
+    return "<reply status=\"error\" code=\"" + code + "\" message=\"m\"/>";
+}
