@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "courses/coursestubs.h"
+#include "courses/tutorlesson.h"
 #include "courses/tutorheader.h"
 
 class tCXCourseState;

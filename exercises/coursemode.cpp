@@ -13,7 +13,9 @@
 #include "core/setups/usersetup.h"
 #include "core/users.h"
 #include "core/userstore.h"
-#include "courses/coursestubs.h"
+#include "courses/standardcourse.h"
+#include "courses/tutor.h"
+#include "courses/tutorwindows.h"
 #include "courses/songdb.h"
 #include "exercises/kernel.h"
 #include "exercises/programsettings_apply.h"
@@ -179,11 +181,11 @@ bool tTalKernel::OpenTutorCourse(tFileTutor& course, const std::string& fileName
     try {
         ResetExerciseLessons();
         if (course.LoadFromFile(fileName)) {
-            if (course.HasOwnDefinitions && course.Definitions && ToneData() && SavedUserToneData) {
+            if (course.HasOwnDefinitions() && ToneData() && SavedUserToneData) {
                 if (!CourseToneDataActive)
                     SavedUserToneData->Assign(*ToneData());
                 CourseToneDataActive = true;
-                ToneData()->Assign(*course.Definitions);
+                ToneData()->Assign(*course.OwnDefinitions);
             }
             return true;
         }
@@ -203,8 +205,8 @@ bool tTalKernel::OpenUserCourse(tUserInfo& user)
     if (!file.empty() && std::filesystem::exists(DataAxs::ExpandPathMacros(file)))
         opened = OpenTutorCourse(tutor, file);
     if (!opened) {
-        const std::string standard = TutorAxs::FindStandardCourse(LanguageName);
-        if (!standard.empty() && OpenTutorCourse(tutor, standard)) {
+        std::string standard;
+        if (TutorAxs::FindStandardCourse(standard, 0, LanguageName) && OpenTutorCourse(tutor, standard)) {
             opened = true;
             user.CurrentMode.SelectState(0, 0);
         }
@@ -274,8 +276,8 @@ bool tTalKernel::UpdateAreaActions()
     tFileTutor& tutor = Tutor();
     for (int n = 1; n <= 14; ++n)
         if (IViewAction* action = ExerciseAction(n))
-            action->SetEnabled(tutor.Grouping == 1 && tutor.AreaHasLessons(n));
-    if (tutor.Grouping == 1 && m_currentNumber > 0) {
+            action->SetEnabled(tutor.GetGrouping() == 1 && tutor.AreaHasLessons(n));
+    if (tutor.GetGrouping() == 1 && m_currentNumber > 0) {
         IViewAction* current = ExerciseAction(m_currentNumber);
         if (current && !current->Enabled()) {
             int first = 0;
@@ -291,9 +293,10 @@ bool tTalKernel::UpdateAreaActions()
 
 void tTalKernel::ApplyTutorLesson()
 {
-    tTutorLesson* lesson = Tutor().GetCurrentLesson(m_currentNumber);
-    if (lesson && lesson->Exercise >= 1 && lesson->Exercise <= 14 && lesson->Exercise != m_currentNumber)
-        SelectExercise(lesson->Exercise, false, false);
+    tTutorLesson* lesson = Tutor().GetCurrentLesson(CurrentUser(), m_currentNumber);
+    const int area = lesson ? lesson->GetExerciseType() : 0;
+    if (area >= 1 && area <= 14 && area != m_currentNumber)
+        SelectExercise(area, false, false);
     if (m_currentExercise)
         m_currentExercise->SetTutorLesson(lesson, false);
     UpdateExerciseControls();
@@ -311,19 +314,22 @@ void tTalKernel::UpdateLessonInfo()
             }
     };
     tFileTutor& tutor = Tutor();
-    if (!m_currentExercise || !CourseMode || tutor.FileName.empty()) {
+    tCXCourseState* state = UserCourseState(CurrentUser());
+    if (!m_currentExercise || !CourseMode || tutor.GetFileName().empty() || !state) {
         clear();
         return;
     }
     try {
-        int group = 0;
+        int group = -1;
         int index = 0;
-        if (!tutor.ResolveLessonPosition(m_currentNumber, group, index)) {
+        tutor.ResolveLessonPosition(*state, m_currentNumber, group, index);
+        const tLessonGroup* lessons = tutor.GetGroupList(tutor.ListOfArea(m_currentNumber)).GetGroup(group);
+        const tTutorLesson* lesson = lessons ? lessons->GetLesson(index) : nullptr;
+        if (!lesson) {
             clear();
             return;
         }
-        const tTutorGroup& lessons = tutor.Groups[static_cast<std::size_t>(group)];
-        const std::string& name = lessons.Lessons[static_cast<std::size_t>(index)]->Name;
+        const std::string name = lesson->GetName();
         if (IViewHintLabel* label = sel.Label_LessonInfo1) {
             label->SetHint(name);
             const OSCommon::TextWidthFn width = [label](std::string_view text) { return label->TextWidth(std::string(text)); };
@@ -335,8 +341,8 @@ void tTalKernel::UpdateLessonInfo()
             label->SetCaption(extra > 0 ? SafeFormat(LangText(248), {required, extra}) : SafeFormat(LangText(247), {required}));
         }
         UpdateMainCaption(SafeFormat("%s - %s (%s)",
-                                     {tutor.Header.Title, SafeFormat(LangText(4308), {group + 1, lessons.Name}),
-                                      SafeFormat(LangText(4304), {index + 1, static_cast<int>(lessons.Lessons.size())})}));
+                                     {tutor.Header.Title, SafeFormat(LangText(4308), {group + 1, lessons->GetName()}),
+                                      SafeFormat(LangText(4304), {index + 1, lessons->Count()})}));
     } catch (const std::exception&) {
         clear();
     }

@@ -13,7 +13,7 @@
 #include "core/setups/exsetups.h"
 #include "core/users.h"
 #include "core/userstore.h"
-#include "courses/coursestubs.h"
+#include "courses/tutorlesson.h"
 #include "exercises/kernel.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/view.h"

@@ -9,7 +9,7 @@
 #include "core/runvalues.h"
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
-#include "courses/coursestubs.h"
+#include "courses/titlecache.h"
 #include "courses/songdb.h"
 #include "exercises/routing.h"
 #include "exercises/view.h"

@@ -10,7 +10,7 @@
 #include "core/results.h"
 #include "core/users.h"
 #include "core/userstore.h"
-#include "courses/coursestubs.h"
+#include "courses/tutor.h"
 #include "exercises/kernel.h"
 #include "exercises/selection.h"
 #include "users/cloudsync.h"
@@ -71,7 +71,7 @@ void tTalKernel::SaveExerciseResult(int n, bool course, bool temporary)
         if (users && users->IsCloudSyncActive() && course && m_cloudSync && m_cloudSync->MarkResults)
             header.Flags |= 1u;
         if (courseResult) {
-            tFileTutor& tutor = Tutor();
+            tTutor& tutor = Tutor();
             DataAxs::SetResultCourseTitle(header, tutor.Header.Title);
             header.CourseKey = tutor.Header.GetCourseKey();
             if (user)
@@ -79,8 +79,10 @@ void tTalKernel::SaveExerciseResult(int n, bool course, bool temporary)
                     header.Flags |= 2u;
             DataAxs::SetResultLessonTitle(header, lesson->Name);
             int group = -1;
-            int index = -1;
-            if (tutor.ResolveLessonPosition(n, group, index)) {
+            int index = 0;
+            if (tCXCourseState* state = UserCourseState(user))
+                tutor.ResolveLessonPosition(*state, n, group, index);
+            if (group >= 0) {
                 header.LessonNumber = Clamp16(index + 1);
                 header.LessonGroup = static_cast<std::int16_t>(group);
             } else {

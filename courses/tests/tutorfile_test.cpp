@@ -9,6 +9,8 @@
 #include "core/setups/exsetups.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
+#include "core/users.h"
+#include "courses/tutor.h"
 #include "courses/tests/course_fixtures.h"
 #include "courses/tests/song_fixtures.h"
 #include "music/tonedata.h"
@@ -456,15 +458,17 @@ TEST(TutorFile, TheEnginesCourseReadsARealFile)
     tFileTutor tutor;
     ASSERT_TRUE(tutor.LoadFromFile(path));
     EXPECT_EQ(tutor.Header.Title, "Golden");
-    EXPECT_EQ(tutor.FileName, path);
-    EXPECT_EQ(tutor.Grouping, 1);
-    ASSERT_EQ(tutor.Groups.size(), 2u);
-    EXPECT_EQ(tutor.Groups[0].Name, "Triads");
-    EXPECT_EQ(tutor.Groups[0].Area, 1);
+    EXPECT_EQ(tutor.GetFileName(), path);
+    EXPECT_EQ(tutor.GetGrouping(), 1);
+    ASSERT_EQ(tutor.GetGroupList(1).Count(), 1);
+    EXPECT_EQ(tutor.GetGroupList(1).GetGroup(0)->Name, "Triads");
     EXPECT_TRUE(tutor.AreaHasLessons(4));
-    ASSERT_NE(tutor.GetCurrentLesson(1), nullptr);
-    EXPECT_EQ(tutor.GetCurrentLesson(1)->Name, "Major and minor");
-    EXPECT_FALSE(tutor.HasOwnDefinitions);
+    tUserInfo user(3);
+    user.CurrentMode.SelectState(0, 0);
+    ASSERT_NE(tutor.GetCurrentLesson(&user, 1), nullptr);
+    EXPECT_EQ(tutor.GetCurrentLesson(&user, 1)->Name, "Major and minor");
+    EXPECT_EQ(tutor.GetCurrentLesson(nullptr, 1), nullptr);
+    EXPECT_FALSE(tutor.HasOwnDefinitions());
 
     WriteText(folder.Path("bad.tut"), "no course");
     EXPECT_FALSE(tutor.LoadFromFile(folder.Path("bad.tut")));

@@ -151,21 +151,7 @@ class CourseModeTest : public SetupsTest {
 protected:
     void PrepareCourse(std::uint8_t grouping, std::initializer_list<int> areas)
     {
-        Tutor().PreparedFile = dir + "course.tut";
-        std::vector<int> list(areas);
-        Tutor().Prepare = [grouping, list](tFileTutor& tutor) {
-            tutor.Grouping = grouping;
-            for (int area : list) {
-                tTutorGroup group;
-                group.Name = "G";
-                group.Area = static_cast<std::uint8_t>(area);
-                auto lesson = std::make_unique<tTutorLesson>();
-                lesson->Name = "L";
-                lesson->Exercise = static_cast<std::uint8_t>(area);
-                group.Lessons.push_back(std::move(lesson));
-                tutor.Groups.push_back(std::move(group));
-            }
-        };
+        WriteCourse("course.tut", grouping, areas);
         ChooseCourse("course.tut");
     }
 };
@@ -297,9 +283,9 @@ TEST_F(CloseTest, AnOpenCourseEditorThatStaysOpenKeepsTheProgram)
 {
     kernel->TeacherFormsCreated = true;
     kernel->CourseEditorOpen = true;
-    TutorDialogs::SetCloseCourseEditorAnswer(false);
+    tutorWindows.closeEditor = false;
     EXPECT_FALSE(kernel->ConfirmProgramClose());
-    TutorDialogs::SetCloseCourseEditorAnswer(true);
+    tutorWindows.closeEditor = true;
     EXPECT_TRUE(kernel->ConfirmProgramClose());
 }
 
@@ -310,28 +296,25 @@ namespace {
 TEST_F(CourseModeTest, AnUnreadableCourseIsShownAndTheStandardCourseTakesOver)
 {
     SetLangText(5014, "Course not loaded:");
-    PrepareCourse(1, {6});
-    // The chosen course exists but cannot be read; the standard one can.
+    // The chosen course exists but cannot be read; the standard one of the
+    // language's base name can, and brings its own chords.
+    kernel->LanguageName = "Deutsch_AT";
+    WriteCourse("Common/Stdtut_Deutsch.tut", 1, {1, 6}, true);
     const std::string chosen = dir + "chosen.tut";
     ChooseCourse("chosen.tut");
-    TutorAxs::SetStandardCourse(dir + "course.tut");
-    tToneDataV6 courseTones;
-    auto prepare = Tutor().Prepare;
-    Tutor().Prepare = [prepare, &courseTones](tFileTutor& tutor) {
-        prepare(tutor);
-        tutor.HasOwnDefinitions = true;
-        tutor.Definitions = &courseTones;
-    };
     kernel->SetCourseMode(true);
     EXPECT_TRUE(kernel->CourseMode);
     ASSERT_EQ(harness.host.boxes.size(), 1u);
     EXPECT_EQ(harness.host.boxes[0].message, "Course not loaded:");
     EXPECT_EQ(harness.host.boxes[0].details, chosen);
     EXPECT_EQ(user->CurrentMode.IndexOfCurrent(), 0);
+    EXPECT_EQ(Tutor().GetFileName(), "$$COMMON$$/Stdtut_Deutsch.tut");
     EXPECT_TRUE(CourseToneDataActive);
+    EXPECT_EQ(ToneData()->GetList(3)->Definition(28).name, "Mine");
     // Leaving gives the user's definitions back.
     kernel->SetCourseMode(false);
     EXPECT_FALSE(CourseToneDataActive);
+    EXPECT_NE(ToneData()->GetList(3)->Definition(28).name, "Mine");
 }
 
 TEST_F(SetupsTest, SavingTheOwnSetupUnderANameLeavesTheOwnObjectAlone)

@@ -11,7 +11,7 @@
 #include "core/globaltexts.h"
 #include "core/setups/exsetups.h"
 #include "core/streams.h"
-#include "courses/coursestubs.h"
+#include "courses/tutorlesson.h"
 #include "exercises/exwinstate.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/tests/harness.h"

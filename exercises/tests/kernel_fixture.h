@@ -17,15 +17,19 @@
 
 #include "core/datafolder.h"
 #include "core/results.h"
+#include "core/setups/exsetups.h"
 #include "core/setups/usersetup.h"
 #include "core/users.h"
 #include "core/userstore.h"
-#include "courses/coursestubs.h"
 #include "courses/songdb.h"
+#include "courses/titlecache.h"
+#include "courses/tutor.h"
+#include "courses/tutorwindows.h"
 #include "exercises/kernel.h"
 #include "exercises/selection.h"
 #include "exercises/selectionview.h"
 #include "exercises/tests/harness.h"
+#include "music/tonedata.h"
 #include "music/voicelists.h"
 #include "platform/tests/temp_folder.h"
 #include "users/cloudsync.h"
@@ -150,6 +154,9 @@ protected:
         std::filesystem::create_directories(dir + "Data/Users");
         DataAxs::tFolders folders = DataAxs::Folders();
         folders.SharedDataDir = dir;
+        folders.CommonDir = dir + "Common/";
+        folders.LanguageDir = dir + "Language/";
+        std::filesystem::create_directories(folders.CommonDir);
         m_folders = std::make_unique<DataAxs::ScopedFolders>(folders);
         DataAxs::InstallUserExerciseSetups();
         store = std::make_unique<tUserFileListV61>(dir + "Data/");
@@ -172,9 +179,8 @@ protected:
         view.Label_LessonInfo2 = &lessonInfo2;
         ExerciseViews::SetSelectionView(&view);
         Tutor().Clear();
-        TutorDialogs::SetIntroAnswer(nullptr);
-        TutorDialogs::SetEndOfLessonAnswer(nullptr);
-        TutorAxs::SetStandardCourse("");
+        Tutor().OwnDefinitions.reset();
+        TutorDialogs::SetWindows(&tutorWindows);
         ResultFileList().Clear();
         ResultFileList().UserId = -1;
     }
@@ -183,9 +189,8 @@ protected:
         kernel.reset();
         ExerciseViews::SetSelectionView(nullptr);
         Tutor().Clear();
-        Tutor().PreparedFile.clear();
-        Tutor().Prepare = nullptr;
-        TutorDialogs::SetIntroAnswer(nullptr);
+        Tutor().OwnDefinitions.reset();
+        TutorDialogs::SetWindows(nullptr);
         SetUserFileList(nullptr);
         store.reset();
         m_folders.reset();
@@ -210,11 +215,11 @@ protected:
         harness.host.boxes.clear();   // the start-up's settings-store notice
     }
     // The user's own-choice course, a file of the scratch folder (made
-    // unless it is to be missing).
+    // empty when missing, unless it is to be missing).
     void ChooseCourse(const std::string& name, bool exists = true)
     {
         const std::string file = dir + name;
-        if (exists)
+        if (exists && !std::filesystem::exists(file))
             if (std::FILE* made = std::fopen(file.c_str(), "wb"))
                 std::fclose(made);
         user->CurrentMode.SetCourseFileOf(file, 3, 0);
@@ -229,6 +234,51 @@ protected:
         Ex(n).AnsweredCount = answered;
         Ex(n).ScoreSum = scoreSum;
     }
+
+    // Writes a course file of the scratch folder: one group of one lesson
+    // (named "L<area>") per area in areas, by area or as a lesson plan; with
+    // own definitions (custom chord 28 "Mine", which a chord lesson selects)
+    // when asked.
+    void WriteCourse(const std::string& name, std::uint8_t grouping, std::initializer_list<int> areas,
+                     bool ownDefinitions = false)
+    {
+        tFileTutor course;
+        course.Header.Title = "Course";
+        course.SetGrouping(grouping);
+        for (int area : areas) {
+            tTutorGroupList& list = course.GetGroupList(grouping == 2 ? 0 : area);
+            if (grouping != 2 || list.Count() == 0)
+                list.Add(std::make_unique<tLessonGroup>("Group " + std::to_string(area), list.Count(),
+                                                        static_cast<std::uint8_t>(grouping == 2 ? 0 : area)));
+            auto lesson = std::make_unique<tTutorLesson>(area, list.Count() - 1);
+            lesson->Name = "L" + std::to_string(area);
+            lesson->RequiredCount = 10;
+            if (tChordExSetupV6* chord = DataAxs::AsChordExSetup(lesson->Setup.get()); chord && ownDefinitions) {
+                chord->ItemList = {28};
+                chord->Select(28, true);
+            }
+            ASSERT_TRUE(course.AddLesson(lesson));
+        }
+        tToneDataV6 definitions;
+        if (ownDefinitions) {
+            tChordDefinition custom;
+            custom.name = "Mine";
+            custom.chord.count = 3;
+            (void)definitions.GetList(3)->SetDefinition(28, custom);
+        }
+        ASSERT_TRUE(course.SaveToFile(dir + name, definitions));
+    }
+
+    // The course windows as the test scripts them.
+    class ScriptedTutorWindows final : public ITutorWindows {
+    public:
+        bool ShowIntro() override { return intro ? intro() : true; }
+        bool ShowEndOfLesson(int, int) override { return endOfLesson ? endOfLesson() : false; }
+        bool CloseCourseEditor() override { return closeEditor; }
+        std::function<bool()> intro;
+        std::function<bool()> endOfLesson;
+        bool closeEditor = true;
+    };
 
     class RecordingCloud final : public tCloudSync {
     public:
@@ -251,6 +301,7 @@ protected:
     FakeControl menuDialog{"menu", true};
     FakeHintLabel exerciseName, replayLimit, timeToAnswer, lessonInfo1, lessonInfo2;
     RecordingCloud* cloud = nullptr;
+    ScriptedTutorWindows tutorWindows;
     std::unique_ptr<tTalKernel> kernel;
 };
 

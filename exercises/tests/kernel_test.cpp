@@ -8,7 +8,7 @@
 #include "audio/midiin.h"
 #include "audio/midiout.h"
 #include "core/resultfilters.h"
-#include "courses/coursestubs.h"
+#include "courses/titlecache.h"
 #include "courses/songdb.h"
 #include "exercises/exbases.h"
 #include "exercises/tests/harness.h"

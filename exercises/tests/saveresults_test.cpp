@@ -28,22 +28,19 @@ protected:
         Tutor().Header.Title = "Ear basics";
         Tutor().Header.CourseID = 0x55667788u;   // the key: creation time in tenths above, ID below
         Tutor().Header.CreationTime = 0x11223344 / 864000.0;
-        Tutor().FileName = "ear.tut";
-        tTutorGroup group;
-        group.Name = "Intervals";
-        group.Area = static_cast<std::uint8_t>(n);
+        Tutor().SetFileName("ear.tut");
+        Tutor().SetGrouping(1);
+        tLessonGroup& group = Tutor().GetGroupList(n).Add(std::make_unique<tLessonGroup>("Intervals", 0, static_cast<std::uint8_t>(n)));
         for (int i = 0; i < 3; ++i) {
-            auto lesson = std::make_unique<tTutorLesson>();
+            auto lesson = std::make_unique<tTutorLesson>(n, 0);
             lesson->Name = "Seconds " + std::to_string(i + 1);
-            lesson->Exercise = static_cast<std::uint8_t>(n);
             lesson->RequiredCount = 20;
             lesson->PassScore = 80;
             lesson->GradingScale = 5;
-            group.Lessons.push_back(std::move(lesson));
+            (void)group.AddLesson(std::move(lesson));
         }
-        Tutor().Groups.push_back(std::move(group));
-        Tutor().Position[static_cast<std::size_t>(n)] = {0, 1};
-        Ex(n).SetTutorLesson(Tutor().Groups.back().Lessons[1].get(), false);
+        user->CurrentMode.CurrentOrFirst()->Progress[static_cast<std::size_t>(n)] = {0, 1};
+        Ex(n).SetTutorLesson(group.GetLesson(1), false);
     }
     tResultPtr LastStored() const { return ResultFileList().GetResult(ResultFileList().Count() - 1); }
 

@@ -259,22 +259,20 @@ protected:
     void SetUp() override
     {
         SelectionTest::SetUp();
-        Tutor().PreparedFile = dir + "course.tut";
-        Tutor().Prepare = [](tFileTutor& tutor) {
-            tutor.Header.Title = "Course";
-            tutor.Header.CourseID = 77;
-            for (int area : {3, 5}) {
-                tTutorGroup group;
-                group.Name = "Group " + std::to_string(area);
-                group.Area = static_cast<std::uint8_t>(area);
-                auto lesson = std::make_unique<tTutorLesson>();
-                lesson->Name = "Lesson " + std::to_string(area);
-                lesson->Exercise = 5;
-                lesson->RequiredCount = 10;
-                group.Lessons.push_back(std::move(lesson));
-                tutor.Groups.push_back(std::move(group));
-            }
-        };
+        // A lesson plan: group 1 holds a lesson of exercise 5 and so does group 2.
+        tFileTutor course;
+        course.Header.Title = "Course";
+        course.SetGrouping(2);   // an empty plan starts with one group
+        course.GetGroupList(0).GetGroup(0)->Name = "Group 3";
+        course.GetGroupList(0).Add(std::make_unique<tLessonGroup>("Group 5", 1, 0));
+        for (int g = 0; g < 2; ++g) {
+            auto lesson = std::make_unique<tTutorLesson>(5, g);
+            lesson->Name = "Lesson " + std::to_string(3 + 2 * g);
+            lesson->RequiredCount = 10;
+            ASSERT_TRUE(course.AddLesson(lesson));
+        }
+        tToneDataV6 definitions;
+        ASSERT_TRUE(course.SaveToFile(dir + "course.tut", definitions));
         ChooseCourse("course.tut");
         user->CurrentMode.SetupType = ceCourse;
         GoTo(0);
@@ -285,11 +283,11 @@ TEST_F(SelectionCourseTest, ALessonOfAnotherExerciseMovesTheSelectionOnce)
 {
     bool busyDuringIntro = false;
     int currentDuringIntro = -1;
-    TutorDialogs::SetIntroAnswer([&] {
+    tutorWindows.intro = [&] {
         busyDuringIntro = kernel->IsBusy();
         currentDuringIntro = kernel->CurrentExerciseNumber();
         return true;
-    });
+    };
     kernel->SelectExercise(3, true, true);
     EXPECT_TRUE(kernel->CourseMode);
     EXPECT_EQ(kernel->CurrentExerciseNumber(), 5);
@@ -306,7 +304,7 @@ TEST_F(SelectionCourseTest, ALessonOfAnotherExerciseMovesTheSelectionOnce)
 
 TEST_F(SelectionCourseTest, ACancelledIntroductionEndsOnTheHomeScreen)
 {
-    TutorDialogs::SetIntroAnswer([] { return false; });
+    tutorWindows.intro = [] { return false; };
     kernel->SelectExercise(3, true, true);
     EXPECT_EQ(kernel->CurrentExerciseNumber(), 0);
     EXPECT_FALSE(kernel->CourseMode);
@@ -330,7 +328,7 @@ TEST_F(SelectionCourseTest, LessonInformationNamesTheLessonItsCountsAndItsPlace)
     SetLangText(4308, "Group %d: %s");
     kernel->SelectExercise(5, true, true);
     ASSERT_EQ(kernel->CurrentExerciseNumber(), 5);
-    Tutor().Position[5] = {0, 0};
+    user->CurrentMode.CurrentOrFirst()->Progress[0] = {1, 0};
     Ex(5).LessonRequiredCount = 10;
     Ex(5).LessonExtraCount = 0;
     kernel->UpdateLessonInfo();
