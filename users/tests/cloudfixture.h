@@ -17,9 +17,11 @@
 #include "platform/messages.h"
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
+#include "core/tests/user_fixtures.h"
 #include "users/asynchttp.h"
 #include "users/cloudapi.h"
 #include "users/tests/fakecloud.h"
+#include "users/tests/fakecloudstate.h"
 #include "users/webconnector.h"
 
 // Drains the queue until the condition holds; a test may act on each round
@@ -104,3 +106,41 @@ inline std::string ErrorReply(const std::string& code)
 {
     return "<reply status=\"error\" code=\"" + code + "\" message=\"m\"/>";
 }
+
+// The service with its state, and a user store in a scratch data folder whose
+// current user is the cloud teacher "teach" of the service's account.
+class CloudStoreTest : public CloudServiceTest {
+protected:
+    CloudStoreTest()
+    {
+        store.Services = &services;
+        service.SetHandler(cloud.Handler());
+        teacher = AddCloud("teach", "Tina", 2);
+        store.SetCurrentUser(teacher);
+    }
+
+    tUserInfo* AddCloud(const std::string& cloudName, const std::string& first, std::uint8_t access = 1,
+                        const std::string& account = "school")
+    {
+        auto made = tUserInfo::CreateWithDetails(true);
+        made->firstname = first;
+        made->access = access;
+        made->SetCloudAccount(account);
+        made->SetCloudUsername(cloudName);
+        made->SetCloudPassword("pw");
+        made->SetOption(uoEnableCloudSync, true);
+        tUserInfo* user = store.AddUser(std::move(made));
+        EXPECT_TRUE(store.SaveUser(*user));
+        return user;
+    }
+
+    FakeCloud::tCloudState cloud;
+    ScratchDataFolder folder;
+    FakeStoreServices services;
+    Passwords::ScopedIterations fast{20};
+    tUserFileListV61 store{folder.data};
+    ScopedUserFileList scoped{store};
+    RecordingSleeper sleeper;
+    ScopedSleeper sleeping{sleeper};
+    tUserInfo* teacher = nullptr;
+};
