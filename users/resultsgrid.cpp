@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/datelocale.h"
+#include "core/resultfilters.h"
+#include "core/users.h"
 #include "core/globaltexts.h"
 #include "core/settingsaccess.h"
 #include "platform/format.h"
@@ -109,6 +111,22 @@ std::vector<int> BuildColumns(const tResultMemoryList& results, int exerciseFilt
     for (std::size_t i = 0; i < captions.size() && kinds.size() < kMaxColumns; ++i)
         kinds.push_back(kFirstItemKind + static_cast<int>(i));
     return kinds;
+}
+
+int CollectResults(tResultFileList& files, tResultFilterList& filtered, const tUserInfo* selected,
+                   const tUserInfo* current, int exerciseFilter, tTemporarlyResults& running)
+{
+    const std::int32_t id = selected ? selected->userID : -1;
+    if (files.UserId != id || id < 0)
+        (void)files.LoadUser(id);
+    filtered.AddFiltered(files);
+    if (selected && current && selected->userID == current->userID && exerciseFilter >= 1 &&
+        exerciseFilter <= kExerciseCount) {
+        const tResultInfo* now = running.GetResult(exerciseFilter);
+        if (now && now->Header.Asked >= 1)
+            filtered.AddResult(std::make_shared<tResultInfo>(*now));
+    }
+    return std::max(filtered.Count(), 1);
 }
 
 int ColumnWidth(int kind, const tResultColumnTable& table)

@@ -15,6 +15,8 @@
 #include "core/results.h"
 
 class tResultMemoryList;
+class tResultFilterList;
+class tUserInfo;
 
 namespace UserRslt {
 
@@ -60,6 +62,13 @@ struct tColumnChecks {
 void ApplyColumnChecks(const tColumnChecks& checks, tResultColumnTable& table);
 // Resizing one detail column resizes them all; base widths go into the table.
 void StoreColumnWidths(const std::vector<int>& kinds, const std::vector<int>& widths, tResultColumnTable& table);
+
+// RefreshResults' list: the selected user's results file (loaded unless
+// files already holds it; no user: none), filtered, and for the current
+// user the running result of the one filtered exercise when it has a
+// question. Returns the rows the grid shows (at least one).
+int CollectResults(tResultFileList& files, tResultFilterList& filtered, const tUserInfo* selected,
+                   const tUserInfo* current, int exerciseFilter, tTemporarlyResults& running);
 
 // ---- cells ----
 

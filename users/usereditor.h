@@ -174,6 +174,7 @@ public:
     // showing are ignored.
     void Begin(tUserInfo& user, const tUserInfo* current);
     tUserInfo& Edited() { return m_edited; }
+    const tUserInfo& Edited() const { return m_edited; }
     bool Approved() const { return m_approved; }
     void SetApproved(bool approved) { m_approved = approved; }
     bool Busy() const { return m_busy; }

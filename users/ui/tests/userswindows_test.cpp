@@ -1,0 +1,230 @@
+// The user windows offscreen: what a fault would show in a property or a pixel.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/classes.h"
+#include "core/commonoptions.h"
+#include "core/results.h"
+#include "core/tests/user_fixtures.h"
+#include "core/userlists.h"
+#include "instruments/ui/tests/offscreen_app.h"
+#include "platform/langtexts.h"
+#include "users/ui/deletedialog.h"
+#include "users/ui/logindialog.h"
+#include "users/ui/resultsgrid.h"
+#include "users/ui/scorebar.h"
+#include "users/ui/usereditor.h"
+
+namespace {
+
+class UsersWindowsTest : public UserStoreFixture {
+protected:
+    tUserInfo* Add(const std::string& name, std::uint8_t level, const std::string& password = {})
+    {
+        auto user = tUserInfo::CreateWithDetails(true);
+        user->username = name;
+        user->firstname = name;
+        user->lastname = "Lee";
+        user->access = level;
+        if (!password.empty())
+            user->SetPassword(password);
+        tUserInfo* listed = store.AddUser(std::move(user));
+        EXPECT_TRUE(listed->Save());
+        return listed;
+    }
+    LangTexts::ScopedLangTexts texts;
+};
+
+TEST_F(UsersWindowsTest, LoginHidesThePasswordRowForAUserWithoutOne)
+{
+    CommonSettingsRec = {};
+    Add("anna", 1, "pw");
+    Add("ben", 1);
+    Login::tUserLoginDialog dialog;
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>("Edit_Username");
+    auto* password = dialog.findChild<QLineEdit*>("Edit_Password");
+    ASSERT_TRUE(name && password);
+    name->clear();
+    QTest::keyClicks(name, "anna");
+    EXPECT_TRUE(password->isVisible());
+    QTest::keyClicks(password, "x");
+    name->clear();
+    QTest::keyClicks(name, "ben");
+    EXPECT_FALSE(password->isVisible());
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_FALSE(dialog.findChild<QProgressBar*>("ProgressBar_Login")->isVisible());
+    dialog.hide();
+}
+
+class SilentConnector : public UserEditor::IEditorConnector {
+public:
+    int gets = 0;
+    void SetCredentials(const std::string&, const std::string&, const std::string&) override {}
+    void GetUser(const std::string&) override { ++gets; }
+    void EditUser(const std::string&) override {}
+    void CheckAccount() override {}
+    void CancelAll() override {}
+    void ShowLoginProblem(bool) override {}
+    void ShowCloudError(int, tWebConnectResult) override {}
+};
+
+TEST_F(UsersWindowsTest, EditorIsLockedWhileBusyAndShowsMixedRightsGreyed)
+{
+    tUserInfo* self = Add("ANNA", 1, "pw");
+    self->ProfileKind = 1;
+    store.SetCurrentUser(self);
+    SilentConnector connector;
+    UserEditor::tAddUserForm form(&connector);
+    form.PrepareEdit(*self, false);
+    form.show();
+    auto* ok = form.findChild<QPushButton*>("Button_AddOk");
+    auto* pages = form.findChild<QTabWidget*>("PageControl1");
+    auto* progress = form.findChild<QProgressBar*>("ProgressBar");
+    auto* password = form.findChild<QLineEdit*>("Edit_Password");
+    ASSERT_TRUE(ok && pages && progress && password);
+    EXPECT_TRUE(ok->isEnabled());
+    // The stored hash never reaches the window.
+    EXPECT_EQ(password->text().toStdString().find("pbkdf2"), std::string::npos);
+    EXPECT_FALSE(password->text().isEmpty());
+
+    form.Cloud().StartCloudCheck(true, "school", "anna", "pw");
+    EXPECT_EQ(connector.gets, 1);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(pages->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+    form.Cloud().StartCloudCheck(false, "", "", "");
+    EXPECT_TRUE(ok->isEnabled());
+
+    form.PrepareStudentRights("Anna, Ben", {2, 0});
+    auto* chords = form.findChild<QCheckBox*>("CheckBox_AllowEditChords");
+    EXPECT_EQ(chords->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(pages->isTabVisible(0));
+    EXPECT_EQ(form.StudentRights(), (std::array<std::uint8_t, 2>{2, 0}));
+    chords->click();
+    EXPECT_NE(form.StudentRights()[0], 2);
+    form.hide();
+}
+
+TEST(ScoreBarPixels, FillColourByMarksAndNothingInANarrowCell)
+{
+    struct Case {
+        int correct;
+        QRgb colour;
+    };
+    const Case cases[] = {{80, qRgb(0x37, 0xD5, 0x4A)}, {49, qRgb(0xFF, 0, 0)}, {60, qRgb(0xFD, 0x79, 0x0C)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.correct);
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        UserRslt::DrawScoreBar(painter, {c.correct, 100, 80, 50, true, true}, QRect(0, 0, 200, 20), false);
+        painter.end();
+        EXPECT_EQ(image.pixel(54, 10), c.colour);
+    }
+    QImage narrow(79, 20, QImage::Format_RGB32);
+    narrow.fill(Qt::white);
+    QPainter painter(&narrow);
+    UserRslt::DrawScoreBar(painter, {1, 1, 80, 50, false, true}, QRect(0, 0, 32, 20), false);
+    painter.end();
+    EXPECT_EQ(narrow.pixel(10, 10), qRgb(255, 255, 255));
+}
+
+TEST_F(UsersWindowsTest, GridPaintsTheTotalBarAndMarksADamagedRow)
+{
+    tUserInfo* self = Add("ANNA", 1);
+    store.SetCurrentUser(self);
+    tResultInfo r;
+    DataAxs::SetResultUserId(r.Header, self->userID);
+    r.Header.ExerciseType = 2;
+    r.Header.StartTime = 46000.4;
+    r.Header.Score = 9;
+    r.Header.Asked = 10;
+    r.Header.UpgradeLevel = 80;
+    r.Header.DowngradeLevel = 50;
+    ASSERT_TRUE(tResultFileList::AppendToFile(r));
+    DataAxs::ScopedResultFilterToday today(46002.0);
+    const tResultFilter kept = ResultFilter();
+    UserRslt::tUserResult grid;
+    grid.resize(1600, 200);
+    grid.Filtered().Filter().SetPeriod(5);
+    grid.RefreshResults(self, self, 2);
+    grid.show();
+    QTableView* table = grid.Grid();
+    ASSERT_EQ(grid.Filtered().Count(), 1);
+    int totalColumn = -1;
+    for (int c = 0; c < grid.Model().columnCount(); ++c)
+        if (grid.Model().Kind(c) == 7)
+            totalColumn = c;
+    ASSERT_GE(totalColumn, 0);
+    const QRect cell = table->visualRect(grid.Model().index(0, totalColumn));
+    const QImage shot = table->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixel(cell.left() + 55, cell.center().y()), qRgb(0x37, 0xD5, 0x4A));
+    EXPECT_EQ(grid.Model().data(grid.Model().index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+
+    grid.Filtered().GetResult(0)->CheckState = 0;
+    EXPECT_EQ(grid.Model().data(grid.Model().index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    grid.hide();
+    ResultFilter() = kept;
+}
+
+class OverviewStandIn : public DelResult::IDeleteHost {
+public:
+    tUserFilteredList list;
+    bool TeacherFormsCreated() const override { return true; }
+    bool OverviewVisible() const override { return true; }
+    int OverviewListedRows() const override { return 2; }
+    int SelectionTop() const override { return 1; }
+    int SelectionBottom() const override { return 2; }
+    tUserFilteredList* UserFilteredList() override { return &list; }
+    std::string DeleteActionCaption() const override { return "Delete results"; }
+    std::string AllUsersCaption() const override { return "All users"; }
+    bool DeleteResultsBefore(const std::vector<std::string>&, bool, double) override { return false; }
+};
+
+TEST_F(UsersWindowsTest, DeleteDialogFromTheMainWindowIsShorterWithTheDateGroupOnly)
+{
+    tUserInfo* teacher = Add("T", 2);
+    Add("S", 1);
+    store.SetCurrentUser(teacher);
+    tClassList classes(folder.data);
+    SetClassList(&classes);
+    OverviewStandIn overview;
+    DelResult::tDeleteDialogForm dialog(overview);
+    dialog.Prepare(teacher, nullptr, true);
+    dialog.show();
+    const int full = dialog.height();
+    auto* deleteFor = dialog.findChild<QGroupBox*>("GroupBox_DeleteFor");
+    auto* date = dialog.findChild<QGroupBox*>("GroupBox_Date");
+    EXPECT_TRUE(deleteFor->isVisible());
+    EXPECT_TRUE(dialog.findChild<QWidget*>("RadioButton_SelectedUsers")->isVisible());
+    EXPECT_GT(date->y(), deleteFor->geometry().bottom());
+
+    dialog.Prepare(teacher, nullptr, false);
+    EXPECT_FALSE(deleteFor->isVisible());
+    EXPECT_LT(dialog.height(), full);
+    EXPECT_EQ(date->y(), deleteFor->y());
+    auto* close = dialog.findChild<QPushButton*>("Button_Close");
+    EXPECT_LE(close->geometry().bottom(), dialog.height());
+    EXPECT_GT(close->y(), date->geometry().bottom());
+    dialog.hide();
+    SetClassList(nullptr);
+}
+
+}  // namespace
