@@ -477,6 +477,7 @@ std::uint8_t tMusicXMLImporter::ImportMusicXmlFile(const std::string& fileName, 
             voiceList.Insert(0, chords);
             voiceList.Insert(1, chords->ReleaseHarmonyVoice());
             chords->SetLayoutOn(true);
+            chords->MergeRests();
             chords->RebuildChords();
             HasChords = true;
         }

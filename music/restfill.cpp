@@ -166,6 +166,52 @@ void tCXStaffVoice::AbsorbFollowingRests()
     SetLayoutOn(true);
 }
 
+namespace {
+
+bool JoinsRun(const tCXNoteEx& note) { return note.Rest && note.Modifier <= 1; }
+
+}  // namespace
+
+void tCXStaffVoice::MergeRests()
+{
+    tLayoutSuspender suspend(*this);
+    ComputeStartTicks();
+    ComputeBarNumbers();
+    for (int first = 0; first < Count(); ++first) {
+        if (!JoinsRun(*GetNote(first)))
+            continue;
+        const int bar = GetNote(first)->BarNumber;
+        int last = first;
+        int sum = GetNote(first)->GetTableDurationTicks();
+        while (last + 1 < Count() && JoinsRun(*GetNote(last + 1)) && GetNote(last + 1)->BarNumber == bar)
+            sum += GetNote(++last)->GetTableDurationTicks();
+        if (last == first)
+            continue;
+        int value = 0;
+        int modifier = 0;
+        if (NoteDef::FindNoteValueForTicks(sum, value, modifier) && modifier <= 1) {
+            tCXNoteEx* head = GetNote(first);
+            head->SetNoteValue(value, modifier, true);
+            head->SetDurationTicks(-1);
+            for (int i = last; i > first; --i)
+                DeleteNote(i);
+            continue;
+        }
+        int unfilled = 0;
+        const std::vector<RestFill::tRestValue> plan = RestFill::PlanRests(m_timeSignature, sum, unfilled);
+        if (unfilled != 0 || static_cast<int>(plan.size()) >= last - first + 1)
+            first = last;   // refilling would not shorten the run, or would move later notes
+        else {
+            const std::uint16_t flags = GetNote(first)->FlagWord;
+            for (int i = last; i >= first; --i)
+                DeleteNote(i);
+            int at = first;
+            (void)FillWithRests(at, sum, false, flags);
+            first = at - 1;
+        }
+    }
+}
+
 void tCXStaffVoice::SplitLongNotes()
 {
     if (!HasTimeSignature())

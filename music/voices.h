@@ -144,6 +144,10 @@ public:
     // Moves the music that starts at tick into the next bar.
     void SplitAtTick(int tick);
     void AbsorbFollowingRests();
+    // Joins each run of rests within a bar into one rest of the value that
+    // fills it; a run no single value fills is refilled along the beat
+    // groups. Tuplet rests end a run; every later start tick stays.
+    void MergeRests();
     void SplitLongNotes();
     void Transpose(int semitones);
 

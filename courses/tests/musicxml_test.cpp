@@ -408,15 +408,17 @@ TEST(MusicXml, PartsAndChordSymbols)
     EXPECT_EQ(r.list->System().Item(1)->Clef, kClefBass);
     EXPECT_EQ(r.list->GetVoice(2)->Name, "Up (P1)");
     const tCXStaffVoice& chords = *r.list->GetVoice(0);
-    ASSERT_GE(chords.Count(), 4);
+    ASSERT_GE(chords.Count(), 3);
+    // The two quarter slots before beat 3 are merged into one filler rest.
     EXPECT_TRUE(chords.Item(0)->Rest && chords.Item(0)->GetFlag(kNoteFlagFillerRest));
-    EXPECT_TRUE(chords.Item(1)->Rest && chords.Item(1)->GetFlag(kNoteFlagFillerRest));
-    EXPECT_EQ(chords.Item(2)->ChordQuality, cqMi7b5);
-    EXPECT_EQ(chords.Item(2)->GetPitch(), 63);
-    EXPECT_EQ(chords.Item(2)->SpellingAccidental().GetType(), atFlat);
+    EXPECT_EQ(chords.Item(0)->GetTableDurationTicks(), 1680);
+    EXPECT_EQ(chords.Item(1)->ChordQuality, cqMi7b5);
+    EXPECT_EQ(chords.Item(1)->GetPitch(), 63);
+    EXPECT_EQ(chords.Item(1)->StartTicks, 1680);
+    EXPECT_EQ(chords.Item(1)->SpellingAccidental().GetType(), atFlat);
     // "Add" is not "add": the degree is ignored and the dominant stays.
     int found = -1;
-    for (int i = 3; i < chords.Count(); ++i)
+    for (int i = 2; i < chords.Count(); ++i)
         if (!chords.Item(i)->Rest)
             found = i;
     ASSERT_GE(found, 0);

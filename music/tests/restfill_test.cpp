@@ -200,6 +200,51 @@ TEST(RestFill, AbsorbingRestsMakesOneLongerNote)
     }
 }
 
+TEST(RestFill, MergingRestsJoinsRunsWithinABar)
+{
+    const NV dhr{5, 1, true};
+    const NV wr{6, 0, true};
+    const NV tr{3, 2, true};   // eighth-triplet rest
+    struct Case {
+        const char* name;
+        int preset;
+        std::vector<NV> before;
+        std::vector<NV> after;
+    };
+    const Case cases[] = {
+        {"two quarter rests", 4, {qr, qr, h}, {hr, h}},
+        {"a whole bar", 4, {qr, qr, qr, qr}, {wr}},
+        {"dotted half", 4, {qr, hr, q}, {dhr, q}},
+        {"runs end at the bar", 4, {h, qr, qr, qr, qr, h}, {h, hr, hr, h}},
+        {"notes break a run", 4, {qr, q, qr, q}, {qr, q, qr, q}},
+        {"six eighths: a dotted half", 4, {q, er, er, er, er, er, er}, {q, dhr}},
+        {"no single value: refilled along the beats", 4, {q, er, er, er, er, er, e}, {q, er, qr, qr, e}},
+        {"tuplet rests stay", 4, {tr, tr, tr, qr, h}, {tr, tr, tr, qr, h}},
+    };
+    for (const Case& c : cases) {
+        Song song(c.preset);
+        song.Build({});
+        {
+            tLayoutSuspender suspend(song.voice);
+            for (const NV& n : c.before)
+                song.Build({n});
+        }
+        song.voice.ComputeStartTicks();
+        std::vector<std::pair<int, int>> notes;   // (start, pitch) of the notes, which must not move
+        for (const tCXNoteEx* n : song.voice)
+            if (!n->Rest)
+                notes.emplace_back(n->StartTicks, n->GetPitch());
+        song.voice.MergeRests();
+        EXPECT_EQ(song.Values(), c.after) << c.name;
+        song.voice.ComputeStartTicks();
+        std::vector<std::pair<int, int>> moved;
+        for (const tCXNoteEx* n : song.voice)
+            if (!n->Rest)
+                moved.emplace_back(n->StartTicks, n->GetPitch());
+        EXPECT_EQ(moved, notes) << c.name;
+    }
+}
+
 TEST(RestFill, LongNotesAreCutToOneBeat)
 {
     struct Case {

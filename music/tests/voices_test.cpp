@@ -213,6 +213,7 @@ TEST(StaffVoice, BulkOperationsRunTheLayoutOnce)
         {"SplitLongNotes", [](tCXStaffVoice& v) { v.SplitLongNotes(); }},
         {"Transpose", [](tCXStaffVoice& v) { v.Transpose(2); }},
         {"AbsorbFollowingRests", [](tCXStaffVoice& v) { v.AbsorbFollowingRests(); }},
+        {"MergeRests", [](tCXStaffVoice& v) { v.MergeRests(); }},
         {"SplitAtTick", [](tCXStaffVoice& v) { v.SplitAtTick(3360); }},
         {"FillWithRests", [](tCXStaffVoice& v) { int i = 0; (void)v.FillWithRests(i, 3360, false, 0); }},
         {"Clear", [](tCXStaffVoice& v) { v.Clear(); }},
