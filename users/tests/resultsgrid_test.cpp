@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/globaltexts.h"
+#include "core/resultfilters.h"
+#include "core/tests/user_fixtures.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -194,6 +196,64 @@ TEST(ScoreBar, ColourAtTheMarksAndNoBarUnder30Pixels)
     EXPECT_TRUE(none.text.empty());
     EXPECT_EQ(none.frame.left, 3);
     EXPECT_EQ(BarColour(0, 0, 0), kBarGreen);
+}
+
+}  // namespace
+
+namespace {
+
+class CollectResultsTest : public UserStoreFixture {};
+
+TEST_F(CollectResultsTest, TheCurrentUsersRunningResultJoinsItsExercise)
+{
+    LangTexts::ScopedLangTexts texts;
+    DataAxs::ScopedResultFilterToday today(46002.0);
+    auto user = tUserInfo::CreateWithDetails(true);
+    user->username = "ANNA";
+    tUserInfo* anna = store.AddUser(std::move(user));
+    ASSERT_TRUE(anna->Save());
+    tResultInfo stored;
+    DataAxs::SetResultUserId(stored.Header, anna->userID);
+    stored.Header.ExerciseType = 2;
+    stored.Header.StartTime = 46001.5;
+    stored.Header.Asked = 4;
+    ASSERT_TRUE(tResultFileList::AppendToFile(stored));
+    tTemporarlyResults running;
+    running.GetResult(2)->Header.ExerciseType = 2;
+    running.GetResult(2)->Header.Asked = 3;
+
+    struct Case {
+        const char* name;
+        bool current;
+        int exercise;
+        int rows;
+    };
+    const Case cases[] = {
+        {"own, one exercise", true, 2, 2},
+        {"own, all exercises", true, 0, 1},
+        {"another user", false, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tResultFileList files;
+        tResultFilterList filtered(true);
+        filtered.Filter().SetPeriod(5);
+        filtered.Filter().ExerciseType = static_cast<std::uint8_t>(c.exercise);
+        tUserInfo other;
+        other.userID = 999;
+        EXPECT_EQ(UserRslt::CollectResults(files, filtered, anna, c.current ? anna : &other, c.exercise, running),
+                  c.rows);
+    }
+    // No user: no results, still one row.
+    tResultFileList files;
+    tResultFilterList filtered(true);
+    EXPECT_EQ(UserRslt::CollectResults(files, filtered, nullptr, nullptr, 2, running), 1);
+    EXPECT_EQ(filtered.Count(), 0);
+    // A running result without a question stays out.
+    running.GetResult(2)->Header.Asked = 0;
+    tResultFilterList again(true);
+    again.Filter().SetPeriod(5);
+    EXPECT_EQ(UserRslt::CollectResults(files, again, anna, anna, 2, running), 1);
 }
 
 }  // namespace

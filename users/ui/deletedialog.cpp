@@ -25,7 +25,7 @@ QString Text(int id)
 
 constexpr int kWidth = 338;
 constexpr int kMargin = 8;
-constexpr int kDeleteForHeight = 132;
+constexpr int kDeleteForHeight = 104;
 constexpr int kDateHeight = 96;
 constexpr int kButtonHeight = 26;
 
