@@ -18,7 +18,9 @@
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/tests/user_fixtures.h"
+#include "courses/tutorheader.h"
 #include "users/asynchttp.h"
+#include "users/cloudprogress.h"
 #include "users/cloudapi.h"
 #include "users/tests/fakecloud.h"
 #include "users/tests/fakecloudstate.h"
@@ -47,6 +49,22 @@ public:
     }
     void Wake() override {}
     bool timedOut = false;
+};
+
+// The windowless progress with a hook on every round of its modal wait.
+class ProbeProgress final : public tHeadlessProgress {
+public:
+    explicit ProbeProgress(std::function<void(ProbeProgress&)>& hook) : m_hook(hook) {}
+
+protected:
+    void OnWaiting() override
+    {
+        if (m_hook)
+            m_hook(*this);
+    }
+
+private:
+    std::function<void(ProbeProgress&)>& m_hook;
 };
 
 class CloudServiceTest : public ::testing::Test {
@@ -96,6 +114,24 @@ protected:
     DialogHelpers::ScopedDialogHost dialogs{host};
     TestPump pump;
 };
+
+// A course file with just its header: enough for the header reader and an upload.
+inline bool WriteCourseFile(const std::string& path, const std::string& title, std::uint32_t courseId = 7)
+{
+    tTutorHeaderV6 header;
+    header.Title = title;
+    header.Author = "Ida";
+    header.CourseID = courseId;
+    header.CreationTime = 45000.5;
+    header.InitAreaGroups(true);
+    tMemoryStream stream;
+    OSCommon::WriteLongwordValue(stream, OSCommon::ChunkId("CC61"));
+    std::int64_t position = 0;
+    OSCommon::BeginChunk(stream, position);
+    const int size = header.WriteChunk(stream);
+    (void)OSCommon::PatchChunkSize(stream, position, static_cast<std::uint32_t>(size));
+    return stream.SaveToFile(path);
+}
 
 inline std::string OkReply(const std::string& children = {}, const std::string& datetime = "77")
 {

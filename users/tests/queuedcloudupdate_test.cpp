@@ -12,22 +12,6 @@
 
 namespace {
 
-// The windowless progress with a hook on every round of its modal wait.
-class ProbeProgress final : public tHeadlessProgress {
-public:
-    explicit ProbeProgress(std::function<void(ProbeProgress&)>& hook) : m_hook(hook) {}
-
-protected:
-    void OnWaiting() override
-    {
-        if (m_hook)
-            m_hook(*this);
-    }
-
-private:
-    std::function<void(ProbeProgress&)>& m_hook;
-};
-
 class QueuedUpdateTest : public CloudStoreTest {
 protected:
     QueuedUpdateTest()
