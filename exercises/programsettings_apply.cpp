@@ -320,10 +320,12 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
         if (tCXProfiles* profiles = ProfilesUnit::Profiles()) {
             ApplyProfileSettings(rec, *profiles);
             profiles->SetTranspose(rec.Byte(1015) > 127 ? rec.Byte(1015) - 256 : rec.Byte(1015));
+            Targets().ApplyInstrumentProfiles();
         }
     } catch (const std::exception& e) {
         DialogHelpers::ShowInfoMessage("Error setting devices", e.what());
     }
+    Targets().ApplyTipButtonSetting();
 }
 
 bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)

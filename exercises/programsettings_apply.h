@@ -41,6 +41,10 @@ public:
         (void)database, (void)error;
         return true;
     }
+    // The piano and string-instrument profiles reach the on-screen instruments and menus.
+    virtual void ApplyInstrumentProfiles() {}
+    // The clap exercises show the tip button while its tip is enabled.
+    virtual void ApplyTipButtonSetting() {}
     // The user whose record is in use.
     virtual std::uint32_t CurrentUserId() const { return 1; }
     // The total practice time of the fourteen exercises today, in days.

@@ -4,9 +4,13 @@
 // goes in the client area, the rows of the mode buttons, the stand-alone
 // choose-course button, and the info board's text broken into lines.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
+
+// Settings byte: 1 plays the intro sound when the info board starts.
+inline constexpr std::size_t kPsIntroMusic = 2371;
 
 namespace HomeLayout {
 

@@ -20,6 +20,8 @@ public:
     // True once the normal form has prepared the configuration wizard.
     virtual bool WizardPrepared() const = 0;
     virtual void ApplyUserRights(int accessLevel) = 0;
+    // True once the user's rights created the teacher windows.
+    virtual bool TeacherFormsCreated() const = 0;
     virtual void SetSongDatabaseFileName(const std::string& path) = 0;
     virtual const std::string& SongDatabaseFileName() const = 0;
     virtual void SelectExercise(int number, bool applyUserSetup, bool activate) = 0;

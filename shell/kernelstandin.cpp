@@ -19,6 +19,7 @@ public:
             m_wizardPrepared = m_firstRun;   // the wizard is due once per build
     }
     bool WizardPrepared() const override { return m_wizardPrepared; }
+    bool TeacherFormsCreated() const override { return false; }
     void ApplyUserRights(int) override {}
     void SetSongDatabaseFileName(const std::string& path) override { m_songDatabase = path; }
     const std::string& SongDatabaseFileName() const override { return m_songDatabase; }

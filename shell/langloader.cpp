@@ -36,6 +36,10 @@ bool FileExists(const std::string& fileName)
 
 void OfferEntry(ILanguageTargets& targets, std::uint8_t groups, int id, const std::string& text)
 {
+    // Our own numbers belong to no group's tables: they are kept by number
+    // for whichever window reads them with LangText.
+    if ((groups & kGroupMain) && id >= kFirstOwnTextId && id <= kLastOwnTextId)
+        SetLangText(id, text);
     if (groups & kGroupMain)
         targets.AssignMainText(id, text);
     if ((groups & kGroupProgramSettings) && targets.SettingsFormCreated())

@@ -18,6 +18,9 @@ constexpr std::uint8_t kGroupProgramSettings = 2;  // only while the settings di
 constexpr std::uint8_t kGroupMicWizard = 4;        // only while the microphone wizard exists
 constexpr std::uint8_t kGroupTeacherForms = 8;     // only while the teacher forms exist
 constexpr std::uint8_t kGroupAll = 255;
+// The numbers this program adds to the language file's own.
+constexpr int kFirstOwnTextId = 9000;
+constexpr int kLastOwnTextId = 9999;
 
 // The routines an entry is offered to. An Assign routine ignores ids it
 // does not know and throws (any std::exception) when a text cannot be put

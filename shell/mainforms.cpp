@@ -479,4 +479,12 @@ tKeyResult MainFormKeyDown(const tKeyState& k, bool developerKeys)
     return r;
 }
 
+int NextDebugSizeTag(int tag) { return tag >= 0 && tag < 4 ? tag + 1 : 0; }
+
+tWindowSize DebugWindowSize(int tag)
+{
+    static constexpr tWindowSize kSizes[] = {{800, 574}, {1024, 742}, {1280, 998}, {1366, 742}, {1920, 1054}};
+    return kSizes[tag >= 0 && tag < 5 ? tag : 0];
+}
+
 }  // namespace MainForms

@@ -58,6 +58,10 @@ inline constexpr int kReplayLimitCount = 11;
 // 10..17 Alt+2 .. Alt+9, 9 none. Empty for other indices.
 std::string_view AddIntervalShortcut(int index);
 inline constexpr int kAddIntervalCount = 18;
+// Entry 9 separates the intervals down (0..7) and the prime (8) from those up (10..17).
+inline constexpr int kAddIntervalSeparator = 9;
+// Diatonic steps of an entry: -8 (ninth down) .. -1, 0 for the prime, 1 .. 8 (ninth up).
+constexpr int AddIntervalSteps(int index) { return index <= 8 ? index - 8 : index - 9; }
 
 // Info_PaintBoxPaint: where the first tile goes along one axis, and how
 // many tiles are drawn (columns or rows 0 .. count - 1).
@@ -111,5 +115,14 @@ struct tKeyResult {
 };
 // developerKeys: the sample-result and size keys are built in.
 tKeyResult MainFormKeyDown(const tKeyState& state, bool developerKeys);
+
+// The window sizes the developer's size label steps through, by its tag 0..4.
+struct tWindowSize {
+    int width = 0;
+    int height = 0;
+};
+// The next tag after tag (4 wraps to 0) and its size.
+int NextDebugSizeTag(int tag);
+tWindowSize DebugWindowSize(int tag);
 
 }  // namespace MainForms

@@ -266,7 +266,8 @@ void tProgramSteps::Run(InitStep step)
         UserFileList()->LoadUserResults(CurrentUser(), true);
         break;
     case InitStep::ExtendInfoBoard:
-        break;   // the home screen's info board is not built yet
+        m_windows.ExtendInfoBoard(CurrentUser()->GetFullName());
+        break;
     case InitStep::ShowMainWindow:
         m_windows.ShowMainWindow();
         break;
@@ -286,6 +287,8 @@ void tProgramSteps::Run(InitStep step)
         m_kernel->SelectExercise(0, true, true);
         break;
     case InitStep::StartInfoScrolling:
+        if (!m_kernel->TeacherFormsCreated())
+            m_windows.StartInfoBoard();
         break;
     case InitStep::CheckCourseStates:
         CurrentUser()->CheckCourseStates(!UserFileList()->IsCloudSyncActive());

@@ -57,6 +57,7 @@ public:
     {
         KernelRights::ApplyUserRights(m_kernel, accessLevel, m_kernel.MayEditChords, false);
     }
+    bool TeacherFormsCreated() const override { return m_kernel.TeacherFormsCreated; }
     void SetSongDatabaseFileName(const std::string& path) override { m_songDatabase = path; }
     const std::string& SongDatabaseFileName() const override { return m_songDatabase; }
     void SelectExercise(int number, bool applyUserSetup, bool activate) override

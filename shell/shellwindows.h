@@ -28,7 +28,10 @@ public:
     virtual void SetMainCaption(const std::string& caption) = 0;
     // The available area of the primary screen; false without one.
     virtual bool PrimaryScreenSize(int& width, int& height) = 0;
+    // The first line of the home screen's info board gets the user's full name.
+    virtual void ExtendInfoBoard(const std::string& fullName) = 0;
     virtual void ShowMainWindow() = 0;
+    virtual void StartInfoBoard() = 0;
     virtual bool ShiftAndControlDown() = 0;
     virtual void GiveBackHomePanel() = 0;
     virtual Messages::IMessageReceiver* MainCommonReceiver() = 0;

@@ -79,6 +79,10 @@ constexpr tPictureEntry kEntries[] = {
     {"InfoIconPNGImages", K::ImageList, 41, 41, 6, 0, 0},
     // Lamp 0, lamp 1, idle.
     {"ClapPNGImages", K::ImageList, 36, 36, 3, 0, 0},
+    // The home screen's mode buttons: checked, unchecked, both under the mouse,
+    // two unused cells and the disabled look; the circle sits level with the
+    // caption, which starts 9 pixels down.
+    {"QVCbRbHost1_Glyph", K::ImageList, 22, 34, 7, 0, 0},
     // Beat, other beat, at rest.
     {"MetronomePngImages", K::ImageList, 42, 60, 3, 0, 0},
     // Exercise areas 1..14.

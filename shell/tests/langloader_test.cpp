@@ -206,6 +206,18 @@ TEST_F(LangLoaderMasks, DialogIdsWithTheMainMaskChangeNothing)
     EXPECT_EQ(GlobalTexts::Tables().TxtTable5648[5686 - 5648], "Last");
 }
 
+TEST_F(LangLoaderMasks, OwnNumbersAreKeptForLaterWindows)
+{
+    const std::string path = Write("A.lan", "8999=Before\n9650=Pitch range\n9999=Last\n10000=After\n");
+    EXPECT_TRUE(LoadLanguageFile(path, kGroupProgramSettings, assigner));
+    EXPECT_EQ(LangText(9650), "") << "only the main load keeps them";
+    EXPECT_TRUE(LoadLanguageFile(path, kGroupMain, assigner));
+    EXPECT_EQ(LangText(9650), "Pitch range");
+    EXPECT_EQ(LangText(9999), "Last");
+    EXPECT_EQ(LangText(8999), "");
+    EXPECT_EQ(LangText(10000), "");
+}
+
 TEST_F(LangLoaderMasks, StudentsGetTheLessonPlanHeadingWithoutTeacherForms)
 {
     const std::string path = Write("A.lan", "6143=Lesson plan\n6113=Lesson\n");

@@ -60,6 +60,12 @@ TEST(MainForms, AddIntervalShortcuts)
     EXPECT_EQ(AddIntervalShortcut(10), "Alt+2");
     EXPECT_EQ(AddIntervalShortcut(17), "Alt+9");
     EXPECT_EQ(AddIntervalShortcut(18), "");
+    // Ctrl with the interval's number goes down, Alt up: the entries' steps agree.
+    EXPECT_EQ(AddIntervalSteps(0), -8);
+    EXPECT_EQ(AddIntervalSteps(7), -1);
+    EXPECT_EQ(AddIntervalSteps(8), 0);
+    EXPECT_EQ(AddIntervalSteps(10), 1);
+    EXPECT_EQ(AddIntervalSteps(17), 8);
 }
 
 TEST(MainForms, InfoPaintBoxTiling)
@@ -155,3 +161,16 @@ TEST(MainForms, DeveloperKeysNeedAnExerciseAndTheBuildOption)
 }
 
 }  // namespace
+
+TEST(MainForms, DebugSizeLabelCyclesFiveWindowSizes)
+{
+    const struct {
+        int tag, next, width, height;
+    } cases[] = {{0, 1, 800, 574}, {1, 2, 1024, 742}, {2, 3, 1280, 998}, {3, 4, 1366, 742}, {4, 0, 1920, 1054},
+                 {7, 0, 800, 574}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MainForms::NextDebugSizeTag(c.tag), c.next) << c.tag;
+        EXPECT_EQ(MainForms::DebugWindowSize(c.tag).width, c.width) << c.tag;
+        EXPECT_EQ(MainForms::DebugWindowSize(c.tag).height, c.height) << c.tag;
+    }
+}

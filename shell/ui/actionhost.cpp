@@ -24,6 +24,11 @@
 #include "shell/optionsetters.h"
 #include "exercises/view.h"
 #include "instruments/manager.h"
+#include "instruments/ui/customtuner.h"
+#include "music/profiles.h"
+#include "core/textconv.h"
+#include "shell/ui/answerinstruments.h"
+#include "shell/ui/settingstargets.h"
 #include "shell/answerarea.h"
 #include "music/tonenaming.h"
 #include "music/voicelists.h"
@@ -102,6 +107,7 @@ void tQtActionHost::Install()
     m_common.SetHandler("Action_HighscoreExecute", [](QObject*) {});
     m_common.SetHandler("Action_TempoChangeExecute", [](QObject*) {});
     InstallOptionHandlers();
+    InstallInstrumentHandlers();
     // Program commands of the menus.
     m_common.SetHandler("Menub_HelpContentsClick", [](QObject*) { OSCommon::ShowHelpTopic(0); });
     m_common.SetHandler("TheoryHelpItemClick",
@@ -444,6 +450,64 @@ void tQtActionHost::CheckMenuEntry(const char* menuName, int index)
     if (index >= 0 && index < entries.size()) {
         entries[index]->setCheckable(true);
         entries[index]->setChecked(true);
+    }
+}
+
+void tQtActionHost::InstallInstrumentHandlers()
+{
+    m_common.SettingsTargets().OnApplyInstrumentProfiles = [this] { ApplyInstrumentProfiles(); };
+    m_common.SetHandler("StringTuningItemClick", [this](QObject* sender) {
+        tCXProfiles* profiles = ProfilesUnit::Profiles();
+        const int scheme = TagOf(sender);
+        if (profiles == nullptr || scheme < 0 || scheme >= stNone)
+            return;
+        profiles->SelectStringInstrument(static_cast<tStringScheme>(scheme));
+        if (auto* custom = dynamic_cast<tCXCustomStringProfile*>(profiles->StringInstrument))
+            ScrGuitarTuner::ShowCustomStringTuner(*custom);
+        ApplyInstrumentProfiles();
+        if (ExerciseCurrent())
+            m_common.AnswerArea().LayoutAnswerArea();
+    });
+    m_common.SetHandler("Menub_Guitar_LefthandedClick", [this](QObject*) {
+        tCXProfiles* profiles = ProfilesUnit::Profiles();
+        if (profiles == nullptr)
+            return;
+        profiles->SetLeftHanded(!profiles->LeftHanded);
+        ApplyInstrumentProfiles();
+    });
+    m_common.SetHandler("Menub_Guitar_ShowDotsClick", [this](QObject*) {
+        tCXProfiles* profiles = ProfilesUnit::Profiles();
+        if (profiles == nullptr || profiles->StringInstrument == nullptr)
+            return;
+        tCXStringProfile& current = *profiles->StringInstrument;
+        current.SetShowDotInlays(!current.ShowDotInlays);
+        ApplyInstrumentProfiles();
+    });
+}
+
+void tQtActionHost::ApplyInstrumentProfiles()
+{
+    m_common.AnswerInstruments().ApplyInstrumentProfiles();
+    const tCXProfiles* profiles = ProfilesUnit::Profiles();
+    const tCXStringProfile* strings = profiles != nullptr ? profiles->StringInstrument : nullptr;
+    if (strings == nullptr)
+        return;
+    const std::string caption = strings->GetDisplayName();
+    if (QAction* guitar = m_common.Action("Action_AnswerInput_Guitar")) {
+        guitar->setText(QString::fromStdString(caption));
+        guitar->setToolTip(QString::fromStdString(OSCommon::StripAmpersands(caption)));
+    }
+    if (QMenu* tunings = m_main != nullptr ? m_main->Menu("Menub_GuitarTunings") : nullptr) {
+        const QList<QAction*> entries = tunings->actions();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            entries[i]->setChecked(i == strings->StringScheme);
+    }
+    SetEntryChecked("Menub_Guitar_Lefthanded", profiles->LeftHanded);
+    if (QAction* dots = m_main != nullptr ? m_main->Entry("Menub_Guitar_ShowDots") : nullptr) {
+        const bool bowed = strings->IsBowedInstrument();
+        dots->setCheckable(true);
+        dots->setChecked(!bowed && strings->ShowDotInlays);
+        dots->setEnabled(!bowed);
     }
 }
 

@@ -84,8 +84,13 @@ public:
     // The view menu's toolbar entries as it opens.
     void RefreshToolbarViewEntries();
 
+    // The piano and string-instrument profiles on the page's instruments, the
+    // guitar answer input's caption and the fretboard entries of the menus.
+    void ApplyInstrumentProfiles();
+
 private:
     void InstallOptionHandlers();
+    void InstallInstrumentHandlers();
     void SetChecked(const char* action, bool on);
     void SetEntryChecked(const char* name, bool on);
 

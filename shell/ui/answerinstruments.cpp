@@ -5,7 +5,10 @@
 #include "audio/midiplayer.h"
 #include "exercises/exbase.h"
 #include "exercises/multichoice_options.h"
+#include "instruments/clapmanager.h"
 #include "instruments/cursormanagers.h"
+#include "instruments/pitchmanager.h"
+#include "instruments/rhythmcorrection.h"
 #include "instruments/ui/answerbuttons.h"
 #include "instruments/ui/instrumentart.h"
 #include "instruments/ui/piano.h"
@@ -35,7 +38,10 @@ tAnswerInstruments::tAnswerInstruments(QWidget& page)
       m_basic(std::make_unique<tCXBasicManager>()),
       m_visibleCursor(std::make_unique<tCXVisibleCursorManager>()),
       m_chordProg(std::make_unique<tCXChordProgManager>()),
-      m_invisibleCursor(std::make_unique<tCXInvisibleCursorManager>())
+      m_invisibleCursor(std::make_unique<tCXInvisibleCursorManager>()),
+      m_rhythmCorrection(std::make_unique<tCXRhythmCorrectionManager>()),
+      m_clap(std::make_unique<tCXClapManager>()),
+      m_pitch(std::make_unique<tCXPitchManager>())
 {
     m_piano = AddInstrument<tPianoWidget>(page, "Piano", *m_sets, false);
     m_piano->SetFrames(&m_sets->PianoImages);
@@ -84,12 +90,26 @@ void tAnswerInstruments::Detach()
 tCXBasicManager* tAnswerInstruments::ManagerOfKind(int kind)
 {
     switch (kind) {
+    case 1: return m_rhythmCorrection.get();
     case 2: return m_visibleCursor.get();
     case 3: return m_chordProg.get();
     case 4: return m_invisibleCursor.get();
+    case 5: return m_clap.get();
     case 6: return m_basic.get();
-    default: return nullptr;   // rhythm correction, clap and pitch input have no on-screen manager here
+    case 7: return m_pitch.get();
+    default: return nullptr;
     }
+}
+
+void tAnswerInstruments::ApplyInstrumentProfiles()
+{
+    const tCXProfiles* profiles = ProfilesUnit::Profiles();
+    if (profiles == nullptr)
+        return;
+    if (m_guitar && profiles->StringInstrument != nullptr)
+        m_guitar->Guitar().SetStringProfile(*profiles->StringInstrument);
+    if (m_piano)
+        m_piano->Piano().SetProfile(profiles->PianoProfile);
 }
 
 void tAnswerInstruments::SetupAnswerManagers(tExerciseBaseClass* exercise)
@@ -108,13 +128,10 @@ void tAnswerInstruments::SetupAnswerManagers(tExerciseBaseClass* exercise)
     if (!m_piano || !m_text || !m_choices || !m_qualities || !m_staff || !m_guitar || !m_solfege)
         return;
     m_staff->Staff().SetInstrumentManager(manager);
-    if (ProfilesUnit::Profiles() != nullptr && ProfilesUnit::Profiles()->StringInstrument != nullptr)
-        m_guitar->Guitar().SetStringProfile(*ProfilesUnit::Profiles()->StringInstrument);
+    ApplyInstrumentProfiles();
     m_guitar->Guitar().SetInstrumentManager(manager);
     m_solfege->Keyboard().SetInstrumentManager(manager);
     m_solfege->Keyboard().UpdateButtons();
-    if (ProfilesUnit::Profiles() != nullptr)
-        m_piano->Piano().SetProfile(ProfilesUnit::Profiles()->PianoProfile);
     m_piano->Piano().SetInstrumentManager(manager);
     m_text->Text().SetInstrumentManager(manager);
     m_choices->Choices().SetInstrumentManager(dynamic_cast<tExMultipleChoice*>(exercise) != nullptr ? manager : nullptr);

@@ -21,6 +21,9 @@
 class QWidget;
 class tCXBasicManager;
 class tCXChordProgManager;
+class tCXClapManager;
+class tCXPitchManager;
+class tCXRhythmCorrectionManager;
 class tCXInvisibleCursorManager;
 class tCXVisibleCursorManager;
 class tExerciseBaseClass;
@@ -41,6 +44,8 @@ public:
     tCXBasicManager* ManagerOfKind(int kind);
     // Connects the exercise (null: none) to its manager and the instruments to it.
     void SetupAnswerManagers(tExerciseBaseClass* exercise);
+    // The piano takes the piano profile, the fretboard the current string profile.
+    void ApplyInstrumentProfiles();
 
     // Null once the page has freed them (the page may go first at shutdown).
     tPianoWidget* Piano() const { return m_piano; }
@@ -53,6 +58,10 @@ public:
     // The MIDI keyboard and the microphone, which have no window.
     tCXMidiInput& MidiInput() { return *m_midiInput; }
     tCXAudioInput& AudioInput() { return *m_audioInput; }
+    // The managers of the clap, sung-melody and rhythm-correction exercises.
+    tCXClapManager& ClapManager() { return *m_clap; }
+    tCXPitchManager& PitchManager() { return *m_pitch; }
+    tCXRhythmCorrectionManager& RhythmCorrectionManager() { return *m_rhythmCorrection; }
 
 private:
     void Detach();
@@ -62,6 +71,9 @@ private:
     std::unique_ptr<tCXVisibleCursorManager> m_visibleCursor;
     std::unique_ptr<tCXChordProgManager> m_chordProg;
     std::unique_ptr<tCXInvisibleCursorManager> m_invisibleCursor;
+    std::unique_ptr<tCXRhythmCorrectionManager> m_rhythmCorrection;
+    std::unique_ptr<tCXClapManager> m_clap;
+    std::unique_ptr<tCXPitchManager> m_pitch;
     std::unique_ptr<tCXMidiInput> m_midiInput = std::make_unique<tCXMidiInput>();
     std::unique_ptr<tCXAudioInput> m_audioInput = std::make_unique<tCXAudioInput>();
     QPointer<tPianoWidget> m_piano;

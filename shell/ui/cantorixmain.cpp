@@ -22,6 +22,9 @@
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
 #include "core/programsettings.h"
+#include "core/settingsaccess.h"
+#include "platform/langtexts.h"
+#include "shell/kernelanswerhost.h"
 #include "core/userstore.h"
 #include "shell/document.h"
 #include "shell/kernel.h"
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr unsigned WM_SELECTEXERCISE = 1026;
+constexpr int kTxtPracticeTime = 4527;   // "Practice time today:"
 
 QString Placeholder(const char* objectName)
 {
@@ -232,9 +236,15 @@ void tCantorixMain::AddGeneratedEntries()
     addNumbered("Menub_ReplayQuestionLimit", MainForms::kReplayLimitCount, "Menub_ReplayLimit", "ReplayLimitItemClick");
     if (QMenu* intervals = Menu("Menu_AddInterval")) {
         for (int i = 0; i < MainForms::kAddIntervalCount; ++i) {
+            // Ninth down .. second down, the prime, a separator, second up .. ninth up;
+            // each entry's tag is its number of diatonic steps.
+            if (i == MainForms::kAddIntervalSeparator) {
+                intervals->addSeparator()->setObjectName(QString("Menu_AddInterval%1").arg(i));
+                continue;
+            }
             QAction* entry = intervals->addAction(QString("xInterval%1").arg(i));
             entry->setObjectName(QString("Menu_AddInterval%1").arg(i));
-            entry->setData(i);
+            entry->setData(MainForms::AddIntervalSteps(i));
             entry->setShortcut(QKeySequence(QString::fromLatin1(MainForms::AddIntervalShortcut(i).data(),
                                                                 static_cast<int>(MainForms::AddIntervalShortcut(i).size()))));
             connect(entry, &QAction::triggered, this,
@@ -253,6 +263,8 @@ void tCantorixMain::CreateStatusStrip()
     auto* strip = m_strip = new tStatusStrip(central);
     auto* debugSize = new QLabel(strip);
     debugSize->setObjectName("Label_DebugWindowSize");
+    debugSize->setText(QString("%1 x %2").arg(MainForms::DebugWindowSize(0).width).arg(MainForms::DebugWindowSize(0).height));
+    debugSize->adjustSize();
     debugSize->hide();
     layout->addWidget(strip);
     m_pageArea = new QWidget(central);
@@ -337,12 +349,38 @@ void tCantorixMain::closeEvent(QCloseEvent* event)
 
 bool tCantorixMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         KeyDown(key->key(), key->modifiers());
+    } else if (event->type() == QEvent::ToolTip && watched->objectName() == QLatin1String("Label_ExerciseTime")) {
+        // The hint tells the practice time to the second.
+        static_cast<QWidget*>(watched)->setToolTip(
+            QString::fromStdString(LangText(kTxtPracticeTime) + " " + DataAxs::FormatDuration(TotalExerciseTime())));
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        StatusLabelClick(watched->objectName());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void tCantorixMain::StatusLabelClick(const QString& label)
+{
+    if (label == QLatin1String("Label_CorrectTotal") || label == QLatin1String("Label_Score")) {
+        if (QAction* results = m_common.Action("Action_Results"); results != nullptr && results->isEnabled())
+            results->trigger();
+    } else if (label == QLatin1String("Label_LessonInfo1") || label == QLatin1String("Label_LessonInfo2")) {
+        if (QAction* info = m_common.Action("Action_Tutor_LessonInfo"); info != nullptr && info->isEnabled())
+            info->trigger();
+    } else if (label == QLatin1String("Label_DebugWindowSize")) {
+        m_debugSizeTag = MainForms::NextDebugSizeTag(m_debugSizeTag);
+        const MainForms::tWindowSize size = MainForms::DebugWindowSize(m_debugSizeTag);
+        resize(size.width, size.height);
+        if (auto* debugSize = findChild<QLabel*>("Label_DebugWindowSize")) {
+            debugSize->setText(QString("%1 x %2").arg(size.width).arg(size.height));
+            debugSize->adjustSize();
+        }
+    }
 }
 
 void tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)

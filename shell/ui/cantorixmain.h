@@ -57,6 +57,8 @@ private:
     void CreateStatusStrip();
     void FormShow();
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Clicks on the status strip's score, lesson and developer's size labels.
+    void StatusLabelClick(const QString& label);
 
     tTalMainCommon& m_common;
     IShellKernel& m_kernel;
@@ -64,6 +66,7 @@ private:
     tStatusStrip* m_strip = nullptr;
     QWidget* m_page = nullptr;
     bool m_shownOnce = false;
+    int m_debugSizeTag = 0;
     std::map<std::string, QAction*> m_entries;
     std::map<std::string, QMenu*> m_menus;
 };

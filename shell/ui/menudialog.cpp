@@ -13,8 +13,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
+#include "audio/audiooutput.h"
+#include "core/datafolder.h"
 #include "core/dialoghelpers.h"
+#include "core/programsettings.h"
 #include "core/globaltexts.h"
 #include "core/ui/pictures.h"
 #include "instruments/ui/checkradio.h"
@@ -272,6 +276,12 @@ void tMenuDialog::CreateControls()
 
     m_host = new TQVCbRbHost(this);
     m_host->SetNumGlyphs(7);
+    // The host draws its cells at their size in pixels: a high-density strip
+    // comes down to the logical size first.
+    const QPixmap radio = Pictures::LoadPicture("QVCbRbHost1_Glyph");
+    if (!radio.isNull())
+        m_host->SetGlyph(radio.toImage().scaled(radio.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation));
     m_host->SetMargin(5);
     m_host->SetTransparentColor(0xFF00FF);
 
@@ -648,6 +658,12 @@ void tMenuDialog::StartInfoBoard()
     m_scrollerTag = 1;
     m_scroller->start();
     ScrollStopLine = HomeLayout::ResolveScrollStop(ScrollStopLine, InfoBoardLines);
+    // The file's own spelling is tested: Linux file names are case-exact.
+    const std::string intro = DataAxs::Folders().MediaDir + "Intro.wav";
+    tCXAudioOutput* output = AudioOutput();
+    std::error_code error;
+    if (ProgramSettingsRec.Byte(kPsIntroMusic) != 0 && output != nullptr && std::filesystem::is_regular_file(intro, error))
+        (void)output->PlaySoundFile(intro, true);
 }
 
 void tMenuDialog::resizeEvent(QResizeEvent* event)

@@ -16,7 +16,11 @@
 #include "core/settingsaccess.h"
 #include "exercises/melodicdict.h"
 #include "exercises/tonesid.h"
+#include "instruments/clapmanager.h"
 #include "instruments/manager.h"
+#include "instruments/pitchmanager.h"
+#include "instruments/rhythmcorrection.h"
+#include "instruments/ui/textdisplay.h"
 #include "music/profiles.h"
 #include "music/tonenaming.h"
 #include "shell/mainforms.h"
@@ -134,6 +138,51 @@ public:
 
 private:
     QPointer<QLabel> m_label;
+};
+
+// The managers of the clap, sung-melody and rhythm-correction exercises on
+// the common form, and its text instrument.
+class tQtClapManager final : public IViewClapManager {
+public:
+    explicit tQtClapManager(tCXClapManager& manager) : m_manager(manager) {}
+    tCXBasicManager* Manager() override { return &m_manager; }
+    void TapDown(int timeMs) override { m_manager.TapDown(timeMs); }
+    void TapUp(int timeMs) override { m_manager.TapUp(timeMs); }
+
+private:
+    tCXClapManager& m_manager;
+};
+
+class tQtPitchManager final : public IViewPitchManager {
+public:
+    explicit tQtPitchManager(tCXPitchManager& manager) : m_manager(manager) {}
+    tCXBasicManager* Manager() override { return &m_manager; }
+
+private:
+    tCXPitchManager& m_manager;
+};
+
+class tQtRhythmCorrectionManager final : public IViewRhythmCorrectionManager {
+public:
+    explicit tQtRhythmCorrectionManager(tCXRhythmCorrectionManager& manager) : m_manager(manager) {}
+    tCXBasicManager* Manager() override { return &m_manager; }
+
+private:
+    tCXRhythmCorrectionManager& m_manager;
+};
+
+class tQtTextInstrument final : public IViewTextInstrument {
+public:
+    explicit tQtTextInstrument(tTextInstrumentWidget* text) : m_text(text) {}
+    void SetText(const std::string&) override {}   // it shows the tone names of its voice only
+    void SetItems(tCXStaffVoice* voice) override
+    {
+        if (m_text)
+            m_text->Text().SetItems(voice);
+    }
+
+private:
+    QPointer<tTextInstrumentWidget> m_text;
 };
 
 class tQtStaff final : public IViewStaff {
@@ -583,8 +632,17 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
             timer.SetEnabled(false);
         }
     });
-    m_staff = std::make_unique<tQtStaff>(common.AnswerInstruments().Staff());
+    tAnswerInstruments& instruments = common.AnswerInstruments();
+    m_staff = std::make_unique<tQtStaff>(instruments.Staff());
     v.Staff = m_staff.get();
+    m_clapManager = std::make_unique<tQtClapManager>(instruments.ClapManager());
+    v.ClapManager = m_clapManager.get();
+    m_pitchManager = std::make_unique<tQtPitchManager>(instruments.PitchManager());
+    v.PitchManager = m_pitchManager.get();
+    m_correctionManager = std::make_unique<tQtRhythmCorrectionManager>(instruments.RhythmCorrectionManager());
+    v.RhythmCorrectionManager = m_correctionManager.get();
+    m_textInstrument = std::make_unique<tQtTextInstrument>(instruments.TextInstrument());
+    v.TextInstrument = m_textInstrument.get();
     IViewAnswerButton** abButtons[] = {&v.ButtonA, &v.ButtonB};
     IViewShape** abShapes[] = {&v.ShapeA, &v.ShapeB};
     for (int i = 0; i < 2; ++i) {

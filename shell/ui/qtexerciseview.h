@@ -52,6 +52,10 @@ private:
     std::vector<std::unique_ptr<IViewLabel>> m_labels;
     std::vector<std::unique_ptr<IViewHintLabel>> m_hintLabels;
     std::unique_ptr<IViewStaff> m_staff;
+    std::unique_ptr<IViewClapManager> m_clapManager;
+    std::unique_ptr<IViewPitchManager> m_pitchManager;
+    std::unique_ptr<IViewRhythmCorrectionManager> m_correctionManager;
+    std::unique_ptr<IViewTextInstrument> m_textInstrument;
     std::vector<std::unique_ptr<IViewAnswerButton>> m_answerButtons;
     std::vector<std::unique_ptr<IViewShape>> m_shapes;
     std::vector<std::unique_ptr<IViewSkinButton>> m_buttons;

@@ -215,23 +215,32 @@ bool tQtShellWindows::PrimaryScreenSize(int& width, int& height)
     return true;
 }
 
+void tQtShellWindows::ExtendInfoBoard(const std::string& fullName)
+{
+    if (auto* home = static_cast<tMenuDialog*>(m_menuDialog.get())) {
+        std::vector<std::string> page;
+        for (int id = 5210; id <= 5220; ++id)
+            page.push_back(LangText(id));
+        home->InfoBoardLines.clear();
+        home->BuildInfoBoardLines(page);
+        home->AppendToFirstLine(fullName);
+    }
+}
+
+void tQtShellWindows::StartInfoBoard()
+{
+    if (auto* home = static_cast<tMenuDialog*>(m_menuDialog.get()))
+        home->StartInfoBoard();
+}
+
 void tQtShellWindows::ShowMainWindow()
 {
     if (auto* home = static_cast<tMenuDialog*>(m_menuDialog.get())) {
         tUserFileList* store = UserFileList();
         tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
         home->SetMode(user != nullptr ? &user->CurrentMode : nullptr);
-        std::vector<std::string> page;
-        for (int id = 5210; id <= 5220; ++id)
-            page.push_back(LangText(id));
-        home->InfoBoardLines.clear();
-        home->BuildInfoBoardLines(page);
-        if (user != nullptr)
-            home->AppendToFirstLine(user->GetFullName());
         home->RefreshTrainingModes();
         home->FormResize();
-        if (user != nullptr && user->GetEffectiveAccess() < 2)
-            home->StartInfoBoard();
     }
     m_main->show();
     HideSplash();

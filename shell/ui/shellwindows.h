@@ -36,7 +36,9 @@ public:
     void ConnectToolWindows() override;
     void SetMainCaption(const std::string& caption) override;
     bool PrimaryScreenSize(int& width, int& height) override;
+    void ExtendInfoBoard(const std::string& fullName) override;
     void ShowMainWindow() override;
+    void StartInfoBoard() override;
     bool ShiftAndControlDown() override;
     void GiveBackHomePanel() override;
     Messages::IMessageReceiver* MainCommonReceiver() override;

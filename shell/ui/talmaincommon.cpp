@@ -26,6 +26,7 @@
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/answerpage.h"
 #include "shell/ui/routingtargets.h"
+#include "shell/ui/settingstargets.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ tTalMainCommon::~tTalMainCommon()
 {
     Messages::Poster().Discard(this);
     // The instruments leave their managers before either goes.
+    m_settings.reset();
     m_routing.reset();
     m_answerArea.reset();
     m_instruments.reset();
@@ -219,6 +221,7 @@ void tTalMainCommon::CreatePage()
     m_answerHost = std::make_unique<tKernelAnswerHost>();
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
     m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments);
+    m_settings = std::make_unique<tQtSettingsTargets>(*this);
 }
 
 bool tTalMainCommon::eventFilter(QObject* watched, QEvent* event)

@@ -26,6 +26,7 @@ class tKernelAnswerHost;
 class tMYzqSkinButton;
 class tQtAnswerPage;
 class tQtRoutingTargets;
+class tQtSettingsTargets;
 namespace AnswerArea {
 class tAnswerArea;
 }
@@ -55,6 +56,7 @@ public:
     AnswerArea::tAnswerArea& AnswerArea() const { return *m_answerArea; }
     tKernelAnswerHost& AnswerHost() const { return *m_answerHost; }
     tQtRoutingTargets& RoutingTargets() const { return *m_routing; }
+    tQtSettingsTargets& SettingsTargets() const { return *m_settings; }
     // Connects the current exercise to its answer manager and the instruments.
     void SetupAnswerManagers();
     // Face picture of the exercise-control buttons by the exercises' index 0..10;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<tKernelAnswerHost> m_answerHost;
     std::unique_ptr<AnswerArea::tAnswerArea> m_answerArea;
     std::unique_ptr<tQtRoutingTargets> m_routing;
+    std::unique_ptr<tQtSettingsTargets> m_settings;
     int m_updateChecks = 0;
     int m_cloudSyncs = 0;
 };

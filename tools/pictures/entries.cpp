@@ -332,6 +332,24 @@ void ClapLamp(QPainter& p, int index, const QRectF& cell)
     }
 }
 
+void RadioGlyph(QPainter& p, int index, const QRectF& cell)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool checked = index == 0 || index == 2;
+    const bool hover = index == 2 || index == 3;
+    const bool disabled = index >= 4;
+    const QPointF centre(cell.center().x(), cell.top() + 17);
+    const QRectF ring(centre.x() - 7.5, centre.y() - 7.5, 15, 15);
+    p.setPen(RoundPen(disabled ? QColor(0xb8, 0xbe, 0xc6) : hover ? kBlue : kInkSoft, 1.2));
+    p.setBrush(disabled ? QColor(0xee, 0xf0, 0xf3) : hover ? QColor(0xe8, 0xf0, 0xfb) : Qt::white);
+    p.drawEllipse(ring);
+    if (checked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBlue);
+        p.drawEllipse(ring.adjusted(3.5, 3.5, -3.5, -3.5));
+    }
+}
+
 void Metronome(QPainter& p, int index, const QRectF& cell)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -899,6 +917,8 @@ bool DrawEntry(QPainter& p, const Pictures::tPictureEntry& e)
         DrawCells(p, e, InfoIcon);
     } else if (name == "ClapPNGImages") {
         DrawCells(p, e, ClapLamp);
+    } else if (name == "QVCbRbHost1_Glyph") {
+        DrawCells(p, e, RadioGlyph);
     } else if (name == "MetronomePngImages") {
         DrawCells(p, e, Metronome);
     } else if (name == "MenudlgPngImages") {

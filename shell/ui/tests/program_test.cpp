@@ -119,6 +119,7 @@ public:
     void ApplyProgramSettings(bool, std::int32_t) override {}
     bool WizardPrepared() const override { return false; }
     void ApplyUserRights(int) override {}
+    bool TeacherFormsCreated() const override { return false; }
     void SetSongDatabaseFileName(const std::string& path) override { m_db = path; }
     const std::string& SongDatabaseFileName() const override { return m_db; }
     void SelectExercise(int number, bool, bool) override { selected.push_back(number); }

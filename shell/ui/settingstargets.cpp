@@ -1,0 +1,154 @@
+#include "shell/ui/settingstargets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "audio/midiout.h"
+#include "audio/soundfont.h"
+#include "core/programsettings.h"
+#include "core/userstore.h"
+#include "exercises/exbase.h"
+#include "exercises/kernel.h"
+#include "exercises/ui/formhelpers.h"
+#include "shell/kernelanswerhost.h"
+#include "shell/langloader.h"
+#include "shell/ui/answerinstruments.h"
+#include "shell/ui/talmaincommon.h"
+
+namespace {
+
+void TakeFamily(QWidget* widget, const QFont& font, bool size, bool style)
+{
+    if (widget == nullptr)
+        return;
+    QFont own = widget->font();
+    own.setFamily(font.family());
+    if (size)
+        own.setPointSizeF(font.pointSizeF());
+    if (style) {
+        own.setBold(font.bold());
+        own.setItalic(font.italic());
+        own.setUnderline(font.underline());
+        own.setStrikeOut(font.strikeOut());
+    }
+    widget->setFont(own);
+}
+
+QWidget* Named(const char* name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String(name))
+            return top;
+        if (auto* child = top->findChild<QWidget*>(QLatin1String(name)))
+            return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+tQtSettingsTargets::tQtSettingsTargets(tTalMainCommon& common) : m_common(common)
+{
+    KernelSettings::SetTargets(this);
+}
+
+tQtSettingsTargets::~tQtSettingsTargets()
+{
+    if (&KernelSettings::Targets() == this)
+        KernelSettings::SetTargets(nullptr);
+}
+
+void tQtSettingsTargets::SetPrintVisible(bool visible)
+{
+    if (QAction* print = m_common.Action("Action_Print"))
+        print->setVisible(visible);
+}
+
+bool tQtSettingsTargets::LoadSoundFont(int, const std::string& file, bool enabled, int volume)
+{
+    tSoundFonts* fonts = SoundFonts();
+    if (fonts == nullptr || !fonts->IsLoaded())
+        return false;
+    TSF2MIDIOut* output = fonts->CreateOutput(tMIDIOut::kKindUserSoundFont, file);
+    if (output == nullptr || !output->Open())
+        return false;
+    output->SetEnabled(enabled);
+    output->SetVolume(volume);
+    return true;
+}
+
+void tQtSettingsTargets::LoadLanguageFile(const std::string& file)
+{
+    (void)Language::LoadLanguageFile(file, Language::kGroupAll);
+}
+
+void tQtSettingsTargets::ApplyMainFont(const std::string& name, int size, int style)
+{
+    QWidget* main = Named("CantorixMain");
+    if (main == nullptr)
+        return;
+    FormHelpers::ApplyMainFont(*main, name, size, style);
+    ApplyDisplaySettings(main->font());
+}
+
+std::uint32_t tQtSettingsTargets::CurrentUserId() const
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+    return user != nullptr && user->userID > 0 ? static_cast<std::uint32_t>(user->userID) : 1u;
+}
+
+double tQtSettingsTargets::TotalExerciseTimeDays() const { return TotalExerciseTime(); }
+
+void tQtSettingsTargets::ApplyInstrumentProfiles()
+{
+    if (OnApplyInstrumentProfiles)
+        OnApplyInstrumentProfiles();
+    else
+        m_common.AnswerInstruments().ApplyInstrumentProfiles();
+}
+
+void tQtSettingsTargets::ApplyTipButtonSetting()
+{
+    // SpeedButton_tip carries tip 6, the clap exercises' tip.
+    constexpr int kTipButtonTip = 6;
+    constexpr std::uint32_t kTipButtonControl = 1u << 2;
+    if (TalKernel == nullptr || (ProgramSettingsRec.Longword(kPsTipsMask) & (1u << kTipButtonTip)) == 0)
+        return;
+    for (int n = 1; n <= 14; ++n)
+        if (tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(n); exercise != nullptr && exercise->HasOption(9))
+            exercise->WinState().Controls |= kTipButtonControl;
+}
+
+void ApplyDisplaySettings(const QFont& font)
+{
+    if (font.family().isEmpty())
+        return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() != QLatin1String("SplashForm"))
+            top->setFont(font);
+    if (QWidget* splash = Named("SplashForm")) {
+        QFont small = font;
+        small.setPointSize(10);
+        splash->setFont(small);
+    }
+    TakeFamily(Named("Label_Score"), font, false, true);
+    TakeFamily(Named("Label_ExerciseName"), font, false, false);
+    TakeFamily(Named("Label_QuestionXis"), font, false, false);
+    TakeFamily(Named("Label_LessonInfo1"), font, true, false);
+    if (QWidget* info2 = Named("Label_LessonInfo2")) {
+        TakeFamily(info2, font, true, false);
+        QFont f = info2->font();
+        f.setPointSizeF(std::max(1.0, font.pointSizeF() - 1));
+        info2->setFont(f);
+    }
+    TakeFamily(Named("Label_ScoreValue"), font, true, false);
+    TakeFamily(Named("Label_Info"), font, false, true);
+    for (const char* name : {"Label_info2", "ButtonA", "ButtonB"})
+        TakeFamily(Named(name), font, false, false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// What applying and saving the program settings reaches on the Qt side:
+// the print actions, the user's SoundFonts, the language loader, the display
+// font, and the user whose record is in use. Installed while it lives.
+// Main thread.
+
+#include <functional>
+#include <string>
+
+#include "exercises/programsettings_apply.h"
+
+class QFont;
+class tTalMainCommon;
+
+class tQtSettingsTargets final : public ISettingsTargets {
+public:
+    explicit tQtSettingsTargets(tTalMainCommon& common);
+    ~tQtSettingsTargets() override;
+    tQtSettingsTargets(const tQtSettingsTargets&) = delete;
+    tQtSettingsTargets& operator=(const tQtSettingsTargets&) = delete;
+
+    void SetPrintVisible(bool visible) override;
+    bool LoadSoundFont(int slot, const std::string& file, bool enabled, int volume) override;
+    void LoadLanguageFile(const std::string& file) override;
+    void ApplyMainFont(const std::string& name, int size, int style) override;
+    void ApplyInstrumentProfiles() override;
+    void ApplyTipButtonSetting() override;
+    std::uint32_t CurrentUserId() const override;
+    double TotalExerciseTimeDays() const override;
+
+    // The main window's part of applying the profiles, once its menus exist.
+    std::function<void()> OnApplyInstrumentProfiles;
+
+private:
+    tTalMainCommon& m_common;
+};
+
+// Every window takes the display font; the labels that keep their own sizes
+// take its family.
+void ApplyDisplaySettings(const QFont& font);
