@@ -1,0 +1,77 @@
+#pragma once
+
+// The users grid of the student overview (tUserslist): its column table,
+// the display order, what each cell shows, and the rules of the user
+// commands (delete, properties of several users, wheel and double-click).
+// Main thread.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "users/resultsgrid.h"
+
+class tUserInfo;
+class tUserMemoryList;
+
+namespace UserList {
+
+inline constexpr int kUserColumnKinds = 11;
+inline constexpr int kTxtDeleteSelf = 6340;
+inline constexpr int kTxtDeleteQuestion = 6342;
+inline constexpr int kTxtDeleteWarning = 6343;
+inline constexpr int kTxtOnlyStudents = 6315;
+inline constexpr int kTxtAdminOnlyByAdmin = 9800;
+
+struct tUserColumn {
+    int captionId;
+    int width;
+    bool visible;
+};
+using tUserColumnTable = std::array<tUserColumn, kUserColumnKinds>;
+
+tUserColumnTable DefaultUserColumns();   // the settings defaults of a new user
+tUserColumnTable& UserColumns();
+
+// Visible kinds in display order 0, 1, 10, 2 ... 9: the user name follows the name.
+std::vector<int> UserColumnOrder(const tUserColumnTable& table);
+// The four column actions: last-result group, sum group, course, class.
+void ApplyUserColumnChecks(bool lastResult, bool resultSum, bool tutor, bool classes, tUserColumnTable& table);
+// A silver line at the cell's right edge: the last column or before a group.
+bool GroupLineAfter(const std::vector<int>& order, std::size_t column);
+
+struct tUserCell {
+    enum class tKind { Empty, Text, RightText, Bar, Marker } kind = tKind::Empty;
+    std::string text;
+    bool bold = false;
+    bool navy = false;
+    UserRslt::tBarValues bar;
+    bool wideBar = false;
+};
+// A cell of user's row for the exercise record; selected: the selected row.
+tUserCell UserCellContent(const tUserInfo& user, const std::string& line, int kind, int exerciseFilter, bool selected,
+                          bool isCurrent, bool cloudActive);
+
+// The row the wheel moves to: never the title row, never past the last user.
+int WheelRow(int row, int rowCount, bool down);
+// Double-click: Properties for all exercises, else the course assignment.
+enum class tDoubleClick { Properties, AssignCourse };
+tDoubleClick DoubleClickCommand(int exerciseFilter);
+
+// Deleting users: the refusals before any question.
+enum class tDeleteRefusal { None, NotTeacher, SelfSelected, AdministratorByTeacher };
+tDeleteRefusal CheckDeleteUsers(const std::vector<tUserInfo*>& selected, const tUserInfo* current);
+// Refusal message, the two questions, then the store deletes each user.
+// Returns how many were deleted.
+int DeleteUsers(const std::vector<tUserInfo*>& selected, tUserMemoryList& store);
+
+// Properties of several users: the two rights as answered; a right whose
+// answer equals the state computed before (or is undecided) stays.
+// Returns false (6315 shown) when not all selected users are students.
+bool CheckRightsSelection(const std::vector<tUserInfo*>& selected);
+std::array<std::uint8_t, 2> RightsOfSelection(const std::vector<tUserInfo*>& selected);
+void ApplyRightsAnswers(const std::vector<tUserInfo*>& selected, const std::array<std::uint8_t, 2>& before,
+                        const std::array<std::uint8_t, 2>& answers);
+
+}  // namespace UserList
