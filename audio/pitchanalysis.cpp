@@ -1,19 +1,25 @@
 #include "audio/pitchanalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <sys/stat.h>
 
 #include "core/dialoghelpers.h"
+#include "pitchplugin/octavecheck.h"
 #include "platform/paths.h"
 
 namespace {
 
 constexpr float kSampleScale = 32768.0f;
 constexpr double kRangeLimits[tVoPitch::kDetectors] = {500.0, 1650.0, 500.0, 1650.0};
+// Steadiness is the variance of the readings in cents squared, the same
+// for every pitch; the gate lets a reading through that varies by 50 cents
+// (40 Hz squared at 220 Hz), so one outlier in eight does not blank a note.
 constexpr double kOutOfRangeVariance = 1000000.0;
-constexpr double kSelectVariance = 40.0;
+constexpr double kSelectVariance = 2500.0;
+constexpr double kPluginRate = 44100.0;   // the rate the plug-in reads its input at
 constexpr double kNearHistoryRatio = 1.08;
 constexpr double kNearHistoryBonus = 50.0;
 constexpr float kLoudnessLimit = 10000.0f;
@@ -57,6 +63,8 @@ void tVoPitch::SetLogging(bool on)
 void tVoPitch::SelectPitch(float& frequency, float& loudness)
 {
     ProcessReplacing(m_inputs, m_outputs, kPitchBlockFrames);
+    std::copy(m_recent.begin() + kPitchBlockFrames, m_recent.end(), m_recent.begin());
+    std::copy(m_input.begin(), m_input.end(), m_recent.end() - kPitchBlockFrames);
     tCandidate& entry = m_ring[m_ringIndex];
     for (int d = 0; d < kDetectors; ++d)
         entry.frequency[d] = GetParameter(8 + d);
@@ -74,7 +82,8 @@ void tVoPitch::SelectPitch(float& frequency, float& loudness)
     for (int d = 1; d < kDetectors; ++d)
         if (variance[d] < variance[selected])
             selected = d;
-    m_history[m_historyIndex] = variance[selected] < kSelectVariance ? candidate.frequency[selected] : 0.0f;
+    const float reading = CheckOctave(candidate, variance, selected);
+    m_history[m_historyIndex] = variance[selected] < kSelectVariance ? reading : 0.0f;
 
     frequency = RecentFrequency();
     loudness = static_cast<float>(meanLoudness);
@@ -90,24 +99,62 @@ void tVoPitch::SelectPitch(float& frequency, float& loudness)
     m_historyIndex = (m_historyIndex + 1) % kHistory;
 }
 
+// Per detector, the variance of its readings over the ring in cents
+// squared; a detector that read nothing in any entry is not steady at all.
 tVoPitch::tDetectorValues tVoPitch::RingVariances(double& meanLoudness) const
 {
     meanLoudness = 0.0;
-    tDetectorValues mean{};
-    for (const tCandidate& c : m_ring) {
+    for (const tCandidate& c : m_ring)
         meanLoudness += c.loudness;
-        for (int d = 0; d < kDetectors; ++d)
-            mean[d] += c.frequency[d];
-    }
     meanLoudness /= kCandidates;
     tDetectorValues variance{};
     for (int d = 0; d < kDetectors; ++d) {
-        mean[d] /= kCandidates;
-        for (const tCandidate& c : m_ring)
-            variance[d] += (c.frequency[d] - mean[d]) * (c.frequency[d] - mean[d]);
+        std::array<double, kCandidates> cents{};
+        double mean = 0.0;
+        bool read = true;
+        for (int k = 0; k < kCandidates; ++k) {
+            const float f = m_ring[k].frequency[d];
+            if (!(f > 0.0f) || !std::isfinite(f)) {
+                read = false;
+                break;
+            }
+            cents[k] = 1200.0 * std::log2(f);
+            mean += cents[k];
+        }
+        if (!read) {
+            variance[d] = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        mean /= kCandidates;
+        for (double c : cents)
+            variance[d] += (c - mean) * (c - mean);
         variance[d] /= kCandidates;
     }
     return variance;
+}
+
+// The octave of a choice, checked on the block's own recent signal. A
+// low-range choice gives way to the steadiest high-range detector when that
+// one reads two or four times its frequency and the signal repeats after
+// the shorter period about as well. A choice whose signal repeats clearly
+// better after twice its period reads an octave lower. When the signal does
+// not clearly decide, the choice stands.
+float tVoPitch::CheckOctave(const tCandidate& candidate, const tDetectorValues& variance, int& selected) const
+{
+    const float chosen = candidate.frequency[selected];
+    if (selected == 0 || selected == 2) {
+        const int high = variance[3] < variance[1] ? 3 : 1;
+        if (variance[high] < kSelectVariance && candidate.frequency[high] <= kRangeLimits[high] &&
+            OctaveCheck::Check(m_recent.data(), kRecentSamples, chosen, candidate.frequency[high], kPluginRate) ==
+                OctaveCheck::Verdict::Higher) {
+            selected = high;
+            return candidate.frequency[high];
+        }
+    }
+    if (OctaveCheck::Check(m_recent.data(), kRecentSamples, 0.5 * chosen, chosen, kPluginRate) ==
+        OctaveCheck::Verdict::Lower)
+        return 0.5f * chosen;
+    return chosen;
 }
 
 // Detectors far from the recent pitch count as less steady; the nearest

@@ -59,12 +59,17 @@ private:
     };
     using tDetectorValues = std::array<double, kDetectors>;
 
+    static constexpr int kRecentSamples = 2048;
+
     tDetectorValues RingVariances(double& meanLoudness) const;
     void WeightByHistory(const tCandidate& candidate, tDetectorValues& variance) const;
+    float CheckOctave(const tCandidate& candidate, const tDetectorValues& variance, int& selected) const;
     float RecentFrequency() const;
 
     std::array<float, kPitchBlockFrames> m_input{};
     std::array<float, kPitchBlockFrames> m_output{};
+    // The blocks given to the plug-in, newest last, for the octave check.
+    std::array<float, kRecentSamples> m_recent{};
     float* m_inputs[1] = {m_input.data()};
     float* m_outputs[1] = {m_output.data()};
 

@@ -1,15 +1,27 @@
-// Share of analysis frames within 50 cents of the true pitch for a fixed set
-// of generated tones (65 to 1650 Hz, several waveforms and noise levels):
-// the plug-in's own selection (parameter 1), and the program's choice among
-// the four detector readings (parameters 8-11: steadiest over 8 blocks,
-// range limits, recent-pitch weighting, 8-block smoothing). Where aubio's
-// command-line tool `aubiopitch` is installed, aubio's YIN figure on the
-// same tones (written as WAV files) is printed beside them.
+// How well sung and played notes are read, on test audio made here: sung
+// vowels from a formant synthesizer (male and female, a/i/u, with and
+// without vibrato) from 80 to 1000 Hz, instrument-like tones with weak
+// fundamentals, and sung vowels in noise at 20 and 10 dB, each note with
+// silence before and after.
+//
+// Scored paths: the program's analysis (tAudioPitchDetect through the
+// loaded CantorixPitch.so, per-block mode, as the exercise kernel calls it)
+// and the plug-in's own selection (parameter 1); where aubio's `aubiopitch`
+// is installed, aubio's YIN on the same audio written as WAV files.
+//
+// Per class: the share of frames within 50 cents of the note (from 100 ms
+// after its start to its end), the share an octave off, and the median time
+// from the note's start to the first right reading.
+//
+//   pitch_accuracy_bench [-v] [part]   -v prints every note; part keeps the
+//                                      notes whose name contains it
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,128 +30,146 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "audio/pitchanalysis.h"
 #include "pitchplugin/tests/tones.h"
+#include "pitchplugin/tests/voices.h"
 #include "pitchplugin/vopitchaggregate.h"
+#include "platform/paths.h"
 
 extern char** environ;
 
 namespace {
 
-using PitchTones::ToneSpec;
-using PitchTones::Wave;
+using PitchVoices::Instrument;
+using PitchVoices::Placement;
+using PitchVoices::SungSpec;
+using PitchVoices::Voice;
+using PitchVoices::Vowel;
 
 constexpr double kRate = 44100.0;
-constexpr int kFrames = 256;       // frames of 128 samples per tone (about 0.74 s)
-constexpr int kSettle = 16;        // frames left out while the detectors lock on
-constexpr double kSettleSeconds = kSettle * 128 / kRate;
+constexpr double kSettleSeconds = 0.100;
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
-intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == VstHostOpcode::Version ? 2300 : 0;
-}
+struct Note {
+    std::string name;
+    double f0 = 0.0;
+    std::vector<float> signal;
+};
+
+struct Class {
+    std::string name;
+    std::vector<Note> notes;
+};
+
+// One reading: the time its audio ends (s) and its frequency (0 = none).
+struct Reading {
+    double time;
+    double frequency;
+};
+
+struct Score {
+    int frames = 0;
+    int right = 0;
+    int octave = 0;
+    std::vector<double> firstRight;   // seconds after the note's start; a miss counts as the note's length
+    void Add(const Score& s)
+    {
+        frames += s.frames;
+        right += s.right;
+        octave += s.octave;
+        firstRight.insert(firstRight.end(), s.firstRight.begin(), s.firstRight.end());
+    }
+    double Share() const { return frames > 0 ? 100.0 * right / frames : 0.0; }
+    double OctaveShare() const { return frames > 0 ? 100.0 * octave / frames : 0.0; }
+    double MedianFirstMs() const
+    {
+        if (firstRight.empty())
+            return 0.0;
+        std::vector<double> v = firstRight;
+        std::sort(v.begin(), v.end());
+        return 1000.0 * v[v.size() / 2];
+    }
+};
 
 bool Within50(double measured, double truth)
 {
     return std::fabs(PitchTones::Cents(measured, truth)) <= 50.0;
 }
 
-// How the program picks one frequency from the four detector readings.
-class HostRule {
-public:
-    double Step(const float reading[4])
-    {
-        for (int d = 0; d < 4; ++d)
-            m_ring[m_ringIndex][d] = reading[d];
-        double v[4];
-        for (int d = 0; d < 4; ++d) {
-            double mean = 0.0;
-            for (const auto& entry : m_ring)
-                mean += entry[d] / 8.0;
-            v[d] = 0.0;
-            for (const auto& entry : m_ring)
-                v[d] += (entry[d] - mean) * (entry[d] - mean) / 8.0;
+Score ScoreReadings(const std::vector<Reading>& readings, double f0, const Placement& at)
+{
+    const double start = at.silenceBefore / kRate;
+    const double end = (at.silenceBefore + at.toneFrames) / kRate;
+    Score s;
+    double first = end - start;
+    bool found = false;
+    for (const Reading& r : readings) {
+        if (r.time < start || r.time > end)
+            continue;
+        const bool right = Within50(r.frequency, f0);
+        if (right && !found) {
+            first = r.time - start;
+            found = true;
         }
-        const float* candidate = m_ring[(m_ringIndex + 4) % 8];
-        const double limits[4] = {500.0, 1650.0, 500.0, 1650.0};
-        for (int d = 0; d < 4; ++d)
-            if (candidate[d] > limits[d])
-                v[d] = 1000000.0;
-        double recent = 0.0;
-        int positive = 0;
-        for (double h : m_history)
-            if (h > 0.0) {
-                recent += h;
-                ++positive;
-            }
-        if (positive > 0) {
-            recent /= positive;
-            double r[4];
-            int nearest = 0;
-            for (int d = 0; d < 4; ++d) {
-                r[d] = candidate[d] / recent;
-                if (r[d] < 1.0)
-                    r[d] = 1.0 / r[d];
-                v[d] *= r[d] * r[d];
-                if (r[d] < r[nearest])
-                    nearest = d;
-            }
-            if (r[nearest] < 1.08)
-                v[nearest] /= 50.0;
-        }
-        int chosen = 0;
-        for (int d = 1; d < 4; ++d)
-            if (v[d] < v[chosen])
-                chosen = d;
-        m_history[m_historyIndex] = v[chosen] < 40.0 ? candidate[chosen] : 0.0;
-        double sum = 0.0;
-        int count = 0;
-        for (int back = 0; back < 8; ++back) {
-            const double h = m_history[(m_historyIndex + 16 - back) % 16];
-            if (h > 0.0) {
-                sum += h;
-                ++count;
-            }
-        }
-        m_ringIndex = (m_ringIndex + 1) % 8;
-        m_historyIndex = (m_historyIndex + 1) % 16;
-        return count >= 4 ? sum / count : 0.0;
+        if (r.time < start + kSettleSeconds)
+            continue;
+        ++s.frames;
+        s.right += right ? 1 : 0;
+        s.octave += Within50(r.frequency, 2.0 * f0) || Within50(r.frequency, 0.5 * f0) ? 1 : 0;
     }
+    s.firstRight.push_back(first);
+    return s;
+}
 
-private:
-    float m_ring[8][4] = {};
-    int m_ringIndex = 0;
-    double m_history[16] = {};
-    int m_historyIndex = 0;
-};
+// The program's path: 2048-sample buffers, 16 frames each, a frame's
+// reading counting only when it is voiced.
+std::vector<Reading> ProgramReadings(const std::vector<float>& signal, bool& loaded)
+{
+    tAudioPitchDetect detector;
+    loaded = LoadPitchPlugin(detector, Paths::ExeDir()) == PluginHost::kStatusLoaded;
+    if (!loaded)
+        return {};
+    detector.SetLevels(false, 20.0);
+    detector.SetPerBlock(true);
+    std::vector<Reading> readings;
+    std::vector<std::int16_t> buffer(kPitchBufferFrames);
+    tPitchFrames frames;
+    const int buffers = static_cast<int>(signal.size()) / kPitchBufferFrames;
+    for (int b = 0; b < buffers; ++b) {
+        for (int i = 0; i < kPitchBufferFrames; ++i) {
+            const double v = std::fmax(-1.0, std::fmin(1.0, static_cast<double>(signal[b * kPitchBufferFrames + i])));
+            buffer[i] = static_cast<std::int16_t>(std::lround(v * 32767.0));
+        }
+        if (!detector.AnalysePitchBuffer(buffer.data(), 1000 + 46 * b, frames))
+            continue;
+        for (int i = 0; i < kPitchFramesPerBuffer; ++i) {
+            const double time = ((b * kPitchFramesPerBuffer + i + 1) * kPitchBlockFrames) / kRate;
+            readings.push_back({time, frames[i].note != 0 ? frames[i].frequency : 0.0});
+        }
+    }
+    return readings;
+}
 
-struct Shares {
-    double selected;
-    double host;
-};
+intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == VstHostOpcode::Version ? 2300 : 0;
+}
 
-Shares PluginShares(const std::vector<float>& signal, double truth)
+// The plug-in's own choice among its detectors (parameter 1).
+std::vector<Reading> PluginReadings(const std::vector<float>& signal)
 {
     VoPitchAggregate effect(Host);
     effect.setParameter(40, 0.9f);
-    HostRule rule;
-    std::vector<float> out(128);
-    int selectedHits = 0, hostHits = 0, counted = 0;
-    for (int f = 0; f < kFrames; ++f) {
-        float* ins[1] = {const_cast<float*>(signal.data() + f * 128)};
+    std::vector<float> in(128), out(128);
+    std::vector<Reading> readings;
+    for (std::size_t at = 0; at + 128 <= signal.size(); at += 128) {
+        std::copy(signal.begin() + static_cast<long>(at), signal.begin() + static_cast<long>(at + 128), in.begin());
+        float* ins[1] = {in.data()};
         float* outs[1] = {out.data()};
         effect.processReplacing(ins, outs, 128);
-        const float reading[4] = {effect.getParameter(8), effect.getParameter(9), effect.getParameter(10),
-                                  effect.getParameter(11)};
-        const double hostPitch = rule.Step(reading);
-        if (f < kSettle)
-            continue;
-        ++counted;
-        selectedHits += Within50(effect.getParameter(1), truth) ? 1 : 0;
-        hostHits += Within50(hostPitch, truth) ? 1 : 0;
+        readings.push_back({(at + 128) / kRate, effect.getParameter(1)});
     }
-    if (counted == 0)
-        return {0.0, 0.0};
-    return {static_cast<double>(selectedHits) / counted, static_cast<double>(hostHits) / counted};
+    return readings;
 }
 
 void Put16(std::FILE* f, uint16_t v)
@@ -164,8 +194,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& signal)
     Put32(f, 36 + bytes);
     std::fputs("WAVEfmt ", f);
     Put32(f, 16);
-    Put16(f, 1);                        // PCM
-    Put16(f, 1);                        // mono
+    Put16(f, 1);   // PCM
+    Put16(f, 1);   // mono
     Put32(f, static_cast<uint32_t>(kRate));
     Put32(f, static_cast<uint32_t>(kRate) * 2);
     Put16(f, 2);
@@ -184,7 +214,7 @@ bool OnPath(const char* tool)
     const char* path = std::getenv("PATH");
     if (path == nullptr)
         return false;
-    std::string all = path;
+    const std::string all = path;
     std::size_t start = 0;
     while (start <= all.size()) {
         const std::size_t end = all.find(':', start);
@@ -198,12 +228,13 @@ bool OnPath(const char* tool)
     return false;
 }
 
-// Runs aubiopitch (argument vector, no shell) and returns its share, or -1.
-double AubioShare(const std::string& wav, double truth)
+// aubiopitch's YIN (argument vector, no shell); its time stamps mark the
+// start of each hop, so the reading's audio ends one window later.
+std::vector<Reading> AubioReadings(const std::string& wav)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
-        return -1.0;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
@@ -220,32 +251,84 @@ double AubioShare(const std::string& wav, double truth)
     ::close(pipeFds[1]);
     if (rc != 0) {
         ::close(pipeFds[0]);
-        return -1.0;
+        return {};
     }
+    std::vector<Reading> readings;
     std::FILE* out = ::fdopen(pipeFds[0], "r");
-    int hits = 0, counted = 0;
     double t = 0.0, f = 0.0;
-    while (out != nullptr && std::fscanf(out, "%lf %lf", &t, &f) == 2) {
-        if (t < kSettleSeconds || t > kFrames * 128 / kRate)
-            continue;
-        ++counted;
-        hits += Within50(f, truth) ? 1 : 0;
-    }
+    while (out != nullptr && std::fscanf(out, "%lf %lf", &t, &f) == 2)
+        readings.push_back({t + 2048 / kRate, f});
     if (out != nullptr)
         std::fclose(out);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return counted > 0 ? static_cast<double>(hits) / counted : -1.0;
+    return readings;
+}
+
+std::string Hz(double f)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", f);
+    return text;
+}
+
+std::vector<Class> MakeClasses()
+{
+    const double male[] = {82.4, 98.0, 110.0, 130.8, 164.8, 196.0, 246.9, 293.7, 349.2, 392.0};
+    const double female[] = {174.6, 220.0, 261.6, 329.6, 392.0, 440.0, 523.3, 587.3, 698.5, 784.0, 880.0, 987.8};
+    const Vowel vowels[] = {Vowel::A, Vowel::I, Vowel::U};
+    std::vector<Class> classes;
+    const auto sung = [&](const char* name, double vibrato, double snr) {
+        Class c{name, {}};
+        for (Voice voice : {Voice::Male, Voice::Female}) {
+            const auto& list = voice == Voice::Male ? std::vector<double>(std::begin(male), std::end(male))
+                                                    : std::vector<double>(std::begin(female), std::end(female));
+            for (double f : list)
+                for (Vowel v : vowels) {
+                    SungSpec spec;
+                    spec.f0 = f;
+                    spec.vowel = v;
+                    spec.voice = voice;
+                    spec.vibratoCents = vibrato;
+                    spec.snrDb = snr;
+                    c.notes.push_back({std::string(voice == Voice::Male ? "male " : "female ") +
+                                           PitchVoices::VowelName(v) + " " + Hz(f),
+                                       f, PitchVoices::Sung(spec)});
+                }
+        }
+        return c;
+    };
+    classes.push_back(sung("sung", 0.0, kInf));
+    classes.push_back(sung("sung, vibrato", 35.0, kInf));
+    Class played{"instruments", {}};
+    const double playedFreqs[] = {82.4, 110.0, 146.8, 196.0, 261.6, 349.2, 440.0, 587.3, 784.0, 987.8};
+    for (Instrument i : {Instrument::Trumpet, Instrument::Cello, Instrument::Clarinet})
+        for (double f : playedFreqs)
+            played.notes.push_back({std::string(PitchVoices::InstrumentName(i)) + " " + Hz(f), f,
+                                    PitchVoices::Played(i, f)});
+    classes.push_back(played);
+    classes.push_back(sung("sung, 20 dB noise", 0.0, 20.0));
+    classes.push_back(sung("sung, 10 dB noise", 0.0, 10.0));
+    return classes;
+}
+
+void PrintScore(const Score& s)
+{
+    std::printf(" %6.1f%% %5.1f%% %5.0f ms", s.Share(), s.OctaveShare(), s.MedianFirstMs());
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const double freqs[] = {65.4, 82.4, 110.0, 146.8, 196.0, 261.6, 329.6, 440.0, 587.3, 784.0, 1046.5, 1318.5, 1650.0};
-    const Wave waves[] = {Wave::Sine, Wave::Saw, Wave::StrongSecond, Wave::Square};
-    const double snrs[] = {INFINITY, 20.0, 10.0};
-
+    bool verbose = false;
+    std::string part;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "-v") == 0)
+            verbose = true;
+        else
+            part = argv[a];
+    }
     const bool aubio = OnPath("aubiopitch");
     std::string folder;
     if (aubio) {
@@ -253,48 +336,72 @@ int main()
         if (::mkdtemp(pattern) != nullptr)
             folder = pattern;
     }
-    std::printf("Share of frames within 50 cents (frames %d..%d of each tone)\n", kSettle, kFrames - 1);
-    std::printf("%-8s %-8s %-6s %10s %10s %10s\n", "Hz", "wave", "SNR", "selected", "program", aubio ? "aubio yin" : "");
-    double selectedSum = 0.0, hostSum = 0.0, aubioSum = 0.0;
-    int count = 0, aubioCount = 0;
-    for (double snr : snrs)
-        for (Wave wave : waves)
-            for (double f : freqs) {
-                ToneSpec spec;
-                spec.freq = f;
-                spec.wave = wave;
-                spec.snrDb = snr;
-                const std::vector<float> signal = PitchTones::Make(spec, kFrames * 128);
-                const Shares share = PluginShares(signal, f);
-                selectedSum += share.selected;
-                hostSum += share.host;
-                ++count;
-                char snrText[16];
-                std::snprintf(snrText, sizeof snrText, std::isfinite(snr) ? "%.0f" : "clean", snr);
-                std::printf("%-8.1f %-8s %-6s %9.1f%% %9.1f%%", f, PitchTones::WaveName(wave), snrText,
-                            100.0 * share.selected, 100.0 * share.host);
-                if (!folder.empty()) {
-                    const std::string wav = folder + "/tone.wav";
-                    const double a = WriteWav(wav, signal) ? AubioShare(wav, f) : -1.0;
-                    if (a >= 0.0) {
-                        aubioSum += a;
-                        ++aubioCount;
-                        std::printf(" %9.1f%%", 100.0 * a);
-                    } else {
-                        std::printf(" %10s", "-");
-                    }
+    const Placement at;
+    std::printf("Frames within 50 cents, frames an octave off, median time to the first right reading\n");
+    std::printf("%-20s %6s | %-26s | %-26s | %s\n", "class", "notes", "program", "plug-in selection",
+                aubio ? "aubio yin" : "(aubio-tools not installed)");
+    Score programAll, pluginAll, aubioAll;
+    bool loaded = true;
+    for (const Class& c : MakeClasses()) {
+        Score program, plugin, yin;
+        std::size_t notes = 0;
+        for (const Note& note : c.notes) {
+            if (note.name.find(part) == std::string::npos)
+                continue;
+            ++notes;
+            std::vector<float> signal = note.signal;
+            signal.resize((signal.size() / kPitchBufferFrames + 1) * kPitchBufferFrames, 0.0f);
+            const Score p = ScoreReadings(ProgramReadings(signal, loaded), note.f0, at);
+            if (!loaded) {
+                std::printf("CantorixPitch.so not found in %s\n", Paths::ExeDir().c_str());
+                return 1;
+            }
+            const Score s = ScoreReadings(PluginReadings(signal), note.f0, at);
+            program.Add(p);
+            plugin.Add(s);
+            Score a;
+            if (!folder.empty() && WriteWav(folder + "/note.wav", note.signal)) {
+                a = ScoreReadings(AubioReadings(folder + "/note.wav"), note.f0, at);
+                yin.Add(a);
+            }
+            if (verbose) {
+                std::printf("  %-26s", note.name.c_str());
+                PrintScore(p);
+                std::printf(" |");
+                PrintScore(s);
+                if (a.frames > 0) {
+                    std::printf(" |");
+                    PrintScore(a);
                 }
                 std::printf("\n");
             }
-    std::printf("\nMean over %d tones: selected %.1f%%, program %.1f%%", count, 100.0 * selectedSum / count,
-                100.0 * hostSum / count);
-    if (aubioCount > 0)
-        std::printf(", aubio yin %.1f%% (%d tones)", 100.0 * aubioSum / aubioCount, aubioCount);
-    else if (!aubio)
-        std::printf(" (aubiopitch not found: install aubio-tools for the comparison)");
+        }
+        if (notes == 0)
+            continue;
+        std::printf("%-20s %6zu |", c.name.c_str(), notes);
+        PrintScore(program);
+        std::printf(" |");
+        PrintScore(plugin);
+        if (yin.frames > 0) {
+            std::printf(" |");
+            PrintScore(yin);
+        }
+        std::printf("\n");
+        programAll.Add(program);
+        pluginAll.Add(plugin);
+        aubioAll.Add(yin);
+    }
+    std::printf("%-20s %6s |", "all", "");
+    PrintScore(programAll);
+    std::printf(" |");
+    PrintScore(pluginAll);
+    if (aubioAll.frames > 0) {
+        std::printf(" |");
+        PrintScore(aubioAll);
+    }
     std::printf("\n");
     if (!folder.empty()) {
-        std::remove((folder + "/tone.wav").c_str());
+        std::remove((folder + "/note.wav").c_str());
         ::rmdir(folder.c_str());
     }
     return 0;

@@ -1,14 +1,21 @@
 #include "pitchplugin/vopitchaggregate.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "pitchplugin/cachepath.h"
+#include "pitchplugin/octavecheck.h"
 #include "pitchplugin/vopitch2edit.h"
 
 namespace {
+
+// A detector whose notes vary by less than this (semitones) reads steadily.
+constexpr float kSteadyDeviation = 0.25f;
+
+bool LowRange(int k) { return k == 0 || k == 2; }
 
 std::string DefaultLogPath()
 {
@@ -130,6 +137,33 @@ int VoPitchAggregate::SelectDetector(bool silent0, bool silent1, bool silent2, b
     return result;
 }
 
+// When the chosen detector and the steadiest tracking detector of the other
+// range read an octave or two apart, the recent frames decide between them;
+// the choice stands when they do not clearly do so.
+int VoPitchAggregate::CheckOctave(int chosen, const bool silent[kDetectors]) const
+{
+    if (chosen < 0 || chosen >= kDetectors)
+        return chosen;
+    const int first = LowRange(chosen) ? 1 : 0;   // the other range: 1 and 3, or 0 and 2
+    int other = -1;
+    for (int k : {first, first + 2})
+        if (!silent[k] && (other < 0 || deviation[k] < deviation[other]))
+            other = k;
+    if (other < 0 || !(deviation[other] < kSteadyDeviation))
+        return chosen;
+    const int low = LowRange(chosen) ? chosen : other;
+    const int high = LowRange(chosen) ? other : chosen;
+    const double rate = getSampleRate();
+    const double lowHz = rate / detectors[low]->getParameter(1);
+    const double highHz = rate / detectors[high]->getParameter(1);
+    switch (OctaveCheck::Check(recent.data(), kRecentSamples, lowHz, highHz, rate)) {
+    case OctaveCheck::Verdict::Higher: return high;
+    case OctaveCheck::Verdict::Lower: return low;
+    case OctaveCheck::Verdict::Unclear: break;
+    }
+    return chosen;
+}
+
 void VoPitchAggregate::ResizeBuffers()
 {
     reblock.ResizeBuffers();
@@ -179,6 +213,9 @@ void VoPitchAggregate::ProcessFrame(int s, const VstTimeInfo* time)
         ComputeDeviations();
         selected = SelectDetector(detectors[0]->getParameter(11) > 0.5f, detectors[1]->getParameter(11) > 0.5f,
                                   detectors[2]->getParameter(11) > 0.5f, detectors[3]->getParameter(11) > 0.5f);
+        std::copy(recent.begin() + Reblocker::kFrame, recent.end(), recent.begin());
+        std::copy(frame, frame + Reblocker::kFrame, recent.end() - Reblocker::kFrame);
+        selected = CheckOctave(selected, silent);
     }
     if (logging)
         WriteLogLine(s, time);

@@ -20,6 +20,7 @@ class VoPitchAggregate : public AudioEffectX {
 public:
     static constexpr int kDetectors = 4;
     static constexpr int kMaxHistoryLength = 256;
+    static constexpr int kRecentSamples = 2048;
 
     explicit VoPitchAggregate(VstHostCallback audioMaster);
     ~VoPitchAggregate() override;
@@ -68,6 +69,7 @@ private:
     };
 
     void ProcessFrame(int s, const VstTimeInfo* time);
+    int CheckOctave(int chosen, const bool silent[kDetectors]) const;
     void WriteLogLine(int s, const VstTimeInfo* time);
     void SetLogging(bool on);
     bool AllDetectors() const;
@@ -85,4 +87,6 @@ private:
     std::string logPath;
     std::unique_ptr<std::FILE, FileCloser> logFile;
     bool logOpenFailed = false;
+    // The frames analysed, newest last, for the octave check.
+    std::vector<float> recent = std::vector<float>(kRecentSamples, 0.0f);
 };

@@ -8,6 +8,7 @@
 
 #include "audio/tests/plugin_fixtures.h"
 #include "pitchplugin/tests/tones.h"
+#include "pitchplugin/tests/voices.h"
 
 namespace {
 
@@ -166,6 +167,25 @@ TEST_F(ControlledPlugin, MajorityOfFourBuffers)
     }
 }
 
+TEST_F(ControlledPlugin, AStepOfHalfASemitoneKeepsTheNoteVoicedAtAnyPitch)
+{
+    // Steadiness counts in cents: a reading that moves by 49 cents for a
+    // while is as steady at 880 Hz as at 110 Hz, and no frame goes blank.
+    detector.SetPerBlock(true);
+    for (const double base : {110.0, 440.0, 880.0}) {
+        const double step = base * std::pow(2.0, 49.0 / 1200.0);
+        const double sequence[] = {base, base, base, step, base, base, base};
+        int blank = 0;
+        for (int b = 0; b < 7; ++b) {
+            Report(static_cast<float>(sequence[b]), 50.0f);
+            ASSERT_TRUE(Analyse());
+            for (const tPitchFrame& f : frames)
+                blank += b >= 2 && f.note == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(blank, 0) << base << " Hz";
+    }
+}
+
 TEST_F(ControlledPlugin, DecimationDividesTheReadingByFour)
 {
     detector.SetPerBlock(true);
@@ -207,5 +227,56 @@ TEST(RealPitchPlugin, SineAndSawtoothNotes)
         ASSERT_EQ(results, buffers / 4) << name << " " << c.frequency;
         EXPECT_EQ(frames[0].note, c.note) << name << " " << c.frequency << (c.decimate ? " decimated" : "");
         EXPECT_NEAR(frames[0].cents, c.cents, 2) << name << " " << c.frequency << (c.decimate ? " decimated" : "");
+    }
+}
+
+TEST(RealPitchPlugin, SungAndPlayedNotesInTheirOctave)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    using PitchVoices::Voice;
+    using PitchVoices::Vowel;
+    struct Case { const char* name; std::vector<float> signal; int note; };
+    const auto sung = [](double f0, Voice voice, Vowel vowel, double vibrato) {
+        PitchVoices::SungSpec spec;
+        spec.f0 = f0;
+        spec.voice = voice;
+        spec.vowel = vowel;
+        spec.vibratoCents = vibrato;
+        return PitchVoices::Sung(spec);
+    };
+    const Case cases[] = {
+        {"C5, female a", sung(523.3, Voice::Female, Vowel::A, 0.0), 72},
+        {"C4, female a", sung(261.6, Voice::Female, Vowel::A, 0.0), 60},
+        {"G5, female i", sung(784.0, Voice::Female, Vowel::I, 0.0), 79},
+        {"A2, male i with vibrato", sung(110.0, Voice::Male, Vowel::I, 35.0), 45},
+        {"G2, cello", PitchVoices::Played(PitchVoices::Instrument::Cello, 98.0), 43},
+    };
+    const PitchVoices::Placement at;
+    for (const Case& c : cases) {
+        tAudioPitchDetect detector;
+        ASSERT_EQ(LoadPitchPlugin(detector, Paths::ExeDir()), 5);
+        detector.SetPerBlock(true);
+        std::vector<float> signal = c.signal;
+        signal.resize((signal.size() / kPitchBufferFrames + 1) * kPitchBufferFrames, 0.0f);
+        tPitchFrames frames;
+        int counted = 0, right = 0, octave = 0;
+        for (std::size_t b = 0; b < signal.size() / kPitchBufferFrames; ++b) {
+            const Buffer buffer = ToneBuffer(signal, static_cast<int>(b));
+            ASSERT_TRUE(detector.AnalysePitchBuffer(buffer.data(), 1000, frames));
+            for (int i = 0; i < kPitchFramesPerBuffer; ++i) {
+                // From 100 ms after the note's start to its end.
+                const std::size_t end = (b * kPitchFramesPerBuffer + i + 1) * kPitchBlockFrames;
+                if (end < static_cast<std::size_t>(at.silenceBefore) + 4410 ||
+                    end > static_cast<std::size_t>(at.silenceBefore + at.toneFrames))
+                    continue;
+                ++counted;
+                right += frames[i].note == c.note ? 1 : 0;
+                octave += std::abs(frames[i].note - c.note) == 12 || std::abs(frames[i].note - c.note) == 24 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(counted, 300) << c.name;
+        EXPECT_EQ(octave, 0) << c.name;
+        EXPECT_GE(right, counted * 95 / 100) << c.name << ": " << right << " of " << counted;
     }
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+// Settles which of two readings an octave (or two) apart is the pitch, on
+// the recent signal itself: a signal whose period is the shorter one also
+// repeats after the longer one, but not the other way round. Header-only and
+// free of allocation, for the plug-in and for its host.
+
+#include <algorithm>
+#include <cmath>
+
+namespace OctaveCheck {
+
+enum class Verdict { Higher, Lower, Unclear };
+
+// How the check reads the correlations (normalised, -1..1).
+constexpr double kClearlyPeriodic = 0.80;   // the shorter period repeats this well ...
+constexpr double kAsWellAs = 0.05;          // ... and at most this much worse than the longer one
+constexpr double kLongPeriodic = 0.70;      // the longer period repeats this well ...
+constexpr double kClearlyWorse = 0.15;      // ... and the shorter one at least this much worse
+constexpr double kRatioTolerance = 0.03;    // how near 2 or 4 the readings' ratio must be
+
+// Normalised autocorrelation of the last `window` samples of x (count
+// samples, newest last) with the same samples `lag` earlier (fractional,
+// linear interpolation). 0 when the history is too short or silent.
+inline double Correlation(const float* x, int count, double lag, int window)
+{
+    const int whole = static_cast<int>(lag);
+    const double frac = lag - whole;
+    if (lag < 1.0 || window < 1 || count < window + whole + 2)
+        return 0.0;
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (int n = count - window; n < count; ++n) {
+        const double a = x[n];
+        const double b = (1.0 - frac) * x[n - whole] + frac * x[n - whole - 1];
+        xy += a * b;
+        xx += a * a;
+        yy += b * b;
+    }
+    if (!(xx > 1e-12) || !(yy > 1e-12))
+        return 0.0;
+    return xy / std::sqrt(xx * yy);
+}
+
+// lowHz and highHz: two readings whose ratio is near 2 or 4; rate: the
+// sample rate of x. Higher when the signal repeats after the higher
+// reading's period about as well as after the lower one's, Lower when it
+// repeats after the lower one's clearly better, Unclear otherwise (also when
+// the ratio is not near 2 or 4).
+inline Verdict Check(const float* x, int count, double lowHz, double highHz, double rate)
+{
+    if (!(lowHz > 0.0) || !(highHz > lowHz) || !(rate > 0.0))
+        return Verdict::Unclear;
+    const double ratio = highHz / lowHz;
+    const double octaves = std::round(std::log2(ratio));
+    if (octaves < 1.0 || octaves > 2.0 || std::fabs(ratio / std::exp2(octaves) - 1.0) > kRatioTolerance)
+        return Verdict::Unclear;
+    const double longPeriod = rate / lowHz;
+    const double shortPeriod = rate / highHz;
+    // Two long periods, within what the history holds.
+    const int window = std::clamp(static_cast<int>(2.0 * longPeriod), 256, std::max(1, count - static_cast<int>(longPeriod) - 2));
+    const double longR = Correlation(x, count, longPeriod, window);
+    const double shortR = Correlation(x, count, shortPeriod, window);
+    if (shortR >= kClearlyPeriodic && shortR >= longR - kAsWellAs)
+        return Verdict::Higher;
+    if (longR >= kLongPeriodic && shortR <= longR - kClearlyWorse)
+        return Verdict::Lower;
+    return Verdict::Unclear;
+}
+
+}  // namespace OctaveCheck
