@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "pitchplugin/tests/tones.h"
+#include "pitchplugin/tests/voices.h"
 #include "pitchplugin/vopitch2edit.h"
 
 // Counts allocations while a test asks for it, to show that steady
@@ -206,6 +207,41 @@ TEST(VoPitchAggregate, SteadyToneIsSelectedAndReadBack)
     char text[kVstTextSize] = {};
     effect.getParameterDisplay(2, text);
     EXPECT_STREQ(text, "D 5");
+}
+
+TEST(VoPitchAggregate, SungNotesAreChosenInTheirOctave)
+{
+    // Where a low-range detector follows a sub-octave steadily, the frames
+    // themselves show which period is the note's.
+    using PitchVoices::Voice;
+    using PitchVoices::Vowel;
+    struct Case { double f0; Voice voice; Vowel vowel; };
+    const Case cases[] = {
+        {523.3, Voice::Female, Vowel::A}, {784.0, Voice::Female, Vowel::I}, {587.3, Voice::Female, Vowel::A},
+        {261.6, Voice::Female, Vowel::A}, {110.0, Voice::Male, Vowel::I},
+    };
+    const PitchVoices::Placement at;
+    for (const Case& c : cases) {
+        PitchVoices::SungSpec spec;
+        spec.f0 = c.f0;
+        spec.voice = c.voice;
+        spec.vowel = c.vowel;
+        const std::vector<float> signal = PitchVoices::Sung(spec, at);
+        VoPitchAggregate effect(Host);
+        effect.setParameter(40, 0.9f);
+        std::vector<float> out(128);
+        int counted = 0, right = 0;
+        for (int end = 128; end <= at.silenceBefore + at.toneFrames; end += 128) {
+            float* ins[1] = {const_cast<float*>(signal.data() + end - 128)};
+            float* outs[1] = {out.data()};
+            effect.processReplacing(ins, outs, 128);
+            if (end < at.silenceBefore + 4410)
+                continue;
+            ++counted;
+            right += std::fabs(PitchTones::Cents(effect.getParameter(1), c.f0)) <= 50.0 ? 1 : 0;
+        }
+        EXPECT_GE(right, counted * 97 / 100) << c.f0 << " Hz: " << right << " of " << counted;
+    }
 }
 
 TEST(VoPitchAggregate, OutputIsTheInputUndelayedForAnyBlockSize)
