@@ -306,6 +306,7 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
             Targets().SetInstrumentOptions(insertTime, oneNote);
             KernelRouting::Targets().MidiInputSetOptions(insertTime, oneNote);
             KernelRouting::Targets().AudioInputSetInsertTime(insertTime);
+            Targets().ApplyWindowSettings();
             ApplyFolders();
             ApplySoundFonts();
             ImportBuiltInSongs();

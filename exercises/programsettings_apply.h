@@ -45,6 +45,9 @@ public:
     virtual void ApplyInstrumentProfiles() {}
     // The clap exercises show the tip button while its tip is enabled.
     virtual void ApplyTipButtonSetting() {}
+    // The metronome buttons, the option menus' checks, the staff's spacing and
+    // music font and the clap manager's click source take the record's values.
+    virtual void ApplyWindowSettings() {}
     // The user whose record is in use.
     virtual std::uint32_t CurrentUserId() const { return 1; }
     // The total practice time of the fourteen exercises today, in days.

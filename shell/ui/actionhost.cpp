@@ -24,7 +24,9 @@
 #include "shell/optionsetters.h"
 #include "exercises/view.h"
 #include "instruments/manager.h"
+#include "instruments/clapmanager.h"
 #include "instruments/ui/customtuner.h"
+#include "instruments/ui/staff.h"
 #include "music/profiles.h"
 #include "core/textconv.h"
 #include "shell/ui/answerinstruments.h"
@@ -456,6 +458,10 @@ void tQtActionHost::CheckMenuEntry(const char* menuName, int index)
 void tQtActionHost::InstallInstrumentHandlers()
 {
     m_common.SettingsTargets().OnApplyInstrumentProfiles = [this] { ApplyInstrumentProfiles(); };
+    m_common.SettingsTargets().OnApplyWindowSettings = [this] { ApplyWindowSettings(); };
+    // The settings were applied before the main window's handlers came: catch up.
+    ApplyInstrumentProfiles();
+    ApplyWindowSettings();
     m_common.SetHandler("StringTuningItemClick", [this](QObject* sender) {
         tCXProfiles* profiles = ProfilesUnit::Profiles();
         const int scheme = TagOf(sender);
@@ -483,6 +489,35 @@ void tQtActionHost::InstallInstrumentHandlers()
         current.SetShowDotInlays(!current.ShowDotInlays);
         ApplyInstrumentProfiles();
     });
+}
+
+void tQtActionHost::ApplyWindowSettings()
+{
+    using namespace OptionSetters;
+    using ActionHandlers::kPsMouseAccidentals;
+    const tProgramSettingsRec& rec = ProgramSettingsRec;
+    m_handlers.MetronomeSound(false);
+    m_handlers.MetronomeDisplay(false);
+    const std::uint32_t bits = rec.Longword(kPsOptionBits);
+    SetEntryChecked("Menub_PlayWithmetronome", rec.Byte(kPsPlayWithMetronome) != 0);
+    SetEntryChecked("Menub_RecordWithMetronome", rec.Byte(kPsRecordWithMetronome) != 0);
+    SetEntryChecked("Menub_ShowClaps", (bits >> 2) & 1u);
+    SetEntryChecked("Menub_ShowPitchCurve", (bits >> 3) & 1u);
+    SetEntryChecked("Menub_PlayFirstTone", (bits >> 4) & 1u);
+    SetEntryChecked("Menub_PlayLeadIn", rec.Byte(kPsPlayLeadIn) != 0);
+    SetEntryChecked("Menub_AutoShowRhythm", rec.Byte(kPsAutoShowRhythm) != 0);
+    const char* const kClicks[] = {"Menub_MetronomeClicksNone", "Menub_MetronomeClicksFirstBeat",
+                                   "Menub_MetronomeClicksCompound", "Menub_MetronomeClicksAllBeats"};
+    const int clicks = rec.Byte(kPsPlayerModeValue);
+    for (int i = 0; i < 4; ++i)
+        SetEntryChecked(kClicks[i], i == clicks);
+    SetChecked("Action_Note_MouseAccidentals", rec.Byte(kPsMouseAccidentals) != 0);
+    tAnswerInstruments& instruments = m_common.AnswerInstruments();
+    instruments.ClapManager().SetClickSource(rec.Byte(kPsClickSource));
+    if (tStaffWidget* staff = instruments.Staff()) {
+        staff->Staff().SetNoteSpacing(rec.Byte(kPsNoteSpacing));
+        (void)staff->Staff().SetMusicFont((bits >> 1) & 1u ? 2 : 1);
+    }
 }
 
 void tQtActionHost::ApplyInstrumentProfiles()

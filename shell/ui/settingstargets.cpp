@@ -113,6 +113,12 @@ void tQtSettingsTargets::ApplyInstrumentProfiles()
         m_common.AnswerInstruments().ApplyInstrumentProfiles();
 }
 
+void tQtSettingsTargets::ApplyWindowSettings()
+{
+    if (OnApplyWindowSettings)
+        OnApplyWindowSettings();
+}
+
 void tQtSettingsTargets::ApplyTipButtonSetting()
 {
     // SpeedButton_tip carries tip 6, the clap exercises' tip.

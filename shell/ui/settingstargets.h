@@ -26,11 +26,13 @@ public:
     void ApplyMainFont(const std::string& name, int size, int style) override;
     void ApplyInstrumentProfiles() override;
     void ApplyTipButtonSetting() override;
+    void ApplyWindowSettings() override;
     std::uint32_t CurrentUserId() const override;
     double TotalExerciseTimeDays() const override;
 
     // The main window's part of applying the profiles, once its menus exist.
     std::function<void()> OnApplyInstrumentProfiles;
+    std::function<void()> OnApplyWindowSettings;
 
 private:
     tTalMainCommon& m_common;
