@@ -610,7 +610,8 @@ void tExTonesID::GetStatusText(std::string& text)
         id = exact ? kTxtHarmonicExactHint : kTxtHarmonicHint;
     else if (exact)
         id = kTxtMelodicExactHint;
-    text += " - " + LangText(id);
+    // Without an instruction the hint stands alone, not behind a dash.
+    text += (text.empty() ? "" : " - ") + LangText(id);
 }
 
 void tExTonesID::ShowStatusText()

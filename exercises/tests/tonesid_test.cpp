@@ -1,4 +1,5 @@
 #include "exercises/tonesid.h"
+#include "platform/langtexts.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,23 @@ TEST(ToneId, FirstToneHintFollowsTheComparisonMode)
     EXPECT_EQ(ex.FirstToneState, 3);
     ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
     EXPECT_EQ(ex.FirstToneState, 2);
+}
+
+TEST(ToneId, FirstToneHintJoinsTheInstructionWithADashOnlyWhenThereIsOne)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    for (int id = 212; id <= 216; ++id)   // the hint of every play style and comparison mode
+        SetLangText(id, "Hint");
+    tExIntervalID& ex = rig.Ex();
+    ModeGuard mode(1);
+    ex.ShowFirstTone = true;
+    std::string text;
+    ex.InstructionText.clear();
+    ex.GetStatusText(text);
+    EXPECT_EQ(text, "Hint");
+    ex.InstructionText = "Sing";
+    ex.GetStatusText(text);
+    EXPECT_EQ(text, "Sing - Hint");
 }
 
 TEST(ToneId, CountInCuesSelectReferenceGroupsAtThePlayersPositions)
