@@ -1,0 +1,134 @@
+#include "courses/ui/coursewindows.h"
+
+#include "audio/midiplayer.h"
+#include "audio/playerevents.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "courses/tutor.h"
+#include "courses/ui/endlessondialog.h"
+#include "exercises/exbase.h"
+#include "exercises/kernel.h"
+#include "exercises/questionlist.h"
+#include "music/voicelists.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+tUserInfo* CurrentUser()
+{
+    tUserFileList* users = UserFileList();
+    return users ? users->CurrentUser() : nullptr;
+}
+
+constexpr int kRhythmCorrection = 6;
+
+}  // namespace
+
+// ---- tKernelLessonHost ----------------------------------------------------------
+
+tKernelLessonHost::tKernelLessonHost(tTalKernel& kernel)
+    : m_kernel(kernel), m_example(std::make_unique<tCXQuestionVoiceList>(true, 0))
+{
+}
+
+tKernelLessonHost::~tKernelLessonHost() = default;
+
+int tKernelLessonHost::CurrentExerciseNumber() { return m_kernel.CurrentExerciseNumber(); }
+
+void tKernelLessonHost::InitExercise(int area)
+{
+    if (tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(area))
+        exercise->InitExercise(false);
+}
+
+void tKernelLessonHost::SavePendingResults()
+{
+    std::uint16_t found = 0;
+    if (m_kernel.FindExercisesWithResults(0x7FFE, found))
+        m_kernel.SaveExerciseResults(found, m_kernel.CourseMode, false);
+}
+
+void tKernelLessonHost::ResetCurrentExercise()
+{
+    if (tExerciseBaseClass* exercise = m_kernel.CurrentExercise())
+        exercise->ResetExercise(true);
+}
+
+void tKernelLessonHost::ApplyTutorLesson() { m_kernel.ApplyTutorLesson(); }
+
+std::pair<std::string, std::string> tKernelLessonHost::RhythmCorrectionPlayCaptions()
+{
+    if (tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(kRhythmCorrection)) {
+        const tExWinState& state = exercise->WinState();
+        return {state.Buttons[2].Caption, state.Buttons[3].Caption};
+    }
+    return {LangText(137), LangText(137) + " 2"};
+}
+
+std::vector<std::string> tKernelLessonHost::Prepare(tTutorLesson& lesson, int area)
+{
+    std::vector<std::string> names;
+    tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(area);
+    if (!exercise)
+        return names;
+    exercise->SetTutorLesson(&lesson, true);
+    exercise->ConfigureMidiPlayer();
+    if (const auto* list = dynamic_cast<const tExQuestionList*>(exercise))
+        list->ListItemNames(names);
+    return names;
+}
+
+void tKernelLessonHost::Play(int area, int item, int which)
+{
+    (void)area;
+    (void)item;
+    if (!CXMidiPlayer)
+        return;
+    CXMidiPlayer->Stop();
+    CXMidiPlayer->SetPlayTag(tTutorLessonIntro::kPlayTag);
+    const tCXQuestionVoiceList& list = *m_example;
+    std::vector<int> muted;
+    if (item < 0 && which >= 0)
+        for (int v = 0; v < list.Count(); ++v)
+            if (v != which)
+                muted.push_back(v);
+    CXMidiPlayer->ScheduleVoiceList(tStaffVoiceListView(list, muted), -1, -1);
+    CXMidiPlayer->Start(true);
+}
+
+void tKernelLessonHost::Stop()
+{
+    if (CXMidiPlayer)
+        CXMidiPlayer->Stop();
+}
+
+void tKernelLessonHost::NewExample(int area, int item)
+{
+    if (tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(area))
+        exercise->PrepareAnswerStaff(*m_example, item);
+}
+
+// ---- tCourseWindows ------------------------------------------------------------
+
+tCourseWindows::tCourseWindows(tTalKernel& kernel, QWidget* parent, std::function<bool()> closeEditor)
+    : m_host(kernel), m_intro(std::make_unique<tTutorLessonIntro>(Tutor(), m_host, &m_host, parent)),
+      m_end(std::make_unique<tEndTutorLesson>(parent)), m_closeEditor(std::move(closeEditor))
+{
+}
+
+tCourseWindows::~tCourseWindows()
+{
+    if (TutorDialogs::Windows() == this)
+        TutorDialogs::SetWindows(nullptr);
+}
+
+bool tCourseWindows::ShowIntro() { return m_intro->ShowIntro(CurrentUser()); }
+
+bool tCourseWindows::ShowEndOfLesson(int averageScore, int area)
+{
+    return m_end->ShowEndOfLesson(Tutor(), CurrentUser(), averageScore, area);
+}
+
+bool tCourseWindows::CloseCourseEditor() { return m_closeEditor ? m_closeEditor() : true; }
+
+void tCourseWindows::PlayerNotify(int value) { m_intro->PlayerNotify(value); }
