@@ -24,6 +24,7 @@
 #include "core/resultfilters.h"
 #include "core/userlists.h"
 #include "core/userstore.h"
+#include "music/tonedata.h"
 #include "platform/langtexts.h"
 #include "users/ui/deletedialog.h"
 #include "users/ui/logindialog.h"
@@ -155,8 +156,8 @@ int main(int argc, char** argv)
         return 1;
     }
     LoadEnglish();
-    GlobalTexts::Tables().ExerciseNames[1] = LangText(200);
-    GlobalTexts::Tables().ExerciseNames[2] = LangText(201);
+    tToneDataV6 tones;
+    SetToneData(&tones);
 
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("cx_users_screens." + std::to_string(getpid()));
     std::filesystem::create_directories(root / "Data" / "Users");
@@ -235,6 +236,7 @@ int main(int argc, char** argv)
         SetClassList(nullptr);
         SetUserFileList(nullptr);
     }
+    SetToneData(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return ok ? 0 : 1;

@@ -27,6 +27,12 @@ QString Text(int id)
 
 constexpr QRgb kDamagedRow = qRgb(0xFF, 0, 0);
 
+tIconPainter& IconPainter()
+{
+    static tIconPainter painter;
+    return painter;
+}
+
 std::string DefinitionName(int exercise, int pair)
 {
     tToneDataV6* data = ToneData();
@@ -50,6 +56,11 @@ constexpr tColumnAction kColumnActions[] = {
 };
 
 }  // namespace
+
+void SetExerciseIconPainter(tIconPainter painter)
+{
+    IconPainter() = std::move(painter);
+}
 
 void tResultsModel::Reset(const tResultMemoryList* results, std::vector<int> kinds, std::vector<std::string> captions,
                           int exerciseFilter, bool detailsText)
@@ -130,8 +141,8 @@ void tResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         break;
     }
     case tCellContent::tKind::IconText:
-        // The exercise icons belong to the main window's image list; the
-        // name stands where the icon leaves room.
+        if (IconPainter())
+            IconPainter()(*painter, QPoint(r.left() + 3, r.top() + 1), cell.iconIndex);
         painter->drawText(QPoint(r.left() + 23, y), text);
         break;
     case tCellContent::tKind::Bar:

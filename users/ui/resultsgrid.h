@@ -46,6 +46,11 @@ private:
     bool m_detailsText = false;
 };
 
+// Draws image index of the main window's 16-pixel image list at a point;
+// the shell installs it (nothing is drawn until then).
+using tIconPainter = std::function<void(QPainter& painter, const QPoint& at, int index)>;
+void SetExerciseIconPainter(tIconPainter painter);
+
 class tResultsDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
