@@ -1,0 +1,128 @@
+// cx_course_windows --out DIR
+// Renders the lesson introduction (with and without its examples panel) and
+// the end-of-lesson dialog from a fixture course, with the English texts,
+// into PNG files of DIR.
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include "core/coursestates.h"
+#include "core/globaltexts.h"
+#include "core/users.h"
+#include "courses/tutor.h"
+#include "courses/ui/endlessondialog.h"
+#include "courses/ui/lessonintrowindow.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+// The rows of the English table: id, format, text, where.
+void LoadEnglish()
+{
+    std::ifstream in(CX_ENGLISH_TABLE);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string id, format, text;
+        if (std::getline(fields, id, '\t') && std::getline(fields, format, '\t') && std::getline(fields, text, '\t'))
+            SetLangText(std::atoi(id.c_str()), text);
+    }
+    auto& names = GlobalTexts::Tables().ExerciseNames;
+    for (int area = 1; area <= 14; ++area)
+        names[static_cast<std::size_t>(area)] = LangText(4380 + area);
+}
+
+class NoKernel final : public ILessonIntroKernel, public ILessonExamples {
+public:
+    int CurrentExerciseNumber() override { return 9; }
+    void InitExercise(int) override {}
+    void SavePendingResults() override {}
+    void ResetCurrentExercise() override {}
+    void ApplyTutorLesson() override {}
+    std::pair<std::string, std::string> RhythmCorrectionPlayCaptions() override { return {"Play", "Play 2"}; }
+    std::vector<std::string> Prepare(tTutorLesson&, int) override { return {}; }
+    void Play(int, int, int) override {}
+    void Stop() override {}
+    void NewExample(int, int) override {}
+};
+
+void MakeCourse(tFileTutor& course)
+{
+    course.Header.Title = "Ear Training Basics";
+    course.Header.Grouping = course.Groups.Grouping = 1;
+    tTutorGroupList& list = course.GetGroupList(9);
+    const char* const modules[] = {"Stepwise melodies", "Leaps"};
+    for (int g = 0; g < 2; ++g) {
+        tLessonGroup& group = list.Add(std::make_unique<tLessonGroup>(modules[g], g, 9));
+        for (int l = 0; l < 4; ++l) {
+            auto lesson = std::make_unique<tTutorLesson>(9, g);
+            lesson->Name = std::string(modules[g]) + " " + std::to_string(l + 1);
+            lesson->IntroText = "Listen to the melody and write it down on the staff.\n"
+                                "Start with the first note; the melodies move <b>stepwise</b> within one octave.\n"
+                                "More about dictation: <link>https://example.org/dictation[the dictation guide]</link>.";
+            lesson->PassScore = 80;
+            lesson->GradingScale = 50;
+            lesson->RequiredCount = 10;
+            lesson->SetFlag(kLessonFlagExamples, l == 1);
+            (void)group.AddLesson(std::move(lesson));
+        }
+    }
+}
+
+bool Save(QWidget& window, const std::string& path)
+{
+    window.show();
+    QApplication::processEvents();
+    const bool ok = window.grab().save(QString::fromStdString(path));
+    window.hide();
+    std::cout << (ok ? "wrote " : "could not write ") << path << '\n';
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string out = ".";
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--out")
+            out = argv[i + 1];
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    LoadEnglish();
+
+    tFileTutor course;
+    MakeCourse(course);
+    tUserInfo user(1);
+    user.CurrentMode.SetupType = ceCourse;
+    user.CurrentMode.SelectState(0, 0);
+    user.CurrentMode.SetCurrentExercise(ex9MeloDict);
+    tCXCourseState& state = *user.CurrentMode.CurrentOrFirst();
+    NoKernel kernel;
+    bool ok = true;
+
+    tTutorLessonIntro intro(course, kernel, &kernel);
+    state.Progress[9] = {0, 2};
+    intro.Prepare(&user);
+    ok = Save(intro, out + "/lesson_intro.png") && ok;
+    state.Progress[9] = {0, 1};
+    intro.Prepare(&user);
+    ok = Save(intro, out + "/lesson_intro_examples.png") && ok;
+
+    tEndTutorLesson end;
+    state.Progress[9] = {0, 2};
+    end.Prepare(course, &user, 85, 9);
+    ok = Save(end, out + "/end_of_lesson_next.png") && ok;
+    end.Prepare(course, &user, 40, 9);
+    ok = Save(end, out + "/end_of_lesson_back.png") && ok;
+    return ok ? 0 : 1;
+}
