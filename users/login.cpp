@@ -89,10 +89,11 @@ tStartupLoginResult RunLogin(ILoginUi& ui)
     return store->CurrentUser() ? tStartupLoginResult::LoggedIn : tStartupLoginResult::Cancelled;
 }
 
+// The service's reply holds the profile as its user element.
 bool ReadDocument(tUserInfo& user, const std::string& document)
 {
     tMemoryStream stream(std::vector<std::uint8_t>(document.begin(), document.end()));
-    return user.ReadXml(false, stream, false);
+    return user.ReadXml(true, stream, false);
 }
 
 // Step 5.2: a first cloud login on this machine makes the local profile.
@@ -144,6 +145,36 @@ std::uint8_t AfterServiceAnswered(tUserFileList& store, const std::string& accou
 }
 
 }  // namespace
+
+tWebConnectResult tConnectorLoginService::GetUserBlocking(const std::string& account, const std::string& userName,
+                                                          const std::string& password, bool showProgress,
+                                                          std::string& document, std::string& errorText)
+{
+    if (showProgress && ShowProgress)
+        ShowProgress(true);
+    tMemoryStream target;
+    const tWebConnectResult r = m_connector.GetUserBlocking(account, userName, password, m_request, target);
+    m_request = nullptr;
+    if (showProgress && ShowProgress)
+        ShowProgress(false);
+    if (r == weNoError)
+        document.assign(target.Bytes().begin(), target.Bytes().end());
+    else
+        errorText = m_connector.Response().ErrorText;
+    return r;
+}
+
+void tConnectorLoginService::AbortRequest()
+{
+    if (m_request)
+        m_request->Abort();
+}
+
+void tConnectorLoginService::SetWorkingOffline(bool offline)
+{
+    if (m_setWorkingOffline)
+        m_setWorkingOffline(offline);
+}
 
 ICloudLoginService* CloudLoginService()
 {

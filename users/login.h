@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "users/webconnector.h"
 #include "users/webprotocol.h"
 
 // The system login user's short and full name, read during start-up.
@@ -54,6 +55,32 @@ public:
     virtual bool RequestRunning() const = 0;
     virtual void ShowLoginProblem(bool inactiveAccount) = 0;
     virtual void SetWorkingOffline(bool offline) = 0;
+};
+
+// The service through the program's online-service client.
+class tConnectorLoginService final : public ICloudLoginService {
+public:
+    // setWorkingOffline: the synchroniser's offline flag.
+    explicit tConnectorLoginService(std::function<void(bool)> setWorkingOffline)
+        : m_setWorkingOffline(std::move(setWorkingOffline))
+    {
+    }
+    // The progress window (text 7026, the splash hidden) around a fetch
+    // with showProgress; its Cancel calls AbortRequest. Optional.
+    std::function<void(bool show)> ShowProgress;
+
+    tWebConnectResult GetUserBlocking(const std::string& account, const std::string& userName,
+                                      const std::string& password, bool showProgress, std::string& document,
+                                      std::string& errorText) override;
+    void AbortRequest() override;
+    bool RequestRunning() const override { return m_request != nullptr; }
+    void ShowLoginProblem(bool inactiveAccount) override { Webconnect::ShowLoginProblem(inactiveAccount); }
+    void SetWorkingOffline(bool offline) override;
+
+private:
+    tWebConnector m_connector;
+    tAsyncHTTPSend* m_request = nullptr;
+    std::function<void(bool)> m_setWorkingOffline;
 };
 
 // The installed service; nullptr (the default) when the build has no client.

@@ -312,7 +312,7 @@ void tCloudEditor::OnCloudUserReceived(const std::string& document)
     if (!m_open)
         return;
     tMemoryStream stream(std::vector<std::uint8_t>(document.begin(), document.end()));
-    (void)m_edited.ReadXml(false, stream, false);
+    (void)m_edited.ReadXml(true, stream, false);
     m_edited.SetOption(uoEnableCloudSync, true);
     m_window.Refill();
     SetBusy(false);

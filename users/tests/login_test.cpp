@@ -172,7 +172,7 @@ public:
         bool progress;
     };
     std::vector<tWebConnectResult> answers;   // in order; weNoConnection once empty
-    std::string document = "<user><firstname>Cleo</firstname><lastname>Cloud</lastname></user>";
+    std::string document = "<reply status=\"ok\"><user><firstname>Cleo</firstname><lastname>Cloud</lastname></user></reply>";
     std::vector<Fetch> fetches;
     std::function<void()> whileRunning;   // what the user does during the request
     int aborts = 0;

@@ -299,7 +299,7 @@ TEST_F(CloudEditorTest, FetchRefillsAndUploadClosesOnlyWhenDone)
     editor.StartCloudCheck(true, "school", "Ann", "pw");
     EXPECT_TRUE(window.busy);
     EXPECT_EQ(connector.calls.back(), "getuser ann");
-    editor.OnCloudUserReceived("<user><firstname>Annie</firstname><lastname>Lee</lastname></user>");
+    editor.OnCloudUserReceived("<reply status=\"ok\"><user><firstname>Annie</firstname><lastname>Lee</lastname></user></reply>");
     EXPECT_EQ(window.refills, 1);
     EXPECT_FALSE(window.busy);
     EXPECT_EQ(editor.Edited().firstname, "Annie");
