@@ -182,6 +182,15 @@ void tProgramSteps::CreateForms()
 
 void tProgramSteps::Run(InitStep step)
 {
+    if (m_observer)
+        m_observer(step, false);
+    RunInitStep(step);
+    if (m_observer)
+        m_observer(step, true);
+}
+
+void tProgramSteps::RunInitStep(InitStep step)
+{
     switch (step) {
     case InitStep::CreateTemporaryResults:
         m_temporaryResults = std::make_unique<tTemporarlyResults>();

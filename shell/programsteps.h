@@ -44,6 +44,9 @@ public:
     ~tProgramSteps() override;
 
     void SetUserNameReader(tUserNameReader reader) { m_readUserName = std::move(reader); }
+    // Called before (done false) and after each step after the forms; for timing.
+    using tStepObserver = std::function<void(Startup::InitStep step, bool done)>;
+    void SetStepObserver(tStepObserver observer) { m_observer = std::move(observer); }
 
     // Startup::IStartupSteps
     void InitModules() override;
@@ -70,6 +73,7 @@ public:
     const std::string& Title() const { return m_title; }
 
 private:
+    void RunInitStep(Startup::InitStep step);
     void LoadCursors();
     void ApplyMachineSettings();
     void CreateUserLists();
@@ -85,6 +89,7 @@ private:
     IShellWindows& m_windows;
     tKernelMaker m_makeKernel;
     tUserNameReader m_readUserName;
+    tStepObserver m_observer;
     std::string m_title;
 
     std::unique_ptr<tOSregAccess> m_settingsStore;

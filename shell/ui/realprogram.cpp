@@ -17,7 +17,7 @@
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/talmaincommon.h"
 
-int RunCantorixProgram(const std::vector<std::string>& files)
+int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer)
 {
     tQtShellWindows windows;
     windows.SetStartFiles(files);
@@ -42,5 +42,6 @@ int RunCantorixProgram(const std::vector<std::string>& files)
         });
     };
     tProgramSteps steps(windows, makeKernel);
+    steps.SetStepObserver(std::move(observer));
     return Startup::ProgramMain(steps);
 }

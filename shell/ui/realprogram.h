@@ -5,5 +5,8 @@
 #include <string>
 #include <vector>
 
-// ProgramMain with the real kernel; returns the exit status.
-int RunCantorixProgram(const std::vector<std::string>& files);
+#include "shell/programsteps.h"
+
+// ProgramMain with the real kernel; returns the exit status. The observer,
+// when given, sees each step after the forms begin and end.
+int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer = {});
