@@ -384,4 +384,34 @@ void tCloudEditor::OnCloudRequestDone(tWebConnectResult result, int method)
     SetBusy(false);
 }
 
+// ---- tEditorConnector ----
+
+void tEditorConnector::Bind(tCloudEditor& editor)
+{
+    m_connector.OnGetUser = [&editor](const std::string&, tStream& document) {
+        document.Seek(0, tSeekOrigin::soBeginning);
+        const std::vector<std::uint8_t> bytes = document.ReadRemaining();
+        editor.OnCloudUserReceived(std::string(bytes.begin(), bytes.end()));
+    };
+    m_connector.OnEditUser = [&editor](tAsyncHTTPSend&, std::int64_t serverTime) { editor.OnCloudUserSaved(serverTime); };
+    m_connector.OnUserStale = [&editor](tAsyncHTTPSend&) { editor.OnCloudUserStale(); };
+    m_connector.OnDone = [&editor](tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData&) {
+        editor.OnCloudRequestDone(result, request.Tag);
+    };
+}
+
+void tEditorConnector::SetCredentials(const std::string& account, const std::string& userName,
+                                      const std::string& password)
+{
+    m_connector.SetAccount(account);
+    m_connector.SetUserName(userName);
+    m_connector.SetPassword(password);
+}
+
+void tEditorConnector::EditUser(const std::string& document)
+{
+    tMemoryStream stream(std::vector<std::uint8_t>(document.begin(), document.end()));
+    (void)m_connector.EditUser(stream);
+}
+
 }  // namespace UserEditor

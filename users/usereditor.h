@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/users.h"
+#include "users/webconnector.h"
 #include "users/webprotocol.h"
 
 class tUserMemoryList;
@@ -208,6 +209,27 @@ private:
     std::uint32_t m_showing = 0;
     tEditorInput m_lastInput;
     tEditorLayout m_lastLayout;
+};
+
+// The editor's connector over its own online-service client; Bind routes
+// the client's events to the exchange.
+class tEditorConnector final : public IEditorConnector {
+public:
+    void Bind(tCloudEditor& editor);
+    void SetCredentials(const std::string& account, const std::string& userName,
+                        const std::string& password) override;
+    void GetUser(const std::string& userName) override { (void)m_connector.GetUser(userName); }
+    void EditUser(const std::string& document) override;
+    void CheckAccount() override { (void)m_connector.CheckAccount(); }
+    void CancelAll() override { m_connector.CancelAll(); }
+    void ShowLoginProblem(bool inactiveAccount) override { Webconnect::ShowLoginProblem(inactiveAccount); }
+    void ShowCloudError(int method, tWebConnectResult result) override
+    {
+        Webconnect::ShowCloudError(method, result, "");
+    }
+
+private:
+    tWebConnector m_connector;
 };
 
 }  // namespace UserEditor
