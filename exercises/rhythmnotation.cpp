@@ -20,8 +20,8 @@ using namespace RhythmPlay;
 namespace {
 
 constexpr int kTxtListenPrompt = 1106;
-constexpr int kTxtSolutionLabel = 1815;
-constexpr int kTxtAnswerLabel = 1816;
+constexpr int kTxtAnswerLabel = 1815;     // the user's staff beside the solution
+constexpr int kTxtSolutionLabel = 1816;   // the rhythm, or a notation that is all right
 constexpr std::uint16_t kSheetOptions = 781;
 constexpr std::uint8_t kAllNoteValues = 254;   // values 1 to 7
 constexpr int kHighestInputValue = 7;
@@ -124,44 +124,24 @@ void tRhythmNotation::AddEditStaff()
     system.Item(system.Count() - 1)->SetBottomMarginPct(kSolutionMarginPct);
 }
 
-// With the solution: the rhythm on staff 0 and the user's notation on staff 1.
-void tRhythmNotation::PlaceStaves(bool solution)
-{
-    tCXVoiceListEdit* list = EditList();
-    tCXEditVoice* edit = EditVoice();
-    tCXStaffVoice* question = QuestionVoice();
-    if (!list || !edit || !question)
-        return;
-    if (solution) {
-        AddEditStaff();
-        question->SetStaffIndex(0);
-        question->SetLayoutOn(true);
-        question->SetVisible(true);
-        edit->SetStaffIndex(1);
-        return;
-    }
-    question->SetVisible(false);
-    question->SetStaffIndex(1);
-    edit->SetStaffIndex(0);
-    while (list->System().Count() > 1)
-        list->System().DeleteStave(list->System().Count() - 1);
-    list->Sheet().RemoveStaveLabel(1);
-}
-
+// The user's notation stays on staff 0; an imperfect answer shows the
+// rhythm on staff 1 beneath it.
 void tRhythmNotation::ShowEditStaff(bool show)
 {
     tCXVoiceListEdit* list = EditList();
     if (!list)
         return;
     const bool solution = show && LastScore != 100;
-    PlaceStaves(solution);
+    if (solution && QuestionVoice())
+        QuestionVoice()->SetLayoutOn(true);
+    tRhythmExercise::ShowEditStaff(solution);
     if (solution) {
-        list->Sheet().SetStaveLabel(0, LangText(kTxtSolutionLabel));
-        list->Sheet().SetStaveLabel(1, LangText(kTxtAnswerLabel));
-    } else {
-        list->Sheet().SetStaveLabel(0, show ? LangText(kTxtAnswerLabel) : WinState().Texts[0]);
+        list->Sheet().SetStaveLabel(0, LangText(kTxtAnswerLabel));
+        list->Sheet().SetStaveLabel(1, LangText(kTxtSolutionLabel));
+        return;
     }
-    ResetAnswerInput();
+    list->Sheet().RemoveStaveLabel(1);
+    list->Sheet().SetStaveLabel(0, show ? LangText(kTxtSolutionLabel) : WinState().Texts[0]);
 }
 
 void tRhythmNotation::OnAutoNewQuestion(TMainTimer& sender)

@@ -3,7 +3,7 @@
 // Rhythmic dictation (exercise 11): a rhythm is played and the user writes
 // it down with the note-entry toolbar into an edit rhythm voice. Handing in
 // compares the notation with the rhythm bar by bar; after an imperfect
-// answer the solution is shown above the user's staff. Main thread only.
+// answer the rhythm is shown on a staff below the user's. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -62,7 +62,6 @@ protected:
 private:
     void Play(bool own);
     void Prompt();
-    void PlaceStaves(bool solution);
     bool RhythmClef() const;
     int BarCount() const;
     tCXEditVoiceManager* EditManager() const;

@@ -17,13 +17,14 @@ std::unique_ptr<Rig> MakeRig(std::initializer_list<int> values = {kQuarter})
     return std::make_unique<Rig>(11, values, 2);
 }
 
-TEST(RhythmNotation, APerfectAnswerShowsOneStaffLabelledAsTheAnswer)
+TEST(RhythmNotation, APerfectAnswerShowsOneStaffLabelledAsRight)
 {
     auto rig = MakeRig();
     tRhythmNotation& ex = rig->Ex();
     ex.NewQuestion();
     ASSERT_GT(ex.QuestionVoice()->Count(), 0);
-    ex.EditVoice()->CopyFrom(ex.QuestionVoice());
+    ex.EditVoice()->CopyFrom(ex.QuestionVoice());   // as if entered note by note
+    ex.EditVoice()->SetStaffIndex(0);
     ex.Button4();
     EXPECT_EQ(ex.LastScore, 100);
     const tSystem& system = rig->List().System();
@@ -33,7 +34,7 @@ TEST(RhythmNotation, APerfectAnswerShowsOneStaffLabelledAsTheAnswer)
     EXPECT_EQ(ex.EditVoice()->StaffIndex(), 0);
 }
 
-TEST(RhythmNotation, AnImperfectAnswerShowsTheSolutionAbove)
+TEST(RhythmNotation, AnImperfectAnswerShowsTheSolutionBelow)
 {
     auto rig = MakeRig();
     tRhythmNotation& ex = rig->Ex();
@@ -42,15 +43,15 @@ TEST(RhythmNotation, AnImperfectAnswerShowsTheSolutionAbove)
     EXPECT_LT(ex.LastScore, 100);
     const tSystem& system = rig->List().System();
     ASSERT_EQ(system.Count(), 2);
-    EXPECT_EQ(system.Item(0)->Label()->Text, "[1815]");
-    EXPECT_EQ(system.Item(1)->Label()->Text, "[1816]");
-    EXPECT_EQ(ex.QuestionVoice()->StaffIndex(), 0);
+    EXPECT_EQ(system.Item(0)->Label()->Text, "[1815]") << "the user's staff";
+    EXPECT_EQ(system.Item(1)->Label()->Text, "[1816]") << "the rhythm";
+    EXPECT_EQ(ex.QuestionVoice()->StaffIndex(), 1);
     EXPECT_TRUE(ex.QuestionVoice()->Visible());
-    EXPECT_EQ(ex.EditVoice()->StaffIndex(), 1);
+    EXPECT_EQ(ex.EditVoice()->StaffIndex(), 0);
     // The next question goes back to the user's staff alone.
     ex.NewQuestion();
     EXPECT_EQ(system.Count(), 1);
-    EXPECT_EQ(ex.EditVoice()->StaffIndex(), 0);
+    EXPECT_FALSE(ex.QuestionVoice()->Visible());
 }
 
 TEST(RhythmNotation, TheToolbarTakesNoteValuesFromTheShortestUp)
