@@ -26,6 +26,7 @@
 #include "setup/ui/permissionsform.h"
 #include "setup/ui/pitchrangeform.h"
 #include "setup/ui/rootkeysform.h"
+#include "setup/ui/itemstructureview.h"
 #include "setup/ui/structureeditform.h"
 
 namespace {
@@ -291,4 +292,27 @@ TEST_F(DialogTest, StructureEditorScaleModeRoundTrip)
     ASSERT_TRUE(dialogs.EditStructure(scale, 6, 3, tPlayType(pcAscending, 0, 0, 2), false, nullptr, &mode));
     EXPECT_EQ(mode, 5);
     EXPECT_EQ(scale.name, "my scale");
+}
+
+TEST(StructurePicture, KeyboardMarksAndStaffFrame)
+{
+    tChordItem chord;
+    chord.count = 3;
+    chord.tones[0] = {60, 0, 0, 0};
+    chord.tones[1] = {64, 0, 0, 0};
+    chord.tones[2] = {67, 0, 0, 0};
+    tStructurePicture picture;
+    picture.SetStructure(chord, 1, true);
+    EXPECT_EQ(picture.size(), QSize(ItemStructure::kKeyboardWidth, ItemStructure::kKeyboardHeight));
+    const QImage keys = picture.grab().toImage();
+    const QColor mark = keys.pixelColor(ItemStructure::KeyboardOffset(60) + 3, 16);
+    EXPECT_EQ(mark.green(), 255);
+    EXPECT_EQ(mark.red(), 0);
+    EXPECT_NE(keys.pixelColor(ItemStructure::KeyboardOffset(62) + 3, 16), mark);   // D is not in the chord
+
+    picture.SetStructure(chord, 3, true);
+    EXPECT_EQ(picture.height(), ItemStructure::kStaffPanelHeight);
+    const QImage staff = picture.grab().toImage();
+    EXPECT_NE(staff.pixelColor(0, 20), QColor(Qt::white));   // the frame
+    EXPECT_EQ(staff.pixelColor(90, 45), QColor(Qt::white));   // below the staff, nothing
 }
