@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/classes.h"
 #include "users/webconnector.h"
 
-class tClassInfo;
-class tClassList;
 class tUserInfo;
 class tUserMemoryList;
 

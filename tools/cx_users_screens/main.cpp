@@ -26,6 +26,7 @@
 #include "core/userstore.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
+#include "users/ui/classadmin.h"
 #include "users/ui/deletedialog.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/resultsgrid.h"
@@ -232,6 +233,27 @@ int main(int argc, char** argv)
             ok = Save(dialog, out, "delete_overview.png") && ok;
             dialog.Prepare(teacher, nullptr, false);
             ok = Save(dialog, out, "delete_main.png") && ok;
+        }
+        {
+            store.SetCurrentUser(teacher);
+            tClassInfo choir;
+            choir.SetName("Choir");
+            choir.SetIds(4, 0);
+            (void)classes.SaveClassRecord(choir);
+            tClassInfo strings;
+            strings.SetName("Strings");
+            strings.SetIds(5, 0);
+            (void)classes.SaveClassRecord(strings);
+            anna->LocalClasses.Add(4);
+            (void)anna->Save();
+            ClassAdmin::tClassMaintenanceForm admin(classes, [](std::string&) { return false; });
+            admin.show();
+            admin.Start();
+            ok = Save(admin, out, "classadmin_local.png") && ok;
+            (void)classes.LoadFromFile();
+            ClassAdmin::tStudentsinClass students;
+            students.Prepare(*classes.GetClass(0));
+            ok = Save(students, out, "students_in_class.png") && ok;
         }
         SetClassList(nullptr);
         SetUserFileList(nullptr);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "core/userlists.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
+#include "users/ui/classadmin.h"
 #include "users/ui/deletedialog.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/resultsgrid.h"
@@ -224,6 +226,39 @@ TEST_F(UsersWindowsTest, DeleteDialogFromTheMainWindowIsShorterWithTheDateGroupO
     EXPECT_LE(close->geometry().bottom(), dialog.height());
     EXPECT_GT(close->y(), date->geometry().bottom());
     dialog.hide();
+    SetClassList(nullptr);
+}
+
+TEST_F(UsersWindowsTest, ClassAdministrationHidesLocalCommandsInCloudMode)
+{
+    tUserInfo* teacher = Add("T", 2);
+    teacher->cloudaccess = 2;
+    store.SetCurrentUser(teacher);
+    tClassList classes(folder.data);
+    tClassInfo local;
+    local.SetName("Strings");
+    local.SetIds(3, 0);
+    tClassInfo cloud;
+    cloud.SetName("Choir");
+    cloud.SetIds(0, 12);
+    ASSERT_TRUE(classes.SaveClassRecord(local));
+    ASSERT_TRUE(classes.SaveClassRecord(cloud));
+    SetClassList(&classes);
+    const char* localOnly[] = {"Button_NewClass", "Button_DeleteClass", "Button_AddRemove", "Speedbutton_RenameClass"};
+    for (const bool cloudMode : {false, true}) {
+        SCOPED_TRACE(cloudMode);
+        teacher->SetOption(uoEnableCloudSync, cloudMode);
+        ClassAdmin::tClassMaintenanceForm form(classes, [](std::string&) { return false; });
+        form.show();
+        form.Start();
+        for (const char* name : localOnly)
+            EXPECT_EQ(form.findChild<QWidget*>(name)->isVisible(), !cloudMode) << name;
+        EXPECT_TRUE(form.findChild<QWidget*>("SpeedButton_AssignCourse")->isVisible());
+        auto* list = form.findChild<QListWidget*>("ListBox_Classes");
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), cloudMode ? "Choir" : "Strings");
+        form.hide();
+    }
     SetClassList(nullptr);
 }
 
