@@ -365,9 +365,8 @@ Login::tStartupLoginResult tProgramSteps::RunStartupLogin()
 
 void tProgramSteps::ShowLoginDialog()
 {
-    // The stand-in dialog says it is missing and is cancelled.
-    (void)StandIns::Show(StandIns::tStandIn::LoginDialog, true);
-    m_windows.Terminate();
+    if (m_windows.ShowLoginDialog())
+        m_windows.Terminate();
 }
 
 void tProgramSteps::LoadAutosave()

@@ -33,6 +33,8 @@ public:
     virtual void ShowMainWindow() = 0;
     virtual void StartInfoBoard() = 0;
     virtual bool ShiftAndControlDown() = 0;
+    // The modal login dialog; true when the user ended the program there.
+    virtual bool ShowLoginDialog() = 0;
     virtual void GiveBackHomePanel() = 0;
     virtual Messages::IMessageReceiver* MainCommonReceiver() = 0;
     virtual bool Terminated() const = 0;

@@ -9,7 +9,12 @@
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
+#include "core/adminrights.h"
 #include "core/datafolder.h"
+#include "core/userstore.h"
+#include "exercises/programsettings_apply.h"
+#include "exercises/rights.h"
+#include "users/ui/usereditor.h"
 #include "core/dialoghelpers.h"
 #include "audio/midiout.h"
 #include "core/languages.h"
@@ -129,6 +134,7 @@ void tQtActionHost::Install()
             outputs->AllNotesOff();
     });
     m_common.SetHandler("Menub_ViewSpeedbarsClick", [this](QObject*) { RefreshToolbarViewEntries(); });
+    m_common.SetHandler("Menub_UserinfoClick", [this](QObject*) { EditCurrentUser(); });
     if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
         QObject::connect(mouse, &QAction::triggered, mouse, [&h](bool checked) { h.MouseAccidentals(checked); });
 }
@@ -489,6 +495,29 @@ void tQtActionHost::InstallInstrumentHandlers()
         current.SetShowDotInlays(!current.ShowDotInlays);
         ApplyInstrumentProfiles();
     });
+}
+
+void tQtActionHost::EditCurrentUser()
+{
+    tUserFileList* store = UserFileList();
+    tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+    if (user == nullptr)
+        return;
+    UserEditor::tAddUserForm editor(nullptr, m_main);
+    editor.RequestAdminRight = [] { return AdminRights::RequestAdminRight(); };
+    // A changed status takes the rights and the settings of the new level at once.
+    editor.StudentStatusChanged = [](bool wasStudent) {
+        tUserFileList* users = UserFileList();
+        tUserInfo* current = users != nullptr ? users->CurrentUser() : nullptr;
+        if (TalKernel == nullptr || current == nullptr)
+            return;
+        const int access = current->GetEffectiveAccess();
+        Editions::ApplyAccessLevel(access);
+        KernelRights::ApplyUserRights(*TalKernel, access, TalKernel->MayEditChords, false);
+        if (wasStudent)
+            KernelSettings::ApplyProgramSettings(*TalKernel, false, true);
+    };
+    (void)editor.EditUser(*user, false);
 }
 
 void tQtActionHost::ApplyWindowSettings()

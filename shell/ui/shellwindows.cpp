@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/adminrights.h"
 #include "core/ui/aboutwindow.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
@@ -16,6 +17,8 @@
 #include "shell/mainforms.h"
 #include "shell/programsteps.h"
 #include "shell/standins.h"
+#include "users/ui/logindialog.h"
+#include "users/ui/usereditor.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/cursors.h"
 #include "shell/ui/menudialog.h"
@@ -55,7 +58,6 @@ constexpr struct {
     {"Action_SaveAsExSetupExecute", tStandIn::CourseChooser},
     {"Action_Tutor_OpenExecute", tStandIn::CourseChooser},
     {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
-    {"Menub_UserinfoClick", tStandIn::UserEditor},
     {"Action_ExSetupExecute", tStandIn::ExerciseSetup},
     {"Action_ResultsExecute", tStandIn::Results},
     {"Action_UsersStatisticsExecute", tStandIn::StudentOverview},
@@ -249,6 +251,16 @@ void tQtShellWindows::ShowMainWindow()
         tCantorixMain* main = m_main.get();
         QTimer::singleShot(0, main, [main, files] { main->OpenFiles(files); });
     }
+}
+
+bool tQtShellWindows::ShowLoginDialog()
+{
+    Login::tUserLoginDialog dialog;
+    UserEditor::tAddUserForm editor(nullptr);
+    editor.RequestAdminRight = [] { return AdminRights::RequestAdminRight(); };
+    dialog.OnNewUser = [&editor] { return editor.NewUser(1, true); };
+    dialog.exec();
+    return dialog.Terminated();
 }
 
 bool tQtShellWindows::ShiftAndControlDown()

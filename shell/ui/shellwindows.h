@@ -40,6 +40,7 @@ public:
     void ShowMainWindow() override;
     void StartInfoBoard() override;
     bool ShiftAndControlDown() override;
+    bool ShowLoginDialog() override;
     void GiveBackHomePanel() override;
     Messages::IMessageReceiver* MainCommonReceiver() override;
     bool Terminated() const override { return m_terminated; }
