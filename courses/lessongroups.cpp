@@ -91,6 +91,28 @@ int tLessonGroup::AddLesson(std::unique_ptr<tTutorLesson> lesson)
     return Count() - 1;
 }
 
+std::unique_ptr<tTutorLesson> tLessonGroup::ExtractLesson(int index)
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    std::unique_ptr<tTutorLesson> lesson = std::move(m_lessons[static_cast<std::size_t>(index)]);
+    m_lessons.erase(m_lessons.begin() + index);
+    for (int i = index; i < Count(); ++i)
+        m_lessons[static_cast<std::size_t>(i)]->IndexInGroup = i;
+    return lesson;
+}
+
+int tLessonGroup::InsertLesson(int index, std::unique_ptr<tTutorLesson> lesson)
+{
+    if (index < 0 || index > Count())
+        index = Count();
+    lesson->GroupNumber = static_cast<std::int16_t>(Number);
+    m_lessons.insert(m_lessons.begin() + index, std::move(lesson));
+    for (int i = index; i < Count(); ++i)
+        m_lessons[static_cast<std::size_t>(i)]->IndexInGroup = i;
+    return index;
+}
+
 std::vector<std::unique_ptr<tTutorLesson>> tLessonGroup::TakeLessons()
 {
     std::vector<std::unique_ptr<tTutorLesson>> lessons = std::move(m_lessons);
@@ -122,6 +144,22 @@ tLessonGroup& tTutorGroupList::Add(std::unique_ptr<tLessonGroup> group)
 {
     m_groups.push_back(std::move(group));
     return *m_groups.back();
+}
+
+std::unique_ptr<tLessonGroup> tTutorGroupList::Extract(int index)
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    std::unique_ptr<tLessonGroup> group = std::move(m_groups[static_cast<std::size_t>(index)]);
+    m_groups.erase(m_groups.begin() + index);
+    return group;
+}
+
+tLessonGroup& tTutorGroupList::Insert(int index, std::unique_ptr<tLessonGroup> group)
+{
+    if (index < 0 || index > Count())
+        index = Count();
+    return **m_groups.insert(m_groups.begin() + index, std::move(group));
 }
 
 bool tTutorGroupList::AddLesson(std::unique_ptr<tTutorLesson>& lesson)

@@ -35,6 +35,11 @@ public:
     void SetNumber(int number);
     // Appends; returns the lesson's index, which it keeps with the group's number.
     int AddLesson(std::unique_ptr<tTutorLesson> lesson);
+    // Takes lesson index out (null outside); the later lessons move up.
+    std::unique_ptr<tTutorLesson> ExtractLesson(int index);
+    // Inserts at index (appends beyond the end); the lesson takes the
+    // group's number. Returns the index it got.
+    int InsertLesson(int index, std::unique_ptr<tTutorLesson> lesson);
     // Empties the group, handing its lessons over in order.
     std::vector<std::unique_ptr<tTutorLesson>> TakeLessons();
     // A copy for another area (0: the source's), with a copy of each lesson.
@@ -53,6 +58,10 @@ public:
     int Count() const { return static_cast<int>(m_groups.size()); }
     tLessonGroup* GetGroup(int index) const;
     tLessonGroup& Add(std::unique_ptr<tLessonGroup> group);
+    // Takes group index out (null outside) and inserts one at index
+    // (appending beyond the end); neither renumbers.
+    std::unique_ptr<tLessonGroup> Extract(int index);
+    tLessonGroup& Insert(int index, std::unique_ptr<tLessonGroup> group);
     // Into the group its group number names; otherwise not added and lesson
     // stays with the caller. True when added.
     bool AddLesson(std::unique_ptr<tTutorLesson>& lesson);

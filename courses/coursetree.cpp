@@ -1,0 +1,243 @@
+#include "courses/coursetree.h"
+
+#include <memory>
+
+#include "core/globaltexts.h"
+#include "courses/tutor.h"
+
+namespace {
+
+constexpr std::array<int, 15> kAreaIcons = {-1, 7, 6, 5, 12, 11, 13, 8, 10, 14, 9, 15, 16, 59, 60};
+
+tCourseNode ModuleNode(tLessonGroup& module)
+{
+    tCourseNode node;
+    node.Kind = tCourseNodeKind::Module;
+    node.Area = module.Area;
+    node.Module = &module;
+    node.Text = module.GetName();
+    for (int l = 0; l < module.Count(); ++l) {
+        tCourseNode lesson;
+        lesson.Kind = tCourseNodeKind::Lesson;
+        lesson.Lesson = module.GetLesson(l);
+        lesson.Module = &module;
+        lesson.Area = lesson.Lesson->GetExerciseType();
+        lesson.Text = lesson.Lesson->GetName();
+        node.Children.push_back(std::move(lesson));
+    }
+    return node;
+}
+
+void AddModules(const tTutorGroupList& list, std::vector<tCourseNode>& nodes)
+{
+    for (int g = 0; g < list.Count(); ++g)
+        nodes.push_back(ModuleNode(*list.GetGroup(g)));
+}
+
+}  // namespace
+
+int CourseTree::AreaIcon(int area)
+{
+    return area >= 1 && area < static_cast<int>(kAreaIcons.size()) ? kAreaIcons[static_cast<std::size_t>(area)] : -1;
+}
+
+std::vector<tCourseNode> CourseTree::Build(const tFileTutor& course)
+{
+    std::vector<tCourseNode> roots;
+    if (course.GetGrouping() != 1) {
+        AddModules(course.GetGroupList(0), roots);
+        return roots;
+    }
+    const auto& names = GlobalTexts::Tables().ExerciseNames;
+    for (const int area : kAreaDisplayOrder) {
+        tCourseNode node;
+        node.Kind = tCourseNodeKind::Area;
+        node.Area = area;
+        node.Text = names[static_cast<std::size_t>(area)];
+        node.Icon = AreaIcon(area);
+        AddModules(course.GetGroupList(area), node.Children);
+        roots.push_back(std::move(node));
+    }
+    return roots;
+}
+
+const tCourseNode* CourseTree::NodeAt(const std::vector<tCourseNode>& roots, const tFileTutor& course,
+                                      const tCoursePlace& place)
+{
+    const std::vector<tCourseNode>* modules = &roots;
+    const tCourseNode* area = nullptr;
+    if (course.GetGrouping() == 1) {
+        for (const tCourseNode& root : roots)
+            if (root.Area == place.List)
+                area = &root;
+        if (!area)
+            return nullptr;
+        if (place.Module < 0)
+            return area;
+        modules = &area->Children;
+    }
+    if (place.Module < 0 || place.Module >= static_cast<int>(modules->size()))
+        return nullptr;
+    const tCourseNode& module = (*modules)[static_cast<std::size_t>(place.Module)];
+    if (place.Lesson < 0)
+        return &module;
+    return place.Lesson < static_cast<int>(module.Children.size()) ? &module.Children[static_cast<std::size_t>(place.Lesson)]
+                                                                   : nullptr;
+}
+
+// ---- tCourseMoves -------------------------------------------------------------------
+
+tTutorGroupList* tCourseMoves::List(int list) const
+{
+    return list >= 0 && list < kTutorAreaCount ? &m_course.GetGroupList(list) : nullptr;
+}
+
+int tCourseMoves::LessonCount(int list, int module) const
+{
+    const tTutorGroupList* groups = List(list);
+    const tLessonGroup* group = groups ? groups->GetGroup(module) : nullptr;
+    return group ? group->Count() : -1;
+}
+
+int tCourseMoves::AreaOf(const tCoursePlace& place) const
+{
+    const tTutorGroupList* groups = List(place.List);
+    const tLessonGroup* module = groups ? groups->GetGroup(place.Module) : nullptr;
+    if (!module)
+        return place.Module < 0 ? place.List : 0;
+    if (place.Lesson < 0)
+        return module->Area;
+    const tTutorLesson* lesson = module->GetLesson(place.Lesson);
+    return lesson ? lesson->GetExerciseType() : 0;
+}
+
+bool tCourseMoves::MoveModule(int list, int from, int to)
+{
+    tTutorGroupList* groups = List(list);
+    if (!groups || from < 0 || from >= groups->Count() || to < 0 || to >= groups->Count())
+        return false;
+    Modified = true;
+    if (from == to)
+        return true;
+    groups->Insert(to, groups->Extract(from));
+    for (int g = std::min(from, to); g <= std::max(from, to); ++g)
+        groups->GetGroup(g)->SetNumber(g);
+    return true;
+}
+
+bool tCourseMoves::MoveLesson(int list, int fromModule, int fromLesson, int toModule, int toLesson)
+{
+    tTutorGroupList* groups = List(list);
+    tLessonGroup* source = groups ? groups->GetGroup(fromModule) : nullptr;
+    tLessonGroup* target = groups ? groups->GetGroup(toModule) : nullptr;
+    if (!source || !target || fromLesson < 0 || fromLesson >= source->Count())
+        return false;
+    const bool same = source == target;
+    if (toLesson < 0 || toLesson > target->Count() - (same ? 1 : 0))
+        return false;
+    Modified = true;
+    std::unique_ptr<tTutorLesson> lesson = source->ExtractLesson(fromLesson);
+    if (!same || lesson->GotoLesson >= toLesson)
+        lesson->GotoLesson = -1;
+    (void)target->InsertLesson(toLesson, std::move(lesson));
+    return true;
+}
+
+bool tCourseMoves::CanMoveUp(const tCoursePlace& place) const
+{
+    if (place.Module < 0 || LessonCount(place.List, place.Module) < 0)
+        return false;
+    if (place.Lesson < 0)
+        return place.Module > 0;
+    return place.Lesson > 0 || place.Module > 0;
+}
+
+bool tCourseMoves::CanMoveDown(const tCoursePlace& place) const
+{
+    const tTutorGroupList* groups = List(place.List);
+    const int count = LessonCount(place.List, place.Module);
+    if (place.Module < 0 || count < 0)
+        return false;
+    const bool lastModule = place.Module >= groups->Count() - 1;
+    if (place.Lesson < 0)
+        return !lastModule;
+    return place.Lesson < count - 1 || !lastModule;
+}
+
+bool tCourseMoves::MoveUp(tCoursePlace& place)
+{
+    if (!CanMoveUp(place))
+        return false;
+    if (place.Lesson < 0) {
+        (void)MoveModule(place.List, place.Module, place.Module - 1);
+        --place.Module;
+        return true;
+    }
+    if (place.Lesson > 0) {
+        (void)MoveLesson(place.List, place.Module, place.Lesson, place.Module, place.Lesson - 1);
+        --place.Lesson;
+        return true;
+    }
+    const int end = LessonCount(place.List, place.Module - 1);
+    (void)MoveLesson(place.List, place.Module, 0, place.Module - 1, end);
+    place = {place.List, place.Module - 1, end};
+    return true;
+}
+
+bool tCourseMoves::MoveDown(tCoursePlace& place)
+{
+    if (!CanMoveDown(place))
+        return false;
+    if (place.Lesson < 0) {
+        (void)MoveModule(place.List, place.Module, place.Module + 1);
+        ++place.Module;
+        return true;
+    }
+    if (place.Lesson == LessonCount(place.List, place.Module) - 1) {
+        (void)MoveLesson(place.List, place.Module, place.Lesson, place.Module + 1, 0);
+        place = {place.List, place.Module + 1, 0};
+        return true;
+    }
+    (void)MoveLesson(place.List, place.Module, place.Lesson, place.Module, place.Lesson + 1);
+    ++place.Lesson;
+    return true;
+}
+
+bool tCourseMoves::AcceptsDrag(const tCoursePlace& source, const tCoursePlace& target) const
+{
+    if (target.Module < 0 && m_course.GetGrouping() == 2)
+        return false;   // nothing under the pointer
+    return m_course.GetGrouping() == 2 || AreaOf(source) == AreaOf(target);
+}
+
+bool tCourseMoves::Drop(tCoursePlace& source, const tCoursePlace& target)
+{
+    if (source == target || source.List != target.List || source.Module < 0 || target.Module < 0
+        || !AcceptsDrag(source, target))
+        return false;
+    if (source.Lesson < 0) {
+        if (target.Lesson >= 0)
+            return false;   // a module lands on modules only
+        // Below: after the target; above: before it. Either way the target's index.
+        if (!MoveModule(source.List, source.Module, target.Module))
+            return false;
+        source.Module = target.Module;
+        return true;
+    }
+    if (target.Lesson < 0) {
+        if (target.Module == source.Module)
+            return false;
+        const int end = LessonCount(target.List, target.Module);
+        if (!MoveLesson(source.List, source.Module, source.Lesson, target.Module, end))
+            return false;
+        source = {source.List, target.Module, end};
+        return true;
+    }
+    // Onto a lesson: below it in the same module, after it; otherwise before
+    // it. Either way the lesson takes the target's index.
+    const int index = target.Lesson;
+    if (!MoveLesson(source.List, source.Module, source.Lesson, target.Module, index))
+        return false;
+    source = {source.List, target.Module, index};
+    return true;
+}
