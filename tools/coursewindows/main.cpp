@@ -1,7 +1,7 @@
 // cx_course_windows --out DIR
-// Renders the lesson introduction (with and without its examples panel) and
-// the end-of-lesson dialog from a fixture course, with the English texts,
-// into PNG files of DIR.
+// Renders the lesson introduction (with and without its examples panel), the
+// end-of-lesson dialog, the course properties and the copy-lessons dialog
+// from a fixture course, with the English texts, into PNG files of DIR.
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include "core/globaltexts.h"
 #include "core/users.h"
 #include "courses/tutor.h"
+#include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonintrowindow.h"
 #include "platform/langtexts.h"
@@ -124,5 +125,16 @@ int main(int argc, char** argv)
     ok = Save(end, out + "/end_of_lesson_next.png") && ok;
     end.Prepare(course, &user, 40, 9);
     ok = Save(end, out + "/end_of_lesson_back.png") && ok;
+
+    tTutorheaderEdit properties;
+    tTutorHeaderV6 header;
+    header.Author = "Ann Lee";
+    header.Grouping = 1;
+    properties.LoadHeader(header);
+    ok = Save(properties, out + "/course_properties.png") && ok;
+
+    tTutorEdit_CopyRhythms copy;
+    copy.Prepare(4, "Copy Lessons");
+    ok = Save(copy, out + "/copy_lessons.png") && ok;
     return ok ? 0 : 1;
 }

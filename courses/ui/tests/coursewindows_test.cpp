@@ -5,6 +5,9 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "core/coursestates.h"
+#include "core/globaltexts.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"
 #include "courses/tutor.h"
+#include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonintrowindow.h"
 #include "instruments/ui/tests/offscreen_app.h"
@@ -178,4 +183,55 @@ TEST(CourseWindows, AnAreaWithoutLessonsShowsTheErrorBox)
     ASSERT_EQ(f.host.boxes.size(), 1u);
     EXPECT_EQ(f.host.boxes[0].message, "Error reading users tutor data");
     EXPECT_TRUE(Child<QRadioButton>(dialog, "RadioButton_RepeatLesson")->isChecked());
+}
+
+TEST(CourseWindows, CoursePropertiesShowGreyPlaceholdersAndStoreThemEmpty)
+{
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(6146, "Title of the course");
+    SetLangText(6147, "What the course teaches");
+    tTutorheaderEdit dialog;
+    tTutorHeaderV6 header;
+    header.Grouping = 2;
+    dialog.LoadHeader(header);
+    auto* title = Child<QLineEdit>(dialog, "Edit_TutorTitle");
+    auto* memo = Child<QPlainTextEdit>(dialog, "Memo_TutorDescription");
+    auto* ok = Child<QPushButton>(dialog, "Button_Ok");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "What the course teaches");
+    EXPECT_EQ(memo->palette().color(QPalette::Text).rgb() & 0xFFFFFF, 0x808080u);
+    EXPECT_TRUE(Child<QRadioButton>(dialog, "RadioButton_LessonGroups")->isChecked());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(title->text().toStdString(), "") << "the focused title gives way to typing";
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(title, "Ear");
+    EXPECT_TRUE(ok->isEnabled());
+    tTutorHeaderV6 stored;
+    dialog.StoreHeader(stored);
+    EXPECT_EQ(stored.Title, "Ear");
+    EXPECT_EQ(stored.Description, "");
+    EXPECT_EQ(stored.Grouping, 2);
+    dialog.hide();
+}
+
+TEST(CourseWindows, TheCopyDialogOffersTheAreasOfOnePageAndCancelKeepsTheDestination)
+{
+    auto& names = GlobalTexts::Tables().ExerciseNames;
+    const auto saved = names;
+    for (int area = 0; area < 15; ++area)
+        names[static_cast<std::size_t>(area)] = "Area " + std::to_string(area);
+    tTutorEdit_CopyRhythms dialog;
+    dialog.Prepare(9, "Copy lessons");
+    ASSERT_EQ(dialog.List()->count(), 2);
+    EXPECT_EQ(dialog.List()->itemData(0).toInt(), 13);
+    EXPECT_EQ(dialog.List()->itemText(1).toStdString(), "Area 14");
+    std::uint8_t destination = 77;
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("Button_Cancel")->click(); });
+    EXPECT_FALSE(dialog.ChooseCopyDestination(4, "Copy lessons", destination));
+    EXPECT_EQ(destination, 77);
+    EXPECT_EQ(dialog.List()->count(), 3);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton*>("Button_Ok")->click(); });
+    EXPECT_TRUE(dialog.ChooseCopyDestination(4, "Copy lessons", destination));
+    EXPECT_EQ(destination, 5);
+    names = saved;
 }
