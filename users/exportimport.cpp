@@ -1,5 +1,6 @@
 #include "users/exportimport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "core/archivehelper.h"
 #include "core/crc32.h"
+#include "core/mailcomposer.h"
 #include "core/dialoghelpers.h"
 #include "core/results.h"
 #include "core/streams.h"
@@ -197,6 +199,30 @@ bool ExportUser(tUserInfo& user, bool exporterIsTeacher, const std::string& arch
     for (const char* entry : {kUserEntry, kResultEntry, kDataEntry})
         std::filesystem::remove(folder + entry, ignored);
     return ok;
+}
+
+bool ExportUserToMail(tUserInfo& user, bool exporterIsTeacher, const std::string& archiveName, std::uint8_t& parts)
+{
+    const std::string folder = Paths::PrivateTempDir();
+    if (folder.empty() || !ExportUser(user, exporterIsTeacher, folder + archiveName, parts))
+        return false;
+    if (MailComposer::ComposeMailMessage("Cantorix", "", folder + archiveName, "", user.email) != 0) {
+        DialogHelpers::ShowInfoMessage(LangText(kTxtMailFailed), "");
+        return false;
+    }
+    return true;
+}
+
+std::string DefaultExportName(const tUserInfo& user)
+{
+    std::string name = user.GetFullName();
+    if (name.find_first_not_of(' ') == std::string::npos)
+        name = user.username;
+    if (name.empty())
+        name = "Export";
+    // A bare name: the archive lands in the chosen folder.
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name + ".cxz";
 }
 
 bool ReadImportArchive(const std::string& path, tImportArchive& archive, const tImportLimits& limits)

@@ -43,6 +43,14 @@ bool WriteExportFiles(tUserInfo& user, bool exporterIsTeacher, const std::string
 // folder); the entries are removed afterwards.
 bool ExportUser(tUserInfo& user, bool exporterIsTeacher, const std::string& archivePath, std::uint8_t& parts);
 
+// The archive in the program's private temporary folder, attached to a new
+// mail to the user's address. The archive stays until the program exits:
+// the mail program may read it after the message was handed over.
+inline constexpr int kTxtMailFailed = 4038;
+bool ExportUserToMail(tUserInfo& user, bool exporterIsTeacher, const std::string& archiveName, std::uint8_t& parts);
+// The default archive name: the full name, else the user name, else "Export", with ".cxz".
+std::string DefaultExportName(const tUserInfo& user);
+
 // Caps of the entries; every read stops at its cap whatever the directory claims.
 struct tImportLimits {
     std::uint64_t profileBytes = 4u << 20;

@@ -1,5 +1,6 @@
 #include "users/exportimport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/results.h"
 #include "core/tests/user_fixtures.h"
 #include "platform/langtexts.h"
+#include "platform/shellcmd.h"
 #include "platform/tempdir.h"
 
 namespace {
@@ -198,6 +200,30 @@ TEST_F(ExportImportTest, HostileArchivesAreRefusedAndAFolderedOneImports)
         if (c.ok)
             EXPECT_NE(ImportedUser(read), nullptr);
     }
+}
+
+TEST_F(ExportImportTest, MailAttachesTheArchiveAndKeepsIt)
+{
+    anna->email = "anna@school.example";
+    ShellCmd::RecordingRunner runner;
+    ShellCmd::ScopedRunner scoped(runner);
+    std::uint8_t parts = 0;
+    EXPECT_EQ(DefaultExportName(*anna), "Anna Lee.cxz");
+    ASSERT_TRUE(ExportUserToMail(*anna, false, DefaultExportName(*anna), parts));
+    ASSERT_EQ(runner.commands.size(), 1u);
+    const std::string archivePath = Paths::PrivateTempDir() + "Anna Lee.cxz";
+    bool attached = false;
+    for (const std::string& arg : runner.commands[0])
+        attached = attached || arg.find("Anna Lee.cxz") != std::string::npos;
+    EXPECT_TRUE(attached);
+    EXPECT_NE(std::find(runner.commands[0].begin(), runner.commands[0].end(), "anna@school.example"),
+              runner.commands[0].end());
+    EXPECT_TRUE(std::filesystem::exists(archivePath));   // the mail program may read it later
+    std::filesystem::remove(archivePath);
+
+    runner.result = {true, 3};
+    EXPECT_FALSE(ExportUserToMail(*anna, false, "x.cxz", parts));
+    std::filesystem::remove(Paths::PrivateTempDir() + "x.cxz");
 }
 
 }  // namespace
