@@ -1,0 +1,189 @@
+#include "courses/courseeditorfiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
+#include "core/settingsaccess.h"
+#include "courses/tutor.h"
+#include "music/tonedata.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+constexpr int kTxtUntitled = 16;
+constexpr int kTxtEmptyCourse = 6150;
+constexpr int kTxtNoTitle = 6152;
+constexpr int kTxtSaveChanges = 6156;
+constexpr int kTxtReadOnly = 6157;
+constexpr int kTxtHistoryText = 6235;
+constexpr int kTxtHistoryHeadline = 6236;
+
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+bool InCloudCache(const std::string& fileName) { return fileName.find(DataAxs::kCloudCacheMacro) != std::string::npos; }
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+bool tCourseEditorFiles::ConfirmSaveCourse()
+{
+    if (!Modified || m_course.IsEmpty())
+        return true;
+    m_host.StoreEditedLesson(true);
+    switch (DialogHelpers::ShowAppMessageBox(LangText(kTxtSaveChanges), "",
+                                             DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion)) {
+    case DialogHelpers::idYes:
+        return SaveCourse();
+    case DialogHelpers::idNo:
+        Modified = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool tCourseEditorFiles::ConfirmDeleteHistoryFile(const std::string& fileName)
+{
+    if (!Modified || fileName.size() < 4)
+        return true;
+    const std::string history = DataAxs::ExpandPathMacros(fileName.substr(0, fileName.size() - 4) + ".HiS");
+    if (!Exists(history))
+        return true;
+    const int answer = DialogHelpers::ShowAppMessageBox(LangText(kTxtHistoryHeadline), LangText(kTxtHistoryText),
+                                                        DialogHelpers::mbOkCancel | DialogHelpers::mbIconWarning);
+    if (answer != DialogHelpers::idOk)
+        return false;
+    std::error_code error;
+    std::filesystem::remove(history, error);
+    return true;
+}
+
+bool tCourseEditorFiles::WriteTo(const std::string& path)
+{
+    m_host.GetToneData(m_toneData);
+    return m_course.SaveToFile(path, m_toneData);
+}
+
+bool tCourseEditorFiles::SaveCourse()
+{
+    const std::string file = m_course.GetFileName();
+    if (file.empty() || !Exists(DataAxs::ExpandPathMacros(file)) || !ConfirmDeleteHistoryFile(file))
+        return SaveCourseAs();
+    m_host.StoreEditedLesson(true);
+    bool ok = WriteTo(file);
+    if (ok) {
+        m_host.CourseFileUsed(m_course.GetFileName());
+        if (InCloudCache(m_course.GetFileName()))
+            ok = m_host.PublishCourse(DataAxs::ExpandPathMacros(m_course.GetFileName()), true);
+    }
+    Modified = !ok;
+    return ok;
+}
+
+std::string tCourseEditorFiles::SuggestedPath(const std::string& courseFolder)
+{
+    const std::string file = m_course.GetFileName();
+    if (!file.empty())
+        return DataAxs::ExpandPathMacros(file);
+    std::string name = DataAxs::MakeSafeFileName(m_course.Header.Title, 30);
+    if (name.empty())
+        name = LangText(kTxtUntitled) + "_" + std::to_string(UnnamedCounter++);
+    return courseFolder + name + ".tut";
+}
+
+bool tCourseEditorFiles::SaveCourseAs()
+{
+    if (m_course.IsEmpty()) {
+        DialogHelpers::ShowInfoMessage(LangText(kTxtEmptyCourse), "");
+        return true;
+    }
+    m_host.StoreEditedLesson(true);
+    if (Trimmed(m_course.Header.Title).empty()) {
+        DialogHelpers::ShowInfoMessage(LangText(kTxtNoTitle), "");
+        tTutorHeaderV6 header = m_course.Header;
+        if (m_host.EditCourseProperties(header)) {
+            m_course.Header.Title = header.Title;
+            m_course.Header.Description = header.Description;
+            m_course.Header.Author = header.Author;
+            m_course.SetGrouping(header.Grouping);
+            Modified = true;
+        }
+    }
+    std::string path = SuggestedPath(CourseFolder);
+    if (!m_host.ChooseCourseToSave(path) || !ConfirmDeleteHistoryFile(path))
+        return false;
+    bool ok = WriteTo(path);
+    if (ok) {
+        m_host.CourseFileUsed(m_course.GetFileName());
+        if (InCloudCache(m_course.GetFileName())) {
+            ok = m_host.PublishCourse(DataAxs::ExpandPathMacros(m_course.GetFileName()), false);
+            if (!ok)
+                m_course.SetFileName("");
+        }
+    }
+    Modified = !ok;
+    return ok;
+}
+
+bool tCourseEditorFiles::InsertCourse(const std::string& fileName)
+{
+    m_host.StoreEditedLesson(false);
+    if (!m_course.OwnDefinitions)
+        m_course.OwnDefinitions = std::make_unique<tToneDataV6>();
+    m_host.GetToneData(*m_course.OwnDefinitions);
+    tFileTutor other;
+    if (!other.LoadFromFile(fileName))
+        return false;
+    m_course.MergeFrom(other);
+    Modified = true;
+    m_host.SetToneData(*m_course.OwnDefinitions);
+    return true;
+}
+
+bool tCourseEditorFiles::OpenCourseFile(const std::string& fileName)
+{
+    if (!ConfirmSaveCourse())
+        return false;
+    m_course.Clear();
+    Modified = false;
+    if (!m_course.LoadFromFile(fileName)) {
+        DialogHelpers::ShowInfoMessage(LangText(5014), DataAxs::ExpandPathMacros(fileName));
+        return false;
+    }
+    m_host.CourseFileUsed(m_course.GetFileName());
+    if (DataAxs::IsFileNotWritable(DataAxs::ExpandPathMacros(fileName)))
+        DialogHelpers::ShowInfoMessage(LangText(kTxtReadOnly), "");
+    return true;
+}
+
+int CourseEditorLayout::SplitterLeftFromPercent(int percent, int clientWidth)
+{
+    return std::max(kMinSplitterOnRestore, percent * clientWidth / 100);
+}
+
+int CourseEditorLayout::SplitterPercentFromLeft(int left, int clientWidth)
+{
+    if (clientWidth <= 0)
+        return 0;
+    return static_cast<int>(std::nearbyint(100.0 * left / clientWidth));   // the default mode rounds halves to even
+}
+
+int CourseEditorLayout::SplitterLeftWhileDragging(int pointerX, int pressX)
+{
+    return std::max(kMinSplitterWhileDragging, pointerX - pressX);
+}

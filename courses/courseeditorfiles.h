@@ -1,0 +1,77 @@
+#pragma once
+
+// The course editor's file commands on its own course: the save question on
+// closing, Save, Save As with its suggested name, the ".HiS" history file
+// question, publishing a course of the cloud cache, inserting another
+// course, and the splitter kept as a percentage. The windows it needs are
+// reached through ICourseEditorHost. Main thread.
+
+#include <string>
+
+class tToneDataV6;
+class tTutor;
+class tTutorHeaderV6;
+
+class ICourseEditorHost {
+public:
+    virtual ~ICourseEditorHost() = default;
+    // Writes the setup window's edits into the edited lesson (asking when asked to).
+    virtual void StoreEditedLesson(bool ask) = 0;
+    // The setup window's definitions, which the course saves.
+    virtual void GetToneData(tToneDataV6& target) = 0;
+    // The setup window's definitions after an insert.
+    virtual void SetToneData(const tToneDataV6& source) = 0;
+    // The course properties dialog on a header; true for OK.
+    virtual bool EditCourseProperties(tTutorHeaderV6& header) = 0;
+    // The course file chooser for saving (path: the suggestion on entry).
+    virtual bool ChooseCourseToSave(std::string& path) = 0;
+    // The course upload dialog; true when it ended with Yes.
+    virtual bool PublishCourse(const std::string& path, bool overwrite) = 0;
+    // A course file was opened or saved: recent files and course menus.
+    virtual void CourseFileUsed(const std::string& path) = 0;
+};
+
+class tCourseEditorFiles {
+public:
+    tCourseEditorFiles(tTutor& course, tToneDataV6& toneData, ICourseEditorHost& host)
+        : m_course(course), m_toneData(toneData), m_host(host) {}
+
+    // Before the course goes: Yes saves, No forgets the changes, Cancel
+    // keeps everything (false). An unchanged or empty course passes.
+    bool ConfirmSaveCourse();
+    bool SaveCourse();
+    bool SaveCourseAs();
+    // The ".HiS" file beside a modified course: OK deletes it; Cancel gives false.
+    bool ConfirmDeleteHistoryFile(const std::string& fileName);
+    // The path Save As proposes.
+    std::string SuggestedPath(const std::string& courseFolder);
+    // Reads a course file into the edited one (false: nothing changed).
+    bool InsertCourse(const std::string& fileName);
+    // Opens a file into the edited course; a read-only file says so and opens.
+    bool OpenCourseFile(const std::string& fileName);
+
+    bool Modified = false;
+    int UnnamedCounter = 1;
+    std::string CourseFolder;   // where Save As proposes untitled courses
+
+private:
+    bool WriteTo(const std::string& path);
+
+    tTutor& m_course;
+    tToneDataV6& m_toneData;
+    ICourseEditorHost& m_host;
+};
+
+namespace CourseEditorLayout {
+
+constexpr int kMinSplitterOnRestore = 40;
+constexpr int kMinSplitterWhileDragging = 30;
+
+// The splitter's left edge from the stored percent (at least 40 pixels).
+int SplitterLeftFromPercent(int percent, int clientWidth);
+// The percent stored on closing: rounded, halves to even.
+int SplitterPercentFromLeft(int left, int clientWidth);
+// The left edge while dragging (at least 30 pixels).
+int SplitterLeftWhileDragging(int pointerX, int pressX);
+
+}  // namespace CourseEditorLayout

@@ -1,0 +1,238 @@
+#include "courses/courseeditorfiles.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/datafolder.h"
+#include "core/dialoghelpers.h"
+#include "core/tests/fake_dialog_host.h"
+#include "courses/tutor.h"
+#include "music/tonedata.h"
+#include "platform/langtexts.h"
+#include "platform/tests/temp_folder.h"
+
+namespace {
+
+using namespace DialogHelpers;
+
+class FakeHost final : public ICourseEditorHost {
+public:
+    void StoreEditedLesson(bool ask) override { log.push_back(ask ? "store asking" : "store"); }
+    void GetToneData(tToneDataV6&) override { log.push_back("definitions"); }
+    void SetToneData(const tToneDataV6&) override { log.push_back("definitions back"); }
+    bool EditCourseProperties(tTutorHeaderV6& header) override
+    {
+        log.push_back("properties");
+        header.Title = newTitle;
+        return !newTitle.empty();
+    }
+    bool ChooseCourseToSave(std::string& path) override
+    {
+        log.push_back("choose " + std::filesystem::path(path).filename().string());
+        if (chosen.empty())
+            return false;
+        path = chosen;
+        return true;
+    }
+    bool PublishCourse(const std::string& path, bool overwrite) override
+    {
+        log.push_back(std::string("publish ") + (overwrite ? "overwrite " : "new ") +
+                      std::filesystem::path(path).filename().string());
+        return publishes;
+    }
+    void CourseFileUsed(const std::string&) override { log.push_back("recent"); }
+
+    std::vector<std::string> log;
+    std::string chosen;
+    std::string newTitle;
+    bool publishes = true;
+};
+
+struct Fixture {
+    explicit Fixture(const char* folder = "courseeditorfiles") : temp(folder)
+    {
+        DataAxs::tFolders folders = DataAxs::Folders();
+        folders.CloudCacheDir = temp.Path("cloud/");
+        folders.CommonDir = temp.Path("common/");
+        std::filesystem::create_directories(folders.CloudCacheDir);
+        scopedFolders = std::make_unique<DataAxs::ScopedFolders>(folders);
+        SetLangText(6156, "Save changes?");
+        SetLangText(6150, "An empty course is not saved.");
+        SetLangText(6152, "The course needs a title.");
+        SetLangText(6157, "The file is read-only.");
+        SetLangText(6236, "Delete the history?");
+        SetLangText(16, "Course");
+        AddLesson();
+        files.CourseFolder = temp.Path("");
+    }
+    void AddLesson()
+    {
+        course.Header.Grouping = course.Groups.Grouping = 2;
+        tTutorGroupList& plan = course.GetGroupList(0);
+        if (plan.Count() == 0)
+            plan.Add(std::make_unique<tLessonGroup>("M", 0, 0));
+        (void)plan.GetGroup(0)->AddLesson(std::make_unique<tTutorLesson>(4, 0));
+    }
+    bool Saved(const std::string& path) const { return std::filesystem::exists(path); }
+
+    TempFolder temp;
+    std::unique_ptr<DataAxs::ScopedFolders> scopedFolders;
+    LangTexts::ScopedLangTexts texts;
+    FakeDialogHost dialogs;
+    ScopedDialogHost scope{dialogs};
+    tTutor course;
+    tToneDataV6 toneData;
+    FakeHost host;
+    tCourseEditorFiles files{course, toneData, host};
+};
+
+}  // namespace
+
+TEST(CourseEditorFiles, TheSaveQuestion)
+{
+    struct Case {
+        bool modified, empty;
+        int answer;
+        bool result, stillModified, asked;
+    };
+    const Case cases[] = {
+        {false, false, idYes, true, false, false},
+        {true, true, idYes, true, true, false},     // an empty course is never asked about
+        {true, false, idNo, true, false, true},
+        {true, false, idCancel, false, true, true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.empty)
+            f.course.Clear();
+        f.files.Modified = c.modified;
+        f.dialogs.answers = {c.answer};
+        EXPECT_EQ(f.files.ConfirmSaveCourse(), c.result) << c.answer;
+        EXPECT_EQ(f.files.Modified, c.stillModified) << c.answer;
+        EXPECT_EQ(f.dialogs.boxes.size(), c.asked ? 1u : 0u) << c.answer;
+    }
+}
+
+TEST(CourseEditorFiles, SaveAsOfAnUntitledCourseAsksForTheTitleAndAnEmptyCourseIsNeverWritten)
+{
+    Fixture f;
+    f.host.newTitle = "Rhythms";
+    f.host.chosen = f.temp.Path("rhythms.tut");
+    ASSERT_TRUE(f.files.SaveCourseAs());
+    EXPECT_EQ(f.course.Header.Title, "Rhythms");
+    const std::vector<std::string> expected{"store asking", "properties", "choose Rhythms.tut", "definitions", "recent"};
+    EXPECT_EQ(f.host.log, expected);
+    EXPECT_TRUE(f.Saved(f.host.chosen));
+    EXPECT_FALSE(f.files.Modified);
+
+    Fixture empty;
+    empty.course.Clear();
+    empty.host.chosen = empty.temp.Path("empty.tut");
+    EXPECT_TRUE(empty.files.SaveCourseAs());
+    EXPECT_FALSE(empty.Saved(empty.host.chosen));
+    ASSERT_EQ(empty.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(empty.dialogs.boxes[0].message, "An empty course is not saved.");
+
+    Fixture untitled;   // no title and none given: the suggestion numbers untitled courses
+    EXPECT_EQ(untitled.files.SuggestedPath("/c/"), "/c/Course_1.tut");
+    EXPECT_EQ(untitled.files.SuggestedPath("/c/"), "/c/Course_2.tut");
+    EXPECT_FALSE(untitled.files.SaveCourseAs()) << "a cancelled chooser";
+}
+
+TEST(CourseEditorFiles, CloudCoursesArePublished)
+{
+    Fixture f;
+    f.course.Header.Title = "Cloud";
+    f.host.chosen = DataAxs::ExpandPathMacros("$$CLOUDCACHE$$/cloud.tut");
+    ASSERT_TRUE(f.files.SaveCourseAs());
+    EXPECT_EQ(f.host.log.back(), "publish new cloud.tut");
+    EXPECT_EQ(f.course.GetFileName(), "$$CLOUDCACHE$$/cloud.tut");
+
+    f.host.log.clear();
+    f.files.Modified = true;
+    ASSERT_TRUE(f.files.SaveCourse());
+    EXPECT_EQ(f.host.log.back(), "publish overwrite cloud.tut");
+
+    // A failed publication keeps the changes and, after Save As, forgets the name.
+    f.host.publishes = false;
+    f.files.Modified = true;
+    EXPECT_FALSE(f.files.SaveCourseAs());
+    EXPECT_TRUE(f.files.Modified);
+    EXPECT_EQ(f.course.GetFileName(), "");
+}
+
+TEST(CourseEditorFiles, AHistoryFileIsAskedAboutAndCancelTurnsSaveIntoSaveAs)
+{
+    Fixture f;
+    f.course.Header.Title = "History";
+    const std::string path = f.temp.Path("history.tut");
+    f.host.chosen = path;
+    ASSERT_TRUE(f.files.SaveCourseAs());
+    std::ofstream(f.temp.Path("history.HiS")) << "h";
+    f.files.Modified = true;
+    f.host.log.clear();
+    f.host.chosen.clear();   // the Save As that follows is cancelled
+    f.dialogs.answers = {idCancel};
+    EXPECT_FALSE(f.files.SaveCourse());
+    ASSERT_FALSE(f.dialogs.boxes.empty());
+    EXPECT_EQ(f.dialogs.boxes[0].message, "Delete the history?");
+    EXPECT_EQ(f.host.log, (std::vector<std::string>{"store asking", "choose history.tut"}));
+    EXPECT_TRUE(std::filesystem::exists(f.temp.Path("history.HiS")));
+
+    f.dialogs.answers = {idOk};
+    f.dialogs.boxes.clear();
+    EXPECT_TRUE(f.files.SaveCourse());
+    EXPECT_FALSE(std::filesystem::exists(f.temp.Path("history.HiS")));
+}
+
+TEST(CourseEditorFiles, AReadOnlyFileSaysSoAndOpens)
+{
+    Fixture f;
+    f.course.Header.Title = "Read only";
+    const std::string path = f.temp.Path("ro.tut");
+    f.host.chosen = path;
+    ASSERT_TRUE(f.files.SaveCourseAs());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes to read-only files";
+    f.course.Clear();
+    f.dialogs.boxes.clear();
+    EXPECT_TRUE(f.files.OpenCourseFile(path));
+    EXPECT_FALSE(f.course.IsEmpty());
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes[0].message, "The file is read-only.");
+}
+
+TEST(CourseEditorFiles, InsertingACourseMergesItsLessons)
+{
+    Fixture f;
+    f.course.Header.Title = "Other";
+    const std::string path = f.temp.Path("other.tut");
+    f.host.chosen = path;
+    ASSERT_TRUE(f.files.SaveCourseAs());
+    Fixture g("courseeditorfiles_into");
+    g.files.Modified = false;
+    ASSERT_TRUE(g.files.InsertCourse(path));
+    EXPECT_TRUE(g.files.Modified);
+    EXPECT_EQ(g.course.GetGroupList(0).Count(), 2);
+    EXPECT_EQ(g.host.log.back(), "definitions back");
+    EXPECT_FALSE(g.files.InsertCourse(g.temp.Path("missing.tut")));
+}
+
+TEST(CourseEditorFiles, TheSplitterIsKeptAsAPercentage)
+{
+    using namespace CourseEditorLayout;
+    EXPECT_EQ(SplitterLeftFromPercent(30, 1000), 300);
+    EXPECT_EQ(SplitterLeftFromPercent(2, 1000), 40);
+    EXPECT_EQ(SplitterPercentFromLeft(300, 1000), 30);
+    EXPECT_EQ(SplitterPercentFromLeft(125, 1000), 12) << "12.5 rounds to even";
+    EXPECT_EQ(SplitterPercentFromLeft(135, 1000), 14) << "13.5 rounds to even";
+    EXPECT_EQ(SplitterLeftWhileDragging(50, 30), 30);
+    EXPECT_EQ(SplitterLeftWhileDragging(200, 10), 190);
+    // Closing and reopening keeps the place.
+    EXPECT_EQ(SplitterLeftFromPercent(SplitterPercentFromLeft(330, 1100), 1100), 330);
+}
