@@ -68,6 +68,9 @@ public:
     void SelectVoicing(int item) { m_voicing = item; }
     void SetAdvancedRoot(bool on) { m_advancedRoot = on; }
     void SelectRangeKind(int kind) { m_rangeKind = kind; }
+    // 1 piano, 2 guitar, 3 staff: what the editors and the pitch range open with.
+    void SetAnswerInput(int kind) { m_answerInput = kind; }
+    int AnswerInput() const { return m_answerInput; }
     tWindowOptionBlock& ControlBlockCopy() { return m_controlBlock; }
     tRootKeyBlock& KeysAndRootsCopy() { return m_keysAndRoots; }
     std::array<std::uint8_t, 2>& CustomRange() { return m_customRange; }

@@ -56,6 +56,8 @@ public:
     void ClickFigure(int index);
     // Exactly one of 3/4 (false) and 4/4 (true) is down.
     void ChooseFourFour(bool fourFour) { m_fourFour = fourFour; }
+    void SetAnswerInput(int kind) { m_answerInput = kind; }
+    int AnswerInput() const { return m_answerInput; }
     void SetSwing(bool eighths, bool sixteenths) { m_swing8 = eighths; m_swing16 = sixteenths; }
 
     tWindowOptionBlock& ControlBlockCopy() { return m_controlBlock; }
