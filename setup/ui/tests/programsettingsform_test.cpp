@@ -1,0 +1,106 @@
+// The program settings window offscreen: a changed control reaches the
+// record on OK and not on Cancel; the remote page edits the selected code.
+
+#include "setup/ui/programsettingsform.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "audio/midiin.h"
+#include "instruments/ui/tests/offscreen_app.h"
+#include "music/profiles.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+class ProgramSettingsWindow : public ::testing::Test {
+protected:
+    ProgramSettingsWindow()
+    {
+        tProgramSettingsServices s;
+        s.LanguageFiles = [] { return std::vector<std::string>{"English_US.lan"}; };
+        s.WaveFiles = [] { return std::vector<std::string>{"Correct.wav"}; };
+        s.AudioOutputVolume = [] { return 85; };
+        s.SetRemoteAction = [](bool) {};
+        m_services = std::make_unique<ScopedProgramSettingsServices>(s);
+        rec.SetByte(kPsPassMark, 90);
+        rec.SetWord(2348, 800);
+        rec.SetByte(1152, 1);
+        rec.SetLongword(kPsRemoteControl, Midi::PackRemoteCode(16, 0, true, 36));
+    }
+
+    bool Run(std::function<void(TProgramSettingsForm&)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* form = qobject_cast<TProgramSettingsForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            act(*form);
+        });
+        return ShowProgramSettings(profiles, rec, 0, nullptr);
+    }
+
+    LangTexts::ScopedLangTexts texts;
+    tCXProfiles profiles;
+    tProgramSettingsRec rec;
+
+private:
+    std::unique_ptr<ScopedProgramSettingsServices> m_services;
+};
+
+TEST_F(ProgramSettingsWindow, ChangedControlsReachTheRecordOnlyOnOk)
+{
+    const auto change = [](TProgramSettingsForm& form) {
+        form.findChild<QSlider*>("TrackBar1")->setValue(0);
+        form.findChild<QSpinBox*>("Edit14")->setValue(91);
+        form.Pages()->setCurrentIndex(3);
+        QTreeWidget* list = form.findChild<QTreeWidget*>("CheckListBox1");
+        list->setCurrentItem(list->topLevelItem(0));
+        auto* channel = form.findChild<QSpinBox*>("UpDown_RemoteChannel");
+        EXPECT_TRUE(channel->isVisible());
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "*");
+        channel->stepUp();
+        EXPECT_EQ(list->topLevelItem(0)->text(1), "1") << "\"*\" wraps to channel 1";
+    };
+    const tProgramSettingsRec before = rec;
+    EXPECT_FALSE(Run([&](TProgramSettingsForm& form) {
+        change(form);
+        QTest::mouseClick(form.findChild<QPushButton*>("Button_Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(rec, before);
+
+    EXPECT_TRUE(Run([&](TProgramSettingsForm& form) {
+        change(form);
+        QTest::mouseClick(form.findChild<QPushButton*>("Button_Ok"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(rec.Byte(2200), 3);
+    EXPECT_EQ(rec.Byte(kPsPassMark), 91);
+    EXPECT_EQ(rec.Byte(kPsDowngradeLevel), 45);
+    EXPECT_EQ(rec.Longword(kPsRemoteControl) & 0x1F, 0u);
+}
+
+TEST_F(ProgramSettingsWindow, RemoteEditsHideWhileRemoteControlIsOff)
+{
+    EXPECT_FALSE(Run([](TProgramSettingsForm& form) {
+        form.Pages()->setCurrentIndex(3);
+        QTreeWidget* list = form.findChild<QTreeWidget*>("CheckListBox1");
+        QCheckBox* on = form.findChild<QCheckBox*>("CheckBox_RemoteControl");
+        on->setChecked(false);
+        list->setCurrentItem(list->topLevelItem(2));
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_FALSE(form.findChild<QSpinBox*>("UpDown_RemoteValue")->isVisible());
+        form.reject();
+    }));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// The program settings window, one picture per page.
+
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <string>
+#include <vector>
+
+#include "audio/midiin.h"
+#include "music/profiles.h"
+#include "setup/ui/programsettingsform.h"
+#include "tools/setupshots/shots.h"
+
+namespace {
+
+bool WriteProgramSettings(const std::string& dir)
+{
+    tProgramSettingsServices s = ProgramSettingsServices();
+    s.LanguageFiles = [] { return std::vector<std::string>{"English_US.lan", "Deutsch.lan", "Francais.lan"}; };
+    s.WaveFiles = [] { return std::vector<std::string>{"Correct.wav", "Wrong.wav", "Bell.wav"}; };
+    s.AudioOutputVolume = [] { return 85; };
+    s.AutoCheckForUpdates = [] { return true; };
+    s.SetRemoteAction = [](bool) {};
+    ScopedProgramSettingsServices services(s);
+
+    tCXProfiles profiles;
+    tProgramSettingsRec rec;
+    rec.SetByte(kPsPassMark, 90);
+    rec.SetWord(2348, 800);
+    rec.SetWord(1070, 94);
+    rec.SetWord(1072, 80);
+    rec.SetByte(1152, 1);
+    rec.SetByte(1156, 1);
+    const int notes[] = {36, 38, 40, 41, 43, 45};
+    for (int i = 0; i < 6; ++i)
+        rec.SetLongword(kPsRemoteControl + 4 * i, Midi::PackRemoteCode(16, 0, true, notes[i]));
+    rec.SetLongword(kPsRemoteControl + 24, Midi::PackRemoteCode(16, 1, true, 64));
+    rec.SetText(kPsCorrectSound, kPsSoundNameHigh, "Correct.wav");
+    rec.SetText(kPsWrongSound, kPsSoundNameHigh, "Wrong.wav");
+
+    TProgramSettingsForm form(profiles);
+    form.Load(rec, 0);
+    form.resize(520, 470);
+    const char* names[] = {"programsettings_environment", "programsettings_audio", "programsettings_devices",
+                           "programsettings_remote"};
+    bool ok = true;
+    for (int page = 0; page < form.Pages()->count(); ++page) {
+        form.Pages()->setCurrentIndex(page);
+        if (page == 3) {
+            auto* list = form.findChild<QTreeWidget*>("CheckListBox1");
+            list->setCurrentItem(list->topLevelItem(6));
+        }
+        ok = SetupShots::Save(form, dir, names[page]) && ok;
+    }
+    return ok;
+}
+
+const SetupShots::Registrar kProgramSettings(WriteProgramSettings);
+
+}  // namespace
