@@ -28,6 +28,7 @@
 #include "platform/langtexts.h"
 #include "users/ui/classadmin.h"
 #include "users/ui/deletedialog.h"
+#include "users/ui/exportimport.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/resultsgrid.h"
 #include "users/ui/usereditor.h"
@@ -254,6 +255,18 @@ int main(int argc, char** argv)
             ClassAdmin::tStudentsinClass students;
             students.Prepare(*classes.GetClass(0));
             ok = Save(students, out, "students_in_class.png") && ok;
+        }
+        {
+            store.SetCurrentUser(teacher);
+            ExpImp::tExportImport dialog;
+            dialog.Prepare(true, false);
+            ok = Save(dialog, out, "export.png") && ok;
+            std::uint8_t parts = 0;
+            const std::string archive = root.string() + "/Anna Lee.cxz";
+            (void)ExpImp::ExportUser(*anna, true, archive, parts);
+            dialog.Prepare(false, false);
+            (void)dialog.OpenImportFile(archive);
+            ok = Save(dialog, out, "import.png") && ok;
         }
         SetClassList(nullptr);
         SetUserFileList(nullptr);

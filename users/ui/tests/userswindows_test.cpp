@@ -1,6 +1,7 @@
 // The user windows offscreen: what a fault would show in a property or a pixel.
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -8,7 +9,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QComboBox>
+#include <QUrl>
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
@@ -28,6 +33,7 @@
 #include "platform/langtexts.h"
 #include "users/ui/classadmin.h"
 #include "users/ui/deletedialog.h"
+#include "users/ui/exportimport.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/resultsgrid.h"
 #include "users/ui/scorebar.h"
@@ -260,6 +266,43 @@ TEST_F(UsersWindowsTest, ClassAdministrationHidesLocalCommandsInCloudMode)
         form.hide();
     }
     SetClassList(nullptr);
+}
+
+TEST_F(UsersWindowsTest, ExportDialogLocksCombosForAStudentAndOpensADroppedArchive)
+{
+    texts.Texts().Set(ExpImp::kTxtFileProblem, "Not an export file");
+    texts.Texts().Set(4032, "Found %s");
+    tUserInfo* student = Add("ANNA", 1);
+    Add("BEN", 1);
+    store.SetCurrentUser(student);
+    ExpImp::tExportImport dialog;
+    dialog.Prepare(true, false);
+    dialog.show();
+    EXPECT_FALSE(dialog.findChild<QComboBox*>("ComboBox_FromUser")->isEnabled());
+    dialog.Prepare(false, false);
+    EXPECT_FALSE(dialog.findChild<QComboBox*>("ComboBox2")->isEnabled());
+
+    std::uint8_t parts = 0;
+    const std::string archive = folder.root + "anna.cxz";
+    ASSERT_TRUE(ExpImp::ExportUser(*student, false, archive, parts));
+    const std::string other = folder.root + "anna.zip";
+    std::filesystem::copy_file(archive, other);
+    auto drop = [&](const std::string& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &enter);
+        EXPECT_TRUE(dialog.DropHighlighted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &dropped);
+        EXPECT_FALSE(dialog.DropHighlighted());
+        return dialog.findChild<QLabel*>("Label5")->text().toStdString();
+    };
+    EXPECT_EQ(drop(archive), "Found ANNA Lee");
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("Button_Import")->isEnabled());
+    EXPECT_EQ(drop(other), "Not an export file");
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("Button_Import")->isEnabled());
+    dialog.hide();
 }
 
 }  // namespace

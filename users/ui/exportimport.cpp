@@ -1,0 +1,285 @@
+#include "users/ui/exportimport.h"
+
+#include <filesystem>
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/dialoghelpers.h"
+#include "core/regaccess.h"
+#include "core/userlists.h"
+#include "core/userstore.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
+
+namespace ExpImp {
+
+namespace {
+
+QString Text(int id)
+{
+    return QString::fromStdString(LangText(id));
+}
+
+template <typename T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+bool IsArchiveName(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".cxz";
+}
+
+}  // namespace
+
+tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("tExportImport");
+    setAcceptDrops(true);
+    m_pages = Named(new QTabWidget, "PageControl1");
+
+    auto* exportPage = Named(new QWidget, "TabSheet_Export");
+    auto* exportLayout = new QVBoxLayout(exportPage);
+    auto* from = Named(new QGroupBox(Text(4016)), "GroupBox_ExportFrom");
+    auto* fromLayout = new QVBoxLayout(from);
+    fromLayout->addWidget(Named(new QLabel(Text(4017)), "Label3"));
+    m_fromUser = Named(new QComboBox, "ComboBox_FromUser");
+    fromLayout->addWidget(m_fromUser);
+    auto* to = Named(new QGroupBox(Text(4018)), "GroupBox_ExportTo");
+    auto* toLayout = new QVBoxLayout(to);
+    m_toFolder = Named(new QRadioButton(Text(4021)), "RadioButton_ToFolder");
+    m_toMail = Named(new QRadioButton(Text(4019)), "RadioButton_ToEmail");
+    toLayout->addWidget(m_toFolder);
+    toLayout->addWidget(m_toMail);
+    m_busyExport = Named(new QLabel(Text(4014)), "Label7");
+    m_export = Named(new QPushButton(Text(4012)), "Button_Export");
+    exportLayout->addWidget(from);
+    exportLayout->addWidget(to);
+    exportLayout->addWidget(m_busyExport);
+    exportLayout->addStretch();
+    exportLayout->addWidget(m_export, 0, Qt::AlignRight);
+
+    auto* importPage = Named(new QWidget, "TabSheet_import");
+    auto* importLayout = new QVBoxLayout(importPage);
+    auto* hint = Named(new QLabel(Text(4042)), "Label4");
+    hint->setWordWrap(true);
+    auto* source = Named(new QGroupBox(Text(4043)), "GroupBox_ImportFrom");
+    auto* sourceLayout = new QHBoxLayout(source);
+    m_found = Named(new QLabel, "Label5");
+    m_found->setWordWrap(true);
+    m_choose = Named(new QPushButton(Text(94) + "..."), "SpeedButton2");
+    sourceLayout->addWidget(m_found, 1);
+    sourceLayout->addWidget(m_choose);
+    auto* target = Named(new QGroupBox(Text(4048)), "GroupBox_ImportTo");
+    auto* targetLayout = new QVBoxLayout(target);
+    m_toUser = Named(new QComboBox, "ComboBox2");
+    targetLayout->addWidget(m_toUser);
+    m_busyImport = Named(new QLabel(Text(4004)), "Label6");
+    m_import = Named(new QPushButton(Text(4002)), "Button_Import");
+    importLayout->addWidget(hint);
+    importLayout->addWidget(source);
+    importLayout->addWidget(target);
+    importLayout->addWidget(m_busyImport);
+    importLayout->addStretch();
+    importLayout->addWidget(m_import, 0, Qt::AlignRight);
+
+    m_pages->addTab(exportPage, Text(4012));
+    m_pages->addTab(importPage, Text(4002));
+    auto* help = Named(new QPushButton(Text(80)), "Button_Help");
+    m_close = Named(new QPushButton(Text(95)), "Button_Close");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(help);
+    buttons->addWidget(m_close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+    resize(440, 340);
+    m_busyExport->hide();
+    m_busyImport->hide();
+
+    connect(m_export, &QPushButton::clicked, this, [this] { ExportClick(); });
+    connect(m_import, &QPushButton::clicked, this, [this] { ImportClick(); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_choose, &QPushButton::clicked, this, [this] {
+        std::string path;
+        if (DialogHelpers::ExecuteFileDialog(false, path, m_exportFolder, "Cantorix export|*.cxz", LangText(11)))
+            (void)OpenImportFile(path);
+    });
+}
+
+bool tExportImport::TeacherRights() const
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* current = store ? store->CurrentUser() : nullptr;
+    return current && (current->GetEffectiveAccess() == 2 || current->GetEffectiveAccess() == 3);
+}
+
+tUserInfo* tExportImport::SelectedUser() const
+{
+    // Never a nil user: without a choice (and always for a student), the logged-in user.
+    const tUserFileList* store = UserFileList();
+    if (store == nullptr)
+        return nullptr;
+    const QComboBox* combo = m_pages->isTabVisible(0) ? m_fromUser : m_toUser;
+    auto* chosen = static_cast<tUserInfo*>(combo->currentData().value<void*>());
+    return chosen && TeacherRights() ? chosen : store->CurrentUser();
+}
+
+void tExportImport::FillUserCombo(QComboBox* combo)
+{
+    combo->clear();
+    const tUserFileList* store = UserFileList();
+    if (store == nullptr)
+        return;
+    tBasicUserFilterList all;
+    store->GetAllUsers(all);
+    int at = 0;
+    const tUserInfo* selected = store->CurrentUser();
+    for (int i = 0; i < all.Count(); ++i) {
+        combo->addItem(QString::fromStdString(all.Line(i)), QVariant::fromValue(static_cast<void*>(all.GetUser(i))));
+        if (all.GetUser(i) == selected)
+            at = i;
+    }
+    combo->setCurrentIndex(all.Count() > 0 ? at : -1);
+    combo->setEnabled(TeacherRights());
+}
+
+void tExportImport::Prepare(bool exportMode, bool toMail)
+{
+    m_found->clear();
+    if (tOSregAccess* reg = OSregAccess())
+        reg->GetExportPath(m_exportFolder);
+    m_pages->setTabVisible(0, exportMode);
+    m_pages->setTabVisible(1, !exportMode);
+    setWindowTitle(exportMode ? Text(4012) : Text(4002));
+    (toMail ? m_toMail : m_toFolder)->setChecked(true);
+    FillUserCombo(exportMode ? m_fromUser : m_toUser);
+    m_import->setEnabled(false);
+}
+
+void tExportImport::ShowDialog(bool exportMode, bool toMail)
+{
+    Prepare(exportMode, toMail);
+    exec();
+    if (tOSregAccess* reg = OSregAccess())
+        reg->SetExportPath(m_exportFolder);
+}
+
+void tExportImport::SetBusy(bool busy)
+{
+    m_idle = !busy;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_choose, m_import, m_export, m_close})
+        w->setEnabled(m_idle);
+    m_fromUser->setEnabled(m_idle && TeacherRights());
+    m_toUser->setEnabled(m_idle && TeacherRights());
+    m_busyExport->setVisible(busy);
+    m_busyImport->setVisible(busy);
+}
+
+void tExportImport::ExportClick()
+{
+    tUserInfo* user = SelectedUser();
+    if (user == nullptr)
+        return;
+    SetBusy(true);
+    std::uint8_t parts = 0;
+    const std::string name = DefaultExportName(*user);
+    bool ok = false;
+    if (m_toMail->isChecked()) {
+        ok = ExportUserToMail(*user, TeacherRights(), name, parts);
+    } else {
+        std::string path = m_exportFolder + name;
+        if (DialogHelpers::ExecuteFileDialog(true, path, m_exportFolder, "Cantorix export|*.cxz", LangText(4012))) {
+            m_exportFolder = std::filesystem::path(path).parent_path().string() + "/";
+            ok = ExportUser(*user, TeacherRights(), path, parts);
+        }
+    }
+    if (ok) {
+        if (tUserFileList* store = UserFileList())
+            store->LoadUserResults(user, true);
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(4028), {user->GetFullName()}), "");
+    }
+    SetBusy(false);
+}
+
+bool tExportImport::OpenImportFile(const std::string& path)
+{
+    m_imported.reset();
+    bool ok = std::filesystem::is_regular_file(path) && IsArchiveName(path) && ReadImportArchive(path, m_data);
+    if (ok) {
+        m_imported = ImportedUser(m_data);
+        ok = m_imported != nullptr;
+    }
+    m_import->setEnabled(ok);
+    if (!ok) {
+        m_found->setText(Text(kTxtFileProblem));
+        return false;
+    }
+    m_exportFolder = std::filesystem::absolute(path).parent_path().string() + "/";
+    m_archive = std::filesystem::path(path).filename().string();
+    m_found->setText(QString::fromStdString(SafeFormat(LangText(4032), {m_imported->GetFullName()})));
+    const int at = m_toUser->findText(QString::fromStdString(m_imported->GetLastFirstName()));
+    if (at >= 0 && m_toUser->isEnabled())
+        m_toUser->setCurrentIndex(at);
+    return true;
+}
+
+void tExportImport::ImportClick()
+{
+    tUserInfo* target = SelectedUser();
+    if (!m_imported || target == nullptr) {
+        (void)DialogHelpers::ShowAppMessageBox(LangText(4026), "", 0);
+        return;
+    }
+    SetBusy(true);
+    const tImportResult r = ImportIntoUser(m_data, *m_imported, *target);
+    if (r == tImportResult::Merged || r == tImportResult::NothingNew)
+        DialogHelpers::ShowInfoMessage(LangText(4029), "");
+    SetBusy(false);
+}
+
+void tExportImport::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        m_dropHighlight = true;
+        m_found->setStyleSheet("background: #dde8ff");
+        event->acceptProposedAction();
+    }
+}
+
+void tExportImport::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropHighlight = false;
+    m_found->setStyleSheet("");
+}
+
+void tExportImport::dropEvent(QDropEvent* event)
+{
+    m_dropHighlight = false;
+    m_found->setStyleSheet("");
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    (void)OpenImportFile(urls.front().toLocalFile().toStdString());
+}
+
+}  // namespace ExpImp
