@@ -81,6 +81,43 @@ int CourseItemForComboLine(const tCourseFilter& filter, int line)
     return -1;
 }
 
+tModeControls ApplyModeTable(int mode, bool userFilterShown, bool teacherFormsExist)
+{
+    auto in = [mode](std::initializer_list<int> modes) {
+        return std::find(modes.begin(), modes.end(), mode) != modes.end();
+    };
+    tModeControls c{};
+    c.userCount = in({1, 3});
+    c.exerciseBar = in({0, 1, 2});
+    c.userSelect = in({1, 2, 3}) && userFilterShown;
+    c.userEdit = in({3});
+    c.exerciseLabel = in({0, 1, 2});
+    c.deleteResults = in({0, 2});
+    c.resultsMenus = in({0, 1, 2});
+    c.dateAndCourse = in({0, 1, 2});
+    c.resultColumns = in({0});
+    c.userColumns = in({1, 2});
+    c.selectAll = in({1, 2, 3});
+    c.infoPanel = teacherFormsExist && in({1, 2});
+    c.userDelete = teacherFormsExist && in({3});
+    c.lowerPane = in({2});
+    c.classAdmin = in({1, 2, 3});
+    c.captionId = mode == 0 ? 21 : mode == 3 ? 24 : 47;
+    return c;
+}
+
+int ClampSplitterTop(int top, int clientHeight, int toolHeight, int statusHeight, int splitterHeight)
+{
+    const int lowest = clientHeight - statusHeight - splitterHeight;
+    return std::max(toolHeight, std::min(top, std::max(toolHeight, lowest)));
+}
+
+int SplitterTopFromPercent(int percent, int clientHeight, int toolHeight, int statusHeight, int splitterHeight)
+{
+    const int top = std::max(40, percent * clientHeight / 100);
+    return ClampSplitterTop(top, clientHeight, toolHeight, statusHeight, splitterHeight);
+}
+
 bool tUserListCommonObject::CurrentIsTeacher() const
 {
     const tUserFileList* store = UserFileList();

@@ -62,6 +62,19 @@ tCourseFilter BuildCourseFilter(const tResultFilter& filter, std::vector<std::st
 // The menu item that combo line n stands for; -1 when none.
 int CourseItemForComboLine(const tCourseFilter& filter, int line);
 
+// ApplyMode: which controls a mode shows.
+struct tModeControls {
+    bool userCount, exerciseBar, userSelect, userEdit, exerciseLabel, deleteResults, resultsMenus, dateAndCourse,
+        resultColumns, userColumns, selectAll, infoPanel, userDelete, lowerPane, classAdmin;
+    int captionId;   // 21, 47 or 24
+};
+tModeControls ApplyModeTable(int mode, bool userFilterShown, bool teacherFormsExist);
+
+// The splitter's top: from a stored percentage at least 40 pixels; always
+// between the tool area and the status bar (splitter itself included).
+int SplitterTopFromPercent(int percent, int clientHeight, int toolHeight, int statusHeight, int splitterHeight);
+int ClampSplitterTop(int top, int clientHeight, int toolHeight, int statusHeight, int splitterHeight);
+
 // What the controller changes in the window and in the online service.
 class IOverviewView {
 public:

@@ -258,4 +258,40 @@ TEST_F(OverviewTest, PrintFilterFollowsTheWindow)
     EXPECT_EQ(h.CourseName, "Jazz");
 }
 
+TEST(OverviewModes, ControlsByModeAndTheSplitterStaysBetweenToolsAndStatus)
+{
+    struct Case {
+        int mode;
+        bool filterShown;
+        bool userCount, exerciseBar, userSelect, userEdit, lowerPane, resultColumns;
+        int caption;
+    };
+    const Case cases[] = {
+        {0, false, false, true, false, false, false, true, 21},
+        {1, true, true, true, true, false, false, false, 47},
+        {2, true, false, true, true, false, true, false, 47},
+        {3, true, true, false, true, true, false, false, 24},
+        {3, false, true, false, false, true, false, false, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const tModeControls m = ApplyModeTable(c.mode, c.filterShown, true);
+        EXPECT_EQ(m.userCount, c.userCount);
+        EXPECT_EQ(m.exerciseBar, c.exerciseBar);
+        EXPECT_EQ(m.userSelect, c.userSelect);
+        EXPECT_EQ(m.userEdit, c.userEdit);
+        EXPECT_EQ(m.lowerPane, c.lowerPane);
+        EXPECT_EQ(m.resultColumns, c.resultColumns);
+        EXPECT_EQ(m.captionId, c.caption);
+    }
+    EXPECT_FALSE(ApplyModeTable(1, true, false).infoPanel);
+
+    // client 600, tools 30, status 24, splitter 6
+    EXPECT_EQ(SplitterTopFromPercent(50, 600, 30, 24, 6), 300);
+    EXPECT_EQ(SplitterTopFromPercent(1, 600, 30, 24, 6), 40);     // at least 40 pixels
+    EXPECT_EQ(SplitterTopFromPercent(100, 600, 30, 24, 6), 570);   // never under the status bar
+    EXPECT_EQ(ClampSplitterTop(5, 600, 30, 24, 6), 30);           // never over the tool area
+    EXPECT_EQ(ClampSplitterTop(700, 600, 30, 24, 6), 570);
+}
+
 }  // namespace
