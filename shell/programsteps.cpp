@@ -11,6 +11,9 @@
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
+#include "exercises/kernel.h"
+#include "users/asynchttp.h"
+#include "users/cloudsync.h"
 #include "core/adminrights.h"
 #include "core/classes.h"
 #include "core/commonoptions.h"
@@ -303,7 +306,8 @@ void tProgramSteps::RunInitStep(InitStep step)
         CurrentUser()->CheckCourseStates(!UserFileList()->IsCloudSyncActive());
         break;
     case InitStep::PostCloudSync:
-        (void)Messages::PostMessage(m_windows.MainCommonReceiver(), WM_STARTCLOUDSYNC);
+        if (CloudSynchronizer != nullptr)
+            CloudSynchronizer->PostDeferredSync();
         break;
     case InitStep::PostUpdateCheck:
         if (UserHas(uoAutoCheckForUpdates))
@@ -477,8 +481,11 @@ void tProgramSteps::FreeListsAndKernel()
     m_classes.reset();
     ResultFileList().Clear();
     m_temporaryResults.reset();
+    // Replies that arrive from now on are dropped; the requests end with the kernel.
+    AsyncHTTP::SetTerminating(true);
     m_windows.FreeForms();   // the forms reach the kernel; they go first
     m_kernel.reset();
+    AsyncHTTP::Shutdown();
 }
 
 void tProgramSteps::FreeServices()

@@ -10,6 +10,7 @@
 #include "shell/kernel.h"
 #include "shell/shellwindows.h"
 #include "shell/startup.h"
+#include "users/cloudsync.h"   // WM_STARTCLOUDSYNC
 
 class tCXAudioOutput;
 class tAudioInputApi;
@@ -30,7 +31,6 @@ extern bool FullKeyboardAccess;
 
 // WM_STARTCLOUDSYNC and WM_STARTUPDATECHECK, posted to the common form.
 inline constexpr unsigned WM_SHOWSTARTPAGE = 1025;
-inline constexpr unsigned WM_STARTCLOUDSYNC = 1026;
 inline constexpr unsigned WM_STARTUPDATECHECK = 1027;
 
 

@@ -15,6 +15,7 @@
 #include "exercises/programsettings_apply.h"
 #include "exercises/rights.h"
 #include "users/ui/usereditor.h"
+#include "users/updatecheck.h"
 #include "core/dialoghelpers.h"
 #include "audio/midiout.h"
 #include "core/languages.h"
@@ -35,6 +36,7 @@
 #include "music/profiles.h"
 #include "core/textconv.h"
 #include "shell/ui/answerinstruments.h"
+#include "shell/ui/resultswindow.h"
 #include "shell/ui/settingstargets.h"
 #include "shell/answerarea.h"
 #include "music/tonenaming.h"
@@ -135,6 +137,8 @@ void tQtActionHost::Install()
     });
     m_common.SetHandler("Menub_ViewSpeedbarsClick", [this](QObject*) { RefreshToolbarViewEntries(); });
     m_common.SetHandler("Menub_UserinfoClick", [this](QObject*) { EditCurrentUser(); });
+    m_common.SetHandler("Action_ResultsExecute", [this](QObject*) { ShowResults(); });
+    m_common.SetHandler("Menub_CheckForUpdateClick", [](QObject*) { CheckForUpdate::OpenUpdatePage(); });
     if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
         QObject::connect(mouse, &QAction::triggered, mouse, [&h](bool checked) { h.MouseAccidentals(checked); });
 }
@@ -495,6 +499,24 @@ void tQtActionHost::InstallInstrumentHandlers()
         current.SetShowDotInlays(!current.ShowDotInlays);
         ApplyInstrumentProfiles();
     });
+}
+
+void tQtActionHost::ShowResults()
+{
+    if (TalKernel == nullptr)
+        return;
+    // What was answered so far is in the results the window shows.
+    std::uint16_t answered = 0;
+    for (int n = 1; n <= 14; ++n)
+        if (const tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(n);
+            exercise != nullptr && exercise->AnsweredCount > 0)
+            answered |= static_cast<std::uint16_t>(1u << n);
+    if (answered != 0)
+        TalKernel->SaveExerciseResults(answered, CourseMode(), true);
+    TalKernel->PauseExercise(true);
+    ResultsWindow::ShowUserResults(m_main, CurrentExerciseNumber());
+    if (TalKernel != nullptr)
+        TalKernel->PauseExercise(false);
 }
 
 void tQtActionHost::EditCurrentUser()

@@ -87,6 +87,8 @@ public:
     // The piano and string-instrument profiles on the page's instruments, the
     // guitar answer input's caption and the fretboard entries of the menus.
     void ApplyInstrumentProfiles();
+    // Saves what was answered and shows the logged-in user's results.
+    void ShowResults();
     // The user editor on the logged-in user.
     void EditCurrentUser();
     // The record's metronome, option-menu, staff and clap settings on the windows.

@@ -8,6 +8,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/qtlangforms.h"
 #include "shell/ui/realprogram.h"
+#include "users/ui/cloudprogress.h"
 
 // System libraries that keep caches to the end of the process; a sanitizer
 // build would otherwise end every run with a leak report and status 1.
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     QtDialogHost dialogs;
     DialogHelpers::ScopedDialogHost installed(dialogs);
     tQtLanguageTargets languages;
+    CloudProgressUi::Install();   // the online service's progress windows and message pump
     // Files handed over by the desktop ("%F") arrive as a drop.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)

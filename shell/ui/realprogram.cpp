@@ -4,18 +4,45 @@
 #include <memory>
 
 #include <QAction>
+#include <QPointer>
 #include <QWidget>
 
+#include "courses/titlecache.h"
 #include "exercises/kernel.h"
+#include "users/cloudsync.h"
 
 #include "shell/programsteps.h"
 #include "shell/realkernel.h"
 #include "shell/startup.h"
 #include "shell/ui/actionhost.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/menudialog.h"
 #include "shell/ui/qtexerciseview.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/talmaincommon.h"
+
+namespace {
+
+// What the synchroniser calls back: the common form for its start message,
+// the home screen after a full run, the course title cache.
+void InstallCloudHooks(tQtShellWindows& windows)
+{
+    if (CloudSynchronizer == nullptr)
+        return;
+    tCloudSyncHooks& hooks = CloudSynchronizer->Hooks;
+    hooks.MainCommon = windows.MainCommon();
+    QPointer<QWidget> home = windows.HomeScreen();
+    hooks.RefreshTrainingModes = [home] {
+        if (auto* menu = qobject_cast<tMenuDialog*>(home.data()))
+            menu->RefreshTrainingModes();
+    };
+    hooks.AddCourseTitle = [](const std::string& path, const std::string& title) {
+        if (CourseTitleCache != nullptr)
+            CourseTitleCache->Add(path, title);
+    };
+}
+
+}  // namespace
 
 int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer)
 {
@@ -39,6 +66,7 @@ int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tSt
             actions = std::make_unique<tQtActionHost>(*windows.MainCommon());
             actions->SetMainWindow(main);
             actions->Install();
+            InstallCloudHooks(windows);
         });
     };
     tProgramSteps steps(windows, makeKernel);

@@ -59,7 +59,6 @@ constexpr struct {
     {"Action_Tutor_OpenExecute", tStandIn::CourseChooser},
     {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
     {"Action_ExSetupExecute", tStandIn::ExerciseSetup},
-    {"Action_ResultsExecute", tStandIn::Results},
     {"Action_UsersStatisticsExecute", tStandIn::StudentOverview},
     {"Action_TutorEditExecute", tStandIn::CourseEditor},
     {"Action_MicrophoneTuneWizExecute", tStandIn::MicrophoneWizard},
@@ -72,7 +71,6 @@ constexpr struct {
     {"Menub_ClassmaintenanceClick", tStandIn::StudentOverview},
     {"ExportItemClick", tStandIn::ExportImport},
     {"Menub_ImportUserClick", tStandIn::ExportImport},
-    {"Menub_CheckForUpdateClick", tStandIn::UpdatePage},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "shell/ui/answerpage.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/settingstargets.h"
+#include "users/cloudsync.h"
+#include "users/updatecheck.h"
 
 namespace {
 
@@ -340,11 +342,13 @@ void tTalMainCommon::HandleMessage(unsigned message, std::intptr_t, std::intptr_
             m_kernel->SelectExercise(0, true, true);
         break;
     case WM_STARTCLOUDSYNC:
-        ++m_cloudSyncs;   // no online service in this build
+        ++m_cloudSyncs;
+        if (CloudSynchronizer != nullptr)
+            CloudSynchronizer->SyncAll();
         break;
     case WM_STARTUPDATECHECK:
         ++m_updateChecks;
-        std::fprintf(stderr, "Cantorix: the update check is not part of this build.\n");
+        m_updateCheck = std::make_unique<tUpdateCheck>(false);
         break;
     default:
         break;

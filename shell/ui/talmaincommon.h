@@ -27,6 +27,7 @@ class tMYzqSkinButton;
 class tQtAnswerPage;
 class tQtRoutingTargets;
 class tQtSettingsTargets;
+class tUpdateCheck;
 namespace AnswerArea {
 class tAnswerArea;
 }
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<AnswerArea::tAnswerArea> m_answerArea;
     std::unique_ptr<tQtRoutingTargets> m_routing;
     std::unique_ptr<tQtSettingsTargets> m_settings;
+    std::unique_ptr<tUpdateCheck> m_updateCheck;   // the last one asked for
     int m_updateChecks = 0;
     int m_cloudSyncs = 0;
 };
