@@ -10,7 +10,7 @@ namespace ChordPage {
 
 namespace {
 
-constexpr int kTxtEmptySlot = 510;
+constexpr int kTxtEmptySlot = 9603;
 constexpr int kChUpMode = 1;
 constexpr int kChDownMode = 2;
 constexpr int kChVoicing = 21;

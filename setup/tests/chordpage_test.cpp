@@ -63,7 +63,7 @@ struct ChordPageTest : ::testing::Test {
     LangTexts::ScopedLangTexts texts;
     tToneDataV6 toneData;
     tChordPageModel page;
-    void SetUp() override { texts.Texts().Set(510, "(empty)"); }
+    void SetUp() override { texts.Texts().Set(9603, "(empty)"); }
     tToneDefinitionList& ListFor(int exercise) { return *toneData.GetListForExercise(exercise); }
 };
 

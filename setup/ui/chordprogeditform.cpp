@@ -28,7 +28,7 @@ constexpr int kTxtPlay = 137;   // the structure editor's Play
 tAkkProgEdit::tAkkProgEdit(QWidget* parent) : QDialog(parent)
 {
     setObjectName("tAkkProgEdit");
-    setWindowTitle(SetupDialogUi::Text(kTxtEditAction) + QString::fromStdString(LangText(LangTexts::kTxtEllipsis)));
+    setWindowTitle(SetupDialogUi::Text(kTxtEditAction) + QStringLiteral("..."));
     auto* layout = new QVBoxLayout(this);
 
     auto* countLabel = new QLabel(SetupDialogUi::Text(kTxtCount), this);

@@ -54,7 +54,7 @@ QAction* AddAction(QToolBar& bar, const char* name, const QString& text)
 tChordEdit::tChordEdit(QWidget* parent) : QDialog(parent)
 {
     setObjectName("tChordEdit");
-    setWindowTitle(SetupDialogUi::Text(kTxtEditAction) + QString::fromStdString(LangText(LangTexts::kTxtEllipsis)));
+    setWindowTitle(SetupDialogUi::Text(kTxtEditAction) + QStringLiteral("..."));
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QGridLayout;

@@ -1,0 +1,99 @@
+#include "setup/ui/chordpageform.h"
+
+#include <memory>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "instruments/ui/tests/offscreen_app.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+class OneChordDialogs : public ISetupDialogs {
+public:
+    int edits = 0;
+    bool EditPitchRange(std::uint8_t&, std::uint8_t&, const std::string&, int, int) override { return false; }
+    bool EditPermissions(tWindowOptionBlock&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint16_t) override
+    {
+        return false;
+    }
+    bool EditKeysAndRoots(tRootKeyBlock&, int, bool, bool, bool) override { return false; }
+    bool EditProgression(tChordDefinition&) override { return false; }
+    bool EditStructure(tChordDefinition& d, int, int, const tPlayType&, bool, const tToneDefinitionList*, int*) override
+    {
+        ++edits;
+        d.name = "cluster";
+        d.chord.count = 3;
+        d.chord.tones[0] = {60, 0, 0, 0};
+        d.chord.tones[1] = {61, 0, 0, 0};
+        d.chord.tones[2] = {62, 0, 0, 0};
+        return true;
+    }
+};
+
+struct ChordPageWidgetTest : ::testing::Test {
+    LangTexts::ScopedLangTexts texts;
+    tToneDataV6 toneData;
+    std::unique_ptr<tChordExSetupV6> setup = std::make_unique<tChordExSetupV6>(static_cast<tExerciseID>(1));
+    ChordPage::tChordPageModel model;
+    OneChordDialogs dialogs;
+    void SetUp() override
+    {
+        texts.Texts().Set(9603, "(empty)");
+        setup->SetDefaults(false);
+        model.Load(*setup, 1, false, *toneData.GetListForExercise(1), true);
+    }
+};
+
+}  // namespace
+
+TEST_F(ChordPageWidgetTest, NewEditsTheFirstEmptySlotAndUserEditsAreReported)
+{
+    tChordOps page(model, dialogs);
+    int userEdits = 0;
+    page.OnUserEdit = [&] { ++userEdits; };
+    page.ShowModel();
+    EXPECT_EQ(userEdits, 0);   // a load is no edit
+    QListWidget& list = page.Items();
+    ASSERT_EQ(list.count(), static_cast<int>(model.Items().size()));
+    const int slot = ChordPage::FirstCustomIndex(1);
+    EXPECT_EQ(list.item(slot)->text(), "(empty)");
+    EXPECT_EQ(list.item(slot)->foreground().color(), QColor(192, 192, 192));
+    page.NewAction()->trigger();
+    EXPECT_EQ(dialogs.edits, 1);
+    EXPECT_EQ(list.item(slot)->text(), "cluster");
+    EXPECT_EQ(list.item(slot)->foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(userEdits, 1);
+    EXPECT_TRUE(model.Changed());
+
+    bool asked = false;
+    page.AskTip = [&](int tip) {
+        asked = tip == 3;
+        return false;   // the user says no
+    };
+    list.setCurrentRow(slot);
+    page.DeleteAction()->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(list.item(slot)->text(), "cluster");
+    list.setCurrentRow(0);
+    EXPECT_FALSE(page.DeleteAction()->isEnabled());   // built-in items stay
+}
+
+TEST_F(ChordPageWidgetTest, CheckingAnItemReachesTheStore)
+{
+    tChordOps page(model, dialogs);
+    page.ShowModel();
+    page.Items().item(3)->setCheckState(Qt::Checked);
+    model.Store(*setup);
+    EXPECT_EQ(setup->Selected[3], 1);
+    auto* random = page.findChild<QCheckBox*>("Checkbox_Play_MeloRandom");
+    ASSERT_NE(random, nullptr);
+    random->setChecked(true);
+    model.Store(*setup);
+    EXPECT_EQ(setup->Record[kChPlayModes] & 8, 8);
+}
