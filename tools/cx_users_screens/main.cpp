@@ -29,6 +29,7 @@
 #include "users/ui/classadmin.h"
 #include "users/ui/deletedialog.h"
 #include "users/ui/exportimport.h"
+#include "users/ui/studentoverview.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/resultsgrid.h"
 #include "users/ui/usereditor.h"
@@ -267,6 +268,27 @@ int main(int argc, char** argv)
             dialog.Prepare(false, false);
             (void)dialog.OpenImportFile(archive);
             ok = Save(dialog, out, "import.png") && ok;
+        }
+        {
+            DataAxs::ScopedResultFilterToday today(46004.0);
+            ResultFilter().SetPeriod(5);
+            store.SetCurrentUser(teacher);
+            UserListCommon::tUserListParentForm overview;
+            overview.resize(1100, 600);
+            overview.show();
+            overview.PrepareOverview(1, 2, false);
+            ok = Save(overview, out, "overview_mode1.png") && ok;
+            overview.PrepareOverview(1, 2, true);
+            overview.Controller().Selected = anna;
+            overview.SetSplitterPercent(45);
+            overview.show();
+            overview.PrepareOverview(1, 2, true);
+            ok = Save(overview, out, "overview_mode2.png") && ok;
+            overview.PrepareOverview(3, 0, false);
+            ok = Save(overview, out, "overview_mode3.png") && ok;
+            store.SetCurrentUser(anna);
+            overview.PrepareUserResults(2);
+            ok = Save(overview, out, "overview_mode0.png") && ok;
         }
         SetClassList(nullptr);
         SetUserFileList(nullptr);

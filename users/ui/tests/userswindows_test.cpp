@@ -2,6 +2,8 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QComboBox>
 #include <QUrl>
@@ -34,6 +38,7 @@
 #include "users/ui/classadmin.h"
 #include "users/ui/deletedialog.h"
 #include "users/ui/exportimport.h"
+#include "users/ui/studentoverview.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/resultsgrid.h"
 #include "users/ui/scorebar.h"
@@ -303,6 +308,97 @@ TEST_F(UsersWindowsTest, ExportDialogLocksCombosForAStudentAndOpensADroppedArchi
     EXPECT_EQ(drop(other), "Not an export file");
     EXPECT_FALSE(dialog.findChild<QPushButton*>("Button_Import")->isEnabled());
     dialog.hide();
+}
+
+TEST_F(UsersWindowsTest, OverviewShowsTheControlsOfItsModeAndKeepsOpenOnReturn)
+{
+    tUserInfo* teacher = Add("T", 2);
+    Add("S", 1);
+    store.SetCurrentUser(teacher);
+    tClassList classes(folder.data);
+    SetClassList(&classes);
+    DataAxs::ScopedResultFilterToday today(46000.0);
+    const tResultFilter kept = ResultFilter();
+    UserListCommon::tUserListParentForm form;
+    form.show();
+    struct Case {
+        int mode;
+        bool detailed;
+    };
+    for (const Case c : {Case{1, false}, Case{1, true}, Case{3, false}}) {
+        const int mode = c.mode == 1 && c.detailed ? 2 : c.mode;
+        SCOPED_TRACE(mode);
+        form.PrepareOverview(c.mode, 0, c.detailed);
+        const UserListCommon::tModeControls t = UserListCommon::ApplyModeTable(mode, true, true);
+        EXPECT_EQ(form.findChild<QWidget*>("Label_UserCount")->isVisible(), t.userCount);
+        EXPECT_EQ(form.findChild<QWidget*>("Toolbar_Exercise")->isVisible(), t.exerciseBar);
+        EXPECT_EQ(form.findChild<QWidget*>("Toolbar_UserSelect")->isVisible(), t.userSelect);
+        EXPECT_EQ(form.findChild<QWidget*>("Toolbar_UserEdit")->isVisible(), t.userEdit);
+        EXPECT_EQ(form.findChild<QWidget*>("Toolbar_DateSelect")->isVisible(), t.dateAndCourse);
+        EXPECT_EQ(form.findChild<QWidget*>("Panel_Lower")->isVisible(), t.lowerPane);
+        EXPECT_EQ(form.findChild<QWidget*>("Panel_Splitter")->isVisible(), t.lowerPane);
+        EXPECT_EQ(form.findChild<QMenu*>("Menub_exercise")->menuAction()->isVisible(), t.exerciseBar);
+    }
+    // Detailed results: the splitter stays between the tools and the status bar.
+    form.PrepareOverview(1, 0, true);
+    form.SetSplitterPercent(1);
+    const int toolBottom = form.findChild<QWidget*>("TopDock")->geometry().bottom();
+    EXPECT_GE(form.SplitterTop(), std::max(40, toolBottom));
+    form.SetSplitterPercent(100);
+    EXPECT_LE(form.SplitterTop() + 6, form.findChild<QWidget*>("Panel_Statusbar")->y());
+
+    // Return in a date picker applies the dates and keeps the window.
+    auto* picker = form.findChild<QWidget*>("DateTimePicker1");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(ResultFilter().PeriodKind, 6);
+
+    // With cloud sync, no new or deleted users in user maintenance.
+    teacher->SetOption(uoEnableCloudSync, true);
+    teacher->cloudaccess = 2;
+    form.PrepareOverview(3, 0, false);
+    EXPECT_FALSE(form.findChild<QPushButton*>("Toolb_User_New")->isEnabled());
+    EXPECT_FALSE(form.findChild<QPushButton*>("Toolb_User_Delete")->isEnabled());
+    form.hide();
+    ResultFilter() = kept;
+    SetClassList(nullptr);
+}
+
+TEST_F(UsersWindowsTest, OwnResultsWithADamagedEntryTellItOnce)
+{
+    texts.Texts().Set(4526, "A result is damaged");
+    tUserInfo* self = Add("ANNA", 2);   // a teacher's results are checked on reading
+    store.SetCurrentUser(self);
+    DataAxs::ScopedResultFilterToday today(46002.0);
+    const tResultFilter kept = ResultFilter();
+    ResultFilter().SetPeriod(5);
+    for (double start : {46000.2, 46001.2}) {
+        tResultInfo r;
+        DataAxs::SetResultUserId(r.Header, self->userID);
+        r.Header.ExerciseType = 2;
+        r.Header.StartTime = start;
+        r.Header.Asked = 2;
+        ASSERT_TRUE(tResultFileList::AppendToFile(r));
+    }
+    // Spoil both entries' stored check values.
+    const std::string path = DataAxs::GetResultFilePath(self->userID);
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(bytes.size(), 2u * 366u);
+    bytes[30] ^= 1;
+    bytes[366 + 30] ^= 1;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    UserListCommon::tUserListParentForm form;
+    form.PrepareUserResults(0);
+    std::size_t told = 0;
+    for (const auto& box : host.boxes)
+        told += box.message == "A result is damaged" ? 1 : 0;
+    EXPECT_EQ(told, 1u);
+    ResultFilter() = kept;
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+#pragma once
+
+// The student overview window (tUserListParentForm) over the controller
+// UserListCommon::tUserListCommonObject: menus, tool strips, the users grid
+// above, the results grid below (mode 2) or in its place (mode 0).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "users/studentoverview.h"
+#include "users/studentoverviewgrid.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTableWidget;
+class TDateTimePicker;
+
+namespace UserRslt {
+class tUserResult;
+}
+
+namespace UserListCommon {
+
+class tUserListParentForm : public QDialog, private IOverviewView {
+    Q_OBJECT
+public:
+    explicit tUserListParentForm(QWidget* parent = nullptr);
+    ~tUserListParentForm() override;
+
+    // Modes 1 (or 2 with detailed results) and 3; modes 0: the logged-in user's results.
+    void ShowOverview(int mode, int exercise);
+    void ShowUserResults(int exercise);
+    // As above without the modal loop (tests, pictures).
+    void PrepareOverview(int mode, int exercise, bool detailedResults);
+    void PrepareUserResults(int exercise);
+
+    tUserListCommonObject& Controller() { return m_controller; }
+    UserRslt::tUserResult& Results() { return *m_results; }
+    void SetSplitterPercent(int percent);
+    int SplitterTop() const;
+
+    // The online service (tCloudSync) and the class administration, set by the shell.
+    std::function<void(bool fullReload)> OnRequestUserList;
+    std::function<void(const std::vector<std::string>& names)> OnSyncResults;
+    std::function<void()> OnClassAdmin;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // IOverviewView
+    void SelectPeriodLine(int line) override;
+    void ShowPickers(double from, double to) override;
+    void ShowExerciseName(const std::string& name) override;
+    void RepaintUsers() override;
+    void RefreshResultsGrid() override;
+    void ShowCourseFilter(const tCourseFilter& filter) override;
+    void SelectUserRow(int row) override;
+    void ShowUserCount(bool visible, const std::string& text) override;
+    double PickerFrom() const override;
+    double PickerTo() const override;
+    void RequestUserList(bool fullReload) override;
+    void SyncResultsOfUsers(const std::vector<std::string>& names) override;
+    std::string NarrowingMenus() const override;
+
+    void Build();
+    void ApplyMode(bool setCaption);
+    void LayoutPanes();
+    void FillUserFilter();
+
+    tUserListCommonObject m_controller{*this};
+    UserRslt::tUserResult* m_results = nullptr;
+    QMenuBar* m_menu = nullptr;
+    QMenu* m_menuFile = nullptr;
+    QMenu* m_menuExercise = nullptr;
+    QMenu* m_menuUserFilter = nullptr;
+    QMenu* m_menuResults = nullptr;
+    QMenu* m_menuPeriod = nullptr;
+    QMenu* m_menuUser = nullptr;
+    QAction* m_deleteResults = nullptr;
+    QAction* m_classAdmin = nullptr;
+    QAction* m_showUserListResults = nullptr;
+    QAction* m_resultColumns = nullptr;
+    QAction* m_userColumns = nullptr;
+    QWidget* m_topDock = nullptr;
+    QWidget* m_exerciseBar = nullptr;
+    QWidget* m_userEditBar = nullptr;
+    QWidget* m_dateBar = nullptr;
+    QWidget* m_tutorBar = nullptr;
+    QWidget* m_userSelectBar = nullptr;
+    QComboBox* m_periodCombo = nullptr;
+    TDateTimePicker* m_from = nullptr;
+    TDateTimePicker* m_to = nullptr;
+    QComboBox* m_courseCombo = nullptr;
+    QComboBox* m_userCombo = nullptr;
+    QWidget* m_upper = nullptr;
+    QFrame* m_splitter = nullptr;
+    QWidget* m_lower = nullptr;
+    QTableWidget* m_users = nullptr;
+    QWidget* m_status = nullptr;
+    QLabel* m_exerciseLabel = nullptr;
+    QLabel* m_userCount = nullptr;
+    QPushButton* m_close = nullptr;
+    int m_splitterPercent = 50;
+    bool m_updating = false;
+};
+
+}  // namespace UserListCommon
