@@ -10,6 +10,8 @@
 #include "exercises/intervalsing.h"
 #include "exercises/kernel.h"
 #include "exercises/melodicdict.h"
+#include "exercises/meloimit.h"
+#include "exercises/meloread.h"
 #include "exercises/selection.h"
 #include "music/voicelists.h"
 
@@ -69,23 +71,6 @@ public:
     void CheckAnswer() override {}
 };
 
-class tRealTimePlaceholder : public tPlaceholder<tMeterExercise> {
-public:
-    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override
-    {
-        return std::make_unique<tCXQuestionVoiceList>(true, 0);
-    }
-    tRealTimePlaceholder() { AnswerManagerKind = 7; }
-    std::unique_ptr<tBasicVoiceGenerator> CreateQuestionGenerator() override { return std::make_unique<tVGMelody>(); }
-    void SetNoteArticulation(int value) override { (void)value; }
-    void CheckAnswer() override {}
-    void CreateVoices() override
-    {
-        if (AnswerList())
-            AddMainVoice(*AnswerList());
-    }
-};
-
 template <class T, auto... Args>
 std::unique_ptr<tExerciseBaseClass> Make()
 {
@@ -115,8 +100,8 @@ const tExerciseFactoryTable& ExerciseFactories()
         &Make<tExChordProgID>,                   // 10 tExChordProgID
         &MakeRhythmNotation,                     // 11 tRhythmNotation
         &Make<tExIntervalSing>,                  // 12 tExIntervalSing
-        &Make<tRealTimePlaceholder>,             // 13 tExMeloRead
-        &Make<tRealTimePlaceholder>,             // 14 tExMeloImit
+        &Make<tExMeloRead>,                      // 13 tExMeloRead
+        &Make<tExMeloImit>,                      // 14 tExMeloImit
     };
     return table;
 }
