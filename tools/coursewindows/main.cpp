@@ -16,7 +16,9 @@
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
 #include "core/users.h"
+#include "music/tonedata.h"
 #include "courses/tutor.h"
+#include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonintrowindow.h"
@@ -41,6 +43,17 @@ void LoadEnglish()
     for (int area = 1; area <= 14; ++area)
         names[static_cast<std::size_t>(area)] = LangText(4380 + area);
 }
+
+class NoEditorHost final : public ICourseEditorHost {
+public:
+    void StoreEditedLesson(bool) override {}
+    void GetToneData(tToneDataV6&) override {}
+    void SetToneData(const tToneDataV6&) override {}
+    bool EditCourseProperties(tTutorHeaderV6&) override { return false; }
+    bool ChooseCourseToSave(std::string&) override { return false; }
+    bool PublishCourse(const std::string&, bool) override { return false; }
+    void CourseFileUsed(const std::string&) override {}
+};
 
 class NoKernel final : public ILessonIntroKernel, public ILessonExamples {
 public:
@@ -136,5 +149,16 @@ int main(int argc, char** argv)
     tTutorEdit_CopyRhythms copy;
     copy.Prepare(4, "Copy Lessons");
     ok = Save(copy, out + "/copy_lessons.png") && ok;
+
+    tToneDataV6 toneData;
+    NoEditorHost editorHost;
+    tTutorEditor editor(toneData, editorHost);
+    MakeCourse(editor.Course());
+    editor.Course().Header.Author = "Ann Lee";
+    editor.resize(900, 560);
+    editor.OpenCourseEditor(9);
+    editor.SetSplitterPercent(34);
+    editor.Select({9, 0, 1});
+    ok = Save(editor, out + "/course_editor.png") && ok;
     return ok ? 0 : 1;
 }

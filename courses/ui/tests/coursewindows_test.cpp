@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +22,8 @@
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"
 #include "courses/tutor.h"
+#include "music/tonedata.h"
+#include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonintrowindow.h"
@@ -234,4 +237,129 @@ TEST(CourseWindows, TheCopyDialogOffersTheAreasOfOnePageAndCancelKeepsTheDestina
     EXPECT_TRUE(dialog.ChooseCopyDestination(4, "Copy lessons", destination));
     EXPECT_EQ(destination, 5);
     names = saved;
+}
+
+namespace {
+
+class EditorHost final : public ICourseEditorHost {
+public:
+    void StoreEditedLesson(bool) override {}
+    void GetToneData(tToneDataV6&) override {}
+    void SetToneData(const tToneDataV6&) override {}
+    bool EditCourseProperties(tTutorHeaderV6&) override { return false; }
+    bool ChooseCourseToSave(std::string&) override { return false; }
+    bool PublishCourse(const std::string&, bool) override { return false; }
+    void CourseFileUsed(const std::string&) override {}
+};
+
+// Names of the lessons of list 4 in course order, and in tree order.
+std::vector<std::string> CourseOrder(tFileTutor& course)
+{
+    std::vector<std::string> names;
+    const tTutorGroupList& list = course.GetGroupList(4);
+    for (int g = 0; g < list.Count(); ++g)
+        for (int l = 0; l < list.GetGroup(g)->Count(); ++l)
+            names.push_back(list.GetGroup(g)->GetLesson(l)->Name);
+    return names;
+}
+
+std::vector<std::string> TreeOrder(tTutorEditor& editor)
+{
+    std::vector<std::string> names;
+    for (QTreeWidgetItemIterator it(&editor.Tree()); *it; ++it) {
+        const tCoursePlace place = editor.PlaceOf(*it);
+        if (place.List == 4 && place.Lesson >= 0)
+            names.push_back((*it)->text(0).section("  ", 1).toStdString());
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(CourseWindows, TheEditorsTreeFollowsTheCourseAfterDropsAndMoves)
+{
+    FakeDialogHost dialogs;
+    const DialogHelpers::ScopedDialogHost scope(dialogs);
+    tToneDataV6 toneData;
+    EditorHost host;
+    tTutorEditor editor(toneData, host);
+    tTutor& course = editor.Course();
+    course.Header.Grouping = course.Groups.Grouping = 1;
+    for (int g = 0; g < 2; ++g) {
+        tLessonGroup& module = course.GetGroupList(4).Add(std::make_unique<tLessonGroup>("M" + std::to_string(g), g, 4));
+        for (int l = 0; l < 2; ++l) {
+            auto lesson = std::make_unique<tTutorLesson>(4, g);
+            lesson->Name = "L" + std::to_string(g) + std::to_string(l);
+            (void)module.AddLesson(std::move(lesson));
+        }
+    }
+    editor.FillTree();
+    ASSERT_EQ(editor.Tree().topLevelItemCount(), 14);
+    EXPECT_EQ(TreeOrder(editor), CourseOrder(course));
+
+    // A drop of the first lesson onto the last one.
+    editor.Drop(editor.ItemAt({4, 0, 0}), editor.ItemAt({4, 1, 1}));
+    EXPECT_EQ(CourseOrder(course), (std::vector<std::string>{"L01", "L10", "L00", "L11"}));
+    EXPECT_EQ(TreeOrder(editor), CourseOrder(course));
+    EXPECT_EQ(editor.SelectedPlace(), (tCoursePlace{4, 1, 1}));
+    EXPECT_TRUE(editor.Files().Modified);
+
+    // The menu move follows the selection; the first lesson cannot go up.
+    editor.Select({4, 0, 0});
+    EXPECT_FALSE(editor.Action("Action_Lesson_MoveUp")->isEnabled());
+    editor.Action("Action_Lesson_MoveDown")->trigger();
+    EXPECT_EQ(TreeOrder(editor), CourseOrder(course));
+    EXPECT_EQ(editor.SelectedPlace(), (tCoursePlace{4, 1, 0}));
+
+    // A drop into another area's module is refused and changes nothing.
+    tLessonGroup& other = course.GetGroupList(5).Add(std::make_unique<tLessonGroup>("X", 0, 5));
+    (void)other.AddLesson(std::make_unique<tTutorLesson>(5, 0));
+    editor.FillTree();
+    const auto before = CourseOrder(course);
+    editor.Drop(editor.ItemAt({4, 0, 0}), editor.ItemAt({5, 0, -1}));
+    EXPECT_EQ(CourseOrder(course), before);
+
+    // Deleting a module with lessons asks once; No keeps it. (The first
+    // module is empty now: its lesson went down into the second.)
+    EXPECT_EQ(course.GetGroupList(4).GetGroup(0)->Count(), 0);
+    editor.Select({4, 1, -1});
+    dialogs.answers = {DialogHelpers::idNo};
+    editor.Action("Action_LessonGroup_Delete")->trigger();
+    EXPECT_EQ(course.GetGroupList(4).Count(), 2);
+    dialogs.answers = {DialogHelpers::idYes};
+    editor.Action("Action_LessonGroup_Delete")->trigger();
+    EXPECT_EQ(dialogs.boxes.size(), 2u);
+    ASSERT_EQ(course.GetGroupList(4).Count(), 1);
+    EXPECT_EQ(course.GetGroupList(4).GetGroup(0)->Name, "M0");
+    EXPECT_EQ(TreeOrder(editor), CourseOrder(course));
+    // The empty module goes without a question.
+    editor.Select({4, 0, -1});
+    editor.DeleteSelected(0);
+    EXPECT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(course.GetGroupList(4).Count(), 0);
+    (void)course.GetGroupList(4).Add(std::make_unique<tLessonGroup>("M0", 0, 4));
+    editor.FillTree();
+
+    // Renaming without a change marks nothing.
+    editor.Files().Modified = false;
+    editor.Select({4, 0, -1});
+    editor.AskModuleName = [](std::string&, bool mustChange) { return !mustChange; };
+    editor.RenameModule();
+    EXPECT_FALSE(editor.Files().Modified);
+}
+
+TEST(CourseWindows, TheEditorsSplitterSurvivesAsAPercentage)
+{
+    tToneDataV6 toneData;
+    EditorHost host;
+    tTutorEditor editor(toneData, host);
+    editor.resize(1000, 600);
+    editor.show();
+    QApplication::processEvents();
+    editor.SetSplitterPercent(30);
+    const int percent = editor.SplitterPercent();
+    EXPECT_EQ(percent, 30);
+    editor.SetSplitterPercent(1);
+    EXPECT_GE(editor.Tree().width(), 40);
+    editor.hide();
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+// The course editor window (TTutorEditor): its menus and actions, the tree
+// of the edited course (TreeView_LessonList) and the right-hand panel where
+// the exercise setup window's option page of the selected lesson sits. The
+// tree mirrors the course through CourseTree::Build; every move (menu, keys,
+// drops) goes through tCourseMoves, so tree and course never disagree.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+#include <QTreeWidget>
+
+#include "courses/courseeditorfiles.h"
+#include "courses/coursetree.h"
+#include "courses/tutor.h"
+
+class QAction;
+class QLabel;
+class QWidget;
+
+// The lesson tree; drops come to the editor instead of Qt's own move.
+class tLessonTree final : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit tLessonTree(QWidget* parent = nullptr);
+    std::function<void(QTreeWidgetItem* source, QTreeWidgetItem* target)> OnDrop;
+    std::function<bool(QTreeWidgetItem* source, QTreeWidgetItem* target)> AcceptsDrop;
+
+protected:
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    std::function<void()> OnDeleteKey;
+};
+
+class tTutorEditor : public QMainWindow {
+    Q_OBJECT
+public:
+    tTutorEditor(tToneDataV6& toneData, ICourseEditorHost& host, QWidget* parent = nullptr);
+    ~tTutorEditor() override;
+
+    tTutor& Course() { return m_course; }
+    tCourseEditorFiles& Files() { return m_files; }
+    tLessonTree& Tree() { return *m_tree; }
+    QWidget& RightPanel() { return *m_right; }
+
+    // Shows the editor on an area (0 counts as 1).
+    void OpenCourseEditor(int area);
+    // Asks to save; true when the editor was closed (hidden).
+    bool CloseCourseEditor();
+    void FillTree();
+    // The place of a tree item; List 0 and Module -1 for none.
+    tCoursePlace PlaceOf(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* ItemAt(const tCoursePlace& place) const;
+    void Select(const tCoursePlace& place);
+    tCoursePlace SelectedPlace() const;
+    // The actions by their names, for the shell's menus and the tests.
+    QAction* Action(const char* name) const;
+    void UpdateActionStates();
+    // The module name question (name in and out; mustChange: an unchanged
+    // text counts as cancelled). Tests replace it.
+    std::function<bool(std::string& name, bool mustChange)> AskModuleName;
+
+    void MoveUp();
+    void MoveDown();
+    void DeleteSelected(int kind);
+    void NewModule();
+    void RenameModule();
+    void CloneModule();
+    void EditCourseProperties();
+    void Drop(QTreeWidgetItem* source, QTreeWidgetItem* target);
+
+    // Splitter position in percent of the client width, as stored on closing.
+    int SplitterPercent() const;
+    void SetSplitterPercent(int percent);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* MakeAction(const char* name, int textId, const char* suffix, const QKeySequence& shortcut);
+    void BuildMenus();
+    void LayoutPanes();
+    void UpdateCaption();
+    void UpdateEmptyInfo();
+    void SelectionChanged();
+
+    tTutor m_course;
+    tCourseEditorFiles m_files;
+    tCourseMoves m_moves{m_course};
+    ICourseEditorHost& m_host;
+    tLessonTree* m_tree = nullptr;
+    QWidget* m_splitter = nullptr;
+    QWidget* m_right = nullptr;
+    QWidget* m_info = nullptr;
+    QLabel* m_courseLabel = nullptr;
+    QLabel* m_exerciseLabel = nullptr;
+    int m_splitterLeft = 300;
+    int m_dragPress = -1;
+};
