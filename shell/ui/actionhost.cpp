@@ -401,7 +401,9 @@ void tQtActionHost::InstallOptionHandlers()
         SetEntryChecked("Menub_PlayWithmetronome", with);
     });
     m_common.SetHandler("Menub_RecordWithMetronomeClick", [this, toggleByte](QObject*) {
-        SetEntryChecked("Menub_RecordWithMetronome", toggleByte(kPsRecordWithMetronome));
+        const bool with = toggleByte(kPsRecordWithMetronome);
+        m_common.AnswerInstruments().ClapManager().FixedStart = with;
+        SetEntryChecked("Menub_RecordWithMetronome", with);
     });
     m_common.SetHandler("Menub_PlayLeadInClick", [this, toggleByte](QObject*) {
         const bool leadIn = toggleByte(kPsPlayLeadIn);
@@ -565,6 +567,8 @@ void tQtActionHost::ApplyWindowSettings()
     SetChecked("Action_Note_MouseAccidentals", rec.Byte(kPsMouseAccidentals) != 0);
     tAnswerInstruments& instruments = m_common.AnswerInstruments();
     instruments.ClapManager().SetClickSource(rec.Byte(kPsClickSource));
+    // Recording with the metronome fixes the take's start to the count.
+    instruments.ClapManager().FixedStart = rec.Byte(kPsRecordWithMetronome) != 0;
     if (tStaffWidget* staff = instruments.Staff()) {
         staff->Staff().SetNoteSpacing(rec.Byte(kPsNoteSpacing));
         (void)staff->Staff().SetMusicFont((bits >> 1) & 1u ? 2 : 1);

@@ -171,6 +171,20 @@ private:
     tCXRhythmCorrectionManager& m_manager;
 };
 
+class tQtClapPad final : public IViewClapPad {
+public:
+    explicit tQtClapPad(QWidget* pad) : m_pad(pad) {}
+    bool Focused() const override { return m_pad && m_pad->hasFocus(); }
+    void SetFocus() override
+    {
+        if (m_pad)
+            m_pad->setFocus();
+    }
+
+private:
+    QPointer<QWidget> m_pad;
+};
+
 class tQtTextInstrument final : public IViewTextInstrument {
 public:
     explicit tQtTextInstrument(tTextInstrumentWidget* text) : m_text(text) {}
@@ -643,6 +657,8 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
     v.RhythmCorrectionManager = m_correctionManager.get();
     m_textInstrument = std::make_unique<tQtTextInstrument>(instruments.TextInstrument());
     v.TextInstrument = m_textInstrument.get();
+    m_clapPad = std::make_unique<tQtClapPad>(common.ClapControl);
+    v.ClapPad = m_clapPad.get();
     IViewAnswerButton** abButtons[] = {&v.ButtonA, &v.ButtonB};
     IViewShape** abShapes[] = {&v.ShapeA, &v.ShapeB};
     for (int i = 0; i < 2; ++i) {

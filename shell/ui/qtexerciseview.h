@@ -56,6 +56,7 @@ private:
     std::unique_ptr<IViewPitchManager> m_pitchManager;
     std::unique_ptr<IViewRhythmCorrectionManager> m_correctionManager;
     std::unique_ptr<IViewTextInstrument> m_textInstrument;
+    std::unique_ptr<IViewClapPad> m_clapPad;
     std::vector<std::unique_ptr<IViewAnswerButton>> m_answerButtons;
     std::vector<std::unique_ptr<IViewShape>> m_shapes;
     std::vector<std::unique_ptr<IViewSkinButton>> m_buttons;

@@ -27,6 +27,8 @@
 #include "shell/ui/answerpage.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/settingstargets.h"
+#include "exercises/ui/clappad.h"
+#include "instruments/clapmanager.h"
 #include "users/cloudsync.h"
 #include "users/updatecheck.h"
 
@@ -219,6 +221,11 @@ void tTalMainCommon::CreatePage()
     }
     CreateExerciseButtons(m_panel1);
     m_instruments = std::make_unique<tAnswerInstruments>(*m_panel1);
+    const QPointer<tClapControl> pad = static_cast<tClapControl*>(ClapControl);
+    m_instruments->ClapManager().OnTapState = [pad](bool down) {
+        if (pad)
+            pad->SetAnimation(down);
+    };
     m_answerPage = std::make_unique<tQtAnswerPage>(*m_panel1);
     m_answerHost = std::make_unique<tKernelAnswerHost>();
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
@@ -246,11 +253,17 @@ bool tTalMainCommon::eventFilter(QObject* watched, QEvent* event)
 
 void tTalMainCommon::CreateExerciseButtons(QWidget* parent)
 {
-    // The clap pad stands in for the real one: a focusable area.
-    ClapControl = new QWidget(parent);
+    // The clap pad: its taps go to the clap manager, its lamp follows them,
+    // Tab moves on to the answer inputs.
+    auto* pad = new tClapControl(parent);
+    ClapControl = pad;
     ClapControl->setObjectName("ClapControl");
-    ClapControl->setFocusPolicy(Qt::StrongFocus);
     ClapControl->hide();
+    pad->SetTabHandler([this](int kind, bool forward, int start) {
+        if (m_answerArea)
+            m_answerArea->CycleAnswerInput(kind, forward, start);
+    });
+
     const QImage newQuestion = Pictures::LoadPicture("Image_NewQuestion").toImage();
     const QImage stop = Pictures::LoadPicture("Image_Stop").toImage();
     for (int i = 0; i < 5; ++i) {
