@@ -69,6 +69,11 @@ public:
     bool EvaluationVisible() const { return m_evaluationVisible; }
     bool Ties() const { return m_ties; }
     bool TiesEnabled() const { return m_tiesEnabled; }
+    int Tempo() const { return m_tempo; }
+    int Corrections() const { return m_corrections; }
+    int Evaluation() const { return m_evaluation; }
+    bool Swing8() const { return m_swing8; }
+    bool Swing16() const { return m_swing16; }
     bool ForcePercussion() const { return m_forcePercussion; }
     bool ForcePercussionEnabled() const { return m_percussionEnabled; }
     // The percussion box shows only on the song-list page.
