@@ -1,0 +1,248 @@
+#include "setup/micwizard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "audio/audioinput.h"
+#include "core/globaltexts.h"
+#include "core/programsettings.h"
+#include "music/notes.h"
+#include "music/profiles.h"
+#include "music/tonenaming.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
+
+namespace MicWizard {
+namespace {
+
+constexpr int kTxtFrequency = 5626;   // "%s" the frequency
+constexpr int kTxtTransposingBase = 5660;
+
+tMicrophoneWizard* g_active = nullptr;
+
+tMicServices DefaultServices()
+{
+    tMicServices s;
+    s.StartMicrophone = [](std::uint8_t owner, std::uint8_t mode) { return WaveIn::StartMicrophone(owner, mode); };
+    s.StopMicrophone = [] { WaveIn::StopMicrophone(); };
+    s.InputOwner = [] { return AudioInputMode; };
+    s.InputMode = []() -> std::uint8_t { return AudioInput ? AudioInput->Mode() : 0; };
+    s.SetLevels = [](bool lowRange, double level) {
+        if (auto* input = dynamic_cast<tAudioInputProcess*>(AudioInput))
+            input->PitchDetect().SetLevels(lowRange, level);
+    };
+    s.SetClapSensitivity = [](int index) {
+        if (auto* input = dynamic_cast<tAudioInputProcess*>(AudioInput))
+            input->RhythmDetect().SetSensitivity(index);
+    };
+    return s;
+}
+
+bool IsBlackKey(int pitchClass)
+{
+    return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+}  // namespace
+
+int LevelPosition(int level) { return std::clamp(12 - (level + 60) / 10, 0, 12); }
+int PositionLevel(int position) { return (12 - position) * 10 - 60; }
+int ClapPosition(int sensitivity) { return std::clamp(9 - sensitivity, 0, 9); }
+int PositionClap(int position) { return 9 - position; }
+
+std::vector<std::string> TransposingItems()
+{
+    std::vector<std::string> items;
+    for (int k = 0; k < kTransposingItems; ++k) {
+        const int t = 12 - k;
+        const int pitch = t + 36;
+        const tAccidentalType accidental = IsBlackKey(((pitch % 12) + 12) % 12) ? atFlat : atNoAccidental;
+        items.push_back(GlobalTexts::SignedNumberText(t) + " (" + ToneNaming().GetLetterToneName(pitch, accidental) +
+                        ") " + LangText(kTxtTransposingBase - t));
+    }
+    return items;
+}
+
+tMicServices& MicServices()
+{
+    static tMicServices services = DefaultServices();
+    return services;
+}
+
+ScopedMicServices::ScopedMicServices(tMicServices services) : m_previous(std::exchange(MicServices(), std::move(services)))
+{
+}
+
+ScopedMicServices::~ScopedMicServices() { MicServices() = std::move(m_previous); }
+
+tMicrophoneWizard* ActiveWizard() { return g_active; }
+
+void ShowMicrophoneWizard(tCXProfiles& profiles)
+{
+    const tMicServices& s = MicServices();
+    // Stopping the input at the end would leave an exercise's microphone silent.
+    const std::uint8_t owner = s.InputOwner ? s.InputOwner() : 0;
+    const std::uint8_t mode = s.InputMode ? s.InputMode() : 0;
+    tMicrophoneWizard wizard(profiles);
+    wizard.Prepare();
+    wizard.Start();
+    g_active = &wizard;
+    const bool finished = s.RunWindow && s.RunWindow();
+    g_active = nullptr;
+    wizard.Close();
+    if (finished)
+        ProgramSettingsRec.SetByte(kRecFinished, 1);
+    if (s.StopMicrophone)
+        s.StopMicrophone();
+    if (owner >= 1 && owner <= 14 && s.StartMicrophone)
+        (void)s.StartMicrophone(owner, mode);
+}
+
+}  // namespace MicWizard
+
+using namespace MicWizard;
+
+tMicrophoneWizard::tMicrophoneWizard(tCXProfiles& profiles) : m_profiles(profiles) {}
+
+void tMicrophoneWizard::Prepare()
+{
+    const tProgramSettingsRec& rec = ProgramSettingsRec;
+    m_sensitivityReady = false;
+    m_levelPosition = LevelPosition(static_cast<std::int8_t>(rec.Byte(kRecPitchLevel)));
+    m_clapPosition = ClapPosition(rec.Byte(kRecClapSensitivity));
+    m_sensitivityReady = true;
+    m_concertPitch = rec.Word(kRecConcertPitch);
+    m_lowRange = rec.Byte(kRecLowRange) != 0;
+    m_micTranspose = std::clamp<int>(rec.SmallInt(kRecMicTranspose), -36, 36);
+    m_page = 0;
+    m_transposingIndex = std::clamp(12 - m_profiles.Transposition, 0, kTransposingItems - 1);
+}
+
+void tMicrophoneWizard::Start()
+{
+    if (const auto& start = MicServices().StartMicrophone)
+        (void)start(kPitchConsumer, kPitchMode);   // no device: the pages stay without readings
+}
+
+void tMicrophoneWizard::StartForPage()
+{
+    if (const auto& start = MicServices().StartMicrophone) {
+        if (m_page == kClapPage)
+            (void)start(kClapConsumer, kClapMode);
+        else
+            (void)start(kPitchConsumer, kPitchMode);
+    }
+}
+
+bool tMicrophoneWizard::Next()
+{
+    if (OnLastPage())
+        return true;
+    if (m_suspended)
+        Activate();
+    ++m_page;
+    if (m_page == kClapPage)
+        StartForPage();
+    return false;
+}
+
+void tMicrophoneWizard::Back()
+{
+    if (m_page == kClapPage && MicServices().StartMicrophone)
+        (void)MicServices().StartMicrophone(kPitchConsumer, kPitchMode);
+    if (m_page > 0)
+        --m_page;
+}
+
+void tMicrophoneWizard::Deactivate()
+{
+    if (m_suspended)
+        return;
+    m_suspended = true;
+    if (const auto& stop = MicServices().StopMicrophone)
+        stop();
+    m_meter = 0;
+}
+
+void tMicrophoneWizard::Activate()
+{
+    if (!m_suspended)
+        return;
+    m_suspended = false;
+    StartForPage();
+}
+
+void tMicrophoneWizard::ApplySensitivity()
+{
+    if (!m_sensitivityReady)
+        return;
+    const int level = PositionLevel(m_levelPosition);
+    const int clap = PositionClap(m_clapPosition);
+    ProgramSettingsRec.SetByte(kRecPitchLevel, static_cast<std::uint8_t>(static_cast<std::int8_t>(level)));
+    ProgramSettingsRec.SetByte(kRecClapSensitivity, static_cast<std::uint8_t>(clap));
+    ProgramSettingsRec.SetByte(kRecLowRange, m_lowRange ? 1 : 0);
+    const tMicServices& s = MicServices();
+    if (s.SetClapSensitivity)
+        s.SetClapSensitivity(clap);
+    if (s.SetLevels)
+        s.SetLevels(m_lowRange, level);
+}
+
+void tMicrophoneWizard::SetLevelSlider(int position)
+{
+    m_levelPosition = std::clamp(position, 0, 12);
+    ApplySensitivity();
+}
+
+void tMicrophoneWizard::SetClapSlider(int position)
+{
+    m_clapPosition = std::clamp(position, 0, 9);
+    ApplySensitivity();
+}
+
+void tMicrophoneWizard::SetLowRange(bool on)
+{
+    m_lowRange = on;
+    ApplySensitivity();
+}
+
+void tMicrophoneWizard::SetMicTranspose(int semitones)
+{
+    m_micTranspose = std::clamp(semitones, -36, 36);
+    ProgramSettingsRec.SetSmallInt(kRecMicTranspose, static_cast<std::int16_t>(m_micTranspose));
+}
+
+void tMicrophoneWizard::SelectTransposition(int item)
+{
+    if (item < 0 || item >= kTransposingItems)
+        return;
+    m_transposingIndex = item;
+    m_profiles.SetTranspose(12 - item);
+    // Start-up applies this byte, so the choice also holds after a restart.
+    ProgramSettingsRec.SetByte(kRecTransposition,
+                               static_cast<std::uint8_t>(static_cast<std::int8_t>(m_profiles.Transposition)));
+}
+
+void tMicrophoneWizard::ShowPitch(const tPitchFrames& frames)
+{
+    const tPitchFrame& f = frames[0];
+    if (f.note >= 1) {
+        m_noteText = ToneNaming().GetNoteNameWithOctave(f.note, true);
+        char hz[32];
+        std::snprintf(hz, sizeof hz, "%.1f", static_cast<double>(f.frequency));
+        m_frequencyText = SafeFormat(LangText(kTxtFrequency), {std::string(hz)});
+    } else {
+        m_noteText = "-";
+        m_frequencyText.clear();
+    }
+}
+
+void tMicrophoneWizard::ShowClap() { m_clapMarker = (m_clapMarker + 1) % kClapMarkers; }
+
+void tMicrophoneWizard::ShowLevel(int level)
+{
+    m_meter = std::max(0, m_meter - 4);
+    if (level > m_meter)
+        m_meter = std::min(level, 120);
+}
