@@ -12,6 +12,10 @@
 #include "exercises/melodicdict.h"
 #include "exercises/meloimit.h"
 #include "exercises/meloread.h"
+#include "exercises/rhythmcorrection.h"
+#include "exercises/rhythmimitation.h"
+#include "exercises/rhythmnotation.h"
+#include "exercises/rhythmreading.h"
 #include "exercises/selection.h"
 #include "music/voicelists.h"
 
@@ -59,18 +63,6 @@ public:
     void UpdateActiveVoice() override {}
 };
 
-class tClapPlaceholder : public tPlaceholder<tClapExercise> {
-public:
-    void CheckAnswer() override {}
-    void OnClap() override {}
-};
-
-class tRhythmPlaceholder : public tPlaceholderWithList<tRhythmExercise> {
-public:
-    explicit tRhythmPlaceholder(std::uint8_t managerKind) { AnswerManagerKind = managerKind; }
-    void CheckAnswer() override {}
-};
-
 template <class T, auto... Args>
 std::unique_ptr<tExerciseBaseClass> Make()
 {
@@ -78,9 +70,6 @@ std::unique_ptr<tExerciseBaseClass> Make()
     exercise->CreateParts();
     return exercise;
 }
-
-std::unique_ptr<tExerciseBaseClass> MakeRhythmCorrection() { return Make<tRhythmPlaceholder, std::uint8_t{1}>(); }
-std::unique_ptr<tExerciseBaseClass> MakeRhythmNotation() { return Make<tRhythmPlaceholder, std::uint8_t{2}>(); }
 
 }  // namespace
 
@@ -91,14 +80,14 @@ const tExerciseFactoryTable& ExerciseFactories()
         &Make<tExChordID>,                       // 1 tExChordID
         &Make<tExIntervalID>,                    // 2 tExIntervalID
         &Make<tIntervalSam>,                     // 3 tIntervalSam
-        &Make<tClapPlaceholder>,                 // 4 tRhythmImitation
-        &Make<tClapPlaceholder>,                 // 5 tRhythmReading
-        &MakeRhythmCorrection,                   // 6 tRhythmCorrection
+        &Make<tRhythmImitation>,                 // 4 tRhythmImitation
+        &Make<tRhythmReading>,                   // 5 tRhythmReading
+        &Make<tRhythmCorrection>,                // 6 tRhythmCorrection
         &Make<tExChordInvID>,                    // 7 tExChordInvID
         &Make<tExScaleID>,                       // 8 tExScaleID
         &Make<tExMelodicDict>,                   // 9 tExMelodicDict
         &Make<tExChordProgID>,                   // 10 tExChordProgID
-        &MakeRhythmNotation,                     // 11 tRhythmNotation
+        &Make<tRhythmNotation>,                  // 11 tRhythmNotation
         &Make<tExIntervalSing>,                  // 12 tExIntervalSing
         &Make<tExMeloRead>,                      // 13 tExMeloRead
         &Make<tExMeloImit>,                      // 14 tExMeloImit
