@@ -1,7 +1,8 @@
 // cx_course_windows --out DIR
 // Renders the lesson introduction (with and without its examples panel), the
-// end-of-lesson dialog, the course properties and the copy-lessons dialog
-// from a fixture course, with the English texts, into PNG files of DIR.
+// end-of-lesson dialog, the course properties, the copy-lessons dialog, the
+// course editor and the lesson properties from a fixture course, with the
+// English texts, into PNG files of DIR.
 
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
+#include "courses/ui/lessonpropertiesdialog.h"
 #include "courses/ui/lessonintrowindow.h"
 #include "platform/langtexts.h"
 
@@ -160,5 +162,10 @@ int main(int argc, char** argv)
     editor.SetSplitterPercent(34);
     editor.Select({9, 0, 1});
     ok = Save(editor, out + "/course_editor.png") && ok;
+
+    tEditTutorLevel lessonDialog;
+    const tLessonGroup& module = *editor.Course().GetGroupList(9).GetGroup(0);
+    lessonDialog.LoadLesson(module.GetLesson(1), &module);
+    ok = Save(lessonDialog, out + "/lesson_properties.png") && ok;
     return ok ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
+#include "courses/ui/lessonpropertiesdialog.h"
 #include "courses/ui/lessonintrowindow.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
@@ -362,4 +364,68 @@ TEST(CourseWindows, TheEditorsSplitterSurvivesAsAPercentage)
     editor.SetSplitterPercent(1);
     EXPECT_GE(editor.Tree().width(), 40);
     editor.hide();
+}
+
+TEST(CourseWindows, TheLessonDialogKeepsEnterInTheHintsAndItsRules)
+{
+    FakeDialogHost dialogs;
+    const DialogHelpers::ScopedDialogHost scope(dialogs);
+    tLessonGroup module("M", 0, 1);
+    for (int i = 0; i < 2; ++i)
+        (void)module.AddLesson(std::make_unique<tTutorLesson>(1, 0));
+    tTutorLesson& lesson = *module.GetLesson(1);
+    lesson.Name = "Triads";
+    lesson.PassScore = 80;
+    lesson.GradingScale = 50;
+    {
+        // A new lesson at first use starts from 10, 20, 90 and 55.
+        tEditTutorLevel fresh;
+        fresh.LoadLesson(nullptr, nullptr);
+        EXPECT_EQ(Child<QSpinBox>(fresh, "Edit_Questions")->value(), 10);
+        EXPECT_EQ(Child<QSpinBox>(fresh, "Edit_Supplemental")->value(), 20);
+        EXPECT_EQ(Child<QSpinBox>(fresh, "Edit_UpLevel")->value(), 90);
+        EXPECT_EQ(Child<QSpinBox>(fresh, "Edit_DownLevel")->value(), 55);
+    }
+    tEditTutorLevel dialog;
+    dialog.LoadLesson(&lesson, &module);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "Edit_UpLevel")->value(), 80) << "the lesson's own values";
+    dialog.show();
+    QApplication::processEvents();
+    auto* hints = Child<QPlainTextEdit>(dialog, "Memo_LessonHints");
+    hints->setFocus();
+    QTest::keyClicks(hints, "one");
+    QTest::keyClick(hints, Qt::Key_Return);
+    QTest::keyClicks(hints, "two");
+    EXPECT_TRUE(dialog.isVisible()) << "Enter in the hints makes a new line";
+    EXPECT_EQ(hints->toPlainText().toStdString(), "one\ntwo");
+
+    // The levels stay coupled through the up-downs.
+    Child<QSpinBox>(dialog, "Edit_DownLevel")->setValue(95);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "Edit_UpLevel")->value(), 95);
+    // An instruction lesson hides the counts and forces examples on.
+    auto* instruction = Child<QCheckBox>(dialog, "CheckBox_InstructionLesson");
+    Child<QCheckBox>(dialog, "CheckBox_AllowExamples")->setChecked(false);
+    instruction->setChecked(true);
+    EXPECT_TRUE(Child<QWidget>(dialog, "GroupBox_Flow")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "CheckBox_AllowExamples")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "CheckBox_AllowExamples")->isEnabled());
+    instruction->setChecked(false);
+    EXPECT_FALSE(Child<QWidget>(dialog, "GroupBox_Flow")->isHidden());
+
+    tTutorLesson stored(1, 0);
+    dialog.StoreLesson(stored);
+    EXPECT_EQ(stored.IntroText, "one\ntwo");
+    EXPECT_EQ(stored.PassScore, 95);
+    EXPECT_EQ(stored.GradingScale, 95);
+    EXPECT_EQ(stored.Name, "Triads");
+
+    // A new lesson without an area: OK keeps the dialog open.
+    dialog.LoadLesson(nullptr, nullptr);
+    EXPECT_EQ(Child<QSpinBox>(dialog, "Edit_UpLevel")->value(), 95) << "the values shown last";
+    EXPECT_FALSE(Child<QComboBox>(dialog, "ComboBox_GotoLessonIfBelow")->isEnabled());
+    dialog.done(QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.SelectAreaItem(4);
+    dialog.done(QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
 }

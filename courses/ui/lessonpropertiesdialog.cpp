@@ -1,0 +1,285 @@
+#include "courses/ui/lessonpropertiesdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "core/dialoghelpers.h"
+#include "core/languages.h"
+#include "core/settingsaccess.h"
+#include "courses/coursetree.h"
+#include "courses/tutor.h"
+#include "courses/ui/placeholder.h"
+#include "platform/langtexts.h"
+
+namespace {
+
+QString Lang(int id) { return QString::fromStdString(LangText(id)); }
+
+constexpr int kWidth = 500;
+constexpr int kPageHeight = 440;
+constexpr int kHelpContext = 10057;
+constexpr int kTxtTitleLabel = 9703;
+constexpr int kTxtMissingFile = 6234;
+
+template <class T>
+T* Make(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    QLabel* label = Make<QLabel>(parent, name, geometry);
+    label->setText(text);
+    return label;
+}
+
+QSpinBox* Spin(QWidget* parent, const char* name, QRect geometry, int low, int high)
+{
+    QSpinBox* spin = Make<QSpinBox>(parent, name, geometry);
+    spin->setRange(low, high);
+    return spin;
+}
+
+}  // namespace
+
+tEditTutorLevel::tEditTutorLevel(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("tEditTutorLevel");
+    setWindowTitle(Lang(6200));
+    m_pages = Make<QTabWidget>(this, "PageControl1", {8, 8, kWidth - 16, kPageHeight});
+    m_propertiesPage = new QWidget;
+    m_propertiesPage->setObjectName("TabSheet_Properties");
+    m_newPage = new QWidget;
+    m_newPage->setObjectName("TabSheet_NewLesson");
+    m_pages->addTab(m_propertiesPage, Lang(6218));
+    m_pages->addTab(m_newPage, Lang(6202));
+
+    QWidget* p = m_propertiesPage;
+    const int right = kWidth - 40;
+    Label(p, "Label_ExerciseArea", Lang(5254) + ":", {10, 12, 130, 22});
+    m_area = Make<QComboBox>(p, "ComboBox_ExerciseArea", {150, 10, right - 150, 26});
+    Label(p, "Label_LessonTitle", Lang(kTxtTitleLabel) + ":", {10, 46, 130, 22});
+    m_title = Make<QLineEdit>(p, "Edit_LessonTitle", {150, 44, right - 150, 26});
+    m_titleGrey = new tGreyPlaceholder(*m_title, m_fields.Title);
+    Label(p, "Label_LessonHints", Lang(6228) + ":", {10, 78, 300, 20});
+    m_hints = Make<QPlainTextEdit>(p, "Memo_LessonHints", {10, 100, right - 10, 90});
+    m_instruction = Make<QCheckBox>(p, "CheckBox_InstructionLesson", {10, 196, right - 10, 22});
+    m_instruction->setText(Lang(6221));
+    m_questionsLabel = Label(p, "Label_Questions", Lang(6222) + ":", {10, 226, 200, 22});
+    m_questions = Spin(p, "Edit_Questions", {220, 224, 80, 26}, 1, 999);
+    m_supplementalLabel = Label(p, "Label_Supplemental", Lang(6223) + ":", {10, 256, 200, 22});
+    m_supplemental = Spin(p, "Edit_Supplemental", {220, 254, 80, 26}, 0, 999);
+    m_flow = Make<QGroupBox>(p, "GroupBox_Flow", {10, 286, right - 10, 116});
+    m_flow->setTitle(Lang(6225));
+    Label(m_flow, "Label_UpgradeLevel", Lang(6224) + ":", {10, 24, 200, 22});
+    m_upLevel = Spin(m_flow, "Edit_UpLevel", {210, 22, 70, 26}, 0, 100);
+    Label(m_flow, "Label_DowngradeLevel", Lang(6226) + ":", {10, 54, 200, 22});
+    m_downLevel = Spin(m_flow, "Edit_DownLevel", {210, 52, 70, 26}, 0, 100);
+    Label(m_flow, "Label_GotoLessonIfBelow", Lang(6227) + ":", {10, 84, 200, 22});
+    m_goto = Make<QComboBox>(m_flow, "ComboBox_GotoLessonIfBelow", {210, 82, right - 230, 26});
+    m_examples = Make<QCheckBox>(p, "CheckBox_AllowExamples", {310, 226, right - 310, 22});
+    m_examples->setText(Lang(6229));
+    m_adaptive = Make<QCheckBox>(p, "CheckBox_AdaptiveQuestions", {310, 256, right - 310, 22});
+    m_adaptive->setText(Lang(6232));
+
+    QWidget* n = m_newPage;
+    auto* copy = Make<QGroupBox>(n, "GroupBox_CopySetupFrom", {10, 10, right - 10, 150});
+    copy->setTitle(Lang(6210));
+    m_copyFromLesson = Make<QRadioButton>(copy, "RadioButton_CopyFromLesson", {10, 24, 140, 22});
+    m_copyFromLesson->setText(Lang(6211));
+    m_copyFromLesson->setChecked(true);
+    m_copyLesson = Make<QComboBox>(copy, "ComboBox_CopyFromLesson", {150, 22, right - 180, 26});
+    QLabel* info = Label(copy, "Label_CopyInfo", Lang(6212), {30, 52, right - 60, 36});
+    info->setWordWrap(true);
+    m_copyFile = Make<QRadioButton>(copy, "RadioButton_CopyFile", {10, 96, 140, 22});
+    m_copyFile->setText(Lang(6216) + ":");
+    m_file = Make<QLineEdit>(copy, "Edit_File", {30, 118, right - 160, 26});
+    auto* browse = Make<QPushButton>(copy, "Button_Browse", {right - 120, 116, 90, 28});
+    browse->setText(Lang(5110));
+    browse->setAutoDefault(false);
+    auto* place = Make<QGroupBox>(n, "GroupBox_InsertPos", {10, 170, right - 10, 110});
+    place->setTitle(Lang(6204));
+    Label(place, "Label_InsertIntoLessonGroup", Lang(6205) + ":", {10, 26, 130, 22});
+    m_module = Make<QComboBox>(place, "ComboBox_InsertIntoLessonGroup", {150, 24, right - 180, 26});
+    m_before = Make<QRadioButton>(place, "RadioButton_InsertBefore", {10, 62, 90, 22});
+    m_before->setText(Lang(6206));
+    m_after = Make<QRadioButton>(place, "RadioButton_InsertAfter", {100, 62, 90, 22});
+    m_after->setText(Lang(6208));
+    m_after->setChecked(true);
+    m_relative = Make<QComboBox>(place, "ComboBox_RelativeToLesson", {190, 60, right - 220, 26});
+
+    const int buttons = kPageHeight + 16;
+    auto* help = Make<QPushButton>(this, "Button_Help", {8, buttons, 90, 28});
+    help->setText(Lang(80));
+    auto* cancel = Make<QPushButton>(this, "Button_Cancel", {kWidth - 208, buttons, 96, 28});
+    cancel->setText(Lang(93));
+    m_ok = Make<QPushButton>(this, "Button_Ok", {kWidth - 104, buttons, 96, 28});
+    m_ok->setText(Lang(90));
+    m_ok->setDefault(true);
+    for (QPushButton* button : {help, cancel})
+        button->setAutoDefault(false);
+    setFixedSize(kWidth, buttons + 36);
+
+    std::vector<std::pair<std::string, int>> areas;
+    DataAxs::FillExerciseTypeList(areas);
+    for (const auto& [name, area] : areas)
+        m_area->addItem(QString::fromStdString(name), area);
+    m_area->setCurrentIndex(-1);
+
+    ShowFields();   // the controls start from the first-use values
+    m_hints->installEventFilter(this);
+    connect(m_ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(help, &QPushButton::clicked, this, [] { OSCommon::ShowHelpTopic(kHelpContext); });
+    connect(m_instruction, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_updating)
+            return;
+        ReadControls();
+        m_fields.SetInstruction(on);
+        ShowFields();
+    });
+    connect(m_upLevel, &QSpinBox::valueChanged, this, [this](int value) {
+        if (m_updating)
+            return;
+        ReadControls();
+        m_fields.SetUpLevel(value);
+        ShowFields();
+    });
+    connect(m_downLevel, &QSpinBox::valueChanged, this, [this](int value) {
+        if (m_updating)
+            return;
+        ReadControls();
+        m_fields.SetDownLevel(value);
+        ShowFields();
+    });
+    connect(m_area, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_updating)
+            return;
+        ReadControls();
+        m_fields.Area = GetSelectedArea();
+        ShowFields();
+    });
+}
+
+void tEditTutorLevel::LoadLesson(const tTutorLesson* lesson, const tLessonGroup* module)
+{
+    ReadControls();   // a new lesson starts from the values shown last
+    m_newLesson = lesson == nullptr;
+    m_fields.Load(lesson, module);
+    m_pages->tabBar()->setVisible(m_newLesson);
+    m_pages->setTabVisible(1, m_newLesson);
+    m_area->setEnabled(m_newLesson);
+    m_updating = true;
+    SelectAreaItem(m_newLesson ? 0 : m_fields.Area);
+    m_updating = false;
+    ShowFields();
+}
+
+void tEditTutorLevel::ShowFields()
+{
+    m_updating = true;
+    m_titleGrey->Refresh();
+    if (m_hints->toPlainText().toStdString() != m_fields.Hints)
+        m_hints->setPlainText(QString::fromStdString(m_fields.Hints));
+    m_questions->setValue(m_fields.Questions);
+    m_supplemental->setValue(m_fields.Supplemental);
+    m_upLevel->setValue(m_fields.UpLevel);
+    m_downLevel->setValue(m_fields.DownLevel);
+    m_goto->clear();
+    for (const std::string& item : m_fields.GotoItems)
+        m_goto->addItem(QString::fromStdString(item));
+    m_goto->setCurrentIndex(m_fields.GotoItem);
+    m_goto->setEnabled(m_fields.GotoEnabled());
+    m_examples->setChecked(m_fields.Examples);
+    m_adaptive->setChecked(m_fields.Adaptive);
+    m_instruction->setChecked(m_fields.Instruction);
+    ApplyInstructionState();
+    m_updating = false;
+}
+
+void tEditTutorLevel::ApplyInstructionState()
+{
+    const bool counts = m_fields.CountsVisible();
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_questionsLabel, m_questions, m_supplementalLabel,
+                                                          m_supplemental, m_flow})
+        widget->setVisible(counts);
+    m_adaptive->setVisible(m_fields.AdaptiveVisible());
+    m_examples->setEnabled(m_fields.ExamplesEnabled());
+}
+
+void tEditTutorLevel::ReadControls()
+{
+    m_fields.Hints = CourseDialogs::CutToChars(m_hints->toPlainText().toStdString(), tLessonPropertyFields::kHintChars);
+    m_fields.SetQuestions(m_questions->value());
+    m_fields.SetSupplemental(m_supplemental->value());
+    m_fields.Examples = m_examples->isChecked();
+    m_fields.Adaptive = m_adaptive->isChecked();
+    m_fields.GotoItem = std::max(0, m_goto->currentIndex());
+}
+
+void tEditTutorLevel::StoreLesson(tTutorLesson& lesson)
+{
+    ReadControls();
+    m_fields.Store(lesson);
+}
+
+int tEditTutorLevel::GetSelectedArea() const { return m_area->currentIndex() < 0 ? 0 : m_area->currentData().toInt(); }
+
+void tEditTutorLevel::SelectAreaItem(int area)
+{
+    m_area->setCurrentIndex(area == 0 ? -1 : m_area->findData(area));
+}
+
+bool tEditTutorLevel::ShowLessonDialog()
+{
+    m_pages->setCurrentIndex(0);
+    return exec() == QDialog::Accepted;
+}
+
+void tEditTutorLevel::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        using LessonProperties::tOkCheck;
+        switch (LessonProperties::CheckOk(m_newLesson, m_copyFile->isChecked(), m_file->text().toStdString(),
+                                          m_newLesson ? GetSelectedArea() : m_fields.Area)) {
+        case tOkCheck::MissingSetupFile:
+            m_pages->setCurrentIndex(1);
+            DialogHelpers::ShowAppMessageBox(LangText(kTxtMissingFile), "", DialogHelpers::mbOk);
+            return;
+        case tOkCheck::NoArea:
+            m_pages->setCurrentIndex(0);
+            m_area->setFocus();
+            m_area->showPopup();
+            return;
+        case tOkCheck::Close:
+            break;
+        }
+    }
+    QDialog::done(result);
+}
+
+bool tEditTutorLevel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter confirms the dialog everywhere except in the hints, where it makes a new line.
+    if (watched == m_hints && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::SelectAll)) {
+            m_hints->selectAll();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
