@@ -68,6 +68,8 @@ public:
     void GetToneData(tToneDataV6& target) const { target.Assign(*m_toneData); }
     // 1 piano, 2 guitar, 3 staff; passed on to the chord and melody pages.
     void SetAnswerInput(int kind);
+    // The compact-list switch: settings byte 2372.
+    void SetShowStructures(bool show) { m_settings.SetByte(ExSetupParent::kPsChordDetail, show ? 1 : 0); }
 
     // Set by every page edit and dialog OK, never by loads; the course editor reads and clears it.
     bool Changed() const { return m_changed; }
