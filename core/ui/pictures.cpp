@@ -87,6 +87,12 @@ constexpr tPictureEntry kEntries[] = {
     {"MetronomePngImages", K::ImageList, 42, 60, 3, 0, 0},
     // Exercise areas 1..14.
     {"MenudlgPngImages", K::ImageList, 101, 51, 14, 0, 0},
+    // The imitation exercises' bar strip: tiles (highlighted x 9 + kind x 3
+    // + left cap, middle, right cap), centre pictures (highlighted x 3 +
+    // kind) and the time signatures of presets 1..15.
+    {"ImitationLampImages", K::ImageList, 22, 110, 18, 0, 0},
+    {"ImitationIconImages", K::ImageList, 55, 110, 6, 0, 0},
+    {"TimeSignatureLabels", K::ImageList, 20, 30, 15, 0, 0},
 
     {"Crosshair1", K::Cursor, 32, 32, 1, 15, 15},
     {"Crosshair2", K::Cursor, 32, 32, 1, 15, 15},

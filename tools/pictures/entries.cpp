@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "music/timesig.h"
 #include "tools/pictures/art.h"
 
 namespace Art {
@@ -871,6 +872,79 @@ void Clef(QPainter& p, double x, double line, double space, ushort code)
     p.drawText(QPointF(x, line), QString(QChar(static_cast<char16_t>(0xF000 + code))));
 }
 
+// ---- the bar strip of the imitation exercises -----------------------------------------------
+
+// The band of a strip segment: listening, a bar, the answer; brighter when
+// the segment is the one in progress. The captions are drawn on it in white.
+QColor StripColour(int kind, bool highlighted)
+{
+    const QColor base = kind == 0 ? kPlum : kind == 1 ? kInkSoft : kTeal;
+    return highlighted ? base.lighter(135) : base.darker(115);
+}
+
+constexpr double kBandTop = 27;
+constexpr double kBandHeight = 56;
+
+// Tile cell i: highlighted x 9 + kind x 3 + part (left cap, middle, right cap).
+void StripTile(QPainter& p, int index, const QRectF& cell)
+{
+    const bool highlighted = index >= 9;
+    const int kind = (index % 9) / 3;
+    const int part = index % 3;
+    const QColor c = StripColour(kind, highlighted);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF band(cell.left(), kBandTop, cell.width(), kBandHeight);
+    QLinearGradient g(band.topLeft(), band.bottomLeft());
+    g.setColorAt(0, c.lighter(118));
+    g.setColorAt(1, c);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    if (part == 1) {
+        p.drawRect(band);
+        return;
+    }
+    // A cap: a rounded band that runs on past the cell, so that the cell's
+    // clip leaves it straight where the middle tiles join; two pixels stay
+    // free at the outer side, the gap between segments.
+    const double r = 12;
+    if (part == 0)
+        p.drawRoundedRect(band.adjusted(2, 0, 2 * r, 0), r, r);
+    else
+        p.drawRoundedRect(band.adjusted(-2 * r, 0, -2, 0), r, r);
+}
+
+// Centre picture i: highlighted x 3 + kind, on the band of its segment.
+void StripCentre(QPainter& p, int index, const QRectF& cell)
+{
+    const bool highlighted = index >= 3;
+    const int kind = index % 3;
+    const QColor c = StripColour(kind, highlighted);
+    const QRectF band(cell.left(), kBandTop, cell.width(), kBandHeight);
+    QLinearGradient g(band.topLeft(), band.bottomLeft());
+    g.setColorAt(0, c.lighter(118));
+    g.setColorAt(1, c);
+    p.fillRect(band, g);
+    const tGlyph glyph = kind == 0 ? tGlyph::Play : kind == 1 ? tGlyph::Note : tGlyph::Microphone;
+    // Towards the right of the cell: the segment's caption starts left of it.
+    const QRectF box(cell.right() - 36, kBandTop + 13, 30, 30);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, highlighted ? 70 : 40));
+    p.drawEllipse(box.adjusted(-3, -3, 3, 3));
+    DrawGlyph(p, box.adjusted(5, 5, -5, -5), glyph, Qt::white);
+}
+
+// The time signature of preset i + 1 as two white numbers, one above the other.
+void StripTimeSignature(QPainter& p, int index, const QRectF& cell)
+{
+    const tTimeSignatureRecord& record = MusicDef::TimeSignaturePreset(index + 1);
+    const double half = cell.height() / 2;
+    Text(p, QRectF(cell.left(), cell.top(), cell.width(), half + 1), QString::number(record.numerator), 14,
+         Qt::white);
+    Text(p, QRectF(cell.left(), cell.top() + half - 1, cell.width(), half + 1), QString::number(record.denominator),
+         14, Qt::white);
+}
+
 }  // namespace
 
 void SetMusicFontFamily(const QString& family) { g_musicFamily = family; }
@@ -917,6 +991,12 @@ bool DrawEntry(QPainter& p, const Pictures::tPictureEntry& e)
         DrawCells(p, e, InfoIcon);
     } else if (name == "ClapPNGImages") {
         DrawCells(p, e, ClapLamp);
+    } else if (name == "ImitationLampImages") {
+        DrawCells(p, e, StripTile);
+    } else if (name == "ImitationIconImages") {
+        DrawCells(p, e, StripCentre);
+    } else if (name == "TimeSignatureLabels") {
+        DrawCells(p, e, StripTimeSignature);
     } else if (name == "QVCbRbHost1_Glyph") {
         DrawCells(p, e, RadioGlyph);
     } else if (name == "MetronomePngImages") {
