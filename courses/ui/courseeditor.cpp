@@ -14,6 +14,7 @@
 #include "core/globaltexts.h"
 #include "core/languages.h"
 #include "courses/tutorheader.h"
+#include "courses/ui/lessonpropertiesdialog.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -147,7 +148,12 @@ tTutorEditor::tTutorEditor(tToneDataV6& toneData, ICourseEditorHost& host, QWidg
     };
     m_tree->OnDeleteKey = [this] { DeleteSelected(0); };
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { RenameModule(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (SelectedPlace().Lesson >= 0)
+            EditLessonProperties();
+        else
+            RenameModule();
+    });
     resize(900, 600);
 }
 
@@ -201,6 +207,7 @@ void tTutorEditor::BuildMenus()
     });
     connect(Action("Action_Tutor_Properties"), &QAction::triggered, this, [this] { EditCourseProperties(); });
     connect(Action("Action_Lesson_Delete"), &QAction::triggered, this, [this] { DeleteSelected(3); });
+    connect(Action("Action_Lesson_Properties"), &QAction::triggered, this, [this] { EditLessonProperties(); });
     connect(Action("Action_Lesson_MoveUp"), &QAction::triggered, this, [this] { MoveUp(); });
     connect(Action("Action_Lesson_MoveDown"), &QAction::triggered, this, [this] { MoveDown(); });
     connect(Action("Action_LessonGroup_New"), &QAction::triggered, this, [this] { NewModule(); });
@@ -438,6 +445,30 @@ void tTutorEditor::EditCourseProperties()
     if (regroup)
         FillTree();
     UpdateCaption();
+}
+
+tEditTutorLevel& tTutorEditor::LessonDialog()
+{
+    if (!m_lessonDialog)
+        m_lessonDialog = std::make_unique<tEditTutorLevel>(this);
+    return *m_lessonDialog;
+}
+
+void tTutorEditor::EditLessonProperties()
+{
+    const tCoursePlace place = SelectedPlace();
+    tLessonGroup* module = m_course.GetGroupList(place.List).GetGroup(place.Module);
+    tTutorLesson* lesson = module && place.Lesson >= 0 ? module->GetLesson(place.Lesson) : nullptr;
+    if (!lesson)
+        return;
+    tEditTutorLevel& dialog = LessonDialog();
+    dialog.SetCourse(&m_course);
+    dialog.LoadLesson(lesson, module);
+    if (!dialog.ShowLessonDialog())
+        return;
+    m_files.Modified = true;
+    dialog.StoreLesson(*lesson);
+    FillTree();
 }
 
 void tTutorEditor::UpdateCaption()

@@ -18,6 +18,7 @@
 #include "courses/tutor.h"
 
 class QAction;
+class tEditTutorLevel;
 class QLabel;
 class QWidget;
 
@@ -73,6 +74,9 @@ public:
     void RenameModule();
     void CloneModule();
     void EditCourseProperties();
+    // The lesson properties dialog on the selected lesson; on OK the lesson takes its values.
+    void EditLessonProperties();
+    tEditTutorLevel& LessonDialog();
     void Drop(QTreeWidgetItem* source, QTreeWidgetItem* target);
 
     // Splitter position in percent of the client width, as stored on closing.
@@ -103,4 +107,5 @@ private:
     QLabel* m_exerciseLabel = nullptr;
     int m_splitterLeft = 300;
     int m_dragPress = -1;
+    std::unique_ptr<tEditTutorLevel> m_lessonDialog;
 };
