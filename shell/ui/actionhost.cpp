@@ -16,6 +16,7 @@
 #include "exercises/rights.h"
 #include "users/ui/usereditor.h"
 #include "users/updatecheck.h"
+#include "setup/ui/setupdialog_common.h"
 #include "core/dialoghelpers.h"
 #include "audio/midiout.h"
 #include "core/languages.h"
@@ -51,6 +52,8 @@
 using ActionHandlers::tInput;
 using ActionHandlers::tReply;
 using StandIns::tStandIn;
+
+constexpr int kTxtVocalRange = 1735;   // the pitch range editor's caption, with ":"
 
 namespace {
 
@@ -529,6 +532,14 @@ void tQtActionHost::EditCurrentUser()
         return;
     UserEditor::tAddUserForm editor(nullptr, m_main);
     editor.RequestAdminRight = [] { return AdminRights::RequestAdminRight(); };
+    editor.EditPitchRange = [this](std::int8_t& low, std::int8_t& high) {
+        std::uint8_t range[2] = {static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high)};
+        if (!m_common.SetupDialogs().EditPitchRange(range[0], range[1], LangText(kTxtVocalRange) + ":", 3, 11))
+            return false;
+        low = static_cast<std::int8_t>(range[0]);
+        high = static_cast<std::int8_t>(range[1]);
+        return true;
+    };
     // A changed status takes the rights and the settings of the new level at once.
     editor.StudentStatusChanged = [](bool wasStudent) {
         tUserFileList* users = UserFileList();

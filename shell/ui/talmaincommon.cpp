@@ -27,6 +27,10 @@
 #include "shell/ui/answerpage.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/settingstargets.h"
+#include "setup/ui/setupdialog_common.h"
+#include "audio/midiin.h"
+#include "audio/soundfont.h"
+#include "core/languages.h"
 #include "exercises/ui/clappad.h"
 #include "instruments/clapmanager.h"
 #include "users/cloudsync.h"
@@ -124,6 +128,7 @@ tTalMainCommon::tTalMainCommon(QWidget* parent) : QWidget(parent)
 tTalMainCommon::~tTalMainCommon()
 {
     Messages::Poster().Discard(this);
+    m_setupDialogs.reset();
     // The instruments leave their managers before either goes.
     m_settings.reset();
     m_routing.reset();
@@ -231,6 +236,20 @@ void tTalMainCommon::CreatePage()
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
     m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments);
     m_settings = std::make_unique<tQtSettingsTargets>(*this);
+}
+
+tQtSetupDialogs& tTalMainCommon::SetupDialogs()
+{
+    if (!m_setupDialogs) {
+        SetupDialogUi::tHooks& hooks = SetupDialogUi::Hooks();
+        hooks.ShowHelpTopic = [](int topic) { OSCommon::ShowHelpTopic(topic); };
+        hooks.EnableMidiInput = [](int user) {
+            if (tMIDIInList* inputs = MIDIInList())
+                inputs->EnableInput(static_cast<std::uint8_t>(user));
+        };
+        m_setupDialogs = std::make_unique<tQtSetupDialogs>();
+    }
+    return *m_setupDialogs;
 }
 
 bool tTalMainCommon::eventFilter(QObject* watched, QEvent* event)

@@ -28,6 +28,7 @@ class tQtAnswerPage;
 class tQtRoutingTargets;
 class tQtSettingsTargets;
 class tUpdateCheck;
+class tQtSetupDialogs;
 namespace AnswerArea {
 class tAnswerArea;
 }
@@ -58,6 +59,9 @@ public:
     tKernelAnswerHost& AnswerHost() const { return *m_answerHost; }
     tQtRoutingTargets& RoutingTargets() const { return *m_routing; }
     tQtSettingsTargets& SettingsTargets() const { return *m_settings; }
+    // The small setup dialogs (pitch range, permissions, keys, progressions,
+    // structures), made on first use and kept with the forms.
+    tQtSetupDialogs& SetupDialogs();
     // Connects the current exercise to its answer manager and the instruments.
     void SetupAnswerManagers();
     // Face picture of the exercise-control buttons by the exercises' index 0..10;
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<tQtRoutingTargets> m_routing;
     std::unique_ptr<tQtSettingsTargets> m_settings;
     std::unique_ptr<tUpdateCheck> m_updateCheck;   // the last one asked for
+    std::unique_ptr<tQtSetupDialogs> m_setupDialogs;
     int m_updateChecks = 0;
     int m_cloudSyncs = 0;
 };
