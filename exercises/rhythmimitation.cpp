@@ -28,6 +28,7 @@ constexpr int kTxtClapCaption = 823;
 constexpr int kRhythmStaffKind = 7;
 constexpr int kNeutral = 7;
 constexpr int kWaitBars = 3;   // bars without a clap before the rhythm plays again
+constexpr int kTimeSignatureRise = 9;
 
 tExerciseView& View() { return ExerciseViews::MainView(); }
 
@@ -44,7 +45,12 @@ tRhythmImitation::tRhythmImitation()
     CurrentBar = -1;
 }
 
-tRhythmImitation::~tRhythmImitation() = default;
+tRhythmImitation::~tRhythmImitation()
+{
+    // The paint box must not call into a freed exercise.
+    if (IViewPaintBox* bars = View().PaintBox_Bars)
+        bars->SetBarStripHandler({});
+}
 
 std::string tRhythmImitation::ImitatePrompt() const { return LangText(kTxtImitatePrompt); }
 
@@ -87,6 +93,8 @@ void tRhythmImitation::SetRepeatLimit(int limit)
 
 void tRhythmImitation::EnterExercise()
 {
+    if (IViewPaintBox* bars = View().PaintBox_Bars)
+        bars->SetBarStripHandler([this](int width, int textHeight) { return PaintBars(width, textHeight); });
     tClapExercise::EnterExercise();
     ResetPlayback(true);
 }
@@ -685,15 +693,21 @@ void tRhythmImitation::StopQuestion(bool byUser, bool finished, bool stopPlayer)
 
 // --- bar strip ---
 
-RhythmStrip::tLayout tRhythmImitation::BarStrip(int width) const
+std::vector<BarStrip::tItem> tRhythmImitation::PaintBars(int width, int textHeight) const
 {
-    const RhythmStrip::tCaptions captions{LangText(kTxtListenCaption), LangText(kTxtBarCaption),
-                                          LangText(kTxtClapCaption)};
-    return RhythmStrip::Layout(width, BarCount(), BarDisplay, captions);
-}
-
-int tRhythmImitation::BarStripTimeSignature() const
-{
-    const tCXVoiceListRhythm* list = GetRhythmVoiceList();
-    return list ? list->TimeSignature().Preset() : 0;
+    BarStrip::tLayout layout;
+    layout.width = width;
+    layout.barCount = BarCount();
+    layout.barDisplay = BarDisplay;
+    layout.pictured = BarStrip::tPictured::WholeStrip;
+    layout.textHeight = textHeight;
+    layout.labelRise = kTimeSignatureRise;
+    const int n = layout.barCount + 2;
+    layout.captions.push_back(LangText(kTxtListenCaption));
+    for (int k = 2; k <= n - 1; ++k)
+        layout.captions.push_back(Fmt::SafeFormat(LangText(kTxtBarCaption), {k - 1}));
+    layout.captions.push_back(LangText(kTxtClapCaption));
+    if (const tCXVoiceListRhythm* list = GetRhythmVoiceList())
+        layout.timeSignaturePreset = list->TimeSignature().Preset();
+    return BarStrip::Layout(layout);
 }

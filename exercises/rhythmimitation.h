@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exercises/exbases.h"
-#include "exercises/rhythmstrip.h"
+#include "exercises/barstrip.h"
 
 class tRhythmImitation : public tClapExercise {
 public:
@@ -44,10 +45,9 @@ public:
     void SetBarDisplay(int value);
     // The prepared next rhythm becomes the question.
     void SwapVoiceLists();
-    // The bar strip for a paint box of that width.
-    RhythmStrip::tLayout BarStrip(int width) const;
-    // The time-signature preset the strip's first segment shows; 0 none.
-    int BarStripTimeSignature() const;
+    // The bar strip's items for a paint box width and the caption font's
+    // text height; the centre pictures are chosen for the whole strip.
+    std::vector<BarStrip::tItem> PaintBars(int width, int textHeight) const;
 
     tCXVoiceListRhythm* SpareList() const { return m_spare.get(); }
 

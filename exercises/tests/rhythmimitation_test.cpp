@@ -1,5 +1,7 @@
 #include "exercises/rhythmimitation.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "exercises/tests/rhythm_fixture.h"
@@ -241,68 +243,48 @@ TEST(RhythmImitation, TheReviewEndsAtItsEndBeat)
     EXPECT_FALSE(rig->ButtonEnabled(4));
 }
 
-TEST(RhythmImitationStrip, PicturedWhenEverySegmentHasNinetyNinePixels)
+int Centres(const std::vector<BarStrip::tItem>& items)
 {
-    const RhythmStrip::tCaptions captions{"Listen", "Bar %d", "Clap"};
-    // One bar: three segments.
-    const RhythmStrip::tLayout exact = RhythmStrip::Layout(297, 1, 2, captions);
-    ASSERT_TRUE(exact.pictured);
-    ASSERT_EQ(exact.segments.size(), 3u);
-    EXPECT_EQ(exact.segmentWidth, 99);
-    EXPECT_EQ(exact.rest, 0);
-    int centres = 0;
-    for (const RhythmStrip::tTile& tile : exact.tiles)
-        centres += tile.centre ? 1 : 0;
-    EXPECT_EQ(centres, 3);
-    EXPECT_EQ(exact.tiles.size(), 9u) << "each segment: cap, centre, cap";
-    // The highlighted bar segment takes the highlighted tiles and centre picture.
-    EXPECT_EQ(exact.tiles[3], (RhythmStrip::tTile{99, false, 9 + 3, 22}));
-    EXPECT_EQ(exact.tiles[4], (RhythmStrip::tTile{121, true, 3 + 1, 55}));
-    EXPECT_EQ(exact.segments[1].caption, "Bar 1");
-    EXPECT_EQ(exact.segments[0].captionX, 21 + 16);
-    EXPECT_EQ(exact.segments[2].captionX, 198 + 21);
-
-    // A wider last segment puts its spare tiles around the centre picture.
-    const RhythmStrip::tLayout wider = RhythmStrip::Layout(297 + 30, 1, 0, captions);
-    ASSERT_TRUE(wider.pictured);
-    EXPECT_EQ(wider.rest, 22);
-    EXPECT_EQ(wider.segments[2].right, 327 - 8);
-    const std::vector<RhythmStrip::tTile> last = RhythmStrip::SegmentTiles(198, 319, false, 2, true);
-    ASSERT_EQ(last.size(), 4u);
-    EXPECT_TRUE(last[1].centre);
-    EXPECT_EQ(last[3].x + last[3].width, 319);
+    int count = 0;
+    for (const BarStrip::tItem& item : items)
+        count += item.kind == BarStrip::tItemKind::Centre ? 1 : 0;
+    return count;
 }
 
-TEST(RhythmImitationStrip, BelowNinetyNineNoSegmentIsPictured)
+TEST(RhythmImitationStrip, CentrePicturesForTheWholeStripFromNinetyNinePixelsASegment)
 {
-    const RhythmStrip::tCaptions captions{"Listen", "Bar %d", "Clap"};
-    const RhythmStrip::tLayout narrow = RhythmStrip::Layout(296, 1, 0, captions);
-    EXPECT_FALSE(narrow.pictured);
-    EXPECT_EQ(narrow.segmentWidth, 88);
-    EXPECT_EQ(narrow.rest, 22);
-    EXPECT_GE(narrow.segments[2].right - narrow.segments[2].left, 99) << "the last segment is wide enough";
-    for (const RhythmStrip::tTile& tile : narrow.tiles)
-        EXPECT_FALSE(tile.centre);
-    // Tiles fill each segment exactly.
-    for (const RhythmStrip::tSegment& segment : narrow.segments) {
-        const auto tiles = RhythmStrip::SegmentTiles(segment.left, segment.right, false, segment.kind, false);
-        EXPECT_EQ(tiles.back().x + tiles.back().width, segment.right);
-    }
+    auto rig = MakeRig(1, {});
+    rig->Ex().NewQuestion();
+    struct Case {
+        int width;
+        int centres;
+    };
+    // Three segments: 99 each; 99 each with 22 more for the last; 88 each
+    // with a last one of 110, which still gets none.
+    for (const Case c : {Case{297, 3}, Case{327, 3}, Case{296, 0}})
+        EXPECT_EQ(Centres(rig->Ex().PaintBars(c.width, 20)), c.centres) << c.width;
 }
 
-TEST(RhythmImitationStrip, TheExerciseStripFollowsTheBarDisplay)
+TEST(RhythmImitationStrip, CaptionsHighlightAndTimeSignatureFollowTheQuestion)
 {
     auto rig = MakeRig(2, {});
     tRhythmImitation& ex = rig->Ex();
     ex.NewQuestion();
-    EXPECT_EQ(ex.BarDisplay, 2) << "the question starts at once without a lead-in";
-    const RhythmStrip::tLayout layout = ex.BarStrip(400);
-    ASSERT_EQ(layout.segments.size(), 4u);
-    EXPECT_TRUE(layout.segments[1].highlighted);
-    EXPECT_EQ(layout.segments[0].caption, "[821]");
-    EXPECT_EQ(layout.segments[2].caption, "Bar 2");
-    EXPECT_EQ(layout.segments[3].caption, "[823]");
-    EXPECT_EQ(ex.BarStripTimeSignature(), rfix::kFourFour);
+    ASSERT_EQ(ex.BarDisplay, 2) << "the question starts at once without a lead-in";
+    EXPECT_GT(rig->harness.view.bars.repaints, 0);
+    ASSERT_TRUE(rig->harness.view.bars.handler) << "the exercise paints the strip";
+    const std::vector<BarStrip::tItem> items = rig->harness.view.bars.handler(400, 20);
+    EXPECT_EQ(items, ex.PaintBars(400, 20));
+    std::vector<std::string> captions;
+    for (const BarStrip::tItem& item : items)
+        if (item.kind == BarStrip::tItemKind::Caption)
+            captions.push_back(item.text);
+    EXPECT_EQ(captions, (std::vector<std::string>{"[821]", "Bar 1", "Bar 2", "[823]"}));
+    // 99-pixel segments: the second one's left cap is highlighted.
+    const BarStrip::tItem highlighted{BarStrip::tItemKind::Tile, 99, 0, 9 + 3, {}};
+    EXPECT_NE(std::find(items.begin(), items.end(), highlighted), items.end());
+    const BarStrip::tItem label{BarStrip::tItemKind::TimeSignature, 17, BarStrip::TextTop(20) - 9, rfix::kFourFour, {}};
+    EXPECT_NE(std::find(items.begin(), items.end(), label), items.end());
 }
 
 }  // namespace
