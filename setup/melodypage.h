@@ -93,6 +93,19 @@ public:
     int TonicType() const { return m_tonicType; }
     bool TonicTypeEnabled() const { return m_playTonic; }
     int MaxInterval() const { return m_maxInterval; }
+    int MaxAmbit() const { return m_maxAmbit; }
+    int Tones() const { return m_tones; }
+    int Bars() const { return m_bars; }
+    int Tempo() const { return m_tempo; }
+    int RangeKind() const { return m_rangeKind; }
+    bool Swing8() const { return m_swing8; }
+    bool Swing16() const { return m_swing16; }
+    bool LouderEvaluatedVoice() const { return m_louder; }
+    bool ShowAllVoices() const { return m_showAll; }
+    bool LastToneIsRoot() const { return m_lastToneIsRoot; }
+    void SetLouderEvaluatedVoice(bool on) { m_louder = on; }
+    void SetShowAllVoices(bool on) { m_showAll = on; }
+    void SetLastToneIsRoot(bool on) { m_lastToneIsRoot = on; }
     bool NoteValueDown(int index) const { return m_noteValues[static_cast<std::size_t>(index)]; }
     bool FigureDown(int index) const { return m_figures[static_cast<std::size_t>(index)]; }
     bool FourFour() const { return m_fourFour; }

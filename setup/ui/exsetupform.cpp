@@ -12,6 +12,7 @@
 #include "core/globaltexts.h"
 #include "platform/langtexts.h"
 #include "setup/ui/chordpageform.h"
+#include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
 #include "setup/ui/setupdialog_common.h"
 
@@ -74,8 +75,7 @@ tExSetupParentForm::tExSetupParentForm(tExSetupParentObject& object, ISetupDialo
     m_pages->setObjectName("Panel_Upper");
     m_chordPage = new tChordOps(m_object.ChordPage, dialogs, m_pages);
     m_rhythmPage = new tRytmeOps(m_object.RhythmPage, dialogs, m_pages);
-    m_melodyPage = new QWidget(m_pages);   // the melody page's widget is still to come
-    m_melodyPage->setObjectName("MelodyPageContainer");
+    m_melodyPage = new tMelodyOps(m_object.MelodyPage, dialogs, m_pages);
     m_pages->addWidget(m_chordPage);
     m_pages->addWidget(m_rhythmPage);
     m_pages->addWidget(m_melodyPage);
@@ -85,6 +85,7 @@ tExSetupParentForm::tExSetupParentForm(tExSetupParentObject& object, ISetupDialo
         m_chordItemsBar->addAction(action);
     m_chordPage->OnUserEdit = [this] { m_object.MarkChanged(); };
     m_rhythmPage->OnUserEdit = [this] { m_object.MarkChanged(); };
+    m_melodyPage->OnUserEdit = [this] { m_object.MarkChanged(); };
     QObject::connect(m_selectAll, &QAction::triggered, this, [this] {
         m_object.ChordPage.SelectAll();
         m_object.MarkChanged();
@@ -145,7 +146,7 @@ QWidget* tExSetupParentForm::CurrentPage() const
 void tExSetupParentForm::EmbedPage(int pageKind, bool lessonMode)
 {
     QWidget* page = pageKind == kPageChord ? static_cast<QWidget*>(m_chordPage)
-                    : pageKind == kPageRhythm ? static_cast<QWidget*>(m_rhythmPage) : m_melodyPage;
+                    : pageKind == kPageRhythm ? static_cast<QWidget*>(m_rhythmPage) : static_cast<QWidget*>(m_melodyPage);
     if (lessonMode && m_lessonHost) {
         m_lessonHost->TakePage(*page);
         return;
@@ -178,6 +179,9 @@ void tExSetupParentForm::Refresh()
         m_chordPage->SetShowStructures(m_object.ShowStructures());
     } else if (m_object.PageKind() == kPageRhythm) {
         m_rhythmPage->ShowModel();
+    } else if (m_object.PageKind() == kPageMelody) {
+        m_melodyPage->Exercise = n;
+        m_melodyPage->ShowModel();
     }
 }
 

@@ -16,6 +16,7 @@ class QLabel;
 class QStackedWidget;
 class QToolBar;
 class tChordOps;
+class tMelodyOps;
 class tRytmeOps;
 
 // The course editor's side of lesson mode.
@@ -41,6 +42,7 @@ public:
 
     tChordOps& ChordPageWidget() const { return *m_chordPage; }
     tRytmeOps& RhythmPageWidget() const { return *m_rhythmPage; }
+    tMelodyOps& MelodyPageWidget() const { return *m_melodyPage; }
     QAction* CompactListAction() const { return m_compactList; }
     QWidget* CurrentPage() const;
 
@@ -53,7 +55,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     tChordOps* m_chordPage = nullptr;
     tRytmeOps* m_rhythmPage = nullptr;
-    QWidget* m_melodyPage = nullptr;
+    tMelodyOps* m_melodyPage = nullptr;
     QToolBar* m_instrumentBar = nullptr;
     QToolBar* m_chordItemsBar = nullptr;
     QAction* m_staff = nullptr;

@@ -24,7 +24,7 @@ bool WriteSetupWindow(const std::string& dir)
         ok = SetupShots::Save(dialog, dir, name) && ok;
         return int(QDialog::Rejected);
     };
-    for (const int exercise : {1, 4}) {
+    for (const int exercise : {1, 4, 9}) {
         name = "exsetup_ex" + std::to_string(exercise);
         form.Execute(exercise, toneData, "My setups", setups);
     }

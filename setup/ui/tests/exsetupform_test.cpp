@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
 #include "setup/ui/chordpageform.h"
+#include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
 
 namespace {
@@ -98,4 +100,24 @@ TEST_F(ExSetupFormTest, APageInTheLessonPanelComesBackAtTheNextExecute)
     form.Execute(1, toneData, "", setups);
     EXPECT_NE(form.ChordPageWidget().parentWidget(), &host.panel);
     EXPECT_EQ(form.findChild<QStackedWidget*>("Panel_Upper")->currentWidget(), &form.ChordPageWidget());
+}
+
+TEST_F(ExSetupFormTest, MelodyPageGeneratedMelodiesHideTheSongChoices)
+{
+    tExSetupParentForm form(object, dialogs);
+    bool melodyKeyVisible = true;
+    bool shownIsMelody = false;
+    script = [&](tExSetupParentForm& f) {
+        f.show();
+        shownIsMelody = f.findChild<QStackedWidget*>("Panel_Upper")->currentWidget() == &f.MelodyPageWidget();
+        auto* melodyKey = f.MelodyPageWidget().findChild<QWidget*>("RadioButton_MelodyKey");
+        melodyKeyVisible = melodyKey && melodyKey->isVisible();
+        auto* songs = f.MelodyPageWidget().findChild<QRadioButton*>("RadioButton_MelodyDatabase");
+        songs->click();
+        EXPECT_TRUE(melodyKey->isVisible());
+    };
+    ASSERT_TRUE(form.Execute(9, toneData, "", setups));
+    EXPECT_TRUE(shownIsMelody);
+    EXPECT_FALSE(melodyKeyVisible);
+    EXPECT_TRUE(object.Changed());
 }
