@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/midiout.h"
+#include "audio/midiplayer.h"
+#include "core/timerthread.h"
 #include "instruments/ui/tests/offscreen_app.h"
+#include "music/profiles.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/midiports.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -96,4 +103,43 @@ TEST_F(ChordPageWidgetTest, CheckingAnItemReachesTheStore)
     random->setChecked(true);
     model.Store(*setup);
     EXPECT_EQ(setup->Record[kChPlayModes] & 8, 8);
+}
+
+TEST_F(ChordPageWidgetTest, PlayingAnItemSendsItsNotesToTheMidiPort)
+{
+    MidiPorts::LoopbackBackend ports;
+    MidiPorts::ScopedMidiBackend scopedPorts(ports);
+    ManualClock clock(1000);
+    ScopedClock scopedClock(clock);
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster(queue);
+    RecordingSleeper sleeper;
+    ScopedSleeper scopedSleeper(sleeper);
+    const int dest = ports.AddDestination("Synth");
+    tMIDIOutList outputs;
+    outputs.AddHardwareOutputs();
+    outputs.SelectPitchOutput(nullptr);
+    tCXProfiles profiles;
+    tCXMidiPlayer player(&profiles, &outputs);
+    CXMidiPlayer = &player;
+    ports.ClearReceived();
+
+    tChordOps page(model, dialogs);
+    page.ShowModel();
+    page.Items().setCurrentRow(0);   // the major triad
+    page.PlayAction()->trigger();
+    for (int i = 0; i < 3000; ++i) {
+        clock.Advance(1);
+        ThreadTimer::DispatchDueEvents();
+    }
+    std::vector<int> notes;
+    for (const auto& bytes : ports.Received(dest))
+        if (bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0)
+            notes.push_back(bytes[1]);
+    player.Stop();
+    CXMidiPlayer = nullptr;
+    ThreadTimer::ClearTimerEvents();
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[1] - notes[0], 4);   // the triad's tones, in order
+    EXPECT_EQ(notes[2] - notes[0], 7);
 }
