@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/globaltexts.h"
+#include "core/setups/exsetups.h"
 #include "courses/tutor.h"
 
 namespace {
@@ -85,7 +86,47 @@ const tCourseNode* CourseTree::NodeAt(const std::vector<tCourseNode>& roots, con
                                                                    : nullptr;
 }
 
+void CourseTree::ApplyNewLessonSetup(tTutorLesson& lesson, const tTutorLesson* copyFrom, const tExSetupBase* fileSetup)
+{
+    if (!lesson.Setup)
+        return;
+    if (fileSetup) {
+        lesson.Setup->Assign(*fileSetup);
+    } else if (copyFrom && copyFrom->Setup) {
+        lesson.Setup->Assign(*copyFrom->Setup);
+    } else {
+        lesson.Setup->SetControlFlagA(23, false);
+    }
+}
+
 // ---- tCourseMoves -------------------------------------------------------------------
+
+bool tCourseMoves::InsertNewLesson(std::unique_ptr<tTutorLesson> lesson, int module, int relativeLesson, bool after,
+                                   tCoursePlace& place)
+{
+    if (!lesson)
+        return false;
+    const int area = lesson->GetExerciseType();
+    const int listIndex = m_course.ListOfArea(area);
+    tTutorGroupList* list = List(listIndex);
+    if (!list || (listIndex == 0 && m_course.GetGrouping() != 2))
+        return false;
+    if (list->Count() == 0) {
+        list->Add(std::make_unique<tLessonGroup>("", 0, static_cast<std::uint8_t>(listIndex)));
+        module = 0;
+    }
+    if (module < 0 || module >= list->Count())
+        module = 0;
+    tLessonGroup& group = *list->GetGroup(module);
+    int position = 0;
+    if (relativeLesson < 0 || relativeLesson >= group.Count())
+        position = after ? group.Count() : 0;
+    else
+        position = relativeLesson + (after ? 1 : 0);
+    Modified = true;
+    place = {listIndex, module, group.InsertLesson(position, std::move(lesson))};
+    return true;
+}
 
 tTutorGroupList* tCourseMoves::List(int list) const
 {

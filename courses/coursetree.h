@@ -6,9 +6,11 @@
 // disagrees with it. Main thread.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+class tExSetupBase;
 class tFileTutor;
 class tLessonGroup;
 class tTutorGroupList;
@@ -47,6 +49,12 @@ std::vector<tCourseNode> Build(const tFileTutor& course);
 // The node at a place of a built tree; null when there is none.
 const tCourseNode* NodeAt(const std::vector<tCourseNode>& roots, const tFileTutor& course, const tCoursePlace& place);
 
+// Where a new lesson's setup comes from: the setup of the lesson chosen to
+// copy from, or with none chosen (the list's first item) the exercise's
+// default setup with option 23 of its first control set cleared, or the
+// setup of the area read from a setup file.
+void ApplyNewLessonSetup(tTutorLesson& lesson, const tTutorLesson* copyFrom, const tExSetupBase* fileSetup);
+
 }  // namespace CourseTree
 
 class tCourseMoves {
@@ -73,6 +81,13 @@ public:
     // The drop of source onto target; place follows the node. False when
     // nothing moves.
     bool Drop(tCoursePlace& source, const tCoursePlace& target);
+
+    // A new lesson of the area into module (below 0 or none: the list's
+    // first; an area without modules gets an unnamed one first), before or
+    // after relativeLesson (below 0: the module's end, or its start when
+    // before). place is where it landed.
+    bool InsertNewLesson(std::unique_ptr<tTutorLesson> lesson, int module, int relativeLesson, bool after,
+                         tCoursePlace& place);
 
     bool Modified = false;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globaltexts.h"
+#include "core/setups/exsetups.h"
 #include "courses/tutor.h"
 
 namespace {
@@ -190,4 +191,59 @@ TEST(CourseTree, ALessonPlanAcceptsDropsAcrossAreas)
     tCoursePlace place{0, 0, 1};
     EXPECT_TRUE(moves.Drop(place, {0, 2, 0}));
     EXPECT_EQ(f.Order(0), "A0 A2 | B0 | A1 C0 C1");
+}
+
+TEST(CourseTree, ANewLessonsPlaceAndAModuleForAnAreaWithoutOne)
+{
+    struct Case {
+        const char* name;
+        int area, module, relative;
+        bool after;
+        tCoursePlace place;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"after the chosen lesson", 4, 0, 0, true, {4, 0, 1}, "A0 N A1 A2 | B0 | C0 C1"},
+        {"before the chosen lesson", 4, 2, 1, false, {4, 2, 1}, "A0 A1 A2 | B0 | C0 N C1"},
+        {"no lesson chosen, after: the end", 4, 1, -1, true, {4, 1, 1}, "A0 A1 A2 | B0 N | C0 C1"},
+        {"no lesson chosen, before: the start", 4, 1, -1, false, {4, 1, 0}, "A0 A1 A2 | N B0 | C0 C1"},
+        {"an area without modules", 11, -1, -1, true, {11, 0, 0}, "N"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        tCourseMoves moves(f.course);
+        auto lesson = std::make_unique<tTutorLesson>(c.area, 0);
+        lesson->Name = "N";
+        tCoursePlace place;
+        ASSERT_TRUE(moves.InsertNewLesson(std::move(lesson), c.module, c.relative, c.after, place)) << c.name;
+        EXPECT_EQ(place, c.place) << c.name;
+        EXPECT_EQ(f.Order(c.area), c.order) << c.name;
+        EXPECT_TRUE(moves.Modified);
+    }
+}
+
+TEST(CourseTree, ANewLessonsSetupSource)
+{
+    tTutorLesson source(4, 0);
+    source.Setup->SetControlFlagA(5, true);
+    tWindowOptionBlock expected;
+    source.Setup->GetControlFlags(expected);
+
+    tTutorLesson copied(4, 0);
+    CourseTree::ApplyNewLessonSetup(copied, &source, nullptr);
+    tWindowOptionBlock got;
+    copied.Setup->GetControlFlags(got);
+    EXPECT_EQ(got, expected);
+
+    tTutorLesson plain(4, 0);
+    plain.Setup->SetControlFlagA(23, true);
+    CourseTree::ApplyNewLessonSetup(plain, nullptr, nullptr);
+    tTutorLesson reference(4, 0);
+    reference.Setup->SetControlFlagA(23, true);
+    reference.Setup->SetControlFlagA(23, false);
+    tWindowOptionBlock a;
+    tWindowOptionBlock b;
+    plain.Setup->GetControlFlags(a);
+    reference.Setup->GetControlFlags(b);
+    EXPECT_EQ(a, b) << "option 23 cleared";
 }

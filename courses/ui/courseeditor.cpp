@@ -13,6 +13,7 @@
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
 #include "core/languages.h"
+#include "core/setups/exsetups.h"
 #include "courses/tutorheader.h"
 #include "courses/ui/lessonpropertiesdialog.h"
 #include "platform/format.h"
@@ -141,6 +142,7 @@ tTutorEditor::tTutorEditor(tToneDataV6& toneData, ICourseEditorHost& host, QWidg
     static_cast<QLabel*>(m_info)->setWordWrap(true);
     static_cast<QLabel*>(m_info)->setAlignment(Qt::AlignCenter);
     AskModuleName = [this](std::string& name, bool mustChange) { return AskName(this, name, mustChange); };
+    ShowNewLessonDialog = [](tEditTutorLevel& dialog) { return dialog.ShowLessonDialog(); };
     BuildMenus();
     m_tree->OnDrop = [this](QTreeWidgetItem* source, QTreeWidgetItem* target) { Drop(source, target); };
     m_tree->AcceptsDrop = [this](QTreeWidgetItem* source, QTreeWidgetItem* target) {
@@ -208,6 +210,7 @@ void tTutorEditor::BuildMenus()
     connect(Action("Action_Tutor_Properties"), &QAction::triggered, this, [this] { EditCourseProperties(); });
     connect(Action("Action_Lesson_Delete"), &QAction::triggered, this, [this] { DeleteSelected(3); });
     connect(Action("Action_Lesson_Properties"), &QAction::triggered, this, [this] { EditLessonProperties(); });
+    connect(Action("Action_Lesson_New"), &QAction::triggered, this, [this] { NewLesson(); });
     connect(Action("Action_Lesson_MoveUp"), &QAction::triggered, this, [this] { MoveUp(); });
     connect(Action("Action_Lesson_MoveDown"), &QAction::triggered, this, [this] { MoveDown(); });
     connect(Action("Action_LessonGroup_New"), &QAction::triggered, this, [this] { NewModule(); });
@@ -469,6 +472,46 @@ void tTutorEditor::EditLessonProperties()
     m_files.Modified = true;
     dialog.StoreLesson(*lesson);
     FillTree();
+}
+
+void tTutorEditor::NewLesson()
+{
+    m_host.StoreEditedLesson(true);
+    const tCoursePlace place = SelectedPlace();
+    tLessonGroup* module = m_course.GetGroupList(place.List).GetGroup(place.Module);
+    tTutorLesson* selected = module && place.Lesson >= 0 ? module->GetLesson(place.Lesson) : nullptr;
+    int area = selected ? selected->GetExerciseType() : module ? module->Area : place.List;
+    tEditTutorLevel& dialog = LessonDialog();
+    dialog.SetCourse(&m_course);
+    dialog.LoadLesson(nullptr, nullptr);
+    dialog.SelectAreaItem(area);
+    if (!ShowNewLessonDialog(dialog))
+        return;
+    area = dialog.GetSelectedArea();
+    if (area < 1 || area > 14)
+        return;
+    try {
+        auto lesson = std::make_unique<tTutorLesson>(area, std::max(place.Module, 0));
+        dialog.StoreLesson(*lesson);
+        const bool sameArea = selected && selected->GetExerciseType() == area;
+        std::unique_ptr<tExerciseSetupV6> file;
+        if (dialog.CopyFromFile()) {
+            file = std::make_unique<tExerciseSetupV6>(nullptr);
+            if (!file->LoadFromFile(dialog.SetupFileName(), true))
+                file.reset();
+        }
+        CourseTree::ApplyNewLessonSetup(*lesson, sameArea ? selected : nullptr, file ? file->GetSetup(area) : nullptr);
+        const bool sameList = m_course.ListOfArea(area) == place.List;
+        tCoursePlace landed;
+        if (!m_moves.InsertNewLesson(std::move(lesson), sameList ? place.Module : -1,
+                                     sameList ? place.Lesson : -1, dialog.InsertAfter(), landed))
+            return;
+        m_files.Modified = true;
+        FillTree();
+        Select(landed);
+    } catch (const std::exception& error) {
+        DialogHelpers::ShowInfoMessage("Error creating new lesson", error.what());
+    }
 }
 
 void tTutorEditor::UpdateCaption()

@@ -76,6 +76,10 @@ public:
     void EditCourseProperties();
     // The lesson properties dialog on the selected lesson; on OK the lesson takes its values.
     void EditLessonProperties();
+    // A new lesson at the selected place (the lesson dialog on both pages);
+    // choose is the modal showing, which tests replace.
+    void NewLesson();
+    std::function<bool(tEditTutorLevel&)> ShowNewLessonDialog;
     tEditTutorLevel& LessonDialog();
     void Drop(QTreeWidgetItem* source, QTreeWidgetItem* target);
 

@@ -236,6 +236,12 @@ void tEditTutorLevel::StoreLesson(tTutorLesson& lesson)
     m_fields.Store(lesson);
 }
 
+bool tEditTutorLevel::InsertAfter() const { return m_after->isChecked(); }
+
+bool tEditTutorLevel::CopyFromFile() const { return m_copyFile->isChecked(); }
+
+std::string tEditTutorLevel::SetupFileName() const { return m_file->text().toStdString(); }
+
 int tEditTutorLevel::GetSelectedArea() const { return m_area->currentIndex() < 0 ? 0 : m_area->currentData().toInt(); }
 
 void tEditTutorLevel::SelectAreaItem(int area)

@@ -37,6 +37,10 @@ public:
     int GetSelectedArea() const;
     void SelectAreaItem(int area);
     const tLessonPropertyFields& Fields() const { return m_fields; }
+    // The new-lesson page's choices.
+    bool InsertAfter() const;
+    bool CopyFromFile() const;
+    std::string SetupFileName() const;
 
     void done(int result) override;
 

@@ -261,7 +261,7 @@ std::vector<std::string> CourseOrder(tFileTutor& course)
     const tTutorGroupList& list = course.GetGroupList(4);
     for (int g = 0; g < list.Count(); ++g)
         for (int l = 0; l < list.GetGroup(g)->Count(); ++l)
-            names.push_back(list.GetGroup(g)->GetLesson(l)->Name);
+            names.push_back(list.GetGroup(g)->GetLesson(l)->GetName());
     return names;
 }
 
@@ -271,7 +271,7 @@ std::vector<std::string> TreeOrder(tTutorEditor& editor)
     for (QTreeWidgetItemIterator it(&editor.Tree()); *it; ++it) {
         const tCoursePlace place = editor.PlaceOf(*it);
         if (place.List == 4 && place.Lesson >= 0)
-            names.push_back((*it)->text(0).section("  ", 1).toStdString());
+            names.push_back((*it)->text(0).section("  ", 1, -1).toStdString());
     }
     return names;
 }
@@ -341,6 +341,19 @@ TEST(CourseWindows, TheEditorsTreeFollowsTheCourseAfterDropsAndMoves)
     EXPECT_EQ(course.GetGroupList(4).Count(), 0);
     (void)course.GetGroupList(4).Add(std::make_unique<tLessonGroup>("M0", 0, 4));
     editor.FillTree();
+
+    // A new lesson in the selected (empty) module.
+    editor.Select({4, 0, -1});
+    editor.ShowNewLessonDialog = [](tEditTutorLevel&) { return true; };
+    const std::size_t lessons = CourseOrder(course).size();
+    editor.Action("Action_Lesson_New")->trigger();
+    EXPECT_EQ(CourseOrder(course).size(), lessons + 1);
+    EXPECT_EQ(editor.SelectedPlace(), (tCoursePlace{4, 0, 0}));
+    EXPECT_EQ(TreeOrder(editor), CourseOrder(course));
+    // And one after it, its setup copied from it.
+    editor.Action("Action_Lesson_New")->trigger();
+    EXPECT_EQ(editor.SelectedPlace(), (tCoursePlace{4, 0, 1}));
+    EXPECT_EQ(CourseOrder(course).size(), lessons + 2);
 
     // Renaming without a change marks nothing.
     editor.Files().Modified = false;
