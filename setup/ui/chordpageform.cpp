@@ -61,9 +61,9 @@ tChordOps::tChordOps(tChordPageModel& model, ISetupDialogs& dialogs, QWidget* pa
         "QListWidget::item { border-bottom: 1px solid rgb(192, 192, 192); padding-left: 3px; }"
         "QListWidget::item:selected { background: rgb(52, 112, 204); color: white; }");
     itemsLayout->addWidget(m_list, 1);
-    m_structure = new tStructurePicture(items);
+    // The picture floats beside the selected item's name, over the list.
+    m_structure = new tStructurePicture(m_list->viewport());
     m_structure->hide();
-    itemsLayout->addWidget(m_structure, 0, Qt::AlignTop);
     columns->addWidget(items, 1);
     QObject::connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { ItemChanged(item); });
     QObject::connect(m_list, &QListWidget::currentRowChanged, this, [this] { SelectionChanged(); });
@@ -374,7 +374,17 @@ void tChordOps::PlaceStructure()
         return;
     }
     m_structure->SetStructure(m_model.DefinitionOf(index).chord, m_model.AnswerInput(), m_model.Exercise() != 8);
+    const QRect r = m_list->visualItemRect(m_list->item(index));
+    const ItemStructure::tPanelPlacement place = ItemStructure::PlaceStructurePanel(
+        {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, index, m_model.AnswerInput(), m_structure->Neck().Width,
+        m_structure->Neck().Height, tStructurePicture::kStaffWidth);
+    if (!place.Visible) {
+        m_structure->hide();
+        return;
+    }
+    m_structure->move(place.Bounds.Left, std::max(place.Bounds.Top, 0));
     m_structure->show();
+    m_structure->raise();
 }
 
 void tChordOps::PlaySelected()
