@@ -1,6 +1,7 @@
 #include "shell/ui/actionhost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTimer>
 
@@ -17,6 +18,13 @@
 #include "users/ui/usereditor.h"
 #include "users/updatecheck.h"
 #include "setup/ui/setupdialog_common.h"
+#include "setup/filechooser.h"
+#include "setup/systemsettings.h"
+#include "setup/tuner.h"
+#include "setup/ui/systemsettingsform.h"
+#include "shell/ui/menudialog.h"
+#include "core/coursestates.h"
+#include "core/runvalues.h"
 #include "core/dialoghelpers.h"
 #include "audio/midiout.h"
 #include "core/languages.h"
@@ -142,6 +150,7 @@ void tQtActionHost::Install()
     m_common.SetHandler("Menub_UserinfoClick", [this](QObject*) { EditCurrentUser(); });
     m_common.SetHandler("Action_ResultsExecute", [this](QObject*) { ShowResults(); });
     m_common.SetHandler("Menub_CheckForUpdateClick", [](QObject*) { CheckForUpdate::OpenUpdatePage(); });
+    InstallDialogCommands();
     if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
         QObject::connect(mouse, &QAction::triggered, mouse, [&h](bool checked) { h.MouseAccidentals(checked); });
 }
@@ -506,6 +515,100 @@ void tQtActionHost::InstallInstrumentHandlers()
     });
 }
 
+void tQtActionHost::InstallDialogCommands()
+{
+    m_common.SetHandler("Menub_LoadExSetupClick", [this](QObject*) { LoadSetupFile(); });
+    m_common.SetHandler("Action_Tutor_OpenExecute", [this](QObject* sender) { OpenCourse(sender); });
+    m_common.SetHandler("Menub_ProgramsettingsClick", [this](QObject*) { ShowProgramSettingsPage(-1); });
+    m_common.SetHandler("Menub_MidiDevicesClick", [this](QObject*) { ShowProgramSettingsPage(2); });
+    m_common.SetHandler("Menub_AdministrationClick", [this](QObject*) {
+        SystemSettingsServices().SaveDefaultSettings = [] {
+            return TalKernel != nullptr && KernelSettings::SaveChordDefinitions(*TalKernel, true);
+        };
+        ShowSystemSettings(m_main);
+    });
+    m_common.SetHandler("Menub_ShowGuitarTunerClick", [](QObject*) { GuitarTunerUnit::ShowGuitarTuner(); });
+}
+
+void tQtActionHost::RefreshHomeScreen()
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* home = qobject_cast<tMenuDialog*>(top)) {
+            home->RefreshTrainingModes();
+            home->UpdateTeacherPanel(TalKernel != nullptr && TalKernel->TeacherFormsCreated,
+                                     user != nullptr ? user->GetEffectiveAccess() : 5);
+        }
+}
+
+void tQtActionHost::LoadSetupFile()
+{
+    tUserFileList* store = UserFileList();
+    tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+    tExerciseBaseClass* exercise = ShownExercise();
+    if (exercise == nullptr) {
+        std::string path;
+        if (user == nullptr || !FileChList::ChooseExSetupFile(path, false))
+            return;
+        user->CurrentMode.SetupPath = path;
+        user->CurrentMode.SetupType = ceFile;
+        RefreshHomeScreen();
+        return;
+    }
+    exercise->SetState(1);
+    std::string path;
+    if (FileChList::ChooseExSetupFile(path, false) && TalKernel != nullptr) {
+        (void)TalKernel->LoadExerciseSetupFile(path, false);
+        TalKernel->UpdateExerciseControls();
+    }
+    if (tExerciseBaseClass* shown = ShownExercise())
+        shown->SetState(2);
+}
+
+void tQtActionHost::OpenCourse(QObject* sender)
+{
+    if (ShownExercise() != nullptr || TalKernel == nullptr)
+        return;
+    std::string path;
+    auto* action = qobject_cast<QAction*>(sender);
+    if (action != nullptr && action->objectName() == QLatin1String("Action_Tutor_Open")) {
+        if (!FileChList::ChooseCourseToOpen(path))
+            return;
+    } else if (action != nullptr) {
+        // A recent-course entry carries its course's path in the hint.
+        path = action->toolTip().toStdString();
+        std::error_code error;
+        if (path.empty() || !std::filesystem::exists(DataAxs::ExpandPathMacros(path), error))
+            return;
+    } else {
+        return;
+    }
+    TalKernel->RecentFiles().Add(path);
+    KernelRights::UpdateCourseMenus(*TalKernel, TalKernel->RecentFiles());
+    tUserFileList* store = UserFileList();
+    if (tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr)
+        user->CurrentMode.SelectCourseFile(path, false);
+    RefreshHomeScreen();
+}
+
+void tQtActionHost::ShowProgramSettingsPage(int page)
+{
+    if (TalKernel == nullptr)
+        return;
+    tQtSettingsTargets& targets = m_common.SettingsTargets();
+    targets.SetParentWindow(m_main);
+    KernelSettings::ShowProgramSettings(*TalKernel, page, nullptr, nullptr);
+    if (!targets.Accepted())
+        return;
+    // What the dialog changed takes effect at once: language and font, the
+    // menus, the instruments and the tip button.
+    KernelSettings::ApplyProgramSettings(*TalKernel, false, true);
+    ApplyWindowSettings();
+    ApplyInstrumentProfiles();
+    targets.ApplyTipButtonSetting();
+}
+
 void tQtActionHost::ShowResults()
 {
     if (TalKernel == nullptr)
@@ -697,16 +800,16 @@ std::string tQtActionHost::SetupFolder() const
     return DataAxs::ExpandPathMacros(ProgramSettingsRec.Text(kPsSetupFolder, 255));
 }
 
-std::string tQtActionHost::ChooseSetupFileToSave(const std::string&)
+std::string tQtActionHost::ChooseSetupFileToSave(const std::string& proposed)
 {
-    (void)StandIns::Show(tStandIn::CourseChooser, false);
-    return {};
+    std::string path = proposed;
+    return FileChList::ChooseExSetupFile(path, true) ? path : std::string();
 }
 
-std::string tQtActionHost::ChooseCourseToPublish(const std::string&)
+std::string tQtActionHost::ChooseCourseToPublish(const std::string& proposed)
 {
-    (void)StandIns::Show(tStandIn::CourseChooser, false);
-    return {};
+    std::string path = proposed;
+    return FileChList::ChooseCourseToSave(path) ? path : std::string();
 }
 
 void tQtActionHost::PublishCourse(const std::string&) {}

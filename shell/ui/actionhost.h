@@ -87,6 +87,12 @@ public:
     // The piano and string-instrument profiles on the page's instruments, the
     // guitar answer input's caption and the fretboard entries of the menus.
     void ApplyInstrumentProfiles();
+    // Setup files, courses, the settings dialogs and the tuner from the menus.
+    void InstallDialogCommands();
+    void LoadSetupFile();
+    void OpenCourse(QObject* sender);
+    void ShowProgramSettingsPage(int page);
+    void RefreshHomeScreen();
     // Saves what was answered and shows the logged-in user's results.
     void ShowResults();
     // The user editor on the logged-in user.

@@ -8,6 +8,8 @@
 #include "shell/ui/application.h"
 #include "shell/ui/qtlangforms.h"
 #include "shell/ui/realprogram.h"
+#include "setup/ui/filechooserform.h"
+#include "setup/ui/tunerform.h"
 #include "users/ui/cloudprogress.h"
 
 // System libraries that keep caches to the end of the process; a sanitizer
@@ -43,6 +45,8 @@ int main(int argc, char** argv)
     DialogHelpers::ScopedDialogHost installed(dialogs);
     tQtLanguageTargets languages;
     CloudProgressUi::Install();   // the online service's progress windows and message pump
+    InstallFileChooserForms();
+    InstallGuitarTunerForm();
     // Files handed over by the desktop ("%F") arrive as a drop.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)

@@ -15,6 +15,8 @@
 #include "exercises/exbase.h"
 #include "exercises/kernel.h"
 #include "exercises/ui/formhelpers.h"
+#include "music/profiles.h"
+#include "setup/ui/programsettingsform.h"
 #include "shell/kernelanswerhost.h"
 #include "shell/langloader.h"
 #include "shell/ui/answerinstruments.h"
@@ -111,6 +113,25 @@ void tQtSettingsTargets::ApplyInstrumentProfiles()
         OnApplyInstrumentProfiles();
     else
         m_common.AnswerInstruments().ApplyInstrumentProfiles();
+}
+
+bool tQtSettingsTargets::ShowSettingsDialog()
+{
+    m_accepted = false;
+    tCXProfiles* profiles = ProfilesUnit::Profiles();
+    if (profiles == nullptr)
+        return false;
+    m_edited = std::make_unique<tProgramSettingsRec>(ProgramSettingsRec);
+    m_accepted = ShowProgramSettings(*profiles, *m_edited, m_page, m_parent);
+    m_page = -1;
+    return m_accepted;
+}
+
+void tQtSettingsTargets::StoreSettingsFromDialog()
+{
+    if (m_edited)
+        ProgramSettingsRec = *m_edited;
+    m_edited.reset();
 }
 
 void tQtSettingsTargets::ApplyWindowSettings()

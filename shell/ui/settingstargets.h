@@ -6,11 +6,14 @@
 // Main thread.
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "core/programsettings.h"
 #include "exercises/programsettings_apply.h"
 
 class QFont;
+class QWidget;
 class tTalMainCommon;
 
 class tQtSettingsTargets final : public ISettingsTargets {
@@ -29,6 +32,16 @@ public:
     void ApplyWindowSettings() override;
     std::uint32_t CurrentUserId() const override;
     double TotalExerciseTimeDays() const override;
+    // The settings dialog: made for each showing on a copy of the record,
+    // which becomes the record only when the kernel stores after OK.
+    bool CreateSettingsDialog() override { return true; }
+    void SelectSettingsPage(int page) override { m_page = page; }
+    bool ShowSettingsDialog() override;
+    void StoreSettingsFromDialog() override;
+
+    void SetParentWindow(QWidget* parent) { m_parent = parent; }
+    // The last showing ended with OK.
+    bool Accepted() const { return m_accepted; }
 
     // The main window's part of applying the profiles, once its menus exist.
     std::function<void()> OnApplyInstrumentProfiles;
@@ -36,6 +49,10 @@ public:
 
 private:
     tTalMainCommon& m_common;
+    QWidget* m_parent = nullptr;
+    int m_page = -1;
+    bool m_accepted = false;
+    std::unique_ptr<tProgramSettingsRec> m_edited;
 };
 
 // Every window takes the display font; the labels that keep their own sizes

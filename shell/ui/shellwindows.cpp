@@ -54,19 +54,12 @@ constexpr struct {
     const char* handler;
     tStandIn window;
 } kStandInHandlers[] = {
-    {"Menub_LoadExSetupClick", tStandIn::CourseChooser},
-    {"Action_SaveAsExSetupExecute", tStandIn::CourseChooser},
-    {"Action_Tutor_OpenExecute", tStandIn::CourseChooser},
     {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
     {"Action_ExSetupExecute", tStandIn::ExerciseSetup},
     {"Action_UsersStatisticsExecute", tStandIn::StudentOverview},
     {"Action_TutorEditExecute", tStandIn::CourseEditor},
     {"Action_MicrophoneTuneWizExecute", tStandIn::MicrophoneWizard},
     {"Action_MelodyDBExecute", tStandIn::SongDatabase},
-    {"Menub_ShowGuitarTunerClick", tStandIn::GuitarTuner},
-    {"Menub_ProgramsettingsClick", tStandIn::ProgramSettings},
-    {"Menub_MidiDevicesClick", tStandIn::MidiDevices},
-    {"Menub_AdministrationClick", tStandIn::SystemSettings},
     {"Menub_UserMaintenanceClick", tStandIn::StudentOverview},
     {"Menub_ClassmaintenanceClick", tStandIn::StudentOverview},
     {"ExportItemClick", tStandIn::ExportImport},
