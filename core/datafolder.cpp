@@ -10,6 +10,7 @@
 #include "platform/tempdir.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
+#include "core/regaccess.h"
 #include "core/textconv.h"
 
 namespace DataAxs {
@@ -293,3 +294,30 @@ std::string GetSetupFileCaption(std::string_view path)
 }  // namespace DataAxs
 
 std::string tServerSettings::GetDefaultDataPath() const { return Paths::SharedDataDir(); }
+
+bool& tServerSettings::ForcedServerInstallation()
+{
+    static bool forced = false;
+    return forced;
+}
+
+bool tServerSettings::Load()
+{
+    tOSregAccess* access = OSregAccess();
+    const tIniFile* ini = access ? access->IniFile() : nullptr;
+    if (!ini)
+        return false;
+    if (ini->ValueExists(kMainKeyPath, "Datapath"))
+        m_dataPath = ini->ReadString(kMainKeyPath, "Datapath", m_dataPath);
+    if (ini->ValueExists(kMainKeyPath, "Datapath_UseDefault"))
+        m_useDefault = ini->ReadString(kMainKeyPath, "Datapath_UseDefault", "1") != "0";
+    return true;
+}
+
+bool tServerSettings::Save() const
+{
+    tOSregAccess* access = OSregAccess();
+    tIniFile* ini = access ? access->IniFile() : nullptr;
+    return ini && ini->WriteString(kMainKeyPath, "Datapath", m_dataPath)
+        && ini->WriteString(kMainKeyPath, "Datapath_UseDefault", m_useDefault ? "1" : "0");
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace DataAxs {
 
@@ -95,12 +96,28 @@ std::string GetSetupFileCaption(std::string_view path);
 
 }  // namespace DataAxs
 
-// The data location: always the default shared folder.
+// The data location: the default shared folder unless switched off, or the
+// data path. The values live in the settings store ("Datapath",
+// "Datapath_UseDefault"). This build is never a server installation; tests
+// force one with ForceServerInstallation.
 class tServerSettings {
 public:
-    bool Load() { return true; }
-    bool IsServerInstallation() const { return false; }
-    bool UsesDefaultPath() const { return true; }
+    // Reads the two values; false without a store (the defaults stay).
+    bool Load();
+    // Writes the two values; false when the store refuses them.
+    bool Save() const;
+    bool IsServerInstallation() const { return ForcedServerInstallation(); }
+    bool UsesDefaultPath() const { return m_useDefault; }
+    void SetUseDefaultPath(bool on) { m_useDefault = on; }
+    const std::string& DataPath() const { return m_dataPath; }
+    void SetDataPath(std::string path) { m_dataPath = std::move(path); }
     std::string GetDefaultDataPath() const;
     bool IsDataOnLocalVolume() const { return true; }
+
+    static void ForceServerInstallation(bool on) { ForcedServerInstallation() = on; }
+
+private:
+    static bool& ForcedServerInstallation();
+    bool m_useDefault = true;
+    std::string m_dataPath;
 };

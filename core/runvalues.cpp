@@ -9,11 +9,6 @@
 #include "core/sysinfo.h"
 #include "core/textconv.h"
 
-std::string MidiInputDeviceName;
-std::string MidiThruDeviceName;
-std::string PitchOutputDeviceName;
-std::string PercussionOutputDeviceName;
-
 namespace {
 
 std::size_t CharCount(std::string_view text)
@@ -89,29 +84,32 @@ void ReadDeviceSettings(std::string& pitchOutputName, std::string& percussionOut
     ReadDelay(*ini, "SyncrodelayPercussion", percussionDelay);
 }
 
-void LoadDeviceSettings(std::string& audioOutputName, std::string& audioInputName)
+void LoadDeviceSettings(std::string& pitchOutputName, std::string& percussionOutputName, std::string& midiInputName,
+                        std::string& midiThruName, std::string& audioOutputName, std::string& audioInputName)
 {
-    MidiInputDeviceName.clear();
-    PitchOutputDeviceName.clear();
-    PercussionOutputDeviceName.clear();
+    midiInputName.clear();
+    pitchOutputName.clear();
+    percussionOutputName.clear();
     int pitchDelay = -1;
     int percussionDelay = -1;
-    ReadDeviceSettings(PitchOutputDeviceName, PercussionOutputDeviceName, MidiInputDeviceName, MidiThruDeviceName,
-                       audioOutputName, audioInputName, pitchDelay, percussionDelay);
+    ReadDeviceSettings(pitchOutputName, percussionOutputName, midiInputName, midiThruName, audioOutputName,
+                       audioInputName, pitchDelay, percussionDelay);
     ProgramSettingsRec.SetSmallInt(kPsSyncroDelays, static_cast<std::int16_t>(pitchDelay));
     ProgramSettingsRec.SetSmallInt(kPsSyncroDelays + 2, static_cast<std::int16_t>(percussionDelay));
 }
 
-void SaveDeviceSettings(const std::string& audioOutputName, const std::string& audioInputName)
+void SaveDeviceSettings(const std::string& pitchOutputName, const std::string& percussionOutputName,
+                        const std::string& midiInputName, const std::string& midiThruName,
+                        const std::string& audioOutputName, const std::string& audioInputName)
 {
     tIniFile* ini = Store();
     if (!ini)
         return;
     const std::pair<std::string_view, std::string> values[] = {
-        {"InputDevice", MidiInputDeviceName},
-        {"MidiThruDevice", MidiThruDeviceName},
-        {"PitchOutputDevice", PitchOutputDeviceName},
-        {"PercussionOutputDevice", PercussionOutputDeviceName},
+        {"InputDevice", midiInputName},
+        {"MidiThruDevice", midiThruName},
+        {"PitchOutputDevice", pitchOutputName},
+        {"PercussionOutputDevice", percussionOutputName},
         {"AudioOutputDevice", audioOutputName},
         {"AudioInputDevice", audioInputName},
         {"SyncrodelayPitch", std::to_string(ProgramSettingsRec.SmallInt(kPsSyncroDelays))},

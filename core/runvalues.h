@@ -11,12 +11,6 @@
 #include <string_view>
 #include <vector>
 
-// Device names shared with the MIDI code.
-extern std::string MidiInputDeviceName;
-extern std::string MidiThruDeviceName;
-extern std::string PitchOutputDeviceName;
-extern std::string PercussionOutputDeviceName;
-
 namespace DataAxs {
 
 inline constexpr std::string_view kMidiKeyPath = "\\SOFTWARE\\Cantorix Labs\\Cantorix Studio\\6.0\\MIDI";
@@ -29,11 +23,16 @@ bool IsFirstRunOfBuild();
 void ReadDeviceSettings(std::string& pitchOutputName, std::string& percussionOutputName, std::string& midiInputName,
                         std::string& midiThruName, std::string& audioOutputName, std::string& audioInputName,
                         int& pitchDelay, int& percussionDelay);
-// Reads the device names into the globals and the two delays (absent: -1)
-// into ProgramSettingsRec.
-void LoadDeviceSettings(std::string& audioOutputName, std::string& audioInputName);
+// The MIDI device names belong to the MIDI code, which passes its own. The
+// pitch, percussion and input names are emptied before reading (the thru
+// name and the audio names keep a missing value); the two delays (absent: -1)
+// go into ProgramSettingsRec.
+void LoadDeviceSettings(std::string& pitchOutputName, std::string& percussionOutputName, std::string& midiInputName,
+                        std::string& midiThruName, std::string& audioOutputName, std::string& audioInputName);
 // Writes the device names and the delays of ProgramSettingsRec.
-void SaveDeviceSettings(const std::string& audioOutputName, const std::string& audioInputName);
+void SaveDeviceSettings(const std::string& pitchOutputName, const std::string& percussionOutputName,
+                        const std::string& midiInputName, const std::string& midiThruName,
+                        const std::string& audioOutputName, const std::string& audioInputName);
 
 }  // namespace DataAxs
 

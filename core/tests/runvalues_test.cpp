@@ -68,24 +68,19 @@ TEST_F(RunValuesTest, WithoutAStoreEveryRunIsTheFirst)
 
 TEST_F(RunValuesTest, DeviceSettingsRoundTrip)
 {
-    MidiInputDeviceName = "Keyboard";
-    MidiThruDeviceName = "Thru";
-    PitchOutputDeviceName = "Synth";
-    PercussionOutputDeviceName = "Drums";
     ProgramSettingsRec.SetSmallInt(1074, -25);
     ProgramSettingsRec.SetSmallInt(1076, 12);
-    DataAxs::SaveDeviceSettings("Speakers", "Microphone");
+    DataAxs::SaveDeviceSettings("Synth", "Drums", "Keyboard", "Thru", "Speakers", "Microphone");
 
-    MidiInputDeviceName = PitchOutputDeviceName = PercussionOutputDeviceName = "stale";
-    MidiThruDeviceName = "";
+    std::string pitch = "stale", percussion = "stale", input = "stale", thru;
     ProgramSettingsRec.SetSmallInt(1074, 0);
     ProgramSettingsRec.SetSmallInt(1076, 0);
     std::string out, in;
-    DataAxs::LoadDeviceSettings(out, in);
-    EXPECT_EQ(MidiInputDeviceName, "Keyboard");
-    EXPECT_EQ(MidiThruDeviceName, "Thru");
-    EXPECT_EQ(PitchOutputDeviceName, "Synth");
-    EXPECT_EQ(PercussionOutputDeviceName, "Drums");
+    DataAxs::LoadDeviceSettings(pitch, percussion, input, thru, out, in);
+    EXPECT_EQ(input, "Keyboard");
+    EXPECT_EQ(thru, "Thru");
+    EXPECT_EQ(pitch, "Synth");
+    EXPECT_EQ(percussion, "Drums");
     EXPECT_EQ(out, "Speakers");
     EXPECT_EQ(in, "Microphone");
     EXPECT_EQ(ProgramSettingsRec.SmallInt(1074), -25);
@@ -96,13 +91,13 @@ TEST_F(RunValuesTest, MissingOrEmptyValuesKeepWhatWasThere)
 {
     ASSERT_TRUE(m_store->IniFile()->WriteString(DataAxs::kMidiKeyPath, "SyncrodelayPitch", ""));
     ASSERT_TRUE(m_store->IniFile()->WriteString(DataAxs::kMidiKeyPath, "AudioOutputDevice", ""));
-    MidiInputDeviceName = "stale";
-    MidiThruDeviceName = "kept";
+    std::string pitch = "stale", percussion = "stale", input = "stale", thru = "kept";
     ProgramSettingsRec.SetSmallInt(1074, 40);
     std::string out = "Default out", in = "Default in";
-    DataAxs::LoadDeviceSettings(out, in);
-    EXPECT_EQ(MidiInputDeviceName, "");   // emptied before reading
-    EXPECT_EQ(MidiThruDeviceName, "kept");
+    DataAxs::LoadDeviceSettings(pitch, percussion, input, thru, out, in);
+    EXPECT_EQ(input, "");   // emptied before reading
+    EXPECT_EQ(pitch, "");
+    EXPECT_EQ(thru, "kept");
     EXPECT_EQ(out, "Default out");
     EXPECT_EQ(in, "Default in");
     EXPECT_EQ(ProgramSettingsRec.SmallInt(1074), -1);
