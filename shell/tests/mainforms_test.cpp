@@ -1,5 +1,6 @@
 #include "shell/mainforms.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,24 @@ TEST(MainForms, ExerciseActionsCarryTheirAreaAndControlActionsTheirKeys)
     }
     EXPECT_EQ(tags, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
     EXPECT_EQ(keys, (std::vector<std::string>{"F5", "F6", "F7", "F8", "F9"}));
+}
+
+// The export handler reads mail (bit 0), folder and the advanced dialog (bit 3)
+// from the tag, the theory help handler its topic; a wrong tag opens the wrong thing.
+TEST(MainForms, ExportAndTheoryHelpEntriesCarryTheTagsTheirHandlersDecode)
+{
+    const std::map<std::string, int> expected{
+        {"Menub_ExportEmail", 7},         {"Menub_ExportDisk", 6},
+        {"Menub_ExportAdvanced", 14},     {"Menub_HelpKbShortcuts", 0},
+        {"Menub_HelpTheoryIntervals", 1}, {"Menub_HelpTheoryIntervalsID", 2},
+        {"Menub_HelpTheoryChords", 3},    {"Menub_HelpTheoryChordProg", 4},
+        {"Menub_HelpTheoryScales", 5},
+    };
+    std::map<std::string, int> found;
+    for (const auto& m : MenuTree())
+        if (expected.count(m.objectName))
+            found[m.objectName] = m.tag;
+    EXPECT_EQ(found, expected);
 }
 
 TEST(MainForms, AddIntervalShortcuts)
