@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include "exercises/ui/barstrip.h"
 #include "exercises/ui/controlbutton.h"
 #include "shell/answerarea.h"
 #include "shell/kernelanswerhost.h"
@@ -659,6 +660,10 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
     v.TextInstrument = m_textInstrument.get();
     m_clapPad = std::make_unique<tQtClapPad>(common.ClapControl);
     v.ClapPad = m_clapPad.get();
+    if (auto* bars = common.Panel1()->findChild<tBarStripWidget*>("PaintBox_Bars")) {
+        m_bars = std::make_unique<tQtBarPaintBox>(bars);
+        v.PaintBox_Bars = m_bars.get();
+    }
     IViewAnswerButton** abButtons[] = {&v.ButtonA, &v.ButtonB};
     IViewShape** abShapes[] = {&v.ShapeA, &v.ShapeB};
     for (int i = 0; i < 2; ++i) {

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<IViewRhythmCorrectionManager> m_correctionManager;
     std::unique_ptr<IViewTextInstrument> m_textInstrument;
     std::unique_ptr<IViewClapPad> m_clapPad;
+    std::unique_ptr<IViewPaintBox> m_bars;
     std::vector<std::unique_ptr<IViewAnswerButton>> m_answerButtons;
     std::vector<std::unique_ptr<IViewShape>> m_shapes;
     std::vector<std::unique_ptr<IViewSkinButton>> m_buttons;

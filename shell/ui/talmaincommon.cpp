@@ -17,6 +17,7 @@
 
 #include "core/ui/pictures.h"
 #include "exercises/kernel.h"
+#include "exercises/ui/barstrip.h"
 #include "exercises/ui/controlbutton.h"
 #include "shell/answerarea.h"
 #include "shell/kernel.h"
@@ -207,6 +208,12 @@ void tTalMainCommon::CreatePage()
     auto* info2 = new QLabel(m_panel1);
     info2->setObjectName("Label_info2");
     info2->hide();
+    // The imitation exercises' bar strip; the answer area shows and places it.
+    auto* bars = new tBarStripWidget(m_panel1);
+    bars->setObjectName("PaintBox_Bars");
+    bars->SetPictures(tBarStripPictures::Load());
+    bars->resize(m_panel1->width() - 20, BarStrip::kHeight);
+    bars->hide();
     // The coloured frames behind the A and B buttons: 14 wider and higher than a button.
     for (const char* name : {"ShapeA", "ShapeB"}) {
         auto* shape = new tShapeBox(m_panel1);

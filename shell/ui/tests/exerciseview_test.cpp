@@ -55,6 +55,22 @@ TEST(ExerciseView, ThePageHoldsTheAnswerInstrumentsHiddenUntilAnExerciseShowsThe
     }
 }
 
+// The imitation exercises draw their bar strip through the view; without the
+// widget they run with no strip at all.
+TEST(ExerciseView, TheBarStripIsTheViewsBarPaintBox)
+{
+    EnsureTestApplication();
+    tTalMainCommon common;
+    tQtExerciseView view(common);
+    auto* bars = common.Panel1()->findChild<QWidget*>("PaintBox_Bars");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(bars->isHidden());
+    ASSERT_NE(view.View.PaintBox_Bars, nullptr);
+    view.View.PaintBox_Bars->SetVisible(true);
+    EXPECT_FALSE(bars->isHidden());
+    EXPECT_TRUE(view.View.PaintBox_Bars->Visible());
+}
+
 TEST(ExerciseView, MidiInputReachesTheCommonFormsKeyboardWithTheKernelsOptions)
 {
     EnsureTestApplication();
