@@ -356,9 +356,9 @@ void tLanguageAssigner::AssignProgramSettingsText(int id, const std::string& tex
     if (!Contains(ProgramSettingsIds(), id))
         return;
     tShellTextTables& t = ShellTexts();
-    if (id == 199 || (id >= 201 && id <= 203) || id == 4730)
-        SetLangText(id, text);
-    else if (id >= 4705 && id <= 4707)
+    // The dialog's window reads its captions by number.
+    SetLangText(id, text);
+    if (id >= 4705 && id <= 4707)
         t.TxtTable4705[static_cast<std::size_t>(id - 4704)] = text;
     else if (id >= 4709 && id <= 4711)
         t.TxtTable4709[static_cast<std::size_t>(id - 4709)] = text;
@@ -373,9 +373,8 @@ void tLanguageAssigner::AssignMicWizardText(int id, const std::string& text)
 {
     if (!Contains(MicWizardIds(), id))
         return;
-    if (id == 5602 || id == 5626)
-        SetLangText(id, text);
-    else if (id >= 5648 && id <= 5686)
+    SetLangText(id, text);   // the wizard's window reads its captions by number
+    if (id >= 5648 && id <= 5686)
         GlobalTexts::AssignLanguageText(id, text);
     else if (id == 5605)
         m_host.SetDialogTextField(id, SafeFormat(text, {m_host.MicWizardPageCount()}));

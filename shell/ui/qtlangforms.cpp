@@ -253,6 +253,8 @@ Language::tKernelLanguageHost* tProgramLanguageHost::Kernel()
 
 bool tProgramLanguageHost::TeacherFormsCreated() const { return TalKernel != nullptr && TalKernel->TeacherFormsCreated; }
 
+bool tProgramLanguageHost::SettingsFormCreated() const { return TalKernel != nullptr && TalKernel->SettingsDialogOpen; }
+
 void tProgramLanguageHost::SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index,
                                            const std::string& text)
 {

@@ -55,6 +55,7 @@ private:
 class tProgramLanguageHost final : public Language::ILanguageHost {
 public:
     bool TeacherFormsCreated() const override;
+    bool SettingsFormCreated() const override;
     void SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index, const std::string& text) override;
 
 private:

@@ -10,6 +10,7 @@
 
 #include "audio/midiout.h"
 #include "audio/soundfont.h"
+#include "core/datafolder.h"
 #include "core/programsettings.h"
 #include "core/userstore.h"
 #include "exercises/exbase.h"
@@ -121,6 +122,11 @@ bool tQtSettingsTargets::ShowSettingsDialog()
     tCXProfiles* profiles = ProfilesUnit::Profiles();
     if (profiles == nullptr)
         return false;
+    // The dialog's texts come with the language file's settings group.
+    std::string used;
+    const std::string name = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
+    (void)Language::LoadLanguageFile(
+        Language::ConfiguredLanguageFile(DataAxs::Folders().LanguageDir, name, used), Language::kGroupProgramSettings);
     m_edited = std::make_unique<tProgramSettingsRec>(ProgramSettingsRec);
     m_accepted = ShowProgramSettings(*profiles, *m_edited, m_page, m_parent);
     m_page = -1;
