@@ -152,6 +152,8 @@ public:
     bool SettingsDialogOpen = false;
     bool TeacherFormsCreated = false;
     bool SetupEdited = false;
+    // The user's tone-structure definitions changed since the last save of Chord.da6.
+    bool ToneDataChanged = false;
     std::string SetupFileName;
     bool MayEditChords = false;
     bool TeacherRights = false;

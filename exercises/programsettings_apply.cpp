@@ -334,7 +334,7 @@ bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
     tProgramSettingsRec& rec = ProgramSettingsRec;
     try {
         kernel.RecentFiles().SaveToSettings();
-        if (kernel.SetupEdited && kernel.MayEditChords)
+        if ((kernel.SetupEdited || kernel.ToneDataChanged) && kernel.MayEditChords)
             if (tToneDataV6* tones = ToneData())
                 (void)tones->SaveToneDataFile(DataAxs::Folders().SharedDataDir + "Data/Chord.da6");
         StorePracticeDay(rec, DataAxs::NowDateTime(), Targets().TotalExerciseTimeDays());

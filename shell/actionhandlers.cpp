@@ -209,6 +209,29 @@ void tActionHandlers::ResetResults()
         m_host.ApplyStoredSetup();
 }
 
+void tActionHandlers::ExerciseSetup()
+{
+    if (m_host.CourseMode() || m_host.CourseEditorOpen())
+        return;
+    m_host.PauseExercise(true);
+    bool toneData = false;
+    bool setup = false;
+    if (m_host.EditExerciseSetup(toneData, setup)) {
+        if (toneData)
+            m_host.MarkToneDataChanged();
+        if (toneData || setup) {
+            if (!m_host.SetupModified() && !m_host.IsAutosaveFile(m_host.SetupFileName()))
+                m_host.ShowSetupChangedCaption();
+            m_host.MarkSetupModified();
+            m_host.ResetExercise(false);
+            m_host.ApplyStoredSetup();
+        }
+        m_host.SetSaveSetupEnabled(m_host.SetupModified());
+        m_host.UpdateExerciseControls();
+    }
+    m_host.PauseExercise(false);
+}
+
 void tActionHandlers::SaveSetup()
 {
     const std::string file = m_host.SetupFileName();

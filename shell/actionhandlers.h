@@ -102,6 +102,17 @@ public:
     // disabled; off: enabled again.
     virtual void SetCourseEditing(bool on) = 0;
     virtual void OpenCourseEditor(int exercise) = 0;
+    virtual bool CourseEditorOpen() const = 0;
+    // The exercise setup window on the current exercise, tone data and setup;
+    // on OK the edited setup is taken back and the flags say what changed.
+    virtual bool EditExerciseSetup(bool& toneDataChanged, bool& setupChanged) = 0;
+    virtual void MarkToneDataChanged() = 0;
+    virtual bool SetupModified() const = 0;
+    virtual void MarkSetupModified() = 0;
+    // The main caption: the setup file's caption marked as changed.
+    virtual void ShowSetupChangedCaption() = 0;
+    virtual void SetSaveSetupEnabled(bool on) = 0;
+    virtual void UpdateExerciseControls() = 0;
     virtual bool CloseCourseEditor() = 0;
     virtual void SetCourseEditorChecked(bool on) = 0;
 };
@@ -125,6 +136,8 @@ public:
     void LockToolbars(bool checked);
     void MouseAccidentals(bool checked);
     void ResetResults();
+    // The exercise setup window; closed to courses and while the course editor is open.
+    void ExerciseSetup();
     void SaveSetup();
     void SaveSetupAs();
     // checked: the action's state after its own toggle.

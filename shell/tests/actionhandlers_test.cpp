@@ -33,6 +33,7 @@ public:
     std::uint16_t windowControls = 0xFFFF;
     bool tipAnswer = true;
     bool editorChecked = true;
+    bool editorOpen = false, setupOk = true, editedToneData = false, editedSetup = false, setupModified = false;
 
     void Log(std::string s) { calls.push_back(std::move(s)); }
     bool Busy() const override { return busy; }
@@ -118,6 +119,24 @@ public:
     void OpenCourseEditor(int n) override { Log("editor " + std::to_string(n)); }
     bool CloseCourseEditor() override { return true; }
     void SetCourseEditorChecked(bool on) override { editorChecked = on; }
+    bool CourseEditorOpen() const override { return editorOpen; }
+    bool EditExerciseSetup(bool& toneData, bool& setup) override
+    {
+        Log("setup window");
+        toneData = editedToneData;
+        setup = editedSetup;
+        return setupOk;
+    }
+    void MarkToneDataChanged() override { Log("tone data changed"); }
+    bool SetupModified() const override { return setupModified; }
+    void MarkSetupModified() override
+    {
+        setupModified = true;
+        Log("modified");
+    }
+    void ShowSetupChangedCaption() override { Log("caption"); }
+    void SetSaveSetupEnabled(bool on) override { Log(on ? "save on" : "save off"); }
+    void UpdateExerciseControls() override { Log("controls"); }
 };
 
 using Calls = std::vector<std::string>;
@@ -336,6 +355,48 @@ TEST_F(HandlersTest, HelpTipToolWindowsAndPlayStyle)
     host.options = 1u << 4;
     handlers.PlayStyle(2);
     EXPECT_EQ(host.calls, Calls{"play 2"});
+}
+
+// Only a change marks the setup and resets the exercise; the caption says
+// "changed" once, and never for the autosave file.
+TEST_F(HandlersTest, ExerciseSetupAppliesOnlyWhatTheWindowChanged)
+{
+    struct Case {
+        bool ok, toneData, setup, modified;
+        const char* file;
+        Calls calls;
+    };
+    const std::string named = "/home/u/Setups/Mine.tal";
+    const Case cases[] = {
+        {false, true, true, false, named.c_str(), {"pause", "setup window", "resume"}},
+        {true, false, false, false, named.c_str(), {"pause", "setup window", "save off", "controls", "resume"}},
+        {true, false, true, false, named.c_str(),
+         {"pause", "setup window", "caption", "modified", "reset", "apply setup", "save on", "controls", "resume"}},
+        {true, true, false, true, named.c_str(),
+         {"pause", "setup window", "tone data changed", "modified", "reset", "apply setup", "save on", "controls", "resume"}},
+        {true, false, true, false, "/home/u/Setups/CustomAutosave.tal",
+         {"pause", "setup window", "modified", "reset", "apply setup", "save on", "controls", "resume"}},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        host.setupOk = c.ok;
+        host.editedToneData = c.toneData;
+        host.editedSetup = c.setup;
+        host.setupModified = c.modified;
+        host.setupFile = c.file;
+        handlers.ExerciseSetup();
+        EXPECT_EQ(host.calls, c.calls) << c.ok << c.toneData << c.setup << c.modified << c.file;
+    }
+}
+
+TEST_F(HandlersTest, ExerciseSetupIsClosedToCoursesAndTheCourseEditor)
+{
+    host.course = true;
+    handlers.ExerciseSetup();
+    host.course = false;
+    host.editorOpen = true;
+    handlers.ExerciseSetup();
+    EXPECT_TRUE(host.calls.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "audio/midiin.h"
@@ -16,7 +17,11 @@
 #include "exercises/programsettings_apply.h"
 #include "exercises/rights.h"
 #include "users/ui/usereditor.h"
+#include "users/cloudsync.h"
 #include "users/updatecheck.h"
+#include "courses/songdb.h"
+#include "setup/exsetup.h"
+#include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
 #include "setup/filechooser.h"
 #include "setup/systemsettings.h"
@@ -45,7 +50,7 @@
 #include "music/profiles.h"
 #include "core/textconv.h"
 #include "shell/ui/answerinstruments.h"
-#include "shell/ui/resultswindow.h"
+#include "shell/ui/peoplewindows.h"
 #include "shell/ui/settingstargets.h"
 #include "shell/answerarea.h"
 #include "music/tonenaming.h"
@@ -66,6 +71,7 @@ constexpr int kTxtVocalRange = 1735;   // the pitch range editor's caption, with
 namespace {
 
 constexpr int kTxtResetResults = 98;
+constexpr int kTxtSetupChanged = 5108;
 
 const char* InputAction(tInput input)
 {
@@ -123,6 +129,7 @@ void tQtActionHost::Install()
     m_common.SetHandler("Action_SaveExSetupExecute", [&h](QObject*) { h.SaveSetup(); });
     m_common.SetHandler("Action_SaveAsExSetupExecute", [&h](QObject*) { h.SaveSetupAs(); });
     m_common.SetHandler("Action_PublishCourseExecute", [&h](QObject*) { h.PublishCourse(); });
+    m_common.SetHandler("Action_ExSetupExecute", [&h](QObject*) { h.ExerciseSetup(); });
     m_common.SetHandler("SpeedButton4Click", [&h](QObject*) { h.Help(); });
     m_common.SetHandler("Action_HighscoreExecute", [](QObject*) {});
     m_common.SetHandler("Action_TempoChangeExecute", [](QObject*) {});
@@ -149,6 +156,18 @@ void tQtActionHost::Install()
     m_common.SetHandler("Menub_ViewSpeedbarsClick", [this](QObject*) { RefreshToolbarViewEntries(); });
     m_common.SetHandler("Menub_UserinfoClick", [this](QObject*) { EditCurrentUser(); });
     m_common.SetHandler("Action_ResultsExecute", [this](QObject*) { ShowResults(); });
+    m_common.SetHandler("Action_UsersStatisticsExecute",
+                        [this](QObject*) { PeopleWindows::ShowOverview(1, CurrentExerciseNumber()); });
+    m_common.SetHandler("Menub_UserMaintenanceClick", [](QObject*) { PeopleWindows::ShowOverview(3, 0); });
+    m_common.SetHandler("Menub_ClassmaintenanceClick", [](QObject*) { PeopleWindows::ShowClassAdministration(); });
+    m_common.SetHandler("ExportItemClick", [](QObject* sender) { PeopleWindows::ExportCurrentUser(TagOf(sender)); });
+    m_common.SetHandler("Menub_ImportUserClick", [](QObject*) { PeopleWindows::ShowImport(); });
+    m_common.SetHandler("Menub_PrintClick", [this](QObject*) { PeopleWindows::ShowPrintReport(CurrentExerciseNumber()); });
+    m_common.SetHandler("Menub_ExportResultsClick",
+                        [this](QObject*) { PeopleWindows::ShowExerciseReport(CurrentExerciseNumber()); });
+    m_common.SetHandler("Action_DeleteSelfResultsExecute", [](QObject*) { PeopleWindows::DeleteOwnResults(); });
+    m_common.SetHandler("Menub_EmailTutorClick", [](QObject*) { PeopleWindows::MailCourse(); });
+    m_common.SetHandler("Menub_DeleteCloudCourseClick", [](QObject*) { PeopleWindows::DeleteCloudCourse(); });
     m_common.SetHandler("Menub_CheckForUpdateClick", [](QObject*) { CheckForUpdate::OpenUpdatePage(); });
     InstallDialogCommands();
     if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
@@ -609,22 +628,12 @@ void tQtActionHost::ShowProgramSettingsPage(int page)
     targets.ApplyTipButtonSetting();
 }
 
-void tQtActionHost::ShowResults()
+void tQtActionHost::ShowResults() { PeopleWindows::ShowUserResults(CurrentExerciseNumber()); }
+
+void tQtActionHost::SetMainWindow(tCantorixMain* main)
 {
-    if (TalKernel == nullptr)
-        return;
-    // What was answered so far is in the results the window shows.
-    std::uint16_t answered = 0;
-    for (int n = 1; n <= 14; ++n)
-        if (const tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(n);
-            exercise != nullptr && exercise->AnsweredCount > 0)
-            answered |= static_cast<std::uint16_t>(1u << n);
-    if (answered != 0)
-        TalKernel->SaveExerciseResults(answered, CourseMode(), true);
-    TalKernel->PauseExercise(true);
-    ResultsWindow::ShowUserResults(m_main, CurrentExerciseNumber());
-    if (TalKernel != nullptr)
-        TalKernel->PauseExercise(false);
+    m_main = main;
+    PeopleWindows::SetParent(main);
 }
 
 void tQtActionHost::EditCurrentUser()
@@ -809,10 +818,14 @@ std::string tQtActionHost::ChooseSetupFileToSave(const std::string& proposed)
 std::string tQtActionHost::ChooseCourseToPublish(const std::string& proposed)
 {
     std::string path = proposed;
-    return FileChList::ChooseCourseToSave(path) ? path : std::string();
+    return FileChList::ChooseCourseToOpen(path, true) ? path : std::string();
 }
 
-void tQtActionHost::PublishCourse(const std::string&) {}
+void tQtActionHost::PublishCourse(const std::string& path)
+{
+    if (CloudSynchronizer != nullptr)
+        (void)CloudSynchronizer->PublishCourse(path, true);
+}
 
 std::string tQtActionHost::OwnChoiceCourse() const { return {}; }
 
@@ -833,3 +846,53 @@ void tQtActionHost::OpenCourseEditor(int) { (void)StandIns::Show(tStandIn::Cours
 bool tQtActionHost::CloseCourseEditor() { return true; }
 
 void tQtActionHost::SetCourseEditorChecked(bool on) { SetChecked("Action_TutorEdit", on); }
+
+bool tQtActionHost::CourseEditorOpen() const { return TalKernel != nullptr && TalKernel->CourseEditorOpen; }
+
+bool tQtActionHost::EditExerciseSetup(bool& toneDataChanged, bool& setupChanged)
+{
+    tToneDataV6* tones = ToneData();
+    if (TalKernel == nullptr || CurrentExSetup == nullptr || tones == nullptr)
+        return false;
+    tExSetupParentObject object(TalKernel->SongDatabase(), ProgramSettingsRec);
+    object.Teacher = TalKernel->TeacherRights;
+    tExSetupParentForm form(object, m_common.SetupDialogs(), QApplication::activeWindow());
+    if (!form.Execute(std::max(TalKernel->CurrentExerciseNumber(), 0), *tones, DataAxs::GetSetupFileCaption(TalKernel->SetupFileName),
+                      *CurrentExSetup))
+        return false;
+    object.TakeEditedSetup(*tones, toneDataChanged, setupChanged, *CurrentExSetup);
+    return true;
+}
+
+void tQtActionHost::MarkToneDataChanged()
+{
+    if (TalKernel != nullptr)
+        TalKernel->ToneDataChanged = true;
+}
+
+bool tQtActionHost::SetupModified() const { return TalKernel != nullptr && TalKernel->SetupEdited; }
+
+void tQtActionHost::MarkSetupModified()
+{
+    if (TalKernel != nullptr)
+        TalKernel->SetupEdited = true;
+}
+
+void tQtActionHost::ShowSetupChangedCaption()
+{
+    if (TalKernel != nullptr)
+        TalKernel->UpdateMainCaption(DataAxs::GetSetupFileCaption(TalKernel->SetupFileName) + " (" +
+                                     LangText(kTxtSetupChanged) + ")");
+}
+
+void tQtActionHost::SetSaveSetupEnabled(bool on)
+{
+    if (QAction* save = m_common.Action("Action_SaveExSetup"))
+        save->setEnabled(on);
+}
+
+void tQtActionHost::UpdateExerciseControls()
+{
+    if (TalKernel != nullptr)
+        TalKernel->UpdateExerciseControls();
+}

@@ -78,9 +78,17 @@ public:
     void OpenCourseEditor(int exercise) override;
     bool CloseCourseEditor() override;
     void SetCourseEditorChecked(bool on) override;
+    bool CourseEditorOpen() const override;
+    bool EditExerciseSetup(bool& toneDataChanged, bool& setupChanged) override;
+    void MarkToneDataChanged() override;
+    bool SetupModified() const override;
+    void MarkSetupModified() override;
+    void ShowSetupChangedCaption() override;
+    void SetSaveSetupEnabled(bool on) override;
+    void UpdateExerciseControls() override;
 
     // The main window, once it exists (its menu entries).
-    void SetMainWindow(tCantorixMain* main) { m_main = main; }
+    void SetMainWindow(tCantorixMain* main);
     // The view menu's toolbar entries as it opens.
     void RefreshToolbarViewEntries();
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "setup/filechooser.h"
 #include "courses/titlecache.h"
 #include "exercises/kernel.h"
 #include "users/cloudsync.h"
@@ -39,6 +40,11 @@ void InstallCloudHooks(tQtShellWindows& windows)
     hooks.AddCourseTitle = [](const std::string& path, const std::string& title) {
         if (CourseTitleCache != nullptr)
             CourseTitleCache->Add(path, title);
+    };
+    hooks.ChooseCloudCourseName = [](std::string& fileName) { return FileChList::ChooseCloudCourseName(fileName); };
+    // The chooser's publish command goes through the synchroniser, under the file's own name.
+    FileChooserServices().PublishCourse = [](const std::string& path) {
+        return CloudSynchronizer != nullptr && CloudSynchronizer->PublishCourse(path, true);
     };
 }
 

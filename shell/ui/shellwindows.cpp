@@ -55,15 +55,9 @@ constexpr struct {
     tStandIn window;
 } kStandInHandlers[] = {
     {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
-    {"Action_ExSetupExecute", tStandIn::ExerciseSetup},
-    {"Action_UsersStatisticsExecute", tStandIn::StudentOverview},
     {"Action_TutorEditExecute", tStandIn::CourseEditor},
     {"Action_MicrophoneTuneWizExecute", tStandIn::MicrophoneWizard},
     {"Action_MelodyDBExecute", tStandIn::SongDatabase},
-    {"Menub_UserMaintenanceClick", tStandIn::StudentOverview},
-    {"Menub_ClassmaintenanceClick", tStandIn::StudentOverview},
-    {"ExportItemClick", tStandIn::ExportImport},
-    {"Menub_ImportUserClick", tStandIn::ExportImport},
 };
 
 }  // namespace

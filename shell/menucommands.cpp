@@ -1,0 +1,86 @@
+#include "shell/menucommands.h"
+
+#include "platform/langtexts.h"
+
+namespace MenuCommands {
+
+namespace {
+
+constexpr int kTxtCourseUsedBy = 6250;
+constexpr int kTxtContinue = 4544;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void ExportCurrentUser(IExportHost& host, int tag)
+{
+    if (const std::uint16_t found = host.UnsavedExercises(kAllExercises); found != 0) {
+        const ActionHandlers::tReply reply = host.CourseMode() ? ActionHandlers::tReply::Yes : host.AskSaveResults();
+        if (reply == ActionHandlers::tReply::Cancel)
+            return;
+        if (reply == ActionHandlers::tReply::Yes)
+            host.SaveResults(found, host.CourseMode());
+        host.ResetAllExercises();
+    }
+    host.PauseExercise(true);
+    const bool byMail = (tag & kExportByMail) != 0;
+    if ((tag & kExportWithDialog) != 0) {
+        host.ShowExportDialog(byMail);
+    } else if (byMail) {
+        host.ExportByMail();
+    } else {
+        std::string folder = host.ExportFolder();
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        const std::string chosen = host.ChooseExportFile(folder + host.DefaultExportName());
+        if (!chosen.empty()) {
+            host.ExportToFile(FolderOf(chosen), NameOf(chosen));
+            host.SetExportFolder(FolderOf(chosen));
+        }
+    }
+    host.PauseExercise(false);
+}
+
+std::string CloudCoursePath(const std::string& name) { return "$$CLOUDCACHE$$/" + name; }
+
+std::string DeleteQuestion(const tCourseUse& use)
+{
+    std::string question = LangText(kTxtCourseUsedBy);
+    if (!use.classNames.empty())
+        question += " " + use.classNames;
+    if (!use.userNames.empty())
+        question += "\n" + use.userNames;
+    return question + "\n\n" + LangText(kTxtContinue);
+}
+
+void DeleteCloudCourse(ICloudCourseHost& host)
+{
+    if (!host.CloudSyncActive())
+        return;
+    std::string name;
+    if (!host.ChooseCloudCourse(name) || name.empty())
+        return;
+    host.RequestUserList();
+    const std::string path = CloudCoursePath(name);
+    const tCourseUse use = host.FindCourseUse(path);
+    if ((use.classes > 0 || use.users > 0) && !host.ConfirmDelete(DeleteQuestion(use)))
+        return;
+    if (use.classes > 0)
+        host.ReleaseClasses(path);
+    if (use.users > 0)
+        host.ReleaseUsers(path);
+    host.DeleteCourse(name);
+}
+
+}  // namespace MenuCommands

@@ -1,0 +1,158 @@
+#include "shell/menucommands.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/langtexts.h"
+
+namespace {
+
+using namespace MenuCommands;
+using ActionHandlers::tReply;
+using Calls = std::vector<std::string>;
+
+class FakeExportHost final : public IExportHost {
+public:
+    Calls calls;
+    bool course = false;
+    std::uint16_t unsaved = 0;
+    tReply reply = tReply::Yes;
+    std::string folder = "/home/u/Export";
+    std::string chosen;
+
+    bool CourseMode() const override { return course; }
+    std::uint16_t UnsavedExercises(std::uint16_t mask) const override { return unsaved & mask; }
+    tReply AskSaveResults() override
+    {
+        calls.push_back("ask");
+        return reply;
+    }
+    void SaveResults(std::uint16_t exercises, bool c) override
+    {
+        calls.push_back("save " + std::to_string(exercises) + (c ? " course" : ""));
+    }
+    void ResetAllExercises() override { calls.push_back("reset"); }
+    void PauseExercise(bool pause) override { calls.push_back(pause ? "pause" : "resume"); }
+    void ShowExportDialog(bool toMail) override { calls.push_back(toMail ? "dialog mail" : "dialog"); }
+    void ExportByMail() override { calls.push_back("mail"); }
+    std::string ExportFolder() override { return folder; }
+    std::string DefaultExportName() override { return "Ann Smith.cxz"; }
+    std::string ChooseExportFile(const std::string& proposed) override
+    {
+        calls.push_back("choose " + proposed);
+        return chosen;
+    }
+    void ExportToFile(const std::string& f, const std::string& name) override { calls.push_back("file " + f + " " + name); }
+    void SetExportFolder(const std::string& f) override { calls.push_back("folder " + f); }
+};
+
+// Unsaved results are settled before anything pauses; Cancel ends the
+// command there. The tag picks the dialog, the mail or the save dialog.
+TEST(ExportCommand, SettlesUnsavedResultsThenExportsByTag)
+{
+    struct Case {
+        const char* what;
+        bool course;
+        std::uint16_t unsaved;
+        tReply reply;
+        int tag;
+        std::string chosen;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"nothing unsaved asks nothing", false, 0, tReply::Yes, 7, "", {"pause", "mail", "resume"}},
+        {"cancel ends before the pause", false, 4, tReply::Cancel, 7, "", {"ask"}},
+        {"no keeps the results but resets", false, 4, tReply::No, 7, "", {"ask", "reset", "pause", "mail", "resume"}},
+        {"course mode saves without asking", true, 4 | 1, tReply::Cancel, 7, "",
+         {"save 4 course", "reset", "pause", "mail", "resume"}},
+        {"advanced opens the window without mail", false, 0, tReply::Yes, 14, "", {"pause", "dialog", "resume"}},
+        {"folder export proposes the default name", false, 8, tReply::Yes, 6, "/media/stick/a.cxz",
+         {"ask", "save 8", "reset", "pause", "choose /home/u/Export/Ann Smith.cxz", "file /media/stick/ a.cxz",
+          "folder /media/stick/", "resume"}},
+        {"a cancelled save dialog exports nothing", false, 0, tReply::Yes, 6, "",
+         {"pause", "choose /home/u/Export/Ann Smith.cxz", "resume"}},
+    };
+    for (const Case& c : cases) {
+        FakeExportHost host;
+        host.course = c.course;
+        host.unsaved = c.unsaved;
+        host.reply = c.reply;
+        host.chosen = c.chosen;
+        ExportCurrentUser(host, c.tag);
+        EXPECT_EQ(host.calls, c.calls) << c.what;
+    }
+}
+
+class FakeCloudHost final : public ICloudCourseHost {
+public:
+    Calls calls;
+    bool active = true;
+    std::string choice = "Jazz 1.tut";
+    tCourseUse use;
+    bool confirm = true;
+    std::string question;
+
+    bool CloudSyncActive() const override { return active; }
+    bool ChooseCloudCourse(std::string& name) override
+    {
+        name = choice;
+        return !choice.empty();
+    }
+    void RequestUserList() override { calls.push_back("list"); }
+    tCourseUse FindCourseUse(const std::string& path) override
+    {
+        calls.push_back("find " + path);
+        return use;
+    }
+    bool ConfirmDelete(const std::string& q) override
+    {
+        question = q;
+        calls.push_back("confirm");
+        return confirm;
+    }
+    void ReleaseClasses(const std::string& path) override { calls.push_back("classes " + path); }
+    void ReleaseUsers(const std::string& path) override { calls.push_back("users " + path); }
+    void DeleteCourse(const std::string& name) override { calls.push_back("delete " + name); }
+};
+
+TEST(DeleteCloudCourseCommand, AnUnusedCourseGoesAtOnceAUsedOneOnlyAfterYes)
+{
+    FakeCloudHost unused;
+    DeleteCloudCourse(unused);
+    EXPECT_EQ(unused.calls, (Calls{"list", "find $$CLOUDCACHE$$/Jazz 1.tut", "delete Jazz 1.tut"}));
+
+    FakeCloudHost used;
+    used.use = {2, 1, "Class A, Class B", "Ann Smith"};
+    DeleteCloudCourse(used);
+    EXPECT_EQ(used.calls, (Calls{"list", "find $$CLOUDCACHE$$/Jazz 1.tut", "confirm", "classes $$CLOUDCACHE$$/Jazz 1.tut",
+                                 "users $$CLOUDCACHE$$/Jazz 1.tut", "delete Jazz 1.tut"}));
+
+    FakeCloudHost refused;
+    refused.use = {0, 1, "", "Ann Smith"};
+    refused.confirm = false;
+    DeleteCloudCourse(refused);
+    EXPECT_EQ(refused.calls, (Calls{"list", "find $$CLOUDCACHE$$/Jazz 1.tut", "confirm"}));
+
+    FakeCloudHost offline;
+    offline.active = false;
+    DeleteCloudCourse(offline);
+    FakeCloudHost nothingChosen;
+    nothingChosen.choice.clear();
+    DeleteCloudCourse(nothingChosen);
+    EXPECT_TRUE(offline.calls.empty());
+    EXPECT_TRUE(nothingChosen.calls.empty());
+}
+
+// Class and user names are outside input: a "%s" in a name stays text.
+TEST(DeleteCloudCourseCommand, TheQuestionNamesBothClassesAndKeepsNamesAsText)
+{
+    LangTexts::ScopedLangTexts texts;
+    SetLangText(6250, "This course is used by:");
+    SetLangText(4544, "Do you want to continue?");
+    const std::string q = DeleteQuestion({2, 1, "Class A, 100%s Class", "Ann Smith"});
+    EXPECT_EQ(q, "This course is used by: Class A, 100%s Class\nAnn Smith\n\nDo you want to continue?");
+}
+
+}  // namespace
