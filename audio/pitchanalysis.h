@@ -98,6 +98,13 @@ public:
     void Reset();
     void SetPerBlock(bool on) { m_perBlock = on; }
 
+    // The reference for A4 in hertz (the concert pitch); 440.0 until set.
+    void SetReference(double hertz)
+    {
+        if (hertz > 0)
+            m_reference = hertz;
+    }
+    double Reference() const { return m_reference; }
     float NoteToFrequency(int note) const;
     // The MIDI note of a frequency, or 0 with cents 0 outside 9..12500 Hz.
     int FrequencyToNote(double frequency, int& cents) const;

@@ -36,6 +36,32 @@ tMicServices DefaultServices()
         if (auto* input = dynamic_cast<tAudioInputProcess*>(AudioInput))
             input->RhythmDetect().SetSensitivity(index);
     };
+    s.InputDevices = [] {
+        std::vector<std::string> names;
+        if (AudioInput) {
+            std::vector<tInputDevice> devices;
+            AudioInput->ListDevices(devices);
+            for (const tInputDevice& d : devices)
+                names.push_back(d.name);
+        }
+        return names;
+    };
+    s.SelectedInputDevice = [] { return AudioInput ? AudioInput->DeviceName() : std::string(); };
+    s.SelectInputDevice = [](const std::string& name) {
+        WaveIn::StopMicrophone();
+        if (AudioInput) {
+            AudioInput->Close();
+            AudioInput->SelectDeviceByName(name);
+        }
+    };
+    s.CloseInput = [] {
+        if (AudioInput)
+            AudioInput->Close();
+    };
+    s.SetConcertPitch = [](double hertz) {
+        if (auto* input = dynamic_cast<tAudioInputProcess*>(AudioInput))
+            input->PitchDetect().SetReference(hertz);
+    };
     return s;
 }
 
@@ -78,6 +104,33 @@ ScopedMicServices::~ScopedMicServices() { MicServices() = std::move(m_previous);
 
 tMicrophoneWizard* ActiveWizard() { return g_active; }
 
+void RoutePitch(const tPitchFrames& frames)
+{
+    if (g_active)
+        g_active->ShowPitch(frames);
+}
+
+void RouteClap()
+{
+    if (g_active)
+        g_active->ShowClap();
+}
+
+IRouteMeter* RouteLevelBar()
+{
+    class tWizardMeter final : public IRouteMeter {
+    public:
+        int Position() const override { return g_active ? g_active->Meter() : 0; }
+        void SetPosition(int position) override
+        {
+            if (g_active)
+                g_active->SetMeter(position);
+        }
+    };
+    static tWizardMeter meter;
+    return g_active ? &meter : nullptr;
+}
+
 void ShowMicrophoneWizard(tCXProfiles& profiles)
 {
     const tMicServices& s = MicServices();
@@ -117,6 +170,25 @@ void tMicrophoneWizard::Prepare()
     m_micTranspose = std::clamp<int>(rec.SmallInt(kRecMicTranspose), -36, 36);
     m_page = 0;
     m_transposingIndex = std::clamp(12 - m_profiles.Transposition, 0, kTransposingItems - 1);
+    const tMicServices& s = MicServices();
+    if (s.SetConcertPitch && m_concertPitch > 0)
+        s.SetConcertPitch(m_concertPitch / 10.0);
+    m_devices = s.InputDevices ? s.InputDevices() : std::vector<std::string>();
+    const std::string selected = s.SelectedInputDevice ? s.SelectedInputDevice() : std::string();
+    const auto found = std::find(m_devices.begin(), m_devices.end(), selected);
+    m_device = found != m_devices.end() ? static_cast<int>(found - m_devices.begin()) : m_devices.empty() ? -1 : 0;
+}
+
+void tMicrophoneWizard::SelectDevice(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_devices.size()))
+        return;
+    m_device = index;
+    const tMicServices& s = MicServices();
+    if (s.SelectInputDevice)
+        s.SelectInputDevice(m_devices[static_cast<std::size_t>(index)]);
+    if (s.StartMicrophone)
+        (void)s.StartMicrophone(kPitchConsumer, kPitchMode);
 }
 
 void tMicrophoneWizard::Start()
@@ -162,7 +234,10 @@ void tMicrophoneWizard::Deactivate()
     m_suspended = true;
     if (const auto& stop = MicServices().StopMicrophone)
         stop();
+    if (const auto& close = MicServices().CloseInput)
+        close();
     m_meter = 0;
+    Notify();
 }
 
 void tMicrophoneWizard::Activate()
@@ -213,6 +288,14 @@ void tMicrophoneWizard::SetMicTranspose(int semitones)
     ProgramSettingsRec.SetSmallInt(kRecMicTranspose, static_cast<std::int16_t>(m_micTranspose));
 }
 
+void tMicrophoneWizard::SetConcertPitch(int tenths)
+{
+    m_concertPitch = std::clamp(tenths, kConcertPitchLow, kConcertPitchHigh);
+    ProgramSettingsRec.SetWord(kRecConcertPitch, static_cast<std::uint16_t>(m_concertPitch));
+    if (const auto& set = MicServices().SetConcertPitch)
+        set(m_concertPitch / 10.0);
+}
+
 void tMicrophoneWizard::SelectTransposition(int item)
 {
     if (item < 0 || item >= kTransposingItems)
@@ -236,13 +319,25 @@ void tMicrophoneWizard::ShowPitch(const tPitchFrames& frames)
         m_noteText = "-";
         m_frequencyText.clear();
     }
+    Notify();
 }
 
-void tMicrophoneWizard::ShowClap() { m_clapMarker = (m_clapMarker + 1) % kClapMarkers; }
+void tMicrophoneWizard::ShowClap()
+{
+    m_clapMarker = (m_clapMarker + 1) % kClapMarkers;
+    Notify();
+}
+
+void tMicrophoneWizard::SetMeter(int position)
+{
+    m_meter = std::clamp(position, 0, 120);
+    Notify();
+}
 
 void tMicrophoneWizard::ShowLevel(int level)
 {
     m_meter = std::max(0, m_meter - 4);
     if (level > m_meter)
         m_meter = std::min(level, 120);
+    Notify();
 }

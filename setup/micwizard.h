@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/pitchanalysis.h"
+#include "exercises/routing.h"
 
 class tCXProfiles;
 
@@ -35,6 +36,8 @@ constexpr std::size_t kRecMicTranspose = 2344;   // signed 16-bit, -36..36
 constexpr std::size_t kRecClapSensitivity = 2346;
 constexpr std::size_t kRecPitchLevel = 2347;     // signed, -60..60 in tens
 constexpr std::size_t kRecConcertPitch = 2350;   // tenths of a hertz
+constexpr int kConcertPitchLow = 4300;
+constexpr int kConcertPitchHigh = 4500;
 constexpr std::size_t kRecTransposition = 1015;
 
 // The sliders: TrackBar2 0..12 for the level, TrackBar3 0..9 for claps.
@@ -54,6 +57,15 @@ struct tMicServices {
     std::function<std::uint8_t()> InputMode;
     std::function<void(bool lowRange, double level)> SetLevels;
     std::function<void(int index)> SetClapSensitivity;
+    // The pitch detector's reference for A, in hertz.
+    std::function<void(double hertz)> SetConcertPitch;
+    // The input devices by name and the one selected; selecting stops and
+    // closes the input and takes the device of that name.
+    std::function<std::vector<std::string>()> InputDevices;
+    std::function<std::string()> SelectedInputDevice;
+    std::function<void(const std::string& name)> SelectInputDevice;
+    // Closes the audio input after a stop (the focus left the wizard).
+    std::function<void()> CloseInput;
     // Runs the window modally; true when it ended with Finish.
     std::function<bool()> RunWindow;
 };
@@ -97,10 +109,16 @@ public:
     int MicTranspose() const { return m_micTranspose; }
     int ConcertPitch() const { return m_concertPitch; }
     int TransposingIndex() const { return m_transposingIndex; }
+    const std::vector<std::string>& Devices() const { return m_devices; }
+    int SelectedDevice() const { return m_device; }
+    // The input on that device, running again in pitch mode.
+    void SelectDevice(int index);
     void SetLevelSlider(int position);
     void SetClapSlider(int position);
     void SetLowRange(bool on);
     void SetMicTranspose(int semitones);
+    // Byte 2350 and the detector's reference, in tenths of a hertz (4300..4500).
+    void SetConcertPitch(int tenths);
     // All profiles transposed by 12 - item; byte 1015 keeps it for the next start.
     void SelectTransposition(int item);
 
@@ -112,8 +130,17 @@ public:
     // The kernel's level messages: falls back by 4, rises at once; 0..120.
     void ShowLevel(int level);
     int Meter() const { return m_meter; }
+    // The meter as the kernel's level routing sets it (it does the fall-back).
+    void SetMeter(int position);
+    // Called after every display change, so the window repaints.
+    std::function<void()> Changed;
 
 private:
+    void Notify()
+    {
+        if (Changed)
+            Changed();
+    }
     void StartForPage();
     void ApplySensitivity();
 
@@ -127,6 +154,8 @@ private:
     int m_micTranspose = 0;
     int m_concertPitch = 4400;
     int m_transposingIndex = 12;
+    std::vector<std::string> m_devices;
+    int m_device = -1;
     std::string m_noteText = "-";
     std::string m_frequencyText;
     int m_clapMarker = 0;
@@ -140,4 +169,10 @@ tMicrophoneWizard* ActiveWizard();
 // Opens the wizard modally over the program settings record; Finish sets
 // byte 2342. An exercise that had the input running gets it back afterwards.
 void ShowMicrophoneWizard(tCXProfiles& profiles);
+
+// For the kernel's routing targets: what consumers 20 and 21 deliver goes to
+// the open wizard, and nowhere while it is closed.
+void RoutePitch(const tPitchFrames& frames);
+void RouteClap();
+IRouteMeter* RouteLevelBar();   // null while the wizard is closed
 }  // namespace MicWizard

@@ -61,6 +61,12 @@ ScopedTunerServices::~ScopedTunerServices() { TunerServices() = std::move(m_prev
 
 tGuitarTuner* ActiveTuner() { return g_active; }
 
+void RoutePitch(const tPitchFrames& frames)
+{
+    if (g_active)
+        g_active->ShowPitch(frames);
+}
+
 void ShowGuitarTuner()
 {
     const tTunerServices& s = TunerServices();

@@ -86,6 +86,8 @@ private:
 // The tuner while its window is up (the kernel hands it the pitches of
 // consumer 22); null otherwise.
 tGuitarTuner* ActiveTuner();
+// For the kernel's routing targets: consumer 22's pitches to the open tuner.
+void RoutePitch(const tPitchFrames& frames);
 // Opens the tuner modally and returns when it is closed. An exercise that
 // had the input running gets it back, in its mode, afterwards.
 void ShowGuitarTuner();

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/audioinput.h"
 #include "core/programsettings.h"
 #include "music/profiles.h"
+#include "music/tonenaming.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -61,6 +63,7 @@ private:
 
 TEST_F(MicrophoneWizard, SlidersFollowTheStoredBytesAndStoreTens)
 {
+    ProgramSettingsRec = BuiltInProgramSettings();
     tMicrophoneWizard wizard(profiles);
     wizard.Prepare();
     EXPECT_EQ(wizard.LevelSlider(), 4);
@@ -77,9 +80,14 @@ TEST_F(MicrophoneWizard, SlidersFollowTheStoredBytesAndStoreTens)
         EXPECT_EQ(LevelPosition(stored), position);
     }
     EXPECT_EQ(levels.back(), -60);
-    wizard.SetClapSlider(0);
-    EXPECT_EQ(ProgramSettingsRec.Byte(kRecClapSensitivity), 9);
-    EXPECT_EQ(claps.back(), 9);
+    // Positions 0 to 3 store 9 to 6, which the onset detector reads as one threshold.
+    for (int position = 0; position <= 3; ++position) {
+        wizard.SetClapSlider(position);
+        EXPECT_EQ(ProgramSettingsRec.Byte(kRecClapSensitivity), 9 - position);
+        tAudioRhythmDetect detector;
+        detector.SetSensitivity(claps.back());
+        EXPECT_EQ(detector.Threshold(), 260) << position;
+    }
 }
 
 TEST_F(MicrophoneWizard, TransposingListAndItsChoice)
@@ -90,7 +98,7 @@ TEST_F(MicrophoneWizard, TransposingListAndItsChoice)
     EXPECT_TRUE(items[12].ends_with(" T5660"));
     EXPECT_EQ(items[14].substr(0, 2), "-2");
     EXPECT_TRUE(items[14].ends_with(") T5662"));
-    EXPECT_NE(items[14].find("(B"), std::string::npos) << items[14];
+    EXPECT_EQ(items[14], "-2 (" + ToneNaming().GetLetterToneName(34, atFlat) + ") T5662");
     EXPECT_EQ(items[0].substr(0, 3), "+12");
 
     profiles.SetTranspose(-2);
@@ -172,6 +180,62 @@ TEST_F(MicrophoneWizard, FinishMarksTheWizardDoneAndTheExerciseGetsItsInputBack)
             EXPECT_EQ(starts.back(), 91);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MicrophoneWizard, DevicesConcertPitchAndTheRoutedInput)
+{
+    std::vector<std::string> selected;
+    double reference = 0;
+    int closes = 0;
+    tMicServices s = MicServices();
+    s.InputDevices = [] { return std::vector<std::string>{"Built-in", "USB Mic"}; };
+    s.SelectedInputDevice = [] { return std::string("USB Mic"); };
+    s.SelectInputDevice = [&](const std::string& name) { selected.push_back(name); };
+    s.SetConcertPitch = [&](double hz) { reference = hz; };
+    s.CloseInput = [&] { ++closes; };
+    s.RunWindow = [&] {
+        tMicrophoneWizard* w = ActiveWizard();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return false;
+        EXPECT_EQ(w->Devices().size(), 2u);
+        EXPECT_EQ(w->SelectedDevice(), 1);
+        starts.clear();
+        w->SelectDevice(0);
+        EXPECT_EQ(selected, std::vector<std::string>{"Built-in"});
+        EXPECT_EQ(starts, std::vector<int>{203}) << "the new device listens for pitches";
+        // What the kernel routes for consumers 20 and 21 reaches the open wizard.
+        tPitchFrames frames{};
+        frames[0].note = 57;
+        frames[0].frequency = 220.0f;
+        RoutePitch(frames);
+        EXPECT_EQ(w->NoteText(), "A3");
+        RouteClap();
+        EXPECT_EQ(w->ClapMarker(), 1);
+        IRouteMeter* meter = RouteLevelBar();
+        EXPECT_NE(meter, nullptr);
+        if (meter) {
+            meter->SetPosition(77);
+            EXPECT_EQ(meter->Position(), 77);
+            EXPECT_EQ(w->Meter(), 77);
+        }
+        w->Deactivate();
+        EXPECT_EQ(closes, 1) << "losing the focus closes the input";
+        EXPECT_EQ(w->Meter(), 0);
+        return false;
+    };
+    ScopedMicServices running(s);
+    ProgramSettingsRec.SetWord(kRecConcertPitch, 4420);
+    ShowMicrophoneWizard(profiles);
+    EXPECT_DOUBLE_EQ(reference, 442.0);
+    EXPECT_EQ(RouteLevelBar(), nullptr);
+    tPitchFrames frames{};
+    RoutePitch(frames);   // nothing open: dropped
+    RouteClap();
 }
 
 }  // namespace

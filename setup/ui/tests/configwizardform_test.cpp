@@ -1,0 +1,139 @@
+// The configuration wizard's window offscreen: a first start walks three
+// pages to Finish and stores the choices; Cancel stores none; the sound page
+// has already taken the built-in font.
+
+#include "setup/ui/configwizardform.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+#include "core/programsettings.h"
+#include "core/users.h"
+#include "instruments/ui/tests/offscreen_app.h"
+#include "music/profiles.h"
+#include "platform/langtexts.h"
+#include "setup/tests/fake_midiout.h"
+
+namespace {
+
+using namespace ConfigWiz;
+
+class ConfigWizardWindow : public ::testing::Test {
+protected:
+    ConfigWizardWindow()
+    {
+        m_saved = ProgramSettingsRec;
+        m_savedName = Midi::PitchOutputDeviceName();
+        m_savedFont = Midi::DefaultSoundFontName();
+        ProgramSettingsRec = BuiltInProgramSettings();
+        ProgramSettingsRec.SetWord(kRecAnswerInputs + 2, kInputPiano);
+        Midi::PitchOutputDeviceName().clear();
+        Midi::DefaultSoundFontName() = "FluidR3 GM Cantorix";
+        outputs.AddDevice(std::make_unique<FakeOut>(0, "Midi Through", false));
+        outputs.AddDevice(std::make_unique<FakeOut>(1, "FluidR3 GM Cantorix", false));
+        ResetForTests();
+        tConfigServices s;
+        s.Outputs = [this] { return &outputs; };
+        s.User = [this] { return &user; };
+        s.Profiles = [this] { return &profiles; };
+        s.ServerAdministrator = [] { return false; };
+        s.SetStaffMusicFont = [this](int font) { staffFont = font; };
+        s.SaveUser = [this] { ++saves; };
+        m_services = std::make_unique<ScopedConfigServices>(s);
+        InstallConfigWizardForm();
+        texts.Texts().Set(5112, "Next");
+        texts.Texts().Set(5115, "Finish");
+    }
+    ~ConfigWizardWindow() override
+    {
+        m_services.reset();
+        ResetForTests();
+        ProgramSettingsRec = m_saved;
+        Midi::PitchOutputDeviceName() = m_savedName;
+        Midi::DefaultSoundFontName() = m_savedFont;
+    }
+
+    LangTexts::ScopedLangTexts texts;
+    tMIDIOutList outputs;
+    tBaseUser user;
+    tCXProfiles profiles;
+    int staffFont = 0, saves = 0;
+
+private:
+    tProgramSettingsRec m_saved;
+    std::string m_savedName, m_savedFont;
+    std::unique_ptr<ScopedConfigServices> m_services;
+};
+
+TConfigWizardForm* OpenForm() { return qobject_cast<TConfigWizardForm*>(QApplication::activeModalWidget()); }
+
+TEST_F(ConfigWizardWindow, FinishOnTheThirdPageStoresTheChoices)
+{
+    RunStartupWizard();
+    QTimer::singleShot(0, [this] {
+        TConfigWizardForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        auto* next = form->findChild<QPushButton*>("Button_Next");
+        auto* invitation = form->findChild<QLabel*>("Label6");
+        EXPECT_EQ(form->Pages()->currentWidget(), form->PageOf(wpSound));
+        EXPECT_TRUE(invitation->isVisible());
+        EXPECT_FALSE(form->findChild<QPushButton*>("Button_Previous")->isEnabled());
+        EXPECT_EQ(form->findChild<QComboBox*>("ComboBox_MidiOutDevice")->currentText(), "FluidR3 GM Cantorix");
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(form->Pages()->currentWidget(), form->PageOf(wpInstrument));
+        EXPECT_FALSE(invitation->isVisible());
+        auto* tunings = form->findChild<QComboBox*>("ComboBox_StringTunings");
+        auto* lefthanded = form->findChild<QCheckBox*>("CheckBox_Lefthanded");
+        EXPECT_FALSE(tunings->isEnabled());
+        EXPECT_FALSE(lefthanded->isVisible());
+        QTest::mouseClick(form->findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
+        EXPECT_TRUE(tunings->isEnabled());
+        EXPECT_TRUE(lefthanded->isVisible());
+        EXPECT_EQ(tunings->count(), 14);
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(form->Pages()->currentWidget(), form->PageOf(wpVocalRange));
+        EXPECT_EQ(next->text(), "Finish");
+        auto* notation = form->findChild<QComboBox*>("ComboBox_NotationStyle");
+        notation->setCurrentIndex(1);
+        emit notation->activated(1);
+        QTest::mouseClick(next, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowStartupWizard());
+    EXPECT_EQ(ProgramSettingsRec.Byte(kRecPreferredInstrument), icStrings);
+    EXPECT_EQ(ProgramSettingsRec.Word(kRecAnswerInputs + 2), kInputGuitar);
+    EXPECT_NE(ProgramSettingsRec.Longword(kRecOptionBits) & kJazzNotationBit, 0u);
+    EXPECT_EQ(staffFont, 2);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ConfigWizardWindow, CancelStoresNoChoiceButKeepsTheDevice)
+{
+    Midi::PitchOutputDeviceName() = "Midi Through";
+    RunStartupWizard();
+    const tProgramSettingsRec before = ProgramSettingsRec;
+    QTimer::singleShot(0, [] {
+        TConfigWizardForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Pages()->currentWidget(), form->PageOf(wpInstrument));
+        QTest::mouseClick(form->findChild<QToolButton*>("SpeedButton1"), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton*>("Button_Cancel"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(ShowStartupWizard());
+    EXPECT_EQ(ProgramSettingsRec.Byte(kRecPreferredInstrument), icNotChosen);
+    EXPECT_EQ(ProgramSettingsRec.Word(kRecAnswerInputs + 2), kInputPiano);
+    EXPECT_EQ(ProgramSettingsRec.Longword(kRecOptionBits), before.Longword(kRecOptionBits));
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(Midi::PitchOutputDeviceName(), "Midi Through");
+}
+
+}  // namespace
