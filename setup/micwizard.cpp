@@ -152,6 +152,12 @@ void ShowMicrophoneWizard(tCXProfiles& profiles)
         (void)s.StartMicrophone(owner, mode);
 }
 
+void ShowMicrophoneWizard()
+{
+    if (tCXProfiles* profiles = ProfilesUnit::Profiles())
+        ShowMicrophoneWizard(*profiles);
+}
+
 }  // namespace MicWizard
 
 using namespace MicWizard;

@@ -169,6 +169,8 @@ tMicrophoneWizard* ActiveWizard();
 // Opens the wizard modally over the program settings record; Finish sets
 // byte 2342. An exercise that had the input running gets it back afterwards.
 void ShowMicrophoneWizard(tCXProfiles& profiles);
+// The same over the program's profiles; nothing while there are none.
+void ShowMicrophoneWizard();
 
 // For the kernel's routing targets: what consumers 20 and 21 deliver goes to
 // the open wizard, and nowhere while it is closed.

@@ -195,6 +195,37 @@ TEST_F(RealInput, TheStoredConcertPitchTunesTheDetector)
     EXPECT_EQ(ProgramSettingsRec.Byte(MicWizard::kRecFinished), 0) << "closing is not finishing";
 }
 
+TEST_F(RealInput, AnExercisesInputRunsAgainAfterTheWizardAndTheTuner)
+{
+    backend.SetPace(AudioDevice::tWavInputPace::Manual);
+    backend.SetSamples(Sine(440.0, 4));
+    input.SelectDeviceByName("WAV file input");
+    ASSERT_TRUE(WaveIn::StartMicrophone(9, 1));
+    MicWizard::tMicServices wizard = MicWizard::MicServices();
+    wizard.RunWindow = [] {
+        EXPECT_EQ(AudioInputMode, MicWizard::kPitchConsumer);
+        return false;
+    };
+    {
+        MicWizard::ScopedMicServices scoped(wizard);
+        MicWizard::ShowMicrophoneWizard(profiles);
+    }
+    EXPECT_EQ(AudioInputMode, 9);
+    EXPECT_TRUE(input.IsRunning());
+    EXPECT_EQ(input.Mode(), 1) << "in the exercise's clap mode again";
+
+    GuitarTunerUnit::tTunerServices tuner = GuitarTunerUnit::TunerServices();
+    tuner.RunWindow = [](tGuitarTuner&) { EXPECT_EQ(AudioInputMode, GuitarTunerUnit::kTunerConsumer); };
+    {
+        GuitarTunerUnit::ScopedTunerServices scoped(tuner);
+        GuitarTunerUnit::ShowGuitarTuner();
+    }
+    EXPECT_EQ(AudioInputMode, 9);
+    EXPECT_TRUE(input.IsRunning());
+    EXPECT_EQ(input.Mode(), 1);
+    EXPECT_DOUBLE_EQ(input.PitchDetect().LoudnessThreshold(), 20.0) << "the stored level again";
+}
+
 TEST_F(RealInput, TheTunerReadsA2From110Hertz)
 {
     if (!PlugInBuilt())

@@ -204,7 +204,7 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     auto* buttons = new QHBoxLayout;
     m_cancel = new QPushButton(T(kTxtCancel), this);
     m_cancel->setObjectName("Button_Cancel");
-    m_previous = new QPushButton("< " + T(kTxtBack), this);
+    m_previous = new QPushButton("< &" + T(kTxtBack), this);
     m_previous->setObjectName("Button_Previous");
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_Next");

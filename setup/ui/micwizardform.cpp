@@ -262,7 +262,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     help->setObjectName("Button_Help");
     m_step = new QLabel(this);
     m_step->setObjectName("Label19");
-    m_back = new QPushButton("< " + T(kTxtBack), this);
+    m_back = new QPushButton("< &" + T(kTxtBack), this);
     m_back->setObjectName("Button_Back");
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_next");

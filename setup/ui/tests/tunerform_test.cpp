@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "instruments/ui/tests/offscreen_app.h"
 
@@ -36,6 +42,30 @@ TEST(TunerWindow, ReadingAppearsFromC2AndRepaintsTheSame)
     const QImage sharp = Shot(form);
     EXPECT_NE(QColor(sharp.pixel(150, 90)), QColor(0, 255, 0));
     EXPECT_EQ(QColor(sharp.pixel(188, 106)), QColor(0, 255, 0)) << "half-way along the sharp needle";
+}
+
+TEST(TunerWindow, AClickClosesItAndTheStoredLevelComesBack)
+{
+    std::vector<std::string> log;
+    GuitarTunerUnit::tTunerServices s;
+    s.StartMicrophone = [&](std::uint8_t owner, std::uint8_t mode) {
+        log.push_back("start " + std::to_string(owner) + "/" + std::to_string(mode));
+        return true;
+    };
+    s.StopMicrophone = [&] { log.push_back("stop"); };
+    s.SetLevels = [&](bool, double level) { log.push_back("level " + std::to_string(static_cast<int>(level))); };
+    s.StoredLevel = [] { return 30.0; };
+    GuitarTunerUnit::ScopedTunerServices scoped(s);
+    InstallGuitarTunerForm();
+    QTimer::singleShot(0, [&] {
+        QWidget* form = QApplication::activeModalWidget();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->objectName(), "tGuitarTuner");
+        log.push_back("open");
+        QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(250, 20));
+    });
+    GuitarTunerUnit::ShowGuitarTuner();
+    EXPECT_EQ(log, (std::vector<std::string>{"start 22/3", "level -60", "open", "stop", "level 30"}));
 }
 
 }  // namespace
