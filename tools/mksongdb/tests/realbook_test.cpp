@@ -91,6 +91,29 @@ TEST(Realbook, EverySongIsComplete)
     EXPECT_GE(withTwoVoices, 10);
 }
 
+// The collection serves every metre the exercises ask for, in major and
+// minor keys of up to four sharps or flats.
+TEST(Realbook, CoversTheMetresAndKeys)
+{
+    Realbook book;
+    ASSERT_TRUE(book.Open());
+    std::set<std::string> metres;
+    std::set<int> modes;
+    for (tCXSong* song : book.Songs()) {
+        SCOPED_TRACE(song->Title);
+        tCXVoiceListEdit* voices = song->GetVoices();
+        ASSERT_NE(voices, nullptr);
+        const tTimeSignature& time = voices->TimeSignature();
+        metres.insert(std::to_string(time.Record().numerator) + "/" + std::to_string(time.Record().denominator));
+        // The loaded song leaves its key columns unread; the voices carry the key.
+        EXPECT_LE(std::abs(voices->Key().Signature()), 4);
+        modes.insert(voices->Key().GetModeDegree());
+    }
+    for (const char* metre : {"2/4", "3/4", "4/4", "2/2", "3/8", "6/8", "9/8", "12/8"})
+        EXPECT_EQ(metres.count(metre), 1u) << metre << " missing";
+    EXPECT_EQ(modes, (std::set<int>{0, 5}));
+}
+
 TEST(Realbook, VoicesReadBackToTheStoredBytes)
 {
     Realbook book;
