@@ -27,7 +27,8 @@ constexpr int kLowestShownNote = 36;   // C2
 constexpr std::uint8_t kTunerConsumer = 22;
 constexpr std::uint8_t kPitchMode = 3;
 constexpr double kMostSensitiveLevel = -60.0;
-constexpr int kTxtCaption = 38;
+// The tuner menu entry's text; 38 is the program settings' caption.
+constexpr int kTxtCaption = 139;
 
 // The needle's outer end for a deviation (-50..50 cents).
 tPoint NeedleEnd(int cents);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "instruments/ui/tests/offscreen_app.h"
+#include "platform/langtexts.h"
 
 namespace {
 
@@ -56,11 +57,15 @@ TEST(TunerWindow, AClickClosesItAndTheStoredLevelComesBack)
     s.SetLevels = [&](bool, double level) { log.push_back("level " + std::to_string(static_cast<int>(level))); };
     s.StoredLevel = [] { return 30.0; };
     GuitarTunerUnit::ScopedTunerServices scoped(s);
+    LangTexts::ScopedLangTexts texts;
+    texts.Texts().Set(38, "Preferences");
+    texts.Texts().Set(139, "Guitar Tuner");
     InstallGuitarTunerForm();
     QTimer::singleShot(0, [&] {
         QWidget* form = QApplication::activeModalWidget();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->objectName(), "tGuitarTuner");
+        EXPECT_EQ(form->windowTitle(), "Guitar Tuner");
         log.push_back("open");
         QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(250, 20));
     });
