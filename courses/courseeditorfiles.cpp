@@ -155,20 +155,69 @@ bool tCourseEditorFiles::InsertCourse(const std::string& fileName)
     return true;
 }
 
-bool tCourseEditorFiles::OpenCourseFile(const std::string& fileName)
+bool tCourseEditorFiles::CloseEditedCourse()
 {
     if (!ConfirmSaveCourse())
         return false;
     m_course.Clear();
+    m_course.OwnDefinitions.reset();
     Modified = false;
+    if (SavedDefinitions) {
+        m_toneData.Assign(*SavedDefinitions);
+        m_host.SetToneData(m_toneData);
+    }
+    m_host.CourseClosed();
+    return true;
+}
+
+bool tCourseEditorFiles::NewCourse(const std::string& author)
+{
+    tTutorHeaderV6 header;
+    header.Author = author;
+    header.Grouping = m_course.GetGrouping() != 0 ? m_course.GetGrouping() : 2;
+    if (!m_host.EditCourseProperties(header) || !CloseEditedCourse())
+        return false;
+    m_course.Header.Title = header.Title;
+    m_course.Header.Description = header.Description;
+    m_course.Header.Author = header.Author;
+    m_course.SetGrouping(header.Grouping);
+    Modified = true;
+    return true;
+}
+
+bool tCourseEditorFiles::OpenCourseFile(const std::string& fileName)
+{
+    if (!CloseEditedCourse())
+        return false;
     if (!m_course.LoadFromFile(fileName)) {
         DialogHelpers::ShowInfoMessage(LangText(5014), DataAxs::ExpandPathMacros(fileName));
         return false;
+    }
+    // The course's own chords, intervals and scales are the ones its lessons name.
+    if (m_course.OwnDefinitions) {
+        m_toneData.Assign(*m_course.OwnDefinitions);
+        m_host.SetToneData(m_toneData);
     }
     m_host.CourseFileUsed(m_course.GetFileName());
     if (DataAxs::IsFileNotWritable(DataAxs::ExpandPathMacros(fileName)))
         DialogHelpers::ShowInfoMessage(LangText(kTxtReadOnly), "");
     return true;
+}
+
+void CourseEditorDefinitions::Begin(tToneDataV6& active, tToneDataV6& saved, bool& courseDefinitionsActive)
+{
+    if (courseDefinitionsActive)
+        return;
+    saved.Assign(active);
+    courseDefinitionsActive = true;
+}
+
+void CourseEditorDefinitions::End(tToneDataV6& active, const tToneDataV6& saved, bool& courseDefinitionsActive)
+{
+    if (!courseDefinitionsActive)
+        return;
+    active.Assign(saved);
+    courseDefinitionsActive = false;
 }
 
 int CourseEditorLayout::SplitterLeftFromPercent(int percent, int clientWidth)

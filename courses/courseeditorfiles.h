@@ -6,11 +6,15 @@
 // course, and the splitter kept as a percentage. The windows it needs are
 // reached through ICourseEditorHost. Main thread.
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 class tToneDataV6;
 class tTutor;
 class tTutorHeaderV6;
+class tTutorLesson;
 
 class ICourseEditorHost {
 public:
@@ -29,6 +33,19 @@ public:
     virtual bool PublishCourse(const std::string& path, bool overwrite) = 0;
     // A course file was opened or saved: recent files and course menus.
     virtual void CourseFileUsed(const std::string& path) = 0;
+    // The course file chooser for opening (the cloud folder may be chosen).
+    virtual bool ChooseCourseToOpen(std::string& path) = 0;
+    // The edited course is gone: the exercises forget its lessons and the
+    // setup window shows no page.
+    virtual void CourseClosed() = 0;
+    // The setup window edits a copy of the lesson's setup; null: no page.
+    virtual void LoadLessonSetup(tTutorLesson* lesson) = 0;
+    // The main window runs the lesson as it stands.
+    virtual void TryLesson(tTutorLesson& lesson) = 0;
+    // The recent course files, newest first, as menu texts and paths.
+    virtual std::vector<std::pair<std::string, std::string>> RecentCourseFiles() = 0;
+    // The editor window was opened or closed (the main window's action follows).
+    virtual void EditorShown(bool shown) = 0;
 };
 
 class tCourseEditorFiles {
@@ -49,9 +66,19 @@ public:
     bool InsertCourse(const std::string& fileName);
     // Opens a file into the edited course; a read-only file says so and opens.
     bool OpenCourseFile(const std::string& fileName);
+    // After the save question the course is emptied and the exercises
+    // forget it; false (nothing changed) when the question was cancelled.
+    bool CloseEditedCourse();
+    // A new course: the properties of a fresh header (author, the edited
+    // course's grouping); on OK and once the old course is closed, an empty
+    // course with those properties.
+    bool NewCourse(const std::string& author);
 
     bool Modified = false;
     int UnnamedCounter = 1;
+    // The user's own definitions while the editor holds the program's
+    // (null: none kept); a closed course gives them back.
+    const tToneDataV6* SavedDefinitions = nullptr;
     std::string CourseFolder;   // where Save As proposes untitled courses
 
 private:
@@ -61,6 +88,23 @@ private:
     tToneDataV6& m_toneData;
     ICourseEditorHost& m_host;
 };
+
+// The editor's options in the program settings.
+namespace CourseEditorSettings {
+
+constexpr std::size_t kConfirmChangesByte = 2374;   // 0 off (the default), 1 on
+constexpr int kWindowEntry = 4;
+
+}  // namespace CourseEditorSettings
+
+// While the editor is open the course's definitions live in the program's
+// definitions; the user's own wait in saved until the editor lets them go.
+namespace CourseEditorDefinitions {
+
+void Begin(tToneDataV6& active, tToneDataV6& saved, bool& courseDefinitionsActive);
+void End(tToneDataV6& active, const tToneDataV6& saved, bool& courseDefinitionsActive);
+
+}  // namespace CourseEditorDefinitions
 
 namespace CourseEditorLayout {
 

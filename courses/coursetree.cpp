@@ -4,6 +4,7 @@
 
 #include "core/globaltexts.h"
 #include "core/setups/exsetups.h"
+#include "courses/coursedialogs.h"
 #include "courses/tutor.h"
 
 namespace {
@@ -280,5 +281,21 @@ bool tCourseMoves::Drop(tCoursePlace& source, const tCoursePlace& target)
     if (!MoveLesson(source.List, source.Module, source.Lesson, target.Module, index))
         return false;
     source = {source.List, target.Module, index};
+    return true;
+}
+
+bool tCourseMoves::CopyAreaModules(int source, int destination)
+{
+    if (m_course.GetGrouping() != 1 || source == destination || source < 1 || source > 14 || destination < 1
+        || destination > 14 || CourseDialogs::PageKindOfArea(source) != CourseDialogs::PageKindOfArea(destination))
+        return false;
+    const tTutorGroupList& from = m_course.GetGroupList(source);
+    tTutorGroupList& to = m_course.GetGroupList(destination);
+    if (from.Count() == 0)
+        return false;
+    for (int g = 0; g < from.Count(); ++g)
+        (void)to.Add(from.GetGroup(g)->CloneForArea(static_cast<std::uint8_t>(destination)));
+    to.Renumber();
+    Modified = true;
     return true;
 }

@@ -89,6 +89,11 @@ public:
     bool InsertNewLesson(std::unique_ptr<tTutorLesson> lesson, int module, int relativeLesson, bool after,
                          tCoursePlace& place);
 
+    // Copies every module of the source area, with copies of its lessons,
+    // to the end of the destination area's list (a course by area, both of
+    // one option page). False when nothing was copied.
+    bool CopyAreaModules(int source, int destination);
+
     bool Modified = false;
 
 private:

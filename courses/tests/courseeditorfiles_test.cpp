@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/tutor.h"
+#include "music/builtintones.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
 #include "platform/tests/temp_folder.h"
@@ -45,6 +47,17 @@ public:
         return publishes;
     }
     void CourseFileUsed(const std::string&) override { log.push_back("recent"); }
+    bool ChooseCourseToOpen(std::string& path) override
+    {
+        log.push_back("choose to open");
+        path = chosen;
+        return !chosen.empty();
+    }
+    void CourseClosed() override { log.push_back("closed"); }
+    void LoadLessonSetup(tTutorLesson* lesson) override { log.push_back(lesson ? "setup " + lesson->Name : "no setup"); }
+    void TryLesson(tTutorLesson& lesson) override { log.push_back("try " + lesson.Name); }
+    std::vector<std::pair<std::string, std::string>> RecentCourseFiles() override { return {}; }
+    void EditorShown(bool shown) override { log.push_back(shown ? "shown" : "hidden"); }
 
     std::vector<std::string> log;
     std::string chosen;
@@ -235,4 +248,62 @@ TEST(CourseEditorFiles, TheSplitterIsKeptAsAPercentage)
     EXPECT_EQ(SplitterLeftWhileDragging(200, 10), 190);
     // Closing and reopening keeps the place.
     EXPECT_EQ(SplitterLeftFromPercent(SplitterPercentFromLeft(330, 1100), 1100), 330);
+}
+
+TEST(CourseEditorFiles, ANewCourseComesAfterTheOldOneIsClosed)
+{
+    struct Case {
+        const char* title;   // the properties dialog's answer; empty: Cancel
+        int saveAnswer;      // the save question about the changed old course
+        bool result, emptied;
+    };
+    const Case cases[] = {
+        {"", idYes, false, false},           // properties cancelled: nothing is asked
+        {"Fresh", idCancel, false, false},   // the old course stays
+        {"Fresh", idNo, true, true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.files.Modified = true;
+        f.dialogs.answers = {c.saveAnswer};
+        f.host.newTitle = c.title;
+        EXPECT_EQ(f.files.NewCourse("Ann Lee"), c.result) << c.title;
+        EXPECT_EQ(f.course.IsEmpty(), c.emptied) << c.title;
+        if (!c.emptied)
+            continue;
+        EXPECT_EQ(f.course.Header.Title, "Fresh");
+        EXPECT_EQ(f.course.Header.Author, "Ann Lee");
+        EXPECT_EQ(f.course.GetGrouping(), 2) << "the edited course's grouping";
+        EXPECT_TRUE(f.files.Modified);
+        EXPECT_NE(std::find(f.host.log.begin(), f.host.log.end(), "closed"), f.host.log.end());
+    }
+}
+
+TEST(CourseEditorFiles, AClosedCourseGivesTheUsersDefinitionsBack)
+{
+    Fixture f;
+    const auto customChords = [](const tToneDataV6& data) { return data.GetList(kToneKindChord)->GetCustomCount(); };
+    const int id = kBuiltInChords + 2;
+    f.toneData.GetList(kToneKindChord)->StoreDefinition(id, {{}, "mine"});   // the user's own chord
+    tToneDataV6 saved;
+    bool active = false;
+    CourseEditorDefinitions::Begin(f.toneData, saved, active);
+    EXPECT_TRUE(active);
+    EXPECT_EQ(customChords(saved), 1);
+    // The course's definitions replace them; a second begin keeps what was saved first.
+    f.toneData.ClearCustomDefinitions();
+    CourseEditorDefinitions::Begin(f.toneData, saved, active);
+    EXPECT_EQ(customChords(saved), 1);
+
+    f.files.SavedDefinitions = &saved;
+    f.files.Modified = false;
+    ASSERT_TRUE(f.files.CloseEditedCourse());
+    EXPECT_TRUE(f.course.IsEmpty());
+    EXPECT_EQ(customChords(f.toneData), 1) << "the user's definitions are back for the next course";
+    EXPECT_EQ(f.host.log.back(), "closed");
+
+    f.toneData.ClearCustomDefinitions();
+    CourseEditorDefinitions::End(f.toneData, saved, active);
+    EXPECT_FALSE(active);
+    EXPECT_EQ(customChords(f.toneData), 1);
 }

@@ -247,3 +247,42 @@ TEST(CourseTree, ANewLessonsSetupSource)
     reference.Setup->GetControlFlags(b);
     EXPECT_EQ(a, b) << "option 23 cleared";
 }
+
+TEST(CourseTree, LessonsAreCopiedToASisterAreaOfTheirPage)
+{
+    struct Case {
+        std::uint8_t grouping;
+        int source, destination;
+        bool copied;
+    };
+    const Case cases[] = {
+        {1, 4, 5, true},     // rhythm page to rhythm page, after the area's own module
+        {1, 4, 11, true},
+        {1, 4, 9, false},    // the melody page edits another setup
+        {1, 4, 4, false},
+        {1, 6, 5, false},    // an area without modules copies nothing
+        {2, 4, 5, false},    // a lesson plan has no areas to copy between
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.grouping);
+        tCourseMoves moves(f.course);
+        const int before = f.course.GetGroupList(c.destination).Count();
+        EXPECT_EQ(moves.CopyAreaModules(c.source, c.destination), c.copied) << c.source << " -> " << c.destination;
+        EXPECT_EQ(moves.Modified, c.copied);
+        if (!c.copied) {
+            EXPECT_EQ(f.course.GetGroupList(c.destination).Count(), before);
+            continue;
+        }
+        EXPECT_EQ(f.Order(4), "A0 A1 A2 | B0 | C0 C1") << "the source keeps its lessons";
+        const std::string copies = c.destination == 5 ? "X0 | A0 A1 A2 | B0 | C0 C1" : "A0 A1 A2 | B0 | C0 C1";
+        EXPECT_EQ(f.Order(c.destination), copies);
+        const tTutorGroupList& list = f.course.GetGroupList(c.destination);
+        for (int g = 0; g < list.Count(); ++g) {
+            EXPECT_EQ(list.GetGroup(g)->Area, c.destination);
+            for (int l = 0; l < list.GetGroup(g)->Count(); ++l)
+                EXPECT_EQ(list.GetGroup(g)->GetLesson(l)->GetExerciseType(), c.destination);
+        }
+        // The copies are the destination's own: the source's lessons stay untouched.
+        EXPECT_NE(list.GetGroup(list.Count() - 1)->GetLesson(0), f.course.GetGroupList(4).GetGroup(2)->GetLesson(0));
+    }
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 #include <QTreeWidget>
@@ -18,9 +19,12 @@
 #include "courses/tutor.h"
 
 class QAction;
+class QMenu;
 class tEditTutorLevel;
+class tTutorEdit_CopyRhythms;
 class QLabel;
 class QWidget;
+class ICourseClipboard;
 
 // The lesson tree; drops come to the editor instead of Qt's own move.
 class tLessonTree final : public QTreeWidget {
@@ -74,6 +78,22 @@ public:
     void RenameModule();
     void CloneModule();
     void EditCourseProperties();
+    // The course commands of the Course menu.
+    void NewCourse();
+    void OpenCourse();
+    bool OpenCourseFile(const std::string& fileName);
+    void InsertCourse();
+    // Copies the current area's modules to a sister area of its option page;
+    // choose is the destination question, which tests replace.
+    void CopyLessonsToArea();
+    std::function<bool(int source, std::uint8_t& destination)> ChooseCopyDestination;
+    void CopyTextToClipboard();
+    void ImportTextFromClipboard();
+    void TryLesson();
+    // The clipboard the course texts go through (the application's by default).
+    void SetClipboard(ICourseClipboard* clipboard) { m_clipboard = clipboard; }
+    // The lesson whose setup the setup window edits; null for none.
+    tTutorLesson* EditedLesson() const { return m_editedLesson; }
     // The lesson properties dialog on the selected lesson; on OK the lesson takes its values.
     void EditLessonProperties();
     // A new lesson at the selected place (the lesson dialog on both pages);
@@ -98,8 +118,15 @@ private:
     void UpdateCaption();
     void UpdateEmptyInfo();
     void SelectionChanged();
+    void SelectLesson(tTutorLesson* lesson);
+    ICourseClipboard& Clipboard();
+    void StoreEditedLesson(bool ask);
+    void FillRecentFiles();
+    void ReadSettings();
+    void WriteSettings();
 
     tTutor m_course;
+    tToneDataV6& m_toneData;
     tCourseEditorFiles m_files;
     tCourseMoves m_moves{m_course};
     ICourseEditorHost& m_host;
@@ -112,4 +139,13 @@ private:
     int m_splitterLeft = 300;
     int m_dragPress = -1;
     std::unique_ptr<tEditTutorLevel> m_lessonDialog;
+    std::unique_ptr<tTutorEdit_CopyRhythms> m_copyDialog;
+    std::unique_ptr<ICourseClipboard> m_ownClipboard;
+    ICourseClipboard* m_clipboard = nullptr;
+    tTutorLesson* m_editedLesson = nullptr;
+    QMenu* m_courseMenu = nullptr;
+    QMenu* m_popup = nullptr;
+    QWidget* m_lessonButtons = nullptr;
+    std::vector<QAction*> m_recent;
+    bool m_settingsRead = false;
 };

@@ -1,10 +1,13 @@
 #include "courses/ui/coursewindows.h"
 
+#include <QApplication>
+
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "courses/tutor.h"
+#include "courses/ui/courseeditor.h"
 #include "courses/ui/endlessondialog.h"
 #include "exercises/exbase.h"
 #include "exercises/kernel.h"
@@ -132,3 +135,58 @@ bool tCourseWindows::ShowEndOfLesson(int averageScore, int area)
 bool tCourseWindows::CloseCourseEditor() { return m_closeEditor ? m_closeEditor() : true; }
 
 void tCourseWindows::PlayerNotify(int value) { m_intro->PlayerNotify(value); }
+
+// ---- CourseWindowsUi -----------------------------------------------------------
+
+namespace {
+
+tTutorEditor* InstalledEditor = nullptr;
+
+bool CloseInstalledEditor()
+{
+    return !InstalledEditor || !InstalledEditor->isVisible() || InstalledEditor->CloseCourseEditor();
+}
+
+// Stands for the windows until the kernel first needs them: the kernel does
+// not exist yet when the program installs its windows.
+class tLazyCourseWindows final : public ITutorWindows {
+public:
+    bool ShowIntro() override { return Windows() ? Windows()->ShowIntro() : true; }
+    bool ShowEndOfLesson(int averageScore, int area) override
+    {
+        return Windows() ? Windows()->ShowEndOfLesson(averageScore, area) : false;
+    }
+    bool CloseCourseEditor() override { return CloseInstalledEditor(); }
+    void PlayerNotify(int value)
+    {
+        if (m_windows)
+            m_windows->PlayerNotify(value);
+    }
+
+private:
+    tCourseWindows* Windows()
+    {
+        if (!m_windows && TalKernel && qApp) {
+            // Top-level dialogs, gone before the application object.
+            m_windows = std::make_unique<tCourseWindows>(*TalKernel, nullptr, CloseInstalledEditor);
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { m_windows.reset(); });
+        }
+        return m_windows.get();
+    }
+
+    std::unique_ptr<tCourseWindows> m_windows;
+};
+
+tLazyCourseWindows& Lazy()
+{
+    static tLazyCourseWindows windows;
+    return windows;
+}
+
+}  // namespace
+
+void CourseWindowsUi::Install() { TutorDialogs::SetWindows(&Lazy()); }
+
+void CourseWindowsUi::SetCourseEditor(tTutorEditor* editor) { InstalledEditor = editor; }
+
+void CourseWindowsUi::LessonIntroPlayerNotify(int value) { Lazy().PlayerNotify(value); }

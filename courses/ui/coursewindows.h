@@ -61,3 +61,18 @@ private:
     std::unique_ptr<tEndTutorLesson> m_end;
     std::function<bool()> m_closeEditor;
 };
+
+class tTutorEditor;
+
+// The program's course windows, made on first use over the kernel (TalKernel)
+// with the active window as parent. Main thread.
+namespace CourseWindowsUi {
+
+// Installs them as the kernel's course windows (TutorDialogs::SetWindows).
+void Install();
+// The course editor the kernel's close question goes to (null: it closes).
+void SetCourseEditor(tTutorEditor* editor);
+// Player events of the introduction's play tag.
+void LessonIntroPlayerNotify(int value);
+
+}  // namespace CourseWindowsUi

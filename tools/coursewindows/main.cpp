@@ -55,6 +55,15 @@ public:
     bool ChooseCourseToSave(std::string&) override { return false; }
     bool PublishCourse(const std::string&, bool) override { return false; }
     void CourseFileUsed(const std::string&) override {}
+    bool ChooseCourseToOpen(std::string&) override { return false; }
+    void CourseClosed() override {}
+    void LoadLessonSetup(tTutorLesson*) override {}
+    void TryLesson(tTutorLesson&) override {}
+    std::vector<std::pair<std::string, std::string>> RecentCourseFiles() override
+    {
+        return {{"Ear Training Basics.tut", "/tmp/Ear Training Basics.tut"}};
+    }
+    void EditorShown(bool) override {}
 };
 
 class NoKernel final : public ILessonIntroKernel, public ILessonExamples {
@@ -162,10 +171,22 @@ int main(int argc, char** argv)
     editor.SetSplitterPercent(34);
     editor.Select({9, 0, 1});
     ok = Save(editor, out + "/course_editor.png") && ok;
-
     tEditTutorLevel lessonDialog;
     const tLessonGroup& module = *editor.Course().GetGroupList(9).GetGroup(0);
     lessonDialog.LoadLesson(module.GetLesson(1), &module);
     ok = Save(lessonDialog, out + "/lesson_properties.png") && ok;
+    editor.Course().SetGrouping(2);
+    editor.FillTree();
+    editor.Select({0, 1, 2});
+    ok = Save(editor, out + "/course_editor_plan.png") && ok;
+
+    tToneDataV6 emptyToneData;
+    NoEditorHost emptyHost;
+    tTutorEditor emptyEditor(emptyToneData, emptyHost);
+    emptyEditor.resize(900, 560);
+    emptyEditor.OpenCourseEditor(1);
+    emptyEditor.SetSplitterPercent(34);
+    ok = Save(emptyEditor, out + "/course_editor_empty.png") && ok;
+
     return ok ? 0 : 1;
 }

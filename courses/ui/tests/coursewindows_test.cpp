@@ -252,6 +252,12 @@ public:
     bool ChooseCourseToSave(std::string&) override { return false; }
     bool PublishCourse(const std::string&, bool) override { return false; }
     void CourseFileUsed(const std::string&) override {}
+    bool ChooseCourseToOpen(std::string&) override { return false; }
+    void CourseClosed() override {}
+    void LoadLessonSetup(tTutorLesson*) override {}
+    void TryLesson(tTutorLesson&) override {}
+    std::vector<std::pair<std::string, std::string>> RecentCourseFiles() override { return {}; }
+    void EditorShown(bool) override {}
 };
 
 // Names of the lessons of list 4 in course order, and in tree order.
@@ -271,7 +277,7 @@ std::vector<std::string> TreeOrder(tTutorEditor& editor)
     for (QTreeWidgetItemIterator it(&editor.Tree()); *it; ++it) {
         const tCoursePlace place = editor.PlaceOf(*it);
         if (place.List == 4 && place.Lesson >= 0)
-            names.push_back((*it)->text(0).section("  ", 1, -1).toStdString());
+            names.push_back((*it)->text(0).toStdString());
     }
     return names;
 }
