@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <string>
 
 #include "core/programsettings.h"
 #include "core/users.h"
@@ -134,6 +136,51 @@ TEST_F(ConfigWizardWindow, CancelStoresNoChoiceButKeepsTheDevice)
     EXPECT_EQ(ProgramSettingsRec.Longword(kRecOptionBits), before.Longword(kRecOptionBits));
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(Midi::PitchOutputDeviceName(), "Midi Through");
+}
+
+// The language rows of the window: each id reaches the control it names, in
+// its form, so a language file fills the same controls.
+TEST_F(ConfigWizardWindow, EveryRowReachesItsControl)
+{
+    struct Row {
+        int id;
+        const char* object;
+        const char* format;   // %1 the text
+        int item = -1;        // a combo box entry
+    };
+    const Row rows[] = {
+        {5124, "Label6", "%1"},          {5132, "Label2", "%1"},         {137, "Button_Play", "%1"},
+        {152, "Label_Latency", "%1"},    {183, "Label_Low", "%1"},       {182, "Label_High", "%1"},
+        {5126, "Label1", "%1"},          {5127, "SpeedButton1", "%1"},   {5128, "SpeedButton2", "%1"},
+        {5129, "SpeedButton3", "%1"},    {3728, "Label7", "%1:"},        {3750, "CheckBox_Lefthanded", "%1"},
+        {196, "GroupBox_NotationStyle", "%1"}, {197, "ComboBox_NotationStyle", "%1", 0},
+        {198, "ComboBox_NotationStyle", "%1", 1}, {93, "Button_Cancel", "%1"}, {5113, "Button_Previous", "< &%1"},
+        {108, "Label24", "%1:"},         {4800, "Label_VoiceRange", "%1:"}, {1746, "Button_EditCustomRange", "%1"},
+    };
+    for (const Row& row : rows)
+        texts.Texts().Set(row.id, "T" + std::to_string(row.id));
+    texts.Texts().Set(5120, "T5120");
+    RunStartupWizard();
+    tConfigWizard& wizard = *ConfigWiz::ConfigWizard();
+    wizard.Show();
+    TConfigWizardForm form(wizard);
+    EXPECT_EQ(form.windowTitle(), "T5120");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.object);
+        auto* target = form.findChild<QWidget*>(row.object);
+        ASSERT_NE(target, nullptr);
+        const QString expected = QString(row.format).arg("T" + QString::number(row.id));
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            EXPECT_EQ(combo->itemText(row.item), expected);
+        else if (auto* label = qobject_cast<QLabel*>(target))
+            EXPECT_EQ(label->text(), expected);
+        else if (auto* button = qobject_cast<QAbstractButton*>(target))
+            EXPECT_EQ(button->text(), expected);
+        else if (auto* box = qobject_cast<QGroupBox*>(target))
+            EXPECT_EQ(box->title(), expected);
+        else
+            ADD_FAILURE() << "no text property";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -104,6 +106,53 @@ TEST_F(MicWizardWindow, TheDevicePageNeverShowsTheSoundPreferencesAndHelpNamesIt
     EXPECT_EQ(chosen, (std::vector<std::string>{"Built-in", "USB Mic"}));
     EXPECT_EQ(topic, kHelpContext);
     EXPECT_EQ(ProgramSettingsRec.Byte(kRecFinished), 0);
+}
+
+// The language rows of the window: each id reaches the control it names, in
+// its form, so a language file fills the same controls.
+TEST_F(MicWizardWindow, EveryRowReachesItsControl)
+{
+    struct Row {
+        int id;
+        const char* object;
+        const char* format;   // %1 the text
+    };
+    const Row rows[] = {
+        {5604, "Label5", "%1"},    {5609, "Label21", "%1"},   {5612, "Button_ControlPanel", "%1..."},
+        {5615, "Label26", "%1"},   {5616, "Label27", "%1"},   {5617, "GroupBox2", "%1"},
+        {5617, "GroupBox1", "%1"}, {5618, "Label8", "%1"},    {5619, "CheckBox_Lowrange", "%1"},
+        {5628, "Label31", "%1"},   {5629, "Label32", "%1"},   {5630, "Label12", "%1"},
+        {5631, "Label13", "%1"},   {5633, "Label33", "%1"},   {5634, "Label34", "%1"},
+        {5635, "Label11", "%1"},   {183, "Label15", "%1"},    {183, "Label16", "%1"},
+        {182, "Label17", "%1"},    {182, "Label18", "%1"},    {80, "Button_Help", "%1"},
+        {5113, "Button_Back", "< &%1"},
+    };
+    for (const Row& row : rows)
+        texts.Texts().Set(row.id, "T" + std::to_string(row.id));
+    texts.Texts().Set(5600, "T5600");
+    texts.Texts().Set(5605, "T5605 %d");
+    for (int id : {5606, 5607, 5610, 5611})
+        texts.Texts().Set(id, "T" + std::to_string(id));
+    tMicrophoneWizard wizard(profiles);
+    wizard.Prepare();
+    TMicrophoneWizardForm form(wizard);
+    EXPECT_EQ(form.windowTitle(), "T5600");
+    EXPECT_EQ(form.findChild<QLabel*>("Label20")->text(), "T5605 5\n\nT5606\n\nT5607");
+    EXPECT_EQ(form.findChild<QLabel*>("Label4")->text(), "T5610\n\nT5611");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.object);
+        auto* target = form.findChild<QWidget*>(row.object);
+        ASSERT_NE(target, nullptr);
+        const QString expected = QString(row.format).arg("T" + QString::number(row.id));
+        if (auto* label = qobject_cast<QLabel*>(target))
+            EXPECT_EQ(label->text(), expected);
+        else if (auto* button = qobject_cast<QAbstractButton*>(target))
+            EXPECT_EQ(button->text(), expected);
+        else if (auto* box = qobject_cast<QGroupBox*>(target))
+            EXPECT_EQ(box->title(), expected);
+        else
+            ADD_FAILURE() << "no text property";
+    }
 }
 
 }  // namespace
