@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "audio/midiin.h"
+#include "audio/midiout.h"
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
 #include "core/osfiles.h"
@@ -33,6 +34,7 @@ constexpr std::size_t kRecSoundEffects = 2210;
 constexpr std::size_t kRecWaveVolume = 2212;
 constexpr std::size_t kRecAutoInsert = 2348;
 constexpr std::size_t kRecStringPrimary = 2366;
+constexpr std::size_t kRecUserClap = 2376;
 constexpr std::uint32_t kOptionJazz = 1u << 1;
 constexpr std::uint32_t kOptionNoteOff = 1u << 5;
 constexpr std::uint32_t kAllTips = 0xFFFFFF;
@@ -96,6 +98,27 @@ ScopedProgramSettingsServices::~ScopedProgramSettingsServices() { ProgramSetting
 
 tProgramSettings::tProgramSettings(tCXProfiles& profiles) : m_profiles(profiles) {}
 
+// The wave of the rhythm-sound choice: slot 1 for the sustained rhythm sound.
+std::size_t tProgramSettings::RhythmWaveSlot() const { return kPsWaveSounds + (m_profiles.EvaluateNoteLength ? 32 : 0); }
+
+// LoadSettings step 4: the stored devices, each opened and selected at once.
+void tProgramSettings::SelectStoredDevices()
+{
+    const auto find = [](const auto& list, const std::string& name) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].first == name)
+                return static_cast<int>(i);
+        return list.empty() ? -1 : 0;
+    };
+    m_inputIndex = find(m_inputList, Midi::InputDeviceName());
+    if (!m_devices.Outputs)
+        return;
+    m_pitchIndex = find(m_pitchList, Midi::PitchOutputDeviceName());
+    PitchOutputChange(false);
+    m_percussionIndex = find(m_percussionList, Midi::PercussionOutputDeviceName());
+    PercussionOutputChange(false);
+}
+
 void tProgramSettings::LoadSettings(const tProgramSettingsRec& settings)
 {
     const tProgramSettingsServices& s = ProgramSettingsServices();
@@ -109,6 +132,7 @@ void tProgramSettings::LoadSettings(const tProgramSettingsRec& settings)
     m_stringStyle = settings.Byte(kRecStringStyle) == 1 ? 1 : 0;
     m_sendNoteOff = (options & kOptionNoteOff) != 0;
     m_percussionSame = settings.Byte(kRecPercussionSame) != 0;
+    SelectStoredDevices();
     for (std::size_t i = 0; i < 2; ++i) {
         m_latency[i] = settings.SmallInt(kPsSyncroDelays + 2 * i);
         m_latencyEdited[i] = false;
@@ -118,6 +142,7 @@ void tProgramSettings::LoadSettings(const tProgramSettingsRec& settings)
         m_primaryProfile = 0;
     else if (m_profiles.PlaybackProfile && m_profiles.PlaybackProfile == m_profiles.StringInstrument)
         m_primaryProfile = 1;
+    LoadRows(settings);
     m_midiInTranspose = std::clamp<int>(settings.SmallInt(kRecMidiInTranspose), 0, 127);
     m_midiThru = settings.Byte(kRecMidiThru) != 0;
     m_oneByOne = settings.Byte(kRecOneByOne) != 0;
@@ -175,6 +200,9 @@ void tProgramSettings::LoadSounds(const tProgramSettingsRec& settings)
     };
     m_correctIndex = pick(m_correctSounds, DataAxs::GetCorrectSoundName(settings));
     m_wrongIndex = pick(m_wrongSounds, DataAxs::GetWrongSoundName(settings));
+    if (!waves.empty())
+        m_rhythmWaves = m_correctSounds;
+    m_rhythmWaveIndex = pick(m_rhythmWaves, settings.Text(RhythmWaveSlot(), RhythmWaveSlot() + 31));
 }
 
 void tProgramSettings::LoadLanguages(const std::string& stored)
@@ -200,9 +228,20 @@ void tProgramSettings::LoadLanguages(const std::string& stored)
 void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
 {
     const tProgramSettingsServices& s = ProgramSettingsServices();
+    const auto name = [](const auto& list, int index, std::string& stored) {
+        if (index >= 0 && index < static_cast<int>(list.size()))
+            stored = list[static_cast<std::size_t>(index)].first;
+    };
+    if (m_devices.Inputs)
+        name(m_inputList, m_inputIndex, Midi::InputDeviceName());
+    if (m_devices.Outputs) {
+        name(m_pitchList, m_pitchIndex, Midi::PitchOutputDeviceName());
+        name(m_percussionList, m_percussionIndex, Midi::PercussionOutputDeviceName());
+    }
     m_profiles.PlaybackProfile = m_primaryProfile == 1 && m_profiles.StringInstrument
                                      ? static_cast<tCXProfile*>(m_profiles.StringInstrument)
                                      : m_profiles.PianoProfile;
+    StoreRows();
     if (s.SetAutoCheckForUpdates)
         s.SetAutoCheckForUpdates(m_autoUpdates);
 
@@ -234,6 +273,7 @@ void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
     };
     DataAxs::SetCorrectSoundName(settings, soundName(m_correctSounds, m_correctIndex));
     DataAxs::SetWrongSoundName(settings, soundName(m_wrongSounds, m_wrongIndex));
+    settings.SetText(RhythmWaveSlot(), RhythmWaveSlot() + 31, soundName(m_rhythmWaves, m_rhythmWaveIndex));
 
     settings.SetByte(kRecPercussionSame, m_percussionSame ? 1 : 0);
     settings.SetByte(kRecRemoteOn, m_remoteOn ? 1 : 0);
@@ -247,15 +287,19 @@ void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
     settings.SetByte(kRecOneByOne, m_oneByOne ? 1 : 0);
     settings.SetSmallInt(kRecMidiInTranspose, static_cast<std::int16_t>(m_midiInTranspose));
 
-    for (int slot = 0; slot < kSoundFontSlotCount; ++slot)
-        DataAxs::SetSettingsFileName(settings.DeviceBlock(), slot,
-                                     slot < static_cast<int>(m_soundFonts.size()) ? m_soundFonts[slot] : "");
+    if (m_devices.Outputs)
+        StoreSoundFonts(settings);
+    else
+        for (int slot = 0; slot < kSoundFontSlotCount; ++slot)
+            DataAxs::SetSettingsFileName(settings.DeviceBlock(), slot,
+                                         slot < static_cast<int>(m_soundFonts.size()) ? m_soundFonts[slot] : "");
     for (int i = 0; i < 2; ++i)
         if (m_latencyEdited[static_cast<std::size_t>(i)])
             DataAxs::SetSyncroDelay(settings.DeviceBlock(), i, m_latency[static_cast<std::size_t>(i)]);
     settings.SetWord(kRecPitchVolume, static_cast<std::uint16_t>(m_pitchVolume));
     settings.SetWord(kRecPercussionVolume, static_cast<std::uint16_t>(m_percussionVolume));
     settings.SetWord(kPsBufferFrames, static_cast<std::uint16_t>(kBufferSizes[m_bufferIndex]));
+    settings.SetByte(kRecUserClap, static_cast<std::uint8_t>(m_userClap));
     settings.SetByte(kRecStringPrimary, m_primaryProfile == 1 ? 1 : 0);
     if (m_resetTips)
         settings.SetLongword(kPsTipsMask, kAllTips);

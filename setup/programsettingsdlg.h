@@ -10,12 +10,20 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/midiout.h"
 #include "core/programsettings.h"
 
+class tCXMidiPlayer;
+class tCXProfile;
 class tCXProfiles;
+class tMIDIIn;
+class tMIDIInList;
+class tSoundFonts;
 
 // What the dialog reads and switches outside the record.
 struct tProgramSettingsServices {
@@ -29,6 +37,39 @@ struct tProgramSettingsServices {
     // The main window's remote-control action follows the check box at once.
     std::function<void(bool on)> SetRemoteAction;
     std::function<void(bool on)> SetSendNoteOff;
+    // The wave volume and device switch of the audio output.
+    std::function<void(int volume)> SetAudioOutputVolume;
+};
+
+// The devices the dialog switches live; any of them may be missing.
+struct tProgramSettingsDevices {
+    tMIDIOutList* Outputs = nullptr;
+    tMIDIInList* Inputs = nullptr;
+    tSoundFonts* Fonts = nullptr;
+    tCXMidiPlayer* Player = nullptr;
+};
+// The program's own (MIDIOutList, MIDIInList, SoundFonts, CXMidiPlayer).
+tProgramSettingsDevices ProgramDevices();
+
+// Row tags of the instruments page.
+enum tInstrumentRowTag : int {
+    kRowPiano = 0,
+    kRowGuitar = 1,
+    kRowFirstBeat = 9,   // shares channel, bank and instrument with the metronome row
+    kRowMetronome = 10,
+    kRowRhythm = 11,
+    kRowRhythmSust = 12,
+};
+constexpr int kInstrumentRowTags[] = {kRowPiano, kRowGuitar, kRowRhythmSust, kRowRhythm, kRowMetronome, kRowFirstBeat};
+
+// What one row's lists hold and show.
+struct tInstrumentRow {
+    int Channel = 0;                  // entry of the channel list, -1 none
+    std::vector<std::string> Banks;   // the output's banks
+    std::string BankText;             // the bank list's text
+    tProgramList Programs;            // the selected bank's programs
+    int ProgramIndex = -1;            // selected instrument entry
+    int Velocity = 100;
 };
 tProgramSettingsServices& ProgramSettingsServices();
 class ScopedProgramSettingsServices {
@@ -69,7 +110,7 @@ public:
     void LoadSettings(const tProgramSettingsRec& settings);
     void StoreSettings(tProgramSettingsRec& settings);
     // FormShow: the change handlers act from now on.
-    void Shown() { m_loading = false; }
+    void Shown() { FormShow(); }
     bool Loading() const { return m_loading; }
 
     // Environment page.
@@ -149,7 +190,121 @@ public:
     void HandleMidiLearn(std::uint32_t message);
     int LearnTarget() const { return m_learnTarget; }
 
+    // --- devices and instrument sounds (live) ---
+    // FormCreate: fills the device lists and chains the output list's
+    // device events; the destructor gives the earlier handlers back.
+    void AttachDevices(const tProgramSettingsDevices& devices);
+    const tProgramSettingsDevices& Devices() const { return m_devices; }
+    using tDeviceList = std::vector<std::pair<std::string, tMIDIOut*>>;
+    const tDeviceList& PitchOutputs() const { return m_pitchList; }
+    const tDeviceList& PercussionOutputs() const { return m_percussionList; }
+    const tDeviceList& SoundFontList() const { return m_soundFontList; }
+    const std::vector<std::pair<std::string, tMIDIIn*>>& MidiInputs() const { return m_inputList; }
+    int PitchIndex() const { return m_pitchIndex; }
+    int PercussionIndex() const { return m_percussionIndex; }
+    int SoundFontIndex() const { return m_soundFontIndex; }
+    int MidiInIndex() const { return m_inputIndex; }
+    // A choice in a list: the change handler with a sender.
+    void ChoosePitchOutput(int index);
+    void ChoosePercussionOutput(int index);
+    void ChooseMidiInput(int index);
+    void ChooseSoundFont(int index);
+    // CheckBox_PercussionClick.
+    void PercussionSameClicked(bool on);
+    // The handlers themselves; sender false: called by the dialog.
+    void PitchOutputChange(bool sender);
+    void PercussionOutputChange(bool sender);
+    // The shown state of the devices page.
+    bool PitchBanksShown() const { return m_pitchBanksShown; }
+    bool PercussionBanksShown() const { return m_percussionBanksShown; }
+    bool PitchProgramChangeShown() const { return m_pitchPcShown; }
+    bool PercussionProgramChangeShown() const { return m_percussionPcShown; }
+    bool PitchPlayEnabled() const { return m_pitchPlayEnabled; }
+    bool PercussionPlayEnabled() const { return m_percussionPlayEnabled; }
+    std::string PitchGroupCaption() const;
+    std::string PercussionGroupCaption() const;
+    // Live volume of the selected output of the list, with the record's value.
+    void ChangePitchVolume(int volume);
+    void ChangePercussionVolume(int volume);
+
+    // SoundFonts: a file becomes an output of kind 3 (opened); removal takes
+    // it out of the output list.
+    bool AddSoundFont(const std::string& path);
+    void RemoveSoundFont();
+    void ToggleSoundFont();
+    bool SoundFontRemoveEnabled() const;
+    bool SoundFontSettingsEnabled() const { return m_soundFontIndex >= 0; }
+    void MidiOutputAdded(tMIDIOut& output);
+    void MidiOutputRemoved(tMIDIOut& output);
+
+    // Row operations (tags from tInstrumentRowTag).
+    tInstrumentRow& Row(int tag);
+    const tInstrumentRow& Row(int tag) const { return const_cast<tProgramSettings*>(this)->Row(tag); }
+    tMIDIOut* RowOutput(int tag) const;
+    int RowChannel(int tag) const;
+    int RowBank(int tag) const;
+    int RowProgram(int tag) const;
+    int RowVelocity(int tag) const;
+    int RowTone(int tag) const;
+    bool RowSendsProgramChange(int tag) const;
+    void SetRowBank(int tag, int bank);
+    // The user's choices in a row; each plays the row's demo.
+    void ChooseChannel(int tag, int entry);
+    void ChooseBankText(int tag, const std::string& text);
+    void ChooseProgram(int tag, int entry);
+    void ChooseTone(int tag, int note);
+    void SetRowVelocity(int tag, int velocity);
+    // ComboBox_BankNumChange: relists the programs of the row's bank.
+    void BankNumChange(int tag);
+    // Hold-to-play: the row's note sounds until the button is released.
+    void PlayDown(int tag);
+    void PlayUp(int tag);
+    // SpeedButton_PitchPlay and SpeedButton_PercussionPlay.
+    void PlayPitchDemo();
+    void PlayPercussionDemo();
+    bool GuitarLight() const { return m_guitarLight; }
+    std::string GuitarCaption() const { return m_guitarCaption; }
+    int UserClapInstrument() const { return m_userClap; }   // 0 profile, 1 wave file, 2 none
+    void SetUserClapInstrument(int entry) { m_userClap = entry; }
+    // ComboBox_RhythmWavefile: the wave slot of the current rhythm-sound choice.
+    const std::vector<std::string>& RhythmWaves() const { return m_rhythmWaves; }
+    int RhythmWaveIndex() const { return m_rhythmWaveIndex; }
+    void SetRhythmWaveIndex(int index) { m_rhythmWaveIndex = index; }
+    // 128 lines "n - drum name".
+    static std::vector<std::string> DrumNames();
+
+    // --- the rhythm synchronisation test ---
+    bool SyncRunning() const { return m_syncRunning; }
+    int SyncPhase() const { return m_syncPhase; }
+    int SyncDelay() const { return m_syncDelay; }
+    void SetSyncDelay(int ms) { m_syncDelay = ms; }   // 0..600, step 5
+    void SyncBeginClick();
+    void SyncTestBeat(int value);
+
+    // FormShow and FormHide.
+    void FormShow();
+    void FormHide();
+    bool Visible() const { return m_visible; }
+
+    ~tProgramSettings();
+    tProgramSettings(const tProgramSettings&) = delete;
+    tProgramSettings& operator=(const tProgramSettings&) = delete;
+
 private:
+    void FillDeviceLists();
+    void SelectStoredDevices();
+    std::size_t RhythmWaveSlot() const;
+    void LoadRows(const tProgramSettingsRec& settings);
+    void StoreRows();
+    void StoreSoundFonts(tProgramSettingsRec& settings);
+    void ListBanks(tMIDIOut* output, std::initializer_list<int> tags);
+    void TakeDefaultBlock(bool preset1, bool pitch);
+    void PlayDemo(int tag);
+    void AddSyncClick();
+    tCXProfile* RowProfile(int tag) const;
+    int IndexOf(const tDeviceList& list, const tMIDIOut* output) const;
+    int AutomaticLatency() const;
+
     void LoadLanguages(const std::string& stored);
     void LoadSounds(const tProgramSettingsRec& settings);
 
@@ -193,4 +348,41 @@ private:
     bool m_remoteOn = false;
     std::array<std::uint32_t, 10> m_remoteCodes{};
     std::array<bool, kRemoteFunctions> m_checked{};
+
+    tProgramSettingsDevices m_devices;
+    tMIDIOutList::DeviceEvent m_previousAdded;
+    tMIDIOutList::DeviceEvent m_previousRemoved;
+    tDeviceList m_pitchList;
+    tDeviceList m_percussionList;
+    tDeviceList m_soundFontList;
+    std::vector<std::pair<std::string, tMIDIIn*>> m_inputList;
+    int m_pitchIndex = -1;
+    int m_percussionIndex = -1;
+    int m_soundFontIndex = -1;
+    int m_inputIndex = -1;
+    tMIDIOut* m_previousPitch = nullptr;
+    tMIDIOut* m_previousPercussion = nullptr;
+    bool m_pitchBanksShown = false;
+    bool m_percussionBanksShown = false;
+    bool m_pitchPcShown = true;
+    bool m_percussionPcShown = true;
+    bool m_pitchPlayEnabled = false;
+    bool m_percussionPlayEnabled = false;
+    std::array<tInstrumentRow, 5> m_rows{};   // piano, guitar, sustained rhythm, rhythm, metronome
+    int m_firstBeatVelocity = 100;
+    int m_rhythmTone = 60;
+    int m_metronomeTone = 60;
+    int m_firstBeatTone = 60;
+    bool m_guitarLight = false;
+    std::string m_guitarCaption;
+    int m_userClap = 0;
+    std::vector<std::string> m_rhythmWaves;
+    int m_rhythmWaveIndex = -1;
+    std::unique_ptr<tCXProfile> m_demoProfile;
+
+    bool m_syncRunning = false;
+    int m_syncPhase = 0;
+    int m_syncDelay = 0;
+    int m_savedPlayTag = 0;
+    bool m_visible = false;
 };

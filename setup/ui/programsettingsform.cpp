@@ -2,7 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,7 +19,10 @@
 #include <QVBoxLayout>
 
 #include "audio/midiin.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
+
+#include <span>
 
 namespace {
 
@@ -58,12 +64,41 @@ constexpr int kTxtDevices = 9676;
 constexpr int kTxtPianoProfile = 9677;
 constexpr int kTxtStringProfile = 9678;
 constexpr int kTxtMidiTranspose = 9679;
-constexpr int kTxtPitchVolume = 9680;
-constexpr int kTxtPercussionVolume = 9681;
-constexpr int kTxtPercussionSame = 9682;
-constexpr int kTxtSendNoteOff = 9683;
-constexpr int kTxtProgramChange = 9684;
-constexpr int kTxtOneByOne = 9685;
+constexpr int kTxtPitchVolume = 9604;
+constexpr int kTxtPercussionVolume = 9605;
+constexpr int kTxtPercussionSame = 9606;
+constexpr int kTxtSendNoteOff = 9607;
+constexpr int kTxtProgramChange = 9608;
+constexpr int kTxtOneByOne = 9609;
+// Texts of the devices and instruments pages.
+constexpr int kTxtMidiIn = 152;
+constexpr int kTxtInputDevice = 146;
+constexpr int kTxtMidiOut = 120;
+constexpr int kTxtPitchGroup = 199;
+constexpr int kTxtPercussionGroup = 201;
+constexpr int kTxtVolume = 108;
+constexpr int kTxtPlay = 137;
+constexpr int kTxtSoundFontAdd = 11;
+constexpr int kTxtRemove = 9665;
+constexpr int kTxtRemoveQuestion = 4730;
+constexpr int kTxtSoundFontFailed = 202;
+constexpr int kTxtSoundFontFailedDetail = 203;
+constexpr int kTxtSyncGroup = 150;
+constexpr int kTxtSyncDescription = 151;
+constexpr int kTxtLatency = 155;
+constexpr int kTxtSyncBegin = 5006;
+constexpr int kTxtSyncStop = 805;
+constexpr int kTxtInstruments = 135;
+constexpr int kTxtChannel = 127;
+constexpr int kTxtBank = 126;
+constexpr int kTxtProgram = 125;
+constexpr int kTxtVelocity = 132;
+constexpr int kTxtTone = 4709;
+constexpr int kTxtRhythmSust = 4915;
+constexpr int kTxtRhythm = 140;
+constexpr int kTxtMetronome = 142;
+constexpr int kTxtClaps = 144;
+constexpr int kTxtWaveFile = 145;
 
 QGroupBox* Group(QWidget* parent, const char* name, int title, QWidget* content)
 {
@@ -90,9 +125,11 @@ QString TransposingText(int entry)
 
 }  // namespace
 
-TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent)
+TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent,
+                                           const tProgramSettingsDevices& devices)
     : QDialog(parent), m_model(profiles)
 {
+    m_model.AttachDevices(devices);
     setObjectName("tProgramSettings");
     setModal(true);
     setFont(QFont("DejaVu Sans", 9));
@@ -101,6 +138,7 @@ TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* paren
     m_pages->addTab(BuildEnvironment(), T(kTxtEnvironment));
     m_pages->addTab(BuildAudio(), T(kTxtAudio));
     m_pages->addTab(BuildDevices(), T(kTxtDevices));
+    m_pages->addTab(BuildInstruments(), T(kTxtInstruments));
     m_pages->addTab(BuildRemote(), T(kTxtRemote));
     layout->addWidget(m_pages);
     auto* buttons = new QHBoxLayout;
@@ -215,30 +253,270 @@ QWidget* TProgramSettingsForm::BuildAudio()
 QWidget* TProgramSettingsForm::BuildDevices()
 {
     auto* page = Named(new QWidget, "Devices");
-    auto* grid = new QFormLayout(page);
-    m_midiTranspose = Named(new QSpinBox(page), "Edit_TransposeMidiIn");
+    auto* layout = new QVBoxLayout(page);
+
+    auto* inBox = Named(new QGroupBox(T(kTxtMidiIn), page), "GroupBox_MidiIn");
+    auto* inGrid = new QFormLayout(inBox);
+    m_midiIn = Named(new QComboBox(inBox), "ComboBox_MidiIn");
+    inGrid->addRow(T(kTxtInputDevice), m_midiIn);
+    m_midiTranspose = Named(new QSpinBox(inBox), "Edit_TransposeMidiIn");
     m_midiTranspose->setRange(0, 127);
     m_midiTranspose->setSingleStep(5);
-    grid->addRow(T(kTxtMidiTranspose), m_midiTranspose);
-    m_pitchVolume = Named(new QSlider(Qt::Horizontal, page), "TrackBar_PitchVolume");
-    m_percussionVolume = Named(new QSlider(Qt::Horizontal, page), "TrackBar_PercussionVolume");
+    inGrid->addRow(T(kTxtMidiTranspose), m_midiTranspose);
+    m_oneByOne = Named(new QCheckBox(T(kTxtOneByOne), inBox), "CheckBox_OneByOneInput");
+    inGrid->addRow(m_oneByOne);
+    layout->addWidget(inBox);
+
+    auto* outBox = Named(new QGroupBox(T(kTxtMidiOut), page), "GroupBox_MidiOut");
+    auto* outGrid = new QGridLayout(outBox);
+    m_pitchOut = Named(new QComboBox(outBox), "ComboBox_PitchMidiOutDevice");
+    m_percussionOut = Named(new QComboBox(outBox), "ComboBox_PercussionMidiOutDevice");
+    m_pitchVolume = Named(new QSlider(Qt::Horizontal, outBox), "TrackBar_PitchVolume");
+    m_percussionVolume = Named(new QSlider(Qt::Horizontal, outBox), "TrackBar_PercussionVolume");
+    m_pitchPlay = Named(new QPushButton(T(kTxtPlay), outBox), "SpeedButton_PitchPlay");
+    m_percussionPlay = Named(new QPushButton(T(kTxtPlay), outBox), "SpeedButton_PercussionPlay");
     for (QSlider* s : {m_pitchVolume, m_percussionVolume})
         s->setRange(0, 100);
-    grid->addRow(T(kTxtPitchVolume), m_pitchVolume);
-    grid->addRow(T(kTxtPercussionVolume), m_percussionVolume);
-    m_percussionSame = Named(new QCheckBox(T(kTxtPercussionSame), page), "CheckBox_Percussion");
-    m_programChange = Named(new QCheckBox(T(kTxtProgramChange), page), "CheckBox_PitchProgramChange");
-    m_sendNoteOff = Named(new QCheckBox(T(kTxtSendNoteOff), page), "CheckBox_SendNoteOff");
-    m_oneByOne = Named(new QCheckBox(T(kTxtOneByOne), page), "CheckBox_OneByOneInput");
-    for (QCheckBox* c : {m_percussionSame, m_programChange, m_sendNoteOff, m_oneByOne})
-        grid->addRow(c);
+    outGrid->addWidget(new QLabel(T(kTxtPitchGroup), outBox), 0, 0);
+    outGrid->addWidget(m_pitchOut, 0, 1);
+    outGrid->addWidget(m_pitchPlay, 0, 2);
+    outGrid->addWidget(new QLabel(T(kTxtVolume), outBox), 1, 0);
+    outGrid->addWidget(m_pitchVolume, 1, 1);
+    m_percussionSame = Named(new QCheckBox(T(kTxtPercussionSame), outBox), "CheckBox_Percussion");
+    outGrid->addWidget(m_percussionSame, 2, 0, 1, 3);
+    outGrid->addWidget(new QLabel(T(kTxtPercussionGroup), outBox), 3, 0);
+    outGrid->addWidget(m_percussionOut, 3, 1);
+    outGrid->addWidget(m_percussionPlay, 3, 2);
+    outGrid->addWidget(new QLabel(T(kTxtVolume), outBox), 4, 0);
+    outGrid->addWidget(m_percussionVolume, 4, 1);
+    m_sendNoteOff = Named(new QCheckBox(T(kTxtSendNoteOff), outBox), "CheckBox_SendNoteOff");
+    outGrid->addWidget(m_sendNoteOff, 5, 0, 1, 3);
+    outGrid->setColumnStretch(1, 1);
+    layout->addWidget(outBox);
+
+    auto* fontBox = Named(new QGroupBox(T(kTxtSoundFontAdd), page), "GroupBox_Soundfont");
+    auto* fontRow = new QHBoxLayout(fontBox);
+    m_soundFonts = Named(new QComboBox(fontBox), "ComboBox_SoundFonts");
+    m_soundFontAdd = Named(new QPushButton(T(kTxtSoundFontAdd) + "...", fontBox), "Button_SoundFontAdd");
+    m_soundFontRemove = Named(new QPushButton(T(kTxtRemove), fontBox), "Button_SoundFontRemove");
+    fontRow->addWidget(m_soundFonts, 1);
+    fontRow->addWidget(m_soundFontAdd);
+    fontRow->addWidget(m_soundFontRemove);
+    layout->addWidget(fontBox);
+
+    // The synchronisation test exists but the dialog does not show it.
+    m_syncGroup = Named(new QGroupBox(T(kTxtSyncGroup), page), "GroupBox_SoundCardDelay");
+    auto* syncLayout = new QGridLayout(m_syncGroup);
+    auto* syncText = Named(new QLabel(T(kTxtSyncDescription), m_syncGroup), "Label_SyncRhythmsDescription");
+    syncText->setWordWrap(true);
+    syncLayout->addWidget(syncText, 0, 0, 1, 3);
+    syncLayout->addWidget(Named(new QLabel(T(kTxtLatency), m_syncGroup), "Label_Delay"), 1, 0);
+    m_syncDelay = Named(new QSpinBox(m_syncGroup), "Edit_SoundCardDelay");
+    m_syncDelay->setRange(0, 600);
+    m_syncDelay->setSingleStep(5);
+    syncLayout->addWidget(m_syncDelay, 1, 1);
+    m_syncButton = Named(new QPushButton(T(kTxtSyncBegin), m_syncGroup), "Button_SyncBegin");
+    syncLayout->addWidget(m_syncButton, 1, 2);
+    m_syncStrip = Named(new QLabel(m_syncGroup), "PaintBox_Sync");
+    m_syncStrip->setFixedSize(128, 20);
+    syncLayout->addWidget(m_syncStrip, 2, 0, 1, 3);
+    m_syncGroup->setVisible(false);
+    layout->addWidget(m_syncGroup);
+    layout->addStretch();
+
+    connect(m_midiIn, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_model.ChooseMidiInput(i); });
     connect(m_midiTranspose, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { m_model.SetMidiInTranspose(v); });
-    connect(m_pitchVolume, &QSlider::valueChanged, this, [this](int v) { m_model.SetPitchVolume(v); });
-    connect(m_percussionVolume, &QSlider::valueChanged, this, [this](int v) { m_model.SetPercussionVolume(v); });
-    connect(m_percussionSame, &QCheckBox::toggled, this, [this](bool on) { m_model.SetPercussionSameAsPitch(on); });
-    connect(m_programChange, &QCheckBox::toggled, this, [this](bool on) { m_model.SetProgramChange(on); });
+    connect(m_pitchOut, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        m_model.ChoosePitchOutput(i);
+        Sync();
+    });
+    connect(m_percussionOut, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        m_model.ChoosePercussionOutput(i);
+        Sync();
+    });
+    connect(m_pitchVolume, &QSlider::valueChanged, this, [this](int v) {
+        if (!m_syncing)
+            m_model.ChangePitchVolume(v);
+    });
+    connect(m_percussionVolume, &QSlider::valueChanged, this, [this](int v) {
+        if (!m_syncing)
+            m_model.ChangePercussionVolume(v);
+    });
+    connect(m_percussionSame, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_syncing)
+            return;
+        m_model.PercussionSameClicked(on);
+        Sync();
+    });
     connect(m_sendNoteOff, &QCheckBox::toggled, this, [this](bool on) { m_model.SetSendNoteOff(on); });
     connect(m_oneByOne, &QCheckBox::toggled, this, [this](bool on) { m_model.SetOneByOne(on); });
+    connect(m_soundFonts, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        m_model.ChooseSoundFont(i);
+        Sync();
+    });
+    connect(m_soundFontAdd, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, T(kTxtSoundFontAdd), QString(), "SoundFonts 2 (*.sf2)");
+        if (file.isEmpty())
+            return;
+        if (!m_model.AddSoundFont(file.toStdString()))
+            QMessageBox::information(this, T(kTxtSoundFontFailed), T(kTxtSoundFontFailedDetail));
+        Sync();
+    });
+    connect(m_soundFontRemove, &QPushButton::clicked, this, [this] {
+        const int i = m_model.SoundFontIndex();
+        if (i < 0)
+            return;
+        const std::string name = m_model.SoundFontList()[static_cast<std::size_t>(i)].first;
+        if (QMessageBox::question(this, windowTitle(), Q(SafeFormat(LangText(kTxtRemoveQuestion), {name}))) != QMessageBox::Yes)
+            return;
+        m_model.RemoveSoundFont();
+        Sync();
+    });
+    connect(m_pitchPlay, &QPushButton::clicked, this, [this] { m_model.PlayPitchDemo(); });
+    connect(m_percussionPlay, &QPushButton::clicked, this, [this] { m_model.PlayPercussionDemo(); });
+    connect(m_syncButton, &QPushButton::clicked, this, [this] {
+        m_model.SetSyncDelay(m_syncDelay->value());
+        m_model.SyncBeginClick();
+        SyncDevices();
+    });
+    connect(m_syncDelay, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { m_model.SetSyncDelay(v); });
+    return page;
+}
+
+QWidget* TProgramSettingsForm::BuildInstruments()
+{
+    auto* page = Named(new QWidget, "Instruments");
+    auto* layout = new QVBoxLayout(page);
+    const auto channelList = [](QWidget* parent, const char* name) {
+        auto* box = Named(new QComboBox(parent), name);
+        for (int c = 1; c <= 16; ++c)
+            box->addItem(QString::number(c));
+        return box;
+    };
+    const QStringList drums = [] {
+        QStringList lines;
+        for (const std::string& line : tProgramSettings::DrumNames())
+            lines << Q(line);
+        return lines;
+    }();
+    struct RowSpec {
+        int tag;
+        const char* label;
+        int text;
+        const char* channel;
+        const char* bank;
+        const char* instrument;
+        const char* velocity;
+        const char* tone;
+        const char* play;
+    };
+    const RowSpec pitchRows[] = {
+        {kRowPiano, "Label_Piano", kTxtPianoProfile, "ComboBox_PianoChannel", "ComboBox_PianoBank",
+         "ComboBox_PianoInstrument", "Edit_PianoVelocity", nullptr, "SpeedButton_PianoPlay"},
+        {kRowGuitar, "Label_Guitar", kTxtStringProfile, "ComboBox_GuitarChannel", "ComboBox_GuitarBank",
+         "ComboBox_GuitarInstrument", "Edit_GuitarVelocity", nullptr, "SpeedButton_GuitarPlay"},
+        {kRowRhythmSust, "Label_RhythmSust", kTxtRhythmSust, "ComboBox_RhythmSustChannel", "ComboBox_RhythmSustBank",
+         "ComboBox_RhythmSustInstrument", "Edit_RhythmSustVelocity", nullptr, "SpeedButton_RhythmSustPlay"},
+    };
+    const RowSpec percussionRows[] = {
+        {kRowRhythm, "Label_Rhythm", kTxtRhythm, "ComboBox_RhythmChannel", "ComboBox_RhythmBank",
+         "ComboBox_RhythmInstrument", "Edit_RhythmVelocity", "ComboBox_RhythmTone", "SpeedButton_RhythmPlay"},
+        {kRowMetronome, "Label_Metronome", kTxtMetronome, "ComboBox_MetronomeChannel", "ComboBox_MetronomeBank",
+         "ComboBox_MetronomeInstrument", "Edit_Metronome2Velocity", "ComboBox_Metronome2Tone",
+         "SpeedButton_Metronome2Play"},
+        {kRowFirstBeat, "Label_Metronome1", kTxtMetronome, nullptr, nullptr, nullptr, "Edit_Metronome1Velocity",
+         "ComboBox_Metronome1Tone", "SpeedButton_Metronome1Play"},
+    };
+    const auto buildGroup = [&](const char* name, std::span<const RowSpec> rows, bool percussion) {
+        auto* box = Named(new QGroupBox(page), name);
+        auto* grid = new QGridLayout(box);
+        const int titles[] = {kTxtChannel, kTxtBank, kTxtProgram, kTxtVelocity};
+        for (int c = 0; c < 4; ++c)
+            grid->addWidget(new QLabel(T(titles[c]), box), 0, c + 1);
+        if (percussion)
+            grid->addWidget(new QLabel(T(kTxtTone), box), 0, 5);
+        int line = 1;
+        for (const RowSpec& r : rows) {
+            tRowWidgets& w = m_rowWidgets[r.tag];
+            QString caption = T(r.text);
+            if (r.tag == kRowFirstBeat)
+                caption += " (1)";
+            w.label = Named(new QLabel(caption, box), r.label);
+            grid->addWidget(w.label, line, 0);
+            if (r.channel) {
+                w.channel = channelList(box, r.channel);
+                w.bank = Named(new QComboBox(box), r.bank);
+                w.bank->setEditable(true);
+                w.instrument = Named(new QComboBox(box), r.instrument);
+                w.instrument->setMinimumContentsLength(18);
+                grid->addWidget(w.channel, line, 1);
+                grid->addWidget(w.bank, line, 2);
+                grid->addWidget(w.instrument, line, 3);
+                const int tag = r.tag;
+                connect(w.channel, qOverload<int>(&QComboBox::activated), this, [this, tag](int i) {
+                    m_model.ChooseChannel(tag, i);
+                    SyncDevices();
+                });
+                connect(w.bank, &QComboBox::textActivated, this, [this, tag](const QString& text) {
+                    m_model.ChooseBankText(tag, text.toStdString());
+                    SyncDevices();
+                });
+                connect(w.instrument, qOverload<int>(&QComboBox::activated), this, [this, tag](int i) {
+                    m_model.ChooseProgram(tag, i);
+                });
+            }
+            w.velocity = Named(new QSpinBox(box), r.velocity);
+            w.velocity->setRange(0, 127);
+            w.velocity->setSingleStep(5);
+            grid->addWidget(w.velocity, line, 4);
+            const int tag = r.tag;
+            connect(w.velocity, qOverload<int>(&QSpinBox::valueChanged), this, [this, tag](int v) {
+                if (!m_syncing)
+                    m_model.SetRowVelocity(tag, v);
+            });
+            if (r.tone) {
+                w.tone = Named(new QComboBox(box), r.tone);
+                w.tone->addItems(drums);
+                grid->addWidget(w.tone, line, 5);
+                connect(w.tone, qOverload<int>(&QComboBox::activated), this, [this, tag](int i) {
+                    m_model.ChooseTone(tag, i);
+                });
+            }
+            w.play = Named(new QPushButton(T(kTxtPlay), box), r.play);
+            grid->addWidget(w.play, line, 6);
+            connect(w.play, &QPushButton::pressed, this, [this, tag] { m_model.PlayDown(tag); });
+            connect(w.play, &QPushButton::released, this, [this, tag] { m_model.PlayUp(tag); });
+            ++line;
+        }
+        grid->setColumnStretch(3, 1);
+        return box;
+    };
+    m_pitchGroup = buildGroup("GroupBox_Pitch", pitchRows, false);
+    m_percussionGroup = buildGroup("GroupBox_Percussion", percussionRows, true);
+    m_programChangeBox = Named(new QCheckBox(T(kTxtProgramChange), m_pitchGroup), "CheckBox_PitchProgramChange");
+    static_cast<QGridLayout*>(m_pitchGroup->layout())->addWidget(m_programChangeBox, 4, 0, 1, 7);
+    auto* clapRow = new QHBoxLayout;
+    clapRow->addWidget(new QLabel(T(kTxtClaps), m_percussionGroup));
+    m_userClap = Named(new QComboBox(m_percussionGroup), "ComboBox_UserClapInstr");
+    m_userClap->addItems({T(kTxtRhythm), T(kTxtWaveFile), T(ProgramSettingsText::kTxtNoSound)});
+    clapRow->addWidget(m_userClap);
+    m_rhythmWave = Named(new QComboBox(m_percussionGroup), "ComboBox_RhythmWavefile");
+    clapRow->addWidget(m_rhythmWave, 1);
+    static_cast<QGridLayout*>(m_percussionGroup->layout())->addLayout(clapRow, 4, 0, 1, 7);
+    layout->addWidget(m_pitchGroup);
+    layout->addWidget(m_percussionGroup);
+    layout->addStretch();
+    connect(m_programChangeBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_syncing)
+            return;
+        m_model.SetProgramChange(on);
+        SyncDevices();
+    });
+    connect(m_userClap, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        m_model.SetUserClapInstrument(i);
+        SyncDevices();
+    });
+    connect(m_rhythmWave, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_model.SetRhythmWaveIndex(i); });
     return page;
 }
 
@@ -351,17 +629,80 @@ void TProgramSettingsForm::Sync()
     m_wrong->setEnabled(m_model.SoundEffects());
     m_autoInsert->setValue(m_model.AutoInsertMs());
     m_midiTranspose->setValue(m_model.MidiInTranspose());
-    m_pitchVolume->setValue(m_model.PitchVolume());
-    m_percussionVolume->setValue(m_model.PercussionVolume());
-    m_percussionSame->setChecked(m_model.PercussionSameAsPitch());
-    m_programChange->setChecked(m_model.ProgramChange());
     m_sendNoteOff->setChecked(m_model.SendNoteOff());
     m_oneByOne->setChecked(m_model.OneByOne());
     m_remoteOn->setChecked(m_model.RemoteControl());
     for (int entry = 1; entry <= kRemoteFunctions; ++entry)
         m_remoteList->topLevelItem(entry - 1)->setCheckState(0, m_model.EntryChecked(entry) ? Qt::Checked : Qt::Unchecked);
     m_syncing = false;
+    SyncDevices();
     SyncRemote();
+}
+
+void TProgramSettingsForm::SyncDevices()
+{
+    m_syncing = true;
+    const auto fill = [](QComboBox* box, const auto& list, int index) {
+        box->clear();
+        for (const auto& entry : list)
+            box->addItem(Q(entry.first));
+        box->setCurrentIndex(index);
+    };
+    fill(m_midiIn, m_model.MidiInputs(), m_model.MidiInIndex());
+    fill(m_pitchOut, m_model.PitchOutputs(), m_model.PitchIndex());
+    fill(m_percussionOut, m_model.PercussionOutputs(), m_model.PercussionIndex());
+    fill(m_soundFonts, m_model.SoundFontList(), m_model.SoundFontIndex());
+    const bool same = m_model.PercussionSameAsPitch();
+    m_percussionSame->setChecked(same);
+    m_percussionOut->setEnabled(!same);
+    m_percussionVolume->setEnabled(!same);
+    m_pitchVolume->setValue(m_model.PitchVolume());
+    m_percussionVolume->setValue(m_model.PercussionVolume());
+    m_pitchPlay->setEnabled(m_model.PitchPlayEnabled());
+    m_percussionPlay->setEnabled(m_model.PercussionPlayEnabled());
+    m_soundFontRemove->setEnabled(m_model.SoundFontRemoveEnabled());
+    m_pitchGroup->setTitle(Q(m_model.PitchGroupCaption()));
+    m_percussionGroup->setTitle(Q(m_model.PercussionGroupCaption()));
+    m_programChangeBox->setChecked(m_model.ProgramChange());
+    m_programChangeBox->setVisible(m_model.PitchProgramChangeShown() || m_model.PercussionProgramChangeShown());
+    for (auto& [tag, w] : m_rowWidgets) {
+        const tInstrumentRow& row = m_model.Row(tag);
+        if (w.channel) {
+            const bool pitch = tag == kRowPiano || tag == kRowGuitar || tag == kRowRhythmSust;
+            w.channel->setCurrentIndex(row.Channel);
+            w.bank->clear();
+            for (const std::string& b : row.Banks)
+                w.bank->addItem(Q(b));
+            w.bank->setEditText(Q(row.BankText));
+            w.bank->setVisible(pitch ? m_model.PitchBanksShown() : m_model.PercussionBanksShown());
+            w.instrument->clear();
+            for (const tNamedValue& p : row.Programs)
+                w.instrument->addItem(Q(p.text), p.value);
+            w.instrument->setCurrentIndex(row.ProgramIndex);
+            w.instrument->setEnabled(m_model.RowSendsProgramChange(tag));
+        }
+        w.velocity->setValue(m_model.RowVelocity(tag));
+        if (w.tone)
+            w.tone->setCurrentIndex(m_model.RowTone(tag));
+        w.play->setEnabled(m_model.RowOutput(tag) != nullptr);
+    }
+    if (!m_model.GuitarCaption().empty())
+        m_rowWidgets[kRowGuitar].label->setText(Q(m_model.GuitarCaption()));
+    m_userClap->setCurrentIndex(m_model.UserClapInstrument());
+    m_rhythmWave->clear();
+    for (const std::string& w : m_model.RhythmWaves())
+        m_rhythmWave->addItem(Q(w));
+    m_rhythmWave->setCurrentIndex(m_model.RhythmWaveIndex());
+    m_rhythmWave->setVisible(m_model.UserClapInstrument() == 1);
+    m_syncButton->setText(T(m_model.SyncRunning() ? kTxtSyncStop : kTxtSyncBegin));
+    m_syncStrip->setText(QString(m_model.SyncPhase(), QChar(0x25A0)));
+    m_syncing = false;
+}
+
+void TProgramSettingsForm::SyncTestBeat(int value)
+{
+    m_model.SyncTestBeat(value);
+    SyncDevices();
 }
 
 void TProgramSettingsForm::SyncRemote()
@@ -392,7 +733,14 @@ void TProgramSettingsForm::SyncRemote()
 void TProgramSettingsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    m_model.Shown();
+    m_model.FormShow();
+}
+
+void TProgramSettingsForm::hideEvent(QHideEvent* event)
+{
+    m_model.FormHide();
+    SyncDevices();
+    QDialog::hideEvent(event);
 }
 
 bool ShowProgramSettings(tCXProfiles& profiles, tProgramSettingsRec& settings, int page, QWidget* parent)

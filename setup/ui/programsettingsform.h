@@ -8,7 +8,10 @@
 
 #include "setup/programsettingsdlg.h"
 
+#include <map>
+
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -20,7 +23,8 @@ class QTreeWidget;
 class TProgramSettingsForm final : public QDialog {
     Q_OBJECT
 public:
-    TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent = nullptr);
+    TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent = nullptr,
+                         const tProgramSettingsDevices& devices = ProgramDevices());
 
     tProgramSettings& Model() { return m_model; }
     // LoadSettings from the record and the page to show (-1 keeps the last).
@@ -29,13 +33,21 @@ public:
     void Store(tProgramSettingsRec& settings) { m_model.StoreSettings(settings); }
     QTabWidget* Pages() const { return m_pages; }
 
+    // The kernel's routes while the dialog exists.
+    void SyncTestBeat(int value);
+    void HandleMidiLearn(std::uint32_t message) { m_model.HandleMidiLearn(message); }
+    // Brings the device and instrument pages up to the model.
+    void SyncDevices();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* BuildEnvironment();
     QWidget* BuildAudio();
     QWidget* BuildDevices();
+    QWidget* BuildInstruments();
     QWidget* BuildRemote();
     void Sync();
     void SyncRemote();
@@ -68,8 +80,36 @@ private:
     QSpinBox* m_remoteEdit[3];   // channel, type, number of the selected row
     int m_remoteShown[3] = {0, 0, 0};
     bool m_syncing = false;
+
+    QComboBox* m_midiIn;
+    QComboBox* m_pitchOut;
+    QComboBox* m_percussionOut;
+    QPushButton* m_pitchPlay;
+    QPushButton* m_percussionPlay;
+    QComboBox* m_soundFonts;
+    QPushButton* m_soundFontAdd;
+    QPushButton* m_soundFontRemove;
+    QGroupBox* m_syncGroup;
+    QSpinBox* m_syncDelay;
+    QPushButton* m_syncButton;
+    QLabel* m_syncStrip;
+    struct tRowWidgets {
+        QLabel* label = nullptr;
+        QComboBox* channel = nullptr;
+        QComboBox* bank = nullptr;
+        QComboBox* instrument = nullptr;
+        QSpinBox* velocity = nullptr;
+        QComboBox* tone = nullptr;
+        QPushButton* play = nullptr;
+    };
+    std::map<int, tRowWidgets> m_rowWidgets;
+    QGroupBox* m_pitchGroup;
+    QGroupBox* m_percussionGroup;
+    QCheckBox* m_programChangeBox;
+    QComboBox* m_userClap;
+    QComboBox* m_rhythmWave;
 };
 
 // Runs the dialog on the record: true after OK (the record then holds the
-// new settings). page: 0..3, or -1 for the first.
+// new settings). page: 0..4, or -1 for the first.
 bool ShowProgramSettings(tCXProfiles& profiles, tProgramSettingsRec& settings, int page, QWidget* parent);

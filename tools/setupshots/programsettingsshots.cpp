@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "audio/midiin.h"
+#include "audio/soundfont.h"
+#include "platform/midiports.h"
 #include "music/profiles.h"
 #include "setup/ui/programsettingsform.h"
 #include "tools/setupshots/shots.h"
@@ -38,15 +40,27 @@ bool WriteProgramSettings(const std::string& dir)
     rec.SetText(kPsCorrectSound, kPsSoundNameHigh, "Correct.wav");
     rec.SetText(kPsWrongSound, kPsSoundNameHigh, "Wrong.wav");
 
-    TProgramSettingsForm form(profiles);
+    // A loopback MIDI port and a small SoundFont fill the device pages.
+    MidiPorts::LoopbackBackend ports;
+    MidiPorts::ScopedMidiBackend scopedPorts(ports);
+    ports.AddDestination("MIDI Synth");
+    tMIDIOutList outputs;
+    outputs.AddHardwareOutputs();
+    tSoundFonts fonts(outputs, "", tSoundFonts::kNoAudioDriver);
+    if (fonts.CreateSynth() == 0)
+        if (TSF2MIDIOut* font = fonts.CreateOutput(tMIDIOut::kKindUserSoundFont, "/usr/share/sounds/sf2/TimGM6mb.sf2"))
+            (void)font->Open();
+    Midi::PitchOutputDeviceName() = "TimGM6mb";
+    Midi::PercussionOutputDeviceName() = "TimGM6mb";
+    TProgramSettingsForm form(profiles, nullptr, {&outputs, nullptr, &fonts, nullptr});
     form.Load(rec, 0);
-    form.resize(520, 470);
+    form.resize(640, 520);
     const char* names[] = {"programsettings_environment", "programsettings_audio", "programsettings_devices",
-                           "programsettings_remote"};
+                           "programsettings_instruments", "programsettings_remote"};
     bool ok = true;
     for (int page = 0; page < form.Pages()->count(); ++page) {
         form.Pages()->setCurrentIndex(page);
-        if (page == 3) {
+        if (page == 4) {
             auto* list = form.findChild<QTreeWidget*>("CheckListBox1");
             list->setCurrentItem(list->topLevelItem(6));
         }

@@ -63,7 +63,7 @@ TEST_F(ProgramSettingsWindow, ChangedControlsReachTheRecordOnlyOnOk)
     const auto change = [](TProgramSettingsForm& form) {
         form.findChild<QSlider*>("TrackBar1")->setValue(0);
         form.findChild<QSpinBox*>("Edit14")->setValue(91);
-        form.Pages()->setCurrentIndex(3);
+        form.Pages()->setCurrentIndex(4);
         QTreeWidget* list = form.findChild<QTreeWidget*>("CheckListBox1");
         list->setCurrentItem(list->topLevelItem(0));
         auto* channel = form.findChild<QSpinBox*>("UpDown_RemoteChannel");
@@ -92,7 +92,7 @@ TEST_F(ProgramSettingsWindow, ChangedControlsReachTheRecordOnlyOnOk)
 TEST_F(ProgramSettingsWindow, RemoteEditsHideWhileRemoteControlIsOff)
 {
     EXPECT_FALSE(Run([](TProgramSettingsForm& form) {
-        form.Pages()->setCurrentIndex(3);
+        form.Pages()->setCurrentIndex(4);
         QTreeWidget* list = form.findChild<QTreeWidget*>("CheckListBox1");
         QCheckBox* on = form.findChild<QCheckBox*>("CheckBox_RemoteControl");
         on->setChecked(false);

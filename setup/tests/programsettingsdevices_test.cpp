@@ -1,0 +1,293 @@
+// The live devices of the program settings dialog on a real FluidSynth
+// without an audio driver and on loopback MIDI ports: SoundFonts, banks and
+// drum kits, the built-in font's defaults, hold-to-play, the stored device
+// names and the rhythm synchronisation test.
+
+#include "setup/programsettingsdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "audio/midiin.h"
+#include "audio/midiplayer.h"
+#include "audio/soundfont.h"
+#include "core/settingsaccess.h"
+#include "music/profiles.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/midiports.h"
+#include "core/timerthread.h"
+
+namespace {
+
+const char* kSmallFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::vector<std::uint8_t>> Notes(const MidiPorts::LoopbackBackend& ports, int dest, int status)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& bytes : ports.Received(dest))
+        if (bytes.size() == 3 && (bytes[0] & 0xF0) == status)
+            out.push_back(bytes);
+    return out;
+}
+
+class ProgramSettingsDevices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tProgramSettingsServices s;
+        s.LanguageFiles = [] { return std::vector<std::string>{}; };
+        s.WaveFiles = [] { return std::vector<std::string>{"TapClap.wav"}; };
+        m_services = std::make_unique<ScopedProgramSettingsServices>(s);
+        dest = ports.AddDestination("Synth");
+        outputs.AddHardwareOutputs();
+        outputs.SelectPitchOutput(nullptr);
+        outputs.SelectPercussionOutput(nullptr);
+        Midi::PitchOutputDeviceName() = "Synth";
+        Midi::PercussionOutputDeviceName() = "Synth";
+    }
+    void TearDown() override
+    {
+        player.Stop();
+        ThreadTimer::ClearTimerEvents();
+    }
+
+    bool HaveFont() const { return Exists(kSmallFont); }
+
+    MidiPorts::LoopbackBackend ports;
+    MidiPorts::ScopedMidiBackend scopedPorts{ports};
+    ManualClock clock{1000};
+    ScopedClock scopedClock{clock};
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster{queue};
+    RecordingSleeper sleeper;
+    ScopedSleeper scopedSleeper{sleeper};
+    int dest = 0;
+    tMIDIOutList outputs;
+    tSoundFonts fonts{outputs, "", tSoundFonts::kNoAudioDriver};
+    tCXProfiles profiles;
+    tCXMidiPlayer player{&profiles, &outputs};
+    tProgramSettingsRec rec = BuiltInProgramSettings();
+    std::unique_ptr<ScopedProgramSettingsServices> m_services;
+};
+
+TEST_F(ProgramSettingsDevices, SoundFontBanksDrumKitsAndRemoval)
+{
+    if (!HaveFont())
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    ASSERT_EQ(fonts.CreateSynth(), 0);
+    bool playerSawRemoval = false;
+    outputs.OnDeviceRemoved = [&](tMIDIOutList&, tMIDIOut&) { playerSawRemoval = true; };
+    {
+        tProgramSettings dialog(profiles);
+        dialog.AttachDevices({&outputs, nullptr, &fonts, &player});
+        dialog.LoadSettings(rec);
+        dialog.FormShow();
+        ASSERT_TRUE(dialog.AddSoundFont(kSmallFont));
+        ASSERT_EQ(dialog.SoundFontList().size(), 1u);
+        EXPECT_EQ(dialog.PitchOutputs().back().first, "TimGM6mb");
+        EXPECT_TRUE(dialog.SoundFontRemoveEnabled());
+
+        const int font = static_cast<int>(dialog.PitchOutputs().size()) - 1;
+        dialog.ChoosePitchOutput(font);
+        dialog.SetPercussionSameAsPitch(false);
+        dialog.ChoosePercussionOutput(font);
+        EXPECT_EQ(outputs.GetOutput(0)->Name(), "TimGM6mb");
+        EXPECT_TRUE(dialog.PitchBanksShown());
+        const std::vector<std::string> banks = dialog.Row(kRowPiano).Banks;
+        EXPECT_EQ(banks, (std::vector<std::string>{"0", "128"}));
+
+        // Channel 10 is the drum channel: bank 128 and its kits; back to 0 after.
+        dialog.ChooseChannel(kRowRhythmSust, 9);
+        EXPECT_EQ(dialog.RowBank(kRowRhythmSust), 128);
+        EXPECT_EQ(dialog.Row(kRowRhythmSust).Programs.size(), 8u);
+        dialog.ChooseChannel(kRowRhythmSust, 2);
+        EXPECT_EQ(dialog.RowBank(kRowRhythmSust), 0);
+        EXPECT_GT(dialog.Row(kRowRhythmSust).Programs.size(), 100u);
+
+        // The removed font was both outputs: both lists fall back to entry 0.
+        dialog.RemoveSoundFont();
+        EXPECT_TRUE(playerSawRemoval);   // the earlier handler still runs
+        EXPECT_TRUE(dialog.SoundFontList().empty());
+        EXPECT_EQ(dialog.PitchIndex(), 0);
+        EXPECT_EQ(dialog.PercussionIndex(), 0);
+        EXPECT_EQ(outputs.GetOutput(0), dialog.PitchOutputs()[0].second);
+        EXPECT_EQ(outputs.GetOutput(1), dialog.PercussionOutputs()[0].second);
+    }
+    // The dialog gave the list's handler back.
+    playerSawRemoval = false;
+    TSF2MIDIOut* again = fonts.CreateOutput(tMIDIOut::kKindUserSoundFont, kSmallFont);
+    outputs.RemoveDevice(again);
+    EXPECT_TRUE(playerSawRemoval);
+}
+
+TEST_F(ProgramSettingsDevices, StoresTheFirstFourUserSoundFontsWithFlagsAndVolumes)
+{
+    if (!HaveFont())
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    ASSERT_EQ(fonts.CreateSynth(), 0);
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, &fonts, &player});
+    dialog.LoadSettings(rec);
+    dialog.FormShow();
+    const std::string dir = ::testing::TempDir() + "cx_psd_five/";
+    ::mkdir(dir.c_str(), 0777);
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(dir + "Font" + std::to_string(i) + ".sf2");
+        std::remove(files.back().c_str());
+        ASSERT_EQ(::symlink(kSmallFont, files.back().c_str()), 0);
+        ASSERT_TRUE(dialog.AddSoundFont(files.back()));
+    }
+    dialog.ChooseSoundFont(1);
+    dialog.ToggleSoundFont();
+    tProgramSettingsRec out = rec;
+    dialog.StoreSettings(out);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(DataAxs::GetSettingsFileName(out.DeviceBlock(), slot), files[static_cast<std::size_t>(slot)]) << slot;
+    // Only the toggled second font changed its flag.
+    EXPECT_EQ(out.Byte(kPsSoundFontEnabled + 0), 1);
+    EXPECT_EQ(out.Byte(kPsSoundFontEnabled + 1), 0);
+    EXPECT_EQ(out.Byte(kPsSoundFontEnabled + 2), 1);
+    EXPECT_EQ(out.Byte(kPsSoundFontVolume), outputs.Device(1)->Volume());
+    for (const std::string& file : files)
+        std::remove(file.c_str());
+}
+
+// The alternative defaults belong to the non-GM built-in font only.
+TEST_F(ProgramSettingsDevices, OnlyAFontNamedFluidR3CantorixLoadsTheAlternativeDefaults)
+{
+    if (!HaveFont())
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    ASSERT_EQ(fonts.CreateSynth(), 0);
+    const std::string dir = ::testing::TempDir() + "cx_psd_fonts/";
+    ::mkdir(dir.c_str(), 0777);
+    struct Case {
+        const char* file;
+        bool alternative;
+    };
+    const Case cases[] = {{"FluidR3 Cantorix.sf2", true}, {"FluidR3 GM Cantorix.sf2", false}, {"Other.sf2", false}};
+    tProgramSettingsRec preset1 = [] {
+        tProgramSettingsRec r = BuiltInProgramSettings();
+        DataAxs::LoadSettingsDefaultsBlock(r.DeviceBlock(), true);
+        return r;
+    }();
+    const PlaybackSettingsRecord guitarBlock = ReadPlaybackSettings(preset1.DeviceBlock().subspan(kDbInstrumentPart + 10));
+    for (const Case& c : cases) {
+        const std::string link = dir + c.file;
+        std::remove(link.c_str());
+        ASSERT_EQ(::symlink(kSmallFont, link.c_str()), 0);
+        tProgramSettings dialog(profiles);
+        dialog.AttachDevices({&outputs, nullptr, &fonts, &player});
+        dialog.LoadSettings(rec);
+        dialog.FormShow();
+        // A row away from the defaults shows whether they were taken.
+        dialog.ChooseChannel(kRowGuitar, 5);
+        const int sustChannel = dialog.RowChannel(kRowRhythmSust);
+        ASSERT_TRUE(dialog.AddSoundFont(link));
+        dialog.ChoosePitchOutput(static_cast<int>(dialog.PitchOutputs().size()) - 1);
+        const tInstrumentRow& guitar = dialog.Row(kRowGuitar);
+        const std::string preset = guitar.ProgramIndex >= 0 ? guitar.Programs[static_cast<std::size_t>(guitar.ProgramIndex)].text : "";
+        std::cout << c.file << ": piano \"" << dialog.Row(kRowPiano).Programs[static_cast<std::size_t>(std::max(0, dialog.Row(kRowPiano).ProgramIndex))].text
+                  << "\", guitar \"" << preset << "\"\n";
+        EXPECT_EQ(dialog.RowChannel(kRowGuitar) == guitarBlock.Channel, c.alternative) << c.file;
+        EXPECT_EQ(dialog.RowChannel(kRowRhythmSust), sustChannel) << c.file;   // left as it was
+        dialog.RemoveSoundFont();
+        std::remove(link.c_str());
+    }
+}
+
+TEST_F(ProgramSettingsDevices, HoldToPlaySendsNoteOnWhilePressedAndNoteOffOnRelease)
+{
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, nullptr, &player});
+    dialog.LoadSettings(rec);
+    dialog.FormShow();
+    ASSERT_EQ(dialog.PitchOutputs().at(static_cast<std::size_t>(dialog.PitchIndex())).first, "Synth");
+    ports.ClearReceived();
+    dialog.PlayDown(kRowPiano);
+    const auto on = Notes(ports, dest, 0x90);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(on[0][1], dialog.GuitarLight() ? 72 : 60);
+    EXPECT_TRUE(Notes(ports, dest, 0x80).empty());
+    dialog.PlayUp(kRowPiano);
+    const auto off = Notes(ports, dest, 0x80);
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_EQ(off[0][1], on[0][1]);
+    EXPECT_EQ(off[0][0] & 0x0F, on[0][0] & 0x0F);
+    // The rhythm row plays its tone.
+    dialog.ChooseTone(kRowRhythm, 39);   // its demo sounds through the player
+    player.Stop();
+    ports.ClearReceived();
+    dialog.PlayDown(kRowRhythm);
+    ASSERT_EQ(Notes(ports, dest, 0x90).size(), 1u);
+    EXPECT_EQ(Notes(ports, dest, 0x90)[0][1], 39);
+}
+
+TEST_F(ProgramSettingsDevices, RowsStoreChannelBankAndKeepTheProgramWithoutAChoice)
+{
+    profiles.PianoProfile->Program = 5;
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, nullptr, &player});
+    dialog.LoadSettings(rec);
+    dialog.FormShow();
+    dialog.ChooseChannel(kRowPiano, 9);
+    EXPECT_EQ(dialog.RowBank(kRowPiano), 128);
+    dialog.Row(kRowPiano).ProgramIndex = -1;   // nothing selected
+    dialog.SetRowVelocity(kRowRhythmSust, 77);
+    tProgramSettingsRec out = rec;
+    dialog.StoreSettings(out);
+    EXPECT_EQ(profiles.PianoProfile->Program, 5);
+    EXPECT_EQ(profiles.PianoProfile->Channel, 9);
+    EXPECT_EQ(profiles.PianoProfile->Bank, 128);
+    EXPECT_EQ(profiles.SustainedClapProfile->Velocity, 77);
+    EXPECT_EQ(Midi::PitchOutputDeviceName(), "Synth");
+}
+
+TEST_F(ProgramSettingsDevices, SyncTestAdvancesOnEachBeatAndRestoresTheRhythmSound)
+{
+    profiles.EvaluateNoteLength = false;
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, nullptr, &player});
+    dialog.LoadSettings(rec);
+    dialog.FormShow();
+    player.SetPlayTag(3);
+    dialog.FormShow();   // the tag to give back
+    dialog.SetSyncDelay(200);
+    dialog.SyncBeginClick();
+    EXPECT_TRUE(dialog.SyncRunning());
+    EXPECT_EQ(dialog.SyncPhase(), 3);
+    EXPECT_FALSE(profiles.EvaluateNoteLength);
+    EXPECT_EQ(player.PlayTag(), 254);
+    const int before = player.BufferPlayer().TrackLength(0);
+    EXPECT_EQ(before, 7 * player.BufferPlayer().Tempo());   // 500 ms, whatever the delay
+    for (int beat = 1; beat <= 3; ++beat) {
+        dialog.SyncTestBeat(0);
+        EXPECT_EQ(dialog.SyncPhase(), (3 + beat) % 4);
+        EXPECT_EQ(player.BufferPlayer().TrackLength(0), before * (beat + 1));
+        EXPECT_FALSE(profiles.EvaluateNoteLength);
+    }
+    dialog.SyncBeginClick();   // stop: no further click
+    EXPECT_FALSE(dialog.SyncRunning());
+    dialog.SyncTestBeat(0);
+    EXPECT_EQ(player.BufferPlayer().TrackLength(0), before * 4);
+    dialog.SyncBeginClick();
+    dialog.FormHide();
+    EXPECT_FALSE(dialog.SyncRunning());
+    EXPECT_EQ(player.PlayTag(), 3);
+}
+
+}  // namespace
