@@ -11,6 +11,8 @@
 #include "core/settingsaccess.h"
 #include "core/sysinfo.h"
 #include "core/userstore.h"
+#include "exercises/kernel.h"
+#include "exercises/programsettings_apply.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 #include "users/cloudapi.h"
@@ -27,12 +29,25 @@ tSystemSettingsServices DefaultServices()
     s.IsServerInstallation = [] { return tServerSettings{}.IsServerInstallation(); };
     s.SelectAlternativeCloud = [](bool alternative) { CloudApi::SelectAlternative(alternative); };
     s.SetUseSystemProxy = [](bool on) { OSCommon::UseSystemProxy = on; };
-    s.UsesDefaultPath = [] { return tServerSettings{}.UsesDefaultPath(); };
-    s.DataPath = [] { return tServerSettings{}.GetDefaultDataPath(); };
+    s.UsesDefaultPath = [] {
+        tServerSettings server;
+        (void)server.Load();
+        return server.UsesDefaultPath();
+    };
+    s.DataPath = [] {
+        tServerSettings server;
+        (void)server.Load();
+        return server.DataPath();
+    };
     s.DefaultSharedDataPath = [] { return tServerSettings{}.GetDefaultDataPath(); };
     s.ConfirmDataLocation = [](std::string& folder) { return DataAxs::FindDataFolder(folder, false); };
-    // This build has no server installation whose location could be saved.
-    s.SaveDataLocation = [](bool, const std::string&) { return false; };
+    s.SaveDataLocation = [](bool useDefault, const std::string& path) {
+        tServerSettings server;
+        (void)server.Load();
+        server.SetUseDefaultPath(useDefault);
+        server.SetDataPath(path);
+        return server.Save();
+    };
     s.UserIds = [] {
         std::vector<std::int32_t> ids;
         if (const tUserFileList* list = UserFileList())
@@ -43,7 +58,7 @@ tSystemSettingsServices DefaultServices()
     s.DeleteResultsUpTo = [](std::int32_t userId, double cutDate, int& removed) {
         return tResultFileList::DeleteResultsUpTo(userId, cutDate, removed);
     };
-    s.SaveDefaultSettings = [] { return false; };
+    s.SaveDefaultSettings = [] { return TalKernel != nullptr && KernelSettings::SaveChordDefinitions(*TalKernel, true); };
     s.ShowHelpTopic = [](int context) { OSCommon::ShowHelpTopic(context); };
     return s;
 }
