@@ -37,6 +37,53 @@ bool Contains(const int* first, const int* last, int value) { return std::find(f
 
 }  // namespace
 
+tElementFigure ElementFigure(int element)
+{
+    tElementFigure f;
+    if (element >= 1 && element <= 6) {
+        f.Value = 7 - element;
+    } else if (element >= 7 && element <= 12) {
+        f.Value = 13 - element;
+        f.Rest = true;
+    } else if (element >= 13 && element <= 20) {
+        f.Value = 5 - (element - 13) % 4;   // halves, quarters, eighths, sixteenths
+        f.Rest = element >= 17;
+        f.Count = f.Rest ? 1 : 3;
+        f.Tuplet = 3;
+        f.Beamed = !f.Rest && f.Value <= 3;
+    } else if (element >= 21 && element <= 30) {
+        f.Value = 6 - (element - 21) % 5;
+        f.Rest = element >= 26;
+        f.Dotted = true;
+    } else if (element >= 31 && element <= 38) {
+        // two and three eighths, two to four sixteenths, two and four thirty-seconds
+        static constexpr std::array<std::pair<int, int>, 7> kPatterns = {
+            {{2, 3}, {3, 3}, {2, 2}, {3, 2}, {4, 2}, {2, 1}, {4, 1}}};
+        if (element == 38) {
+            f.Count = 3;
+            f.Value = 3;
+            f.Special = true;
+        } else {
+            f.Count = kPatterns[static_cast<std::size_t>(element - 31)].first;
+            f.Value = kPatterns[static_cast<std::size_t>(element - 31)].second;
+            f.Beamed = true;
+        }
+    } else if (element >= 39 && element <= 50) {
+        const int i = element - 39;   // quintuplets then septuplets, notes then rests
+        f.Tuplet = i < 6 ? 5 : 7;
+        f.Rest = i % 6 >= 3;
+        f.Value = 4 - i % 3;          // quarters, eighths, sixteenths
+    }
+    return f;
+}
+
+tMetre PresetMetre(int preset)
+{
+    static constexpr std::array<tMetre, kTimeSignaturePresetCount + 1> kMetres = {{
+        {0, 0}, {2, 2}, {2, 4}, {3, 4}, {4, 4}, {3, 8}, {6, 8}, {3, 2}, {4, 2}, {7, 8}, {9, 8}, {12, 8}, {5, 4}, {4, 8}, {5, 8}}};
+    return preset >= 1 && preset <= kTimeSignaturePresetCount ? kMetres[static_cast<std::size_t>(preset)] : tMetre{};
+}
+
 tElementPlace ElementPlace(int element)
 {
     if (element >= 31 && element <= 38)

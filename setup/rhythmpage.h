@@ -32,6 +32,28 @@ bool IsRestElement(int element);
 // The note element whose tuplet rest this is; 0 for other elements.
 int TupletNoteOfRest(int element);
 
+// What an element button pictures: Count notes (or one rest) of Value
+// (1 thirty-second .. 6 whole), dotted, with a tuplet number above (0 none);
+// Beamed joins the notes. The eighth-quarter-eighth pattern is Special.
+struct tElementFigure {
+    int Count = 1;
+    int Value = 4;
+    bool Rest = false;
+    bool Dotted = false;
+    int Tuplet = 0;
+    bool Beamed = false;
+    bool Special = false;
+    bool operator==(const tElementFigure&) const = default;
+};
+tElementFigure ElementFigure(int element);   // 1..50
+// The written metre of a time-signature preset (1..14); {0, 0} outside.
+struct tMetre {
+    int Numerator = 0;
+    int Denominator = 0;
+    bool operator==(const tMetre&) const = default;
+};
+tMetre PresetMetre(int preset);
+
 struct tButton {
     bool Down = false;
     bool Enabled = true;

@@ -203,3 +203,38 @@ TEST(RhythmPage, GoldenRecordsSurviveLoadAndStore)
         EXPECT_EQ(setup->Record, before) << int(setup->ExerciseID);
     }
 }
+
+TEST(RhythmPage, ElementFiguresAndMetres)
+{
+    using RhythmPage::tElementFigure;
+    struct Case {
+        int element;
+        tElementFigure figure;
+    };
+    const Case cases[] = {
+        {1, {1, 6, false, false, 0, false, false}},   // whole note
+        {12, {1, 1, true, false, 0, false, false}},   // thirty-second rest
+        {13, {3, 5, false, false, 3, false, false}},  // triplet halves: flagless
+        {15, {3, 3, false, false, 3, true, false}},   // triplet eighths, beamed
+        {20, {1, 2, true, false, 3, false, false}},   // rest inside sixteenth triplets
+        {23, {1, 4, false, true, 0, false, false}},   // dotted quarter
+        {30, {1, 2, true, true, 0, false, false}},    // dotted sixteenth rest
+        {32, {3, 3, false, false, 0, true, false}},   // three eighths
+        {37, {4, 1, false, false, 0, true, false}},   // four thirty-seconds
+        {38, {3, 3, false, false, 0, false, true}},   // eighth-quarter-eighth
+        {39, {1, 4, false, false, 5, false, false}},  // quintuplet quarters
+        {44, {1, 2, true, false, 5, false, false}},
+        {47, {1, 2, false, false, 7, false, false}},
+        {48, {1, 4, true, false, 7, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RhythmPage::ElementFigure(c.element), c.figure) << c.element;
+    EXPECT_EQ(RhythmPage::PresetMetre(11), (RhythmPage::tMetre{12, 8}));
+    EXPECT_EQ(RhythmPage::PresetMetre(14), (RhythmPage::tMetre{5, 8}));
+    EXPECT_EQ(RhythmPage::PresetMetre(15), (RhythmPage::tMetre{}));
+    // The bar lengths agree with the written metres.
+    for (int preset = 1; preset <= RhythmPage::kTimeSignaturePresetCount; ++preset) {
+        const RhythmPage::tMetre m = RhythmPage::PresetMetre(preset);
+        EXPECT_EQ(Rytme::BarLength(preset), 32 * m.Numerator / m.Denominator) << preset;
+    }
+}

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "setup/permissions.h"
+#include "setup/ui/rhythmpageglyphs.h"
+#include "setup/ui/exsetupsongrefs.h"
 #include "setup/ui/setupdialog_common.h"
 
 using namespace RhythmPage;
@@ -63,6 +65,7 @@ tRytmeOps::tRytmeOps(tRytmePageModel& model, ISetupDialogs& dialogs, QWidget* pa
     m_generatedPage = new QWidget(this);
     m_generatedPage->setObjectName("TabSheetGeneratedMelodies");
     auto* generated = new QVBoxLayout(m_generatedPage);
+    const bool pictures = RhythmGlyphs::Available();
     auto* metres = new QGroupBox(Text(910), m_generatedPage);
     auto* metreGrid = new QGridLayout(metres);
     for (int row = 0; row < 3; ++row)
@@ -72,9 +75,17 @@ tRytmeOps::tRytmeOps(tRytmePageModel& model, ISetupDialogs& dialogs, QWidget* pa
                 continue;
             auto* button = new QToolButton(metres);
             button->setObjectName(QString("SpeedButton_TS%1").arg(preset));
-            button->setText(kMetres[static_cast<std::size_t>(preset)]);
             button->setCheckable(true);
             button->setFixedSize(44, 28);
+            if (pictures) {
+                const QPixmap picture = RhythmGlyphs::TimeSignaturePicture(preset, QSize(40, 24));
+                button->setIcon(picture);
+                button->setIconSize(QSize(40, 24));
+                // The exercises draw a question's time signature from the same pictures.
+                RhythmGlyphs::TimeSignatureGlyphs()[static_cast<std::size_t>(preset)] = picture.toImage();
+            } else {
+                button->setText(kMetres[static_cast<std::size_t>(preset)]);
+            }
             QObject::connect(button, &QToolButton::clicked, this, [this, preset] {
                 m_model.ClickTimeSignature(preset);
                 Edited();
@@ -89,9 +100,14 @@ tRytmeOps::tRytmeOps(tRytmePageModel& model, ISetupDialogs& dialogs, QWidget* pa
     for (int e = 1; e <= kElementCount; ++e) {
         auto* button = new QToolButton(values);
         button->setObjectName(QString("RhythmElement%1").arg(e));
-        button->setText(kFigures[static_cast<std::size_t>(e)]);
         button->setCheckable(true);
         button->setFixedSize(62, 26);
+        if (pictures) {
+            button->setIcon(RhythmGlyphs::ElementPicture(e, QSize(58, 24)));
+            button->setIconSize(QSize(58, 24));
+        } else {
+            button->setText(kFigures[static_cast<std::size_t>(e)]);
+        }
         QObject::connect(button, &QToolButton::clicked, this, [this, e] {
             m_model.ClickElement(e);
             Edited();
@@ -126,8 +142,12 @@ tRytmeOps::tRytmeOps(tRytmePageModel& model, ISetupDialogs& dialogs, QWidget* pa
     QObject::connect(m_bars, &QSpinBox::valueChanged, this, [this](int v) { m_model.SetBars(v); Edited(); });
     layout->addWidget(m_generatedPage);
 
-    m_songPage = new QLabel(Text(1933), this);
+    m_songPage = new QWidget(this);
     m_songPage->setObjectName("TabSheetMelodyDb");
+    auto* songs = new QVBoxLayout(m_songPage);
+    songs->addWidget(new QLabel(Text(1933), m_songPage));
+    m_songRefs = new tSongRefEdit(m_songPage);
+    songs->addWidget(m_songRefs, 1);
     layout->addWidget(m_songPage);
 
     auto* options = new QGroupBox(Text(912), this);
@@ -228,3 +248,5 @@ void tRytmeOps::Edited()
     if (OnUserEdit)
         OnUserEdit();
 }
+
+void tRytmeOps::SetSongRefList(const tLessonSongRefList* list) { m_songRefs->SetSongRefList(list); }

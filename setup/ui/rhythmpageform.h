@@ -21,12 +21,15 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
+class tSongRefEdit;
 
 class tRytmeOps : public QWidget {
 public:
     tRytmeOps(RhythmPage::tRytmePageModel& model, ISetupDialogs& dialogs, QWidget* parent = nullptr);
 
     void ShowModel();
+    // The song list the song page shows (the setup's; nullptr for none).
+    void SetSongRefList(const tLessonSongRefList* list);
     QToolButton* ElementButton(int element) const { return m_elements[static_cast<std::size_t>(element)]; }
     QToolButton* TimeSignatureButton(int preset) const { return m_signatures[static_cast<std::size_t>(preset)]; }
     std::function<void()> OnUserEdit;
@@ -44,7 +47,8 @@ private:
     QRadioButton* m_generated = nullptr;
     QRadioButton* m_songs = nullptr;
     QWidget* m_generatedPage = nullptr;
-    QLabel* m_songPage = nullptr;
+    QWidget* m_songPage = nullptr;
+    tSongRefEdit* m_songRefs = nullptr;
     QSpinBox* m_bars = nullptr;
     QCheckBox* m_ties = nullptr;
     QCheckBox* m_swing8 = nullptr;
