@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "exercises/exwinstate.h"
+
 namespace MelodyPage {
 
 namespace {
@@ -245,4 +247,34 @@ void tMelodyPageModel::SourceLayoutRule()
     }
 }
 
+std::vector<ItemStructure::tBox> CustomScaleMarks(const tChordItem& scale)
+{
+    using namespace ItemStructure;
+    std::vector<tBox> marks;
+    const int count = std::min<int>(scale.count, kMaxChordTones);
+    for (int i = 0; i < count; ++i) {
+        const int p = scale.tones[static_cast<std::size_t>(i)].pitch;
+        if (p < kKeyboardLowest || p > kHighestShown)
+            continue;
+        // G sharp to B sit one pixel further right than on the keyboard picture.
+        const int k = (p - kKeyboardLowest) % 12;
+        const int x = KeyboardOffset(p) - (k >= 3 && k <= 6 ? 41 : 42);
+        const int top = IsBlackKeyboardKey(p) ? 4 : 12;
+        marks.push_back({x, top, x + 6, top + 6});
+    }
+    return marks;
+}
+
 }  // namespace MelodyPage
+
+void MelodyPage::tMelodyPageModel::UpdateDatabaseFlag(int exercise, const tLessonSongRefList* songs) const
+{
+    if (exercise < 1 || exercise > 14)
+        return;
+    tMelodyExSetupV6 page(static_cast<tExerciseID>(exercise));
+    // Without the songs the store would always choose generated melodies.
+    if (songs)
+        page.SongRefs.Assign(*songs);
+    (void)Store(page);
+    ExerciseBase::UpdateMelodyDatabaseFlag(exercise, &page);
+}

@@ -13,12 +13,21 @@
 
 #include "core/setups/exsetups.h"
 #include "music/tonedata.h"
+#include "setup/itemstructure.h"
 
 namespace MelodyPage {
 
 // The six tonic-type items by TonicStyle 1..6 and back.
 int TonicItemOfStyle(int style);   // styles outside 2..6 give item 0
 int TonicStyleOfItem(int item);    // 0 for no item
+
+// The picture of the custom-scale button: the octave of the keyboard picture
+// from x 43 on (C) in 81 x 21, with a 6 x 6 mark on each of the scale's
+// first 12 tones that lie in 53..96 (marks outside the picture are clipped).
+constexpr int kScalePictureWidth = 81;
+constexpr int kScalePictureHeight = 21;
+constexpr int kScalePictureKeyboardLeft = 43;
+std::vector<ItemStructure::tBox> CustomScaleMarks(const tChordItem& scale);
 
 enum class tRootChoice : std::uint8_t { None, Random, Advanced, MelodyKey, NoTranspose };
 
@@ -34,6 +43,10 @@ public:
     void Load(const tMelodyExSetupV6& setup, int answerInput, const tToneDataV6& toneData, bool teacher);
     // Always false: the page changes no tone definitions.
     bool Store(tMelodyExSetupV6& setup) const;
+    // Before the permissions dialog: the page as it stands, with the setup's
+    // songs, decides which options the exercise can never offer (option 7
+    // with songs from the list).
+    void UpdateDatabaseFlag(int exercise, const tLessonSongRefList* songs) const;
 
     // User changes; the page's rules run after each.
     void SetGenerated(bool generated);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exercises/exwinstate.h"
+
 using namespace MelodyPage;
 
 namespace {
@@ -156,4 +158,45 @@ TEST_F(MelodyPageTest, FiguresMetresAndSwing)
     page.Store(*setup);
     EXPECT_EQ(setup->Record[47], 3);
     EXPECT_EQ(setup->Record[kMeNoteValues], 0x1C);
+}
+
+TEST_F(MelodyPageTest, PermissionsFollowTheSongSourceOfThePage)
+{
+    constexpr std::uint32_t kOption7 = 1u << 7;
+    setup->SongRefs.Add(tLessonSongReference(12, 1, 0, -1, -1));
+    setup->QuestionSource = 0;
+    page.Load(*setup, 3, toneData, true);
+    page.UpdateDatabaseFlag(13, &setup->SongRefs);
+    EXPECT_TRUE(ExerciseBase::NeverOptions(13) & kOption7);
+    page.UpdateDatabaseFlag(13, nullptr);   // no songs: the page stores generated melodies
+    EXPECT_FALSE(ExerciseBase::NeverOptions(13) & kOption7);
+    page.SetGenerated(true);
+    page.UpdateDatabaseFlag(13, &setup->SongRefs);
+    EXPECT_FALSE(ExerciseBase::NeverOptions(13) & kOption7);
+    ExerciseBase::ResetNeverOptions();
+}
+
+TEST(CustomScalePicture, MarksTheFirstTwelveTonesOnTheOctaveFromC)
+{
+    using ItemStructure::tBox;
+    tChordItem scale;
+    const int pitches[] = {60, 61, 62, 64, 65, 67, 69, 71, 50, 97, 72, 70, 68};   // the 13th is not drawn
+    scale.count = 13;
+    for (int i = 0; i < 13; ++i)
+        scale.tones[static_cast<std::size_t>(i)].pitch = static_cast<std::int8_t>(pitches[i]);
+    const std::vector<tBox> marks = CustomScaleMarks(scale);
+    const std::vector<tBox> expected = {
+        {4, 12, 10, 18},    // C
+        {9, 4, 15, 10},     // C sharp, a black key
+        {15, 12, 21, 18},   // D
+        {26, 12, 32, 18},   // E
+        {37, 12, 43, 18},   // F
+        {48, 12, 54, 18},   // G
+        {60, 12, 66, 18},   // A, one pixel further right
+        {71, 12, 77, 18},   // B
+        {81, 12, 87, 18},   // the next C lies beyond the picture's right edge
+        {65, 4, 71, 10},    // B flat
+    };
+    EXPECT_EQ(marks, expected);
+    EXPECT_EQ(marks.size(), 10u);   // 50 and 97 lie outside the keyboard, 68 is the 13th
 }

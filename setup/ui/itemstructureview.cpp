@@ -114,8 +114,9 @@ void tStructurePicture::paintEvent(QPaintEvent*)
     }
 }
 
-void tStructurePicture::PaintKeyboard(QPainter& painter) const
+void PaintKeyboardKeys(QPainter& painter)
 {
+    painter.save();
     painter.setPen(QColor(80, 80, 80));
     for (int x = 0; x <= kKeyboardWidth; x += 11)
         painter.drawLine(x, 0, x, kKeyboardHeight - 1);
@@ -123,6 +124,12 @@ void tStructurePicture::PaintKeyboard(QPainter& painter) const
     for (int p = kKeyboardLowest; p <= kHighestShown; ++p)
         if (IsBlackKeyboardKey(p) && KeyboardOffset(p) + 7 < kKeyboardWidth)
             painter.fillRect(KeyboardOffset(p) - 1, 0, 8, 12, QColor(25, 25, 25));
+    painter.restore();
+}
+
+void tStructurePicture::PaintKeyboard(QPainter& painter) const
+{
+    PaintKeyboardKeys(painter);
     painter.setPen(QPen(QColor(0, 128, 0), 1));
     painter.setBrush(QColor(0, 255, 0));
     for (const tBox& mark : KeyboardMarks(m_chord.tones.data(), m_chord.count))

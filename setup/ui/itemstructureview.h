@@ -9,6 +9,9 @@
 #include "instruments/microguitar.h"
 #include "setup/itemstructure.h"
 
+// The keys of the 285 x 20 keyboard picture, its left edge at x 0 (F 53).
+void PaintKeyboardKeys(QPainter& painter);
+
 class tStructurePicture : public QWidget {
 public:
     explicit tStructurePicture(QWidget* parent = nullptr);

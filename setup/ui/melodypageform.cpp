@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -18,6 +19,9 @@
 #include "music/playorder.h"
 #include "platform/langtexts.h"
 #include "setup/permissions.h"
+#include "setup/ui/exsetupsongrefs.h"
+#include "setup/ui/itemstructureview.h"
+#include "setup/ui/rhythmpageglyphs.h"
 #include "setup/ui/setupdialog_common.h"
 
 using namespace MelodyPage;
@@ -91,8 +95,9 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     m_customScale = new QRadioButton(Text(1923), scaleBox);
     m_scale = new QComboBox(scaleBox);
     m_scale->setObjectName("ComboBox_Scale");
-    m_editScale = new QPushButton(Text(1746) + "...", scaleBox);
+    m_editScale = new QPushButton(scaleBox);
     m_editScale->setObjectName("btnCustomScale");
+    m_editScale->setIconSize(QSize(kScalePictureWidth, kScalePictureHeight));
     scaleGrid->addWidget(m_scaleList, 0, 0);
     scaleGrid->addWidget(m_scale, 0, 1);
     scaleGrid->addWidget(m_customScale, 1, 0);
@@ -112,8 +117,10 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     QObject::connect(m_editScale, &QPushButton::clicked, this, [this] {
         const tPlayType playType(pcAscending, 0, 0, 2);
         if (m_dialogs.EditStructure(m_model.CustomScale(), 6, m_model.AnswerInput(), playType, false, nullptr,
-                                    &m_model.CustomScaleMode()))
+                                    &m_model.CustomScaleMode())) {
+            ShowCustomScale();
             Edited();
+        }
     });
 
     m_maxInterval = IntervalCombo(generated, "ComboBox_MaxInterval");
@@ -139,9 +146,19 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     for (int i = 0; i < 9; ++i) {
         auto* button = new QToolButton(rhythms);
         button->setObjectName(kRhythmNames[static_cast<std::size_t>(i)]);
-        button->setText(kRhythmCaptions[static_cast<std::size_t>(i)]);
         button->setCheckable(true);
         button->setFixedSize(54, 26);
+        // The rhythm page's pictures: whole to sixteenth, two sixteenths,
+        // eighth-quarter-eighth, then the metres 3/4 and 4/4.
+        constexpr int kPictures[9] = {1, 2, 3, 4, 5, 33, 38, 3, 4};
+        if (RhythmGlyphs::Available()) {
+            const QSize size(50, 24);
+            button->setIcon(i < 7 ? RhythmGlyphs::ElementPicture(kPictures[i], size)
+                                  : RhythmGlyphs::TimeSignaturePicture(kPictures[i], size));
+            button->setIconSize(size);
+        } else {
+            button->setText(kRhythmCaptions[static_cast<std::size_t>(i)]);
+        }
         QObject::connect(button, &QToolButton::clicked, this, [this, i] {
             if (i < 5)
                 m_model.ClickNoteValue(i);
@@ -168,6 +185,14 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     QObject::connect(m_swing16, &QCheckBox::toggled, this, swing);
     grid->addWidget(rhythms, row++, 0, 1, 2);
     left->addWidget(generated);
+    m_generatedPage = generated;
+    m_songPage = new QWidget(this);
+    m_songPage->setObjectName("TabSheetMelodyDb");
+    auto* songs = new QVBoxLayout(m_songPage);
+    songs->addWidget(new QLabel(Text(1933), m_songPage));
+    m_songRefs = new tSongRefEdit(m_songPage);
+    songs->addWidget(m_songRefs, 1);
+    left->addWidget(m_songPage, 1);
     left->addStretch(1);
 
     auto* keys = new QGroupBox(Text(1730), this);
@@ -271,6 +296,7 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     QObject::connect(m_permissions, &QPushButton::clicked, this, [this] {
         const auto masks = ExSetupPermissions::ExerciseMasks(Exercise);
         const std::uint16_t capabilities = Capabilities ? Capabilities(Exercise) : 0;
+        m_model.UpdateDatabaseFlag(Exercise, m_songList);
         if (m_dialogs.EditPermissions(m_model.ControlBlockCopy(), masks.ForcedOn, masks.Disabled, masks.Extra, capabilities))
             Edited();
     });
@@ -285,6 +311,8 @@ void tMelodyOps::ShowModel()
     for (QObject* o : findChildren<QObject*>())
         blockers.emplace_back(o);
     (m_model.Generated() ? m_generated : m_songs)->setChecked(true);
+    m_generatedPage->setVisible(m_model.Generated());
+    m_songPage->setVisible(!m_model.Generated());
     m_tones->setValue(m_model.Tones());
     m_bars->setValue(m_model.Bars());
     m_tonesLabel->setVisible(m_model.TonesVisible());
@@ -299,6 +327,7 @@ void tMelodyOps::ShowModel()
     m_scale->setCurrentIndex(m_model.ScaleItem());
     m_scale->setEnabled(m_model.ScaleListEnabled());
     m_editScale->setEnabled(m_model.CustomScaleButtonEnabled());
+    ShowCustomScale();
     m_scaleList->setChecked(m_model.ScaleSourceItem() == 0);
     m_customScale->setChecked(m_model.ScaleSourceItem() == 1);
     m_maxInterval->setCurrentIndex(m_model.MaxInterval());
@@ -351,4 +380,33 @@ void tMelodyOps::Edited()
     ShowModel();
     if (OnUserEdit)
         OnUserEdit();
+}
+
+void tMelodyOps::SetSongRefList(const tLessonSongRefList* list)
+{
+    m_songList = list;
+    m_songRefs->SetSongRefList(list);
+}
+
+QPixmap tMelodyOps::CustomScalePicture(const tChordItem& scale, const QColor& background)
+{
+    QPixmap picture(kScalePictureWidth, kScalePictureHeight);
+    picture.fill(background);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, kScalePictureWidth, ItemStructure::kKeyboardHeight, Qt::white);
+    // The octave from C of the chord page's keyboard picture.
+    painter.save();
+    painter.translate(-kScalePictureKeyboardLeft, 0);
+    PaintKeyboardKeys(painter);
+    painter.restore();
+    painter.setPen(QPen(QColor(0, 128, 0), 1));
+    painter.setBrush(QColor(0, 255, 0));
+    for (const ItemStructure::tBox& mark : CustomScaleMarks(scale))
+        painter.drawEllipse(QRect(mark.Left, mark.Top, mark.Right - mark.Left, mark.Bottom - mark.Top));
+    return picture;
+}
+
+void tMelodyOps::ShowCustomScale()
+{
+    m_editScale->setIcon(CustomScalePicture(m_model.CustomScale().chord, palette().color(QPalette::Window)));
 }

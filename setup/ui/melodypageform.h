@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include "setup/melodypage.h"
@@ -21,18 +23,24 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
+class tSongRefEdit;
 
 class tMelodyOps : public QWidget {
 public:
     tMelodyOps(MelodyPage::tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget* parent = nullptr);
 
     void ShowModel();
+    // The song list the song page shows (the setup's; nullptr for none).
+    void SetSongRefList(const tLessonSongRefList* list);
+    // The custom-scale button's picture: the keyboard octave from C with the scale's marks.
+    static QPixmap CustomScalePicture(const tChordItem& scale, const QColor& background);
     std::function<void()> OnUserEdit;
     std::function<std::uint16_t(int exercise)> Capabilities;
     int Exercise = 9;
 
 private:
     void Edited();
+    void ShowCustomScale();
 
     MelodyPage::tMelodyPageModel& m_model;
     ISetupDialogs& m_dialogs;
@@ -67,4 +75,8 @@ private:
     QSpinBox* m_tempo = nullptr;
     QLabel* m_duration = nullptr;
     QPushButton* m_permissions = nullptr;
+    QWidget* m_generatedPage = nullptr;
+    QWidget* m_songPage = nullptr;
+    tSongRefEdit* m_songRefs = nullptr;
+    const tLessonSongRefList* m_songList = nullptr;
 };
