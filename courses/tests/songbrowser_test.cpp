@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settingsaccess.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/songguard.h"
 #include "courses/songrefedit.h"
@@ -206,6 +207,8 @@ TEST(SongBrowser, SongChangedOnlyForAChangedId)
     f.rows.SelectRow(f.rows.RowOf("Anthem"));
     f.editor.result = 1;
     f.editor.title = "Anthem II";
+    // A day later, so the change time (and with it the ID) surely differs.
+    const DataAxs::ScopedNow later(DataAxs::NowDateTime() + 1.0);
     f.browser.EditSong();   // OK stores the song under a new change time
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FALSE(std::get<0>(changes[0]));

@@ -202,7 +202,7 @@ TEST(SongRefEditor, AddHandsTheBrowserAFreshListAndDropsVanishedSongs)
         tCXSongDatabase other;
         other.Path = kernel.Path;
         ASSERT_TRUE(other.Open(false));
-        deltaId = StoreSong(other, "Delta", 4)->GetID();
+        deltaId = StoreSong(other, "Delta", 4, 70)->GetID();   // its own voice: its own ID
         other.Close(false);
         f.browser.pick = {deltaId, 424242};
     };

@@ -1,0 +1,49 @@
+#pragma once
+
+// The song-reference editor as the rhythm and melody pages show it: the
+// reference list, its buttons and the cells' pop-up menu, driving a
+// tSongRefEditor. The services (database, browser, viewer, player) are
+// installed once at start-up and taken by every editor made afterwards.
+
+#include <memory>
+
+#include <QWidget>
+
+#include "courses/songrefedit.h"
+
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+class tSongRefEditWidget : public QWidget {
+public:
+    explicit tSongRefEditWidget(QWidget* parent = nullptr);
+    ~tSongRefEditWidget() override;
+
+    // The setup's list; the editor changes it in place (null empties the view).
+    void SetSongRefList(tLessonSongRefList* list) { m_editor->SetSongRefList(list); }
+    tSongRefEditor& Editor() const { return *m_editor; }
+    QTreeWidget& View() const { return *m_view; }
+    QPushButton* Button(tSongRefButton button) const;
+    QPushButton* AddButton() const { return m_add; }
+
+    // The services every editor made afterwards takes.
+    static void InstallServices(const tSongRefServices& services);
+    static const tSongRefServices& InstalledServices();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class tViewAdapter;
+    class tButtonsAdapter;
+    class tMenuAdapter;
+    QTreeWidget* m_view = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_buttons[6] = {};
+    QMenu* m_menu = nullptr;
+    std::unique_ptr<tViewAdapter> m_viewAdapter;
+    std::unique_ptr<tButtonsAdapter> m_buttonsAdapter;
+    std::unique_ptr<tMenuAdapter> m_menuAdapter;
+    std::unique_ptr<tSongRefEditor> m_editor;
+};

@@ -1,0 +1,114 @@
+// The song windows offscreen: the property a fault would show.
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/tests/fake_dialog_host.h"
+#include "courses/songrefs.h"
+#include "courses/tests/song_fixtures.h"
+#include "courses/ui/songbrowserform.h"
+#include "courses/ui/songlistview.h"
+#include "courses/ui/songrefeditwidget.h"
+#include "courses/ui/songviewerform.h"
+#include "instruments/ui/staff.h"
+#include "instruments/ui/tests/offscreen_app.h"
+#include "platform/langtexts.h"
+
+TEST(SongWindows, ListViewRowsCarryTheirSongs)
+{
+    auto a = MakeSong("Alpha", 8, 60);
+    auto b = MakeSong("Beta", 4, 62);
+    tCXSong missing("", "", "None", "", 120, 4, false, 0, 0);
+    tCXSongDatabaseListView view;
+    view.AddSong(*a);
+    view.AddSong(*b);
+    EXPECT_EQ(view.topLevelItem(0)->text(2), "2");
+    EXPECT_EQ(view.topLevelItem(1)->text(3), QString::fromStdString(b->VoiceCountText()));
+    EXPECT_EQ(tCXSongDatabaseListView::ItemSong(view.topLevelItem(1)), b.get());
+    EXPECT_NE(view.topLevelItem(0)->flags() & Qt::ItemIsUserCheckable, 0);
+    view.SelectRow(1);
+    EXPECT_EQ(view.FindSongItemOf(*a), view.topLevelItem(0));   // found by wrapping
+    EXPECT_EQ(view.FindSongItemOf(missing), nullptr);
+    a->Title = "Alpha II";
+    view.RefreshItem(0);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), "Alpha II");
+}
+
+TEST(SongWindows, ViewerHidesTheBarRangeWithoutTimeSignature)
+{
+    auto song = MakeSong("Alpha", 48);
+    tLessonSongReference reference(song->GetID(), 1, 0, -1, -1);
+    reference.Song = song.get();
+    tSongViewerForm viewer;
+    viewer.ShowSongReference(reference);
+    auto* box = viewer.findChild<QGroupBox*>("GroupBox_BarRange");
+    ASSERT_NE(box, nullptr);
+    viewer.SetRangeEditable(true);
+    viewer.show();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(viewer.Rules().To, 12);
+    viewer.hide();
+    viewer.SetRangeEditable(false);
+    viewer.show();
+    EXPECT_FALSE(box->isVisible());
+    viewer.done(1);
+    EXPECT_EQ(reference.FirstBar, -1);   // never written without a range to choose
+    EXPECT_FALSE(viewer.Staff().SheetImage().isNull());
+}
+
+TEST(SongWindows, BrowserModesAndItsFirstPath)
+{
+    FakeDialogHost dialogs;
+    DialogHelpers::ScopedDialogHost scoped(dialogs);
+    SongDbFixture store("songwindows");
+    ASSERT_TRUE(store.db.Open(false));
+    StoreSong(store.db, "Alpha", 8);
+    store.db.Close(false);
+    tSongDatabaseForm& form = MDDatabase::ShowSongDatabase(nullptr, store.db.Path, false);
+    tSongDatabaseForm& again = MDDatabase::ShowSongDatabase(nullptr, "/elsewhere/other.db", true);
+    EXPECT_EQ(&form, &again);
+    EXPECT_EQ(form.Browser().Database.Path, store.db.Path);
+    auto* cancel = form.findChild<QPushButton*>("Button_Cancel");
+    auto* ok = form.findChild<QPushButton*>("Button_Ok");
+    form.show();
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_EQ(ok->text().toStdString(), LangText(90));
+    EXPECT_EQ(form.ListView().topLevelItemCount(), 1);
+    form.done(2);
+    MDDatabase::ShowSongDatabase(nullptr, store.db.Path, false);
+    form.show();
+    EXPECT_FALSE(cancel->isVisible());   // browse mode: one closing button
+    EXPECT_EQ(ok->text().toStdString(), LangText(95));
+    form.done(1);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    delete &form;
+}
+
+TEST(SongWindows, ReferenceEditorWidgetListsTheReferences)
+{
+    auto song = MakeSong("Alpha", 8);
+    tLessonSongRefList list;
+    tLessonSongReference reference(song->GetID(), 1, 0, 0, 1);
+    reference.Song = song.get();
+    list.Add(reference);
+    list.Add(reference);
+    tSongRefEditWidget widget;
+    widget.SetSongRefList(&list);
+    widget.show();
+    QTreeWidget& view = widget.View();
+    ASSERT_EQ(view.topLevelItemCount(), 2);
+    EXPECT_EQ(view.topLevelItem(0)->text(0), "Alpha");
+    EXPECT_EQ(view.topLevelItem(0)->text(1), "1-2 [...]");
+    EXPECT_EQ(view.topLevelItem(0)->data(0, Qt::UserRole).toLongLong(), song->GetID());
+    EXPECT_FALSE(widget.Button(tSongRefButton::Delete)->isEnabled());
+    view.topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(widget.Button(tSongRefButton::Delete)->isEnabled());
+    EXPECT_TRUE(widget.Button(tSongRefButton::MoveUp)->isEnabled());
+    EXPECT_FALSE(widget.Button(tSongRefButton::MoveDown)->isEnabled());
+    widget.Button(tSongRefButton::Delete)->click();
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(view.topLevelItemCount(), 1);
+}
