@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "courses/tutorlesson.h"
+
 namespace ExSetupParent {
 
 namespace {
@@ -103,6 +105,8 @@ void tExSetupParentObject::ShowExercisePage(int exercise)
     const int kind = PageKind();
     if (kind != previousKind && kind != kPageNone && m_window)
         m_window->EmbedPage(kind, m_lessonMode);
+    if (m_window)
+        m_window->PageShown();
 }
 
 void tExSetupParentObject::StoreCurrentPage()
@@ -137,6 +141,38 @@ void tExSetupParentObject::StoreLessonSetup(tExSetupBase& lessonSetup)
     StoreCurrentPage();
     if (tExSetupBase* edited = m_setups->GetSetup(static_cast<int>(lessonSetup.ExerciseID)))
         DataAxs::CopySetup(lessonSetup, *edited);
+}
+
+void tExSetupParentObject::LoadLessonSetup(const tTutorLesson* lesson)
+{
+    const tExSetupBase* source = lesson ? lesson->Setup.get() : nullptr;
+    tExSetupBase* edited = source ? m_setups->GetSetup(static_cast<int>(source->ExerciseID)) : nullptr;
+    if (!edited) {
+        ShowExercisePage(0);
+        return;
+    }
+    DataAxs::CopySetup(*edited, *source);
+    ShowExercisePage(static_cast<int>(source->ExerciseID));
+}
+
+int tExSetupParentObject::HelpTopic() const
+{
+    if (m_lessonMode)
+        return 0;
+    switch (PageKind()) {
+    case kPageChord: return kHelpChordPage;
+    case kPageRhythm: return kHelpRhythmPage;
+    case kPageMelody: return kHelpMelodyPage;
+    default: return 0;
+    }
+}
+
+void tExSetupParentObject::ExerciseChosen(int exercise)
+{
+    if (m_lessonMode)
+        return;
+    StoreCurrentPage();
+    ShowExercisePage(exercise >= 1 && exercise <= 14 ? exercise : 0);
 }
 
 void tExSetupParentObject::RememberAnswerInput()

@@ -31,6 +31,13 @@ int ChordMenuCaptionIndex(int exercise);  // -1 none
 constexpr int kPsLockToolbars = 599;
 constexpr int kPsAnswerInput = 987;
 constexpr int kPsChordDetail = 2372;   // 1 shows the structures, 0 the compact list
+// The window's placement slot (bytes 22..41); saved only when it closes on the chord page.
+constexpr int kPlacementSlot = 1;
+
+// Help topics of the three pages.
+constexpr int kHelpChordPage = 10013;
+constexpr int kHelpRhythmPage = 10014;
+constexpr int kHelpMelodyPage = 10015;
 
 }  // namespace ExSetupParent
 
@@ -42,7 +49,11 @@ public:
     virtual void EmbedPage(int pageKind, bool lessonMode) = 0;
     // Runs the window modally; true for OK.
     virtual bool RunModal() = 0;
+    // A page was loaded (or none is shown): the window shows the model.
+    virtual void PageShown() {}
 };
+
+class tTutorLesson;
 
 class tExSetupParentObject {
 public:
@@ -63,6 +74,9 @@ public:
     // The course editor.
     void EditLessonSetup(int exercise);
     void StoreLessonSetup(tExSetupBase& lessonSetup);
+    // A copy of the lesson's setup becomes the working setup of its exercise,
+    // whose page is shown; null (or a lesson without a setup) shows no page.
+    void LoadLessonSetup(const tTutorLesson* lesson);
     void RememberAnswerInput();
     void SetToneData(const tToneDataV6& source);
     void GetToneData(tToneDataV6& target) const { target.Assign(*m_toneData); }
@@ -70,6 +84,17 @@ public:
     void SetAnswerInput(int kind);
     // The compact-list switch: settings byte 2372.
     void SetShowStructures(bool show) { m_settings.SetByte(ExSetupParent::kPsChordDetail, show ? 1 : 0); }
+    // The lock-toolbars switch: settings byte 599.
+    bool ToolbarsLocked() const { return m_settings.Byte(ExSetupParent::kPsLockToolbars) != 0; }
+    void SetToolbarsLocked(bool locked) { m_settings.SetByte(ExSetupParent::kPsLockToolbars, locked ? 1 : 0); }
+    // The help topic of the shown page; 0 in lesson mode or without a page.
+    int HelpTopic() const;
+    // An exercise action (1..14, anything else 0): in normal mode the open
+    // page is stored and the chosen exercise's shown; lesson mode changes nothing.
+    void ExerciseChosen(int exercise);
+    // Placement slot 1 of the settings record.
+    tWindowRect Placement() const { return m_settings.WindowRect(ExSetupParent::kPlacementSlot); }
+    void SavePlacement(const tWindowRect& rect) { m_settings.SetWindowRect(ExSetupParent::kPlacementSlot, rect); }
 
     // Set by every page edit and dialog OK, never by loads; the course editor reads and clears it.
     bool Changed() const { return m_changed; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "courses/tutorlesson.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -166,4 +167,54 @@ TEST_F(ExSetupTest, APageTakenByTheLessonPanelComesBack)
     ASSERT_EQ(window.embedded.size(), 1u);
     EXPECT_EQ(window.embedded[0], (std::pair<int, bool>{ExSetupParent::kPageChord, false}));
     EXPECT_FALSE(object.LessonMode());
+}
+
+TEST_F(ExSetupTest, ALessonSetupIsEditedAsACopy)
+{
+    tTutorLesson lesson(5, 0);
+    ASSERT_NE(lesson.Setup, nullptr);
+    auto& theirs = static_cast<tRhythmExSetupV6&>(*lesson.Setup);
+    theirs.Record[kRhBars] = 7;
+    object.EditLessonSetup(0);
+    object.LoadLessonSetup(&lesson);
+    EXPECT_EQ(object.CurrentExercise(), 5);
+    EXPECT_EQ(object.RhythmPage.Bars(), 7);
+    EXPECT_EQ(object.EditSetups().GetRhythmSetup(5)->Record[kRhBars], 7);
+    object.RhythmPage.SetBars(9);
+    EXPECT_EQ(theirs.Record[kRhBars], 7);   // nothing reaches the lesson before its store
+    object.StoreLessonSetup(theirs);
+    EXPECT_EQ(theirs.Record[kRhBars], 9);
+
+    object.LoadLessonSetup(nullptr);
+    EXPECT_EQ(object.CurrentExercise(), 0);
+    EXPECT_EQ(object.PageKind(), ExSetupParent::kPageNone);
+    tTutorLesson empty;
+    object.LoadLessonSetup(&empty);
+    EXPECT_EQ(object.CurrentExercise(), 0);
+}
+
+TEST_F(ExSetupTest, HelpTopicsLockedToolbarsAndExerciseActions)
+{
+    window.run = [&] {
+        EXPECT_EQ(object.HelpTopic(), 10013);
+        object.ExerciseChosen(6);
+        EXPECT_EQ(object.CurrentExercise(), 6);
+        EXPECT_EQ(object.HelpTopic(), 10014);
+        object.ExerciseChosen(14);
+        EXPECT_EQ(object.HelpTopic(), 10015);
+        object.ExerciseChosen(15);   // not an exercise: no page
+        EXPECT_EQ(object.HelpTopic(), 0);
+        return true;
+    };
+    ASSERT_TRUE(object.Execute(2, toneData, "", setups));
+    object.EditLessonSetup(4);
+    EXPECT_EQ(object.HelpTopic(), 0);
+    object.ExerciseChosen(1);   // lesson mode: the course editor chooses the exercise
+    EXPECT_EQ(object.CurrentExercise(), 4);
+
+    object.SetToolbarsLocked(true);
+    EXPECT_EQ(settings.Byte(ExSetupParent::kPsLockToolbars), 1);
+    EXPECT_TRUE(object.ToolbarsLocked());
+    object.SetToolbarsLocked(false);
+    EXPECT_EQ(settings.Byte(ExSetupParent::kPsLockToolbars), 0);
 }

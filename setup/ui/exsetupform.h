@@ -1,18 +1,23 @@
 #pragma once
 
-// The exercise setup window: toolbars for the answer input, the compact
-// list and the chord items, the page of the shown exercise in Panel_Upper,
-// and a status strip with the exercise name, OK and Cancel. It is the
-// window of tExSetupParentObject (IExSetupWindow); in lesson mode the page
-// goes to the course editor's panel through ILessonPageHost.
+// The exercise setup window: its menu, toolbars for the answer input, the
+// compact list and the chord items, the page of the shown exercise in
+// Panel_Upper, and a status strip with the exercise name, OK and Cancel. It
+// is the window of tExSetupParentObject (IExSetupWindow); in lesson mode the
+// page goes to the course editor's panel through ILessonPageHost.
+
+#include <array>
 
 #include <QDialog>
 
+#include "platform/messages.h"
 #include "setup/exsetup.h"
 #include "setup/setupdialog_common.h"
 
 class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
 class QStackedWidget;
 class QToolBar;
 class tChordOps;
@@ -25,9 +30,19 @@ public:
     virtual ~ILessonPageHost() = default;
     // Takes the page container into the course editor's right-hand panel.
     virtual void TakePage(QWidget& page) = 0;
+    // The right-hand panel shows a page (an exercise is chosen).
+    virtual void ShowPanel(bool /*visible*/) {}
+    // The course editor's instrument toolbar carries the answer-input buttons.
+    virtual void ShowInstrumentToolbar(bool /*visible*/) {}
 };
 
-class tExSetupParentForm : public QDialog, public IExSetupWindow {
+namespace ExSetupParent {
+// Posted to the window after each page change: Deselect All (Ctrl+D) works
+// only while the chord-items menu is shown.
+constexpr unsigned WM_SYNCCHORDMENU = 1026;
+}  // namespace ExSetupParent
+
+class tExSetupParentForm : public QDialog, public IExSetupWindow, public Messages::IMessageReceiver {
 public:
     tExSetupParentForm(tExSetupParentObject& object, ISetupDialogs& dialogs, QWidget* parent = nullptr);
     ~tExSetupParentForm() override;
@@ -39,16 +54,29 @@ public:
     // IExSetupWindow
     void EmbedPage(int pageKind, bool lessonMode) override;
     bool RunModal() override;
+    void PageShown() override { Refresh(); }
+    // Messages::IMessageReceiver
+    void HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
 
     tChordOps& ChordPageWidget() const { return *m_chordPage; }
     tRytmeOps& RhythmPageWidget() const { return *m_rhythmPage; }
     tMelodyOps& MelodyPageWidget() const { return *m_melodyPage; }
     QAction* CompactListAction() const { return m_compactList; }
+    QAction* DeselectAllAction() const { return m_deselectAll; }
+    QAction* LockToolbarsAction() const { return m_lockToolbars; }
+    QAction* HelpAction() const { return m_help; }
+    QAction* ExerciseAction(int exercise) const { return m_exerciseActions[static_cast<std::size_t>(exercise - 1)]; }
+    QMenu* ChordItemsMenu() const { return m_chordItemsMenu; }
     QWidget* CurrentPage() const;
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void BuildMenu();
     void Refresh();
     void AnswerInputChosen();
+    void PlaceWindow();
 
     tExSetupParentObject& m_object;
     ILessonPageHost* m_lessonHost = nullptr;
@@ -64,5 +92,13 @@ private:
     QAction* m_compactList = nullptr;
     QAction* m_selectAll = nullptr;
     QAction* m_deselectAll = nullptr;
+    QAction* m_lockToolbars = nullptr;
+    QAction* m_help = nullptr;
+    QAction* m_viewInputsSeparator = nullptr;
+    QAction* m_viewCompactSeparator = nullptr;
+    std::array<QAction*, 14> m_exerciseActions{};
+    QMenuBar* m_menu = nullptr;
+    QMenu* m_chordItemsMenu = nullptr;
+    QWidget* m_status = nullptr;
     QLabel* m_exerciseName = nullptr;
 };

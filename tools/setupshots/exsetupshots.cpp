@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "core/globaltexts.h"
+#include "platform/langtexts.h"
 #include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
 #include "tools/setupshots/shots.h"
@@ -11,6 +13,10 @@ namespace {
 bool WriteSetupWindow(const std::string& dir)
 {
     static tQtSetupDialogs dialogs;
+    // The exercise names come from the main window's exercise actions.
+    constexpr int kActionTexts[15] = {0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 1100, 450, 1830, 1840};
+    for (int n = 1; n <= 14; ++n)
+        GlobalTexts::Tables().ExerciseNames[static_cast<std::size_t>(n)] = LangText(kActionTexts[n]);
     tProgramSettingsRec settings;
     settings.SetByte(ExSetupParent::kPsAnswerInput, 1);
     settings.SetByte(ExSetupParent::kPsChordDetail, 1);

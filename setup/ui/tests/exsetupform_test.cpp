@@ -2,6 +2,8 @@
 #include "setup/ui/setupdialog_common.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -10,18 +12,46 @@
 
 #include <gtest/gtest.h>
 
+#include "courses/tutorlesson.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
+#include "platform/messages.h"
 #include "setup/ui/chordpageform.h"
 #include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
+
+using SetupDialogUi::Text;
 
 namespace {
 
 class PanelHost : public ILessonPageHost {
 public:
     QWidget panel;
+    bool panelShown = false;
+    bool instrumentsShown = false;
     void TakePage(QWidget& page) override { page.setParent(&panel); }
+    void ShowPanel(bool visible) override { panelShown = visible; }
+    void ShowInstrumentToolbar(bool visible) override { instrumentsShown = visible; }
+};
+
+class OneChordDialogs : public ISetupDialogs {
+public:
+    bool EditPitchRange(std::uint8_t&, std::uint8_t&, const std::string&, int, int) override { return false; }
+    bool EditPermissions(tWindowOptionBlock&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint16_t) override
+    {
+        return false;
+    }
+    bool EditKeysAndRoots(tRootKeyBlock&, int, bool, bool, bool) override { return false; }
+    bool EditProgression(tChordDefinition&) override { return false; }
+    bool EditStructure(tChordDefinition& d, int, int, const tPlayType&, bool, const tToneDefinitionList*, int*) override
+    {
+        d.name = "cluster";
+        d.chord.count = 3;
+        d.chord.tones[0] = {60, 0, 0, 0};
+        d.chord.tones[1] = {61, 0, 0, 0};
+        d.chord.tones[2] = {62, 0, 0, 0};
+        return true;
+    }
 };
 
 struct ExSetupFormTest : ::testing::Test {
@@ -120,4 +150,135 @@ TEST_F(ExSetupFormTest, MelodyPageGeneratedMelodiesHideTheSongChoices)
     EXPECT_TRUE(shownIsMelody);
     EXPECT_FALSE(melodyKeyVisible);
     EXPECT_TRUE(object.Changed());
+}
+
+TEST_F(ExSetupFormTest, CancelAfterNewLeavesTheCallersSetupsAndDefinitions)
+{
+    OneChordDialogs oneChord;
+    tExSetupParentForm form(object, oneChord);
+    const tChordDefinition before = toneData.GetList(3)->Definition(30);
+    tExerciseSetupV6 original{nullptr};
+    original.CopyFrom(setups);
+    script = [](tExSetupParentForm& f) {
+        f.ChordPageWidget().NewAction()->trigger();
+        f.ChordPageWidget().Items().item(0)->setCheckState(Qt::Checked);
+    };
+    pressOk = false;
+    EXPECT_FALSE(form.Execute(1, toneData, "", setups));
+    EXPECT_TRUE(object.Changed());
+    EXPECT_EQ(toneData.GetList(3)->GetCustomCount(), 0);
+    EXPECT_EQ(toneData.GetList(3)->Definition(30), before);
+    for (int n = 1; n <= 14; ++n)
+        EXPECT_TRUE(setups.GetSetup(n)->Equals(*original.GetSetup(n))) << n;
+}
+
+TEST_F(ExSetupFormTest, UntouchedOkOnAStoredSetupReportsNothing)
+{
+    tExSetupParentForm form(object, dialogs);
+    for (const int exercise : {1, 4, 9}) {
+        // First bring the setup into the form its page stores (hidden options off).
+        ASSERT_TRUE(form.Execute(exercise, toneData, "", setups));
+        bool toneChanged = true, setupChanged = true;
+        object.TakeEditedSetup(toneData, toneChanged, setupChanged, setups);
+        object.ClearChanged();
+        ASSERT_TRUE(form.Execute(exercise, toneData, "", setups));
+        object.TakeEditedSetup(toneData, toneChanged, setupChanged, setups);
+        EXPECT_FALSE(toneChanged) << exercise;
+        EXPECT_FALSE(setupChanged) << exercise;
+        EXPECT_FALSE(object.Changed()) << exercise;   // loads are no edits
+    }
+}
+
+TEST_F(ExSetupFormTest, DeselectAllWorksOnlyOnTheChordPage)
+{
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster(queue);
+    tExSetupParentForm form(object, dialogs);
+    bool enabled = false;
+    bool menuShown = false;
+    script = [&](tExSetupParentForm& f) {
+        queue.Deliver();
+        enabled = f.DeselectAllAction()->isEnabled();
+        menuShown = f.ChordItemsMenu()->menuAction()->isVisible();
+    };
+    form.Execute(4, toneData, "", setups);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(menuShown);
+    form.Execute(2, toneData, "", setups);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(form.ChordItemsMenu()->title(), Text(515));
+}
+
+TEST_F(ExSetupFormTest, HelpLockAndPlacement)
+{
+    tExSetupParentForm form(object, dialogs);
+    int topic = -1;
+    SetupDialogUi::Hooks().ShowHelpTopic = [&](int t) { topic = t; };
+    script = [&](tExSetupParentForm& f) {
+        f.HelpAction()->trigger();
+        f.LockToolbarsAction()->trigger();
+        f.setGeometry(40, 50, 700, 500);
+    };
+    form.Execute(6, toneData, "", setups);
+    EXPECT_EQ(topic, 10014);
+    EXPECT_EQ(settings.Byte(ExSetupParent::kPsLockToolbars), 1);
+    EXPECT_EQ(settings.WindowRect(1).Width(), 0);   // the rhythm page keeps no placement
+    form.Execute(1, toneData, "", setups);
+    EXPECT_EQ(topic, 10013);
+    EXPECT_EQ(settings.Byte(ExSetupParent::kPsLockToolbars), 0);
+    const tWindowRect slot = settings.WindowRect(1);
+    EXPECT_EQ(slot.Left, 40);
+    EXPECT_EQ(slot.Top, 50);
+    EXPECT_EQ(slot.Width(), 700);
+    EXPECT_EQ(slot.Height(), 500);
+    script = {};
+    form.Execute(3, toneData, "", setups);
+    EXPECT_EQ(form.geometry(), QRect(40, 50, 700, 500));
+    EXPECT_LE(form.maximumWidth(), 800);
+}
+
+TEST_F(ExSetupFormTest, LessonModeShowsThePageInTheCourseEditor)
+{
+    tExSetupParentForm form(object, dialogs);
+    PanelHost host;
+    form.SetLessonHost(&host);
+    tTutorLesson lesson(13, 0);
+    object.EditLessonSetup(0);
+    EXPECT_FALSE(host.panelShown);
+    object.LoadLessonSetup(&lesson);
+    EXPECT_EQ(form.MelodyPageWidget().parentWidget(), &host.panel);
+    EXPECT_TRUE(host.panelShown);
+    EXPECT_TRUE(host.instrumentsShown);
+    object.EditLessonSetup(5);
+    EXPECT_EQ(form.RhythmPageWidget().parentWidget(), &host.panel);
+    EXPECT_FALSE(host.instrumentsShown);
+    object.LoadLessonSetup(nullptr);
+    EXPECT_FALSE(host.panelShown);
+}
+
+TEST_F(ExSetupFormTest, TheRhythmAndMelodyWindowsFitTheirPage)
+{
+    tExSetupParentForm form(object, dialogs);
+    for (const int exercise : {1, 4, 9, 5}) {
+        script = [&](tExSetupParentForm& f) {
+            f.show();
+            QWidget* page = f.CurrentPage();
+            ASSERT_NE(page, nullptr);
+            // Nothing of the page is cut off or pressed together ...
+            EXPECT_GE(page->height(), page->minimumSizeHint().height()) << exercise;
+            EXPECT_GE(page->width(), page->minimumSizeHint().width()) << exercise;
+            if (exercise == 1)
+                return;
+            // ... and a fixed window is no larger than its page needs.
+            EXPECT_LE(page->height(), page->sizeHint().height() + 1) << exercise;
+            const QWidget* whole = f.findChild<QWidget*>("RhythmElement1");
+            const QWidget* below = f.findChild<QWidget*>("RhythmElement11");
+            if (exercise != 9) {
+                ASSERT_TRUE(whole && below);
+                EXPECT_LE(whole->mapTo(&f, QPoint(0, whole->height())).y(), below->mapTo(&f, QPoint(0, 0)).y()) << exercise;
+            }
+        };
+        form.Execute(exercise, toneData, "", setups);
+    }
 }
