@@ -11,6 +11,7 @@
 #include "courses/ui/endlessondialog.h"
 #include "exercises/exbase.h"
 #include "exercises/kernel.h"
+#include "exercises/intervalsam.h"
 #include "exercises/questionlist.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
@@ -30,7 +31,7 @@ constexpr int kRhythmCorrection = 6;
 // ---- tKernelLessonHost ----------------------------------------------------------
 
 tKernelLessonHost::tKernelLessonHost(tTalKernel& kernel)
-    : m_kernel(kernel), m_example(std::make_unique<tCXQuestionVoiceList>(true, 0))
+    : m_kernel(kernel), m_example(std::make_unique<tCXVoiceListEdit>(true, 0, false))
 {
 }
 
@@ -78,18 +79,23 @@ std::vector<std::string> tKernelLessonHost::Prepare(tTutorLesson& lesson, int ar
     exercise->ConfigureMidiPlayer();
     if (const auto* list = dynamic_cast<const tExQuestionList*>(exercise))
         list->ListItemNames(names);
+    else if (const auto* comparison = dynamic_cast<const tIntervalSam*>(exercise))
+        for (int i = 1; i <= comparison->IntervalCount; ++i)   // the compared intervals, in order
+            names.push_back(comparison->Intervals[static_cast<std::size_t>(i)].Name);
     return names;
 }
 
 void tKernelLessonHost::Play(int area, int item, int which)
 {
-    (void)area;
-    (void)item;
     if (!CXMidiPlayer)
         return;
     CXMidiPlayer->Stop();
     CXMidiPlayer->SetPlayTag(tTutorLessonIntro::kPlayTag);
-    const tCXQuestionVoiceList& list = *m_example;
+    tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(area);
+    const tCXQuestionVoiceList* free = exercise ? exercise->AnswerList() : nullptr;
+    if (item < 0 && !free)
+        return;
+    const tCXQuestionVoiceList& list = item >= 0 ? *m_example : *free;
     std::vector<int> muted;
     if (item < 0 && which >= 0)
         for (int v = 0; v < list.Count(); ++v)
@@ -105,10 +111,15 @@ void tKernelLessonHost::Stop()
         CXMidiPlayer->Stop();
 }
 
-void tKernelLessonHost::NewExample(int area, int item)
+tCXVoiceListBase* tKernelLessonHost::NewExample(int area, int item)
 {
-    if (tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(area))
-        exercise->PrepareAnswerStaff(*m_example, item);
+    tExerciseBaseClass* exercise = m_kernel.ExerciseList().GetExercise(area);
+    if (!exercise)
+        return nullptr;
+    exercise->PrepareAnswerStaff(*m_example, item);
+    if (item >= 0)
+        return m_example.get();
+    return exercise->AnswerList();
 }
 
 // ---- tCourseWindows ------------------------------------------------------------

@@ -13,7 +13,8 @@
 
 class QWidget;
 class tEndTutorLesson;
-class tCXQuestionVoiceList;
+class tCXVoiceListBase;
+class tCXVoiceListEdit;
 class tTalKernel;
 
 // The kernel's side of the introduction and its examples.
@@ -32,11 +33,13 @@ public:
     std::vector<std::string> Prepare(tTutorLesson& lesson, int area) override;
     void Play(int area, int item, int which) override;
     void Stop() override;
-    void NewExample(int area, int item) override;
+    tCXVoiceListBase* NewExample(int area, int item) override;
 
 private:
     tTalKernel& m_kernel;
-    std::unique_ptr<tCXQuestionVoiceList> m_example;   // the example the window plays
+    // The example of a listed item; a free example lives in the exercise's
+    // own question list.
+    std::unique_ptr<tCXVoiceListEdit> m_example;
 };
 
 class tCourseWindows final : public ITutorWindows {

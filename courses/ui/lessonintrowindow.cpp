@@ -1,7 +1,6 @@
 #include "courses/ui/lessonintrowindow.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,11 +12,22 @@
 
 #include "core/dialoghelpers.h"
 #include "core/languages.h"
+#include "instruments/ui/imagesets.h"
+#include "instruments/ui/instrumentart.h"
+#include "instruments/ui/staff.h"
+#include "music/voicelists.h"
 #include "platform/langtexts.h"
 
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The staff pictures, made once for the run.
+tCXStaffImages& StaffImages()
+{
+    static auto* sets = InstrumentArt::BuildCommonImageSets().release();
+    return sets->StaffImages;
+}
 QString Lang(int id) { return Text(LangText(id)); }
 
 constexpr int kHeight = 470;
@@ -150,13 +160,10 @@ void tTutorLessonIntro::BuildExamples()
     m_exampleTitle->setFont(big);
     m_exampleDescription = Label(m_panel, "Label_ExampleDescription", {0, 40, inner, 36});
     m_exampleDescription->setWordWrap(true);
-    m_staff = new QFrame(m_panel);
+    m_staff = new tStaffWidget(m_panel);
     m_staff->setObjectName("CXStaff");
-    m_staff->setFrameShape(QFrame::StyledPanel);
-    m_staff->setAutoFillBackground(true);
-    QPalette white = m_staff->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_staff->setPalette(white);
+    m_staff->SetFrames(&StaffImages());
+    m_staff->Staff().SetInstrumentManager(&m_manager);
     m_staff->setGeometry(0, 82, inner - 124, 250);
     m_examplesLabel = Label(m_panel, "Label_Examples", {inner - 116, 82, 116, 20});
     m_list = new QListWidget(m_panel);
@@ -181,13 +188,12 @@ void tTutorLessonIntro::BuildExamples()
     connect(m_stop, &QPushButton::clicked, this, [this] { ResetPlayButtons(true); });
     connect(m_newExample, &QPushButton::clicked, this, [this] {
         ResetPlayButtons(true);
-        if (m_examples)
-            m_examples->NewExample(m_rules.Area(), m_list->currentRow());
+        NewExample();
     });
     connect(m_list, &QListWidget::itemClicked, this, [this] {
         if (!m_examples)
             return;
-        m_examples->NewExample(m_rules.Area(), m_list->currentRow());
+        NewExample();
         m_stop->setEnabled(true);
         m_examples->Play(m_rules.Area(), m_list->currentRow(), -1);
     });
@@ -271,8 +277,33 @@ void tTutorLessonIntro::PrepareExamples()
     m_staff->setFixedWidth(items ? m_examplesLabel->x() - 4 : m_play1->x() - 8);
     m_list->setFixedHeight(m_rules.Area() == 10 ? m_staff->height() - 8 : m_staff->height() / 2);
     (void)inner;
-    if (m_examples)
-        m_examples->NewExample(m_rules.Area(), items ? 0 : -1);
+    NewExample();
+}
+
+void tTutorLessonIntro::NewExample()
+{
+    if (!m_examples)
+        return;
+    const bool item = m_list->isVisibleTo(m_panel) && m_list->currentRow() >= 0;
+    tCXVoiceListBase* voices = m_examples->NewExample(m_rules.Area(), item ? m_list->currentRow() : -1);
+    tCXStaffControl& staff = m_staff->Staff();
+    staff.SetZoom(100);
+    m_manager.SetVoiceList(voices);
+    staff.SetInstrumentManager(&m_manager);   // takes the new list
+    if (!item && voices) {
+        // A free example fits the staff's width: no margins, then smaller
+        // steps while its notes would start beyond the staff.
+        if (auto* list = dynamic_cast<tCXVoiceListStaff*>(voices)) {
+            tSheetRect margins = list->Sheet().MarginsPct();
+            margins.left = margins.right = 0;
+            list->Sheet().SetMarginsPct(margins);
+        }
+        staff.InvalidateLayout(0);
+        while (staff.GetNotesStartX() >= m_staff->width() && staff.GetZoom() > 50)
+            staff.SetZoom(staff.GetZoom() - 10);
+    }
+    staff.InvalidateLayout(0);
+    m_staff->update();
 }
 
 void tTutorLessonIntro::ResetPlayButtons(bool stopPlayer)

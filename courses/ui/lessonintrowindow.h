@@ -13,9 +13,11 @@
 
 #include "core/linklabel.h"
 #include "courses/lessonintro.h"
+#include "instruments/manager.h"
 
 class QComboBox;
-class QFrame;
+class tCXVoiceListBase;
+class tStaffWidget;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -34,7 +36,9 @@ public:
     // Plays item (-1 a free example), which voice (-1 all) with play tag 253.
     virtual void Play(int area, int item, int which) = 0;
     virtual void Stop() = 0;
-    virtual void NewExample(int area, int item) = 0;
+    // Builds the example of item (-1 a free example) and gives the voice
+    // list the staff shows; null when there is none.
+    virtual tCXVoiceListBase* NewExample(int area, int item) = 0;
 };
 
 class tTutorLessonIntro : public QDialog {
@@ -65,6 +69,7 @@ private:
     void ShowRules();
     void ShowExamplesPanel(bool on);
     void PrepareExamples();
+    void NewExample();
     void LinkClicked(const QString& caption);
 
     tLessonIntro m_rules;
@@ -92,7 +97,8 @@ private:
     QLabel* m_exampleTitle = nullptr;
     QLabel* m_exampleDescription = nullptr;
     QLabel* m_examplesLabel = nullptr;
-    QFrame* m_staff = nullptr;
+    tStaffWidget* m_staff = nullptr;
+    tCXStandaloneManager m_manager;   // feeds the staff the example
     QListWidget* m_list = nullptr;
     QPushButton* m_newExample = nullptr;
     QPushButton* m_play1 = nullptr;

@@ -17,13 +17,14 @@
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
 #include "core/users.h"
-#include "music/tonedata.h"
 #include "courses/tutor.h"
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonpropertiesdialog.h"
 #include "courses/ui/lessonintrowindow.h"
+#include "music/tonedata.h"
+#include "music/voicelists.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -77,7 +78,31 @@ public:
     std::vector<std::string> Prepare(tTutorLesson&, int) override { return {}; }
     void Play(int, int, int) override {}
     void Stop() override {}
-    void NewExample(int, int) override {}
+    // A free example of two bars: the melody a dictation lesson could ask.
+    tCXVoiceListBase* NewExample(int, int) override
+    {
+        example.ClearVoices(nullptr, nullptr);
+        example.System().Clear();
+        example.TimeSignature().SetPreset(4);
+        example.System().AddStave(kClefTreble, false);
+        auto voice = std::make_unique<tCXStaffVoice>(true);
+        tCXStaffVoice& melody = *voice;
+        example.Add(std::move(voice));
+        example.SetMainVoice(&melody);
+        melody.SetStaffIndex(0);
+        melody.SetVisible(true);
+        tLayoutSuspender suspend(melody);
+        const int pitches[] = {60, 62, 64, 62, 64, 65, 67};
+        const int values[] = {4, 4, 4, 4, 4, 4, 5};
+        for (int i = 0; i < 7; ++i) {
+            auto note = std::make_unique<tCXNoteEx>(pitches[i], atNoAccidental, -1, 7);
+            note->SetNoteValue(values[i], 0, false);
+            melody.AddNote(std::move(note));
+        }
+        return &example;
+    }
+
+    tCXQuestionVoiceList example{true, 0};
 };
 
 void MakeCourse(tFileTutor& course)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QLabel>
@@ -24,11 +25,13 @@
 #include "core/users.h"
 #include "courses/tutor.h"
 #include "music/tonedata.h"
+#include "music/voicelists.h"
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonpropertiesdialog.h"
 #include "courses/ui/lessonintrowindow.h"
+#include "instruments/ui/staff.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
 
@@ -45,9 +48,15 @@ public:
     std::vector<std::string> Prepare(tTutorLesson&, int) override { return items; }
     void Play(int, int, int) override { ++plays; }
     void Stop() override {}
-    void NewExample(int, int) override {}
+    tCXVoiceListBase* NewExample(int, int item) override
+    {
+        examples.push_back(item);
+        return &example;
+    }
 
     std::vector<std::string> items;
+    std::vector<int> examples;   // the items asked for
+    tCXVoiceListEdit example{true, 0, false};
     int applied = 0;
     int plays = 0;
 };
@@ -120,6 +129,44 @@ TEST(CourseWindows, TheIntroductionWidensByTheExamplesPanelExactlyForLessonsWith
     Child<QSlider>(intro, "TrackBar_LessonNumber")->setValue(1);
     EXPECT_EQ(intro.width(), widths[1]);
     EXPECT_EQ(Child<QLabel>(intro, "Label_Description")->text().toStdString(), "Text of M0L1");
+}
+
+// The staff shows what the exercise made: the first listed item's example,
+// or a free example when the exercise lists no items; the New Example
+// button and a click on the list make the next one.
+TEST(CourseWindows, TheIntroductionsStaffShowsTheExercisesExample)
+{
+    struct Case {
+        std::vector<std::string> items;
+        std::vector<int> asked;   // after Prepare, New Example and a list click
+    };
+    const Case cases[] = {
+        {{}, {-1, -1}},
+        {{"Major", "Minor"}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        CourseFixture f;
+        f.kernel.items = c.items;
+        tTutorLessonIntro intro(f.course, f.kernel, &f.kernel);
+        f.Pair() = {0, 1};
+        intro.Prepare(&f.user);
+        auto* staff = Child<tStaffWidget>(intro, "CXStaff");
+        ASSERT_NE(staff, nullptr);
+        EXPECT_EQ(staff->Staff().GetVoiceList(), &f.kernel.example) << "the staff shows the example";
+        // An item's example at full size; a free one may shrink to fit, never below half.
+        if (!c.items.empty())
+            EXPECT_EQ(staff->Staff().GetZoom(), 100);
+        EXPECT_GE(staff->Staff().GetZoom(), 50);
+        if (c.items.empty()) {
+            Child<QPushButton>(intro, "Button_NewExample")->click();
+        } else {
+            auto* list = Child<QListWidget>(intro, "ListBox_Examples");
+            Child<QPushButton>(intro, "Button_NewExample")->click();
+            list->setCurrentRow(1);
+            emit list->itemClicked(list->item(1));
+        }
+        EXPECT_EQ(f.kernel.examples, c.asked) << c.items.size();
+    }
 }
 
 TEST(CourseWindows, TheIntroductionsModuleListAndInstructionOk)
