@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/classes.h"
+#include "core/programsettings.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
 #include "core/userstore.h"
@@ -51,6 +52,18 @@ std::vector<tFilterEntry> ClassFilterEntries(const tClassList& classes, bool clo
             entries.push_back({info->GetName(), info->GetID()});
     }
     return entries;
+}
+
+std::vector<tFilterEntry> UserFilterRows(const tClassList* classes, bool cloudActive)
+{
+    std::vector<tFilterEntry> rows = {{LangText(6304), kTagAllUsers},
+                                      {LangText(6302), kTagAllStudents},
+                                      {LangText(6303), kTagAllTeachers},
+                                      {LangText(6306), kTagNotInClass}};
+    if (classes)
+        for (tFilterEntry& entry : ClassFilterEntries(*classes, cloudActive))
+            rows.push_back(std::move(entry));
+    return rows;
 }
 
 tCourseFilter BuildCourseFilter(const tResultFilter& filter, std::vector<std::string> titles, bool categoriesShown)
@@ -130,6 +143,8 @@ void tUserListCommonObject::SelectUserFilter(int tag, bool cloudRequest)
     const bool known = tag == kTagAllUsers || tag == kTagAllStudents || tag == kTagAllTeachers ||
                        tag == kTagNotInClass || choice.filterClass != nullptr;
     UserFilterTag = known ? tag : kTagAllUsers;
+    // Re-applied at the next opening.
+    ProgramSettingsRec.SetSmallInt(kPsStatFilterUserSelector, static_cast<std::int16_t>(UserFilterTag));
     UserKind = choice.userKind;
     OnlyWithoutClass = choice.onlyWithoutClass;
     FilterClass = choice.filterClass;

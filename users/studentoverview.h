@@ -44,6 +44,9 @@ struct tFilterEntry {
     int tag = 0;
 };
 std::vector<tFilterEntry> ClassFilterEntries(const tClassList& classes, bool cloudActive);
+// The lines of the user filter combo: all users, students, teachers,
+// students in no class, then the class entries.
+std::vector<tFilterEntry> UserFilterRows(const tClassList* classes, bool cloudActive);
 
 // The course filter: items 0..4 fixed (best result, separator, all, outside
 // courses, courses), then one per course title.
@@ -130,9 +133,10 @@ public:
     void FillPrintFilter(tResultFilters& filter, bool allAttempts, int periodLine, int courseLine,
                          const std::string& courseText) const;
     int ReloadCount() const { return m_reloads; }
+    // The logged-in user's effective access is 2 or 3: the teacher commands re-check it.
+    bool CurrentIsTeacher() const;
 
 private:
-    bool CurrentIsTeacher() const;
     void ShowDates();
 
     IOverviewView& m_view;

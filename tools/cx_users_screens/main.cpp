@@ -1,6 +1,8 @@
 // cx_users_screens --out DIR: renders the login dialog, the user editor, the
-// results grid and the delete-results dialog offscreen into PNG files, with
-// the English texts, over a scratch data folder of made-up users.
+// results grid, the delete-results dialog and the report dialog offscreen
+// into PNG files, with the English texts, over a scratch data folder of
+// made-up users; the PDF report is written too and its first page turned
+// into a PNG with pdftoppm (poppler-utils) when that is installed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QWidget>
@@ -31,6 +37,7 @@
 #include "users/ui/exportimport.h"
 #include "users/ui/studentoverview.h"
 #include "users/ui/logindialog.h"
+#include "users/ui/reports.h"
 #include "users/ui/resultsgrid.h"
 #include "users/ui/usereditor.h"
 
@@ -64,6 +71,11 @@ void LoadEnglish()
         } catch (...) {
         }
     }
+    // The exercise names, as the language loader takes them from the exercise actions.
+    constexpr int kExerciseNameIds[14] = {200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 1100, 450, 1830, 1840};
+    for (int e = 1; e <= 14; ++e)
+        GlobalTexts::Tables().ExerciseNames[static_cast<std::size_t>(e)] = LangText(kExerciseNameIds[e - 1]);
+    GlobalTexts::Tables().ExerciseNames[0] = LangText(6010);
 }
 
 bool Save(QWidget& widget, const std::string& out, const char* name)
@@ -289,6 +301,51 @@ int main(int argc, char** argv)
             store.SetCurrentUser(anna);
             overview.PrepareUserResults(2);
             ok = Save(overview, out, "overview_mode0.png") && ok;
+        }
+        {
+            store.SetCurrentUser(teacher);
+            for (int i = 0; i < 40; ++i)
+                AddResults(*ben);
+            std::string pdf;
+            Report::tReports::OpenPdf() = [&pdf](const std::string& path) {
+                pdf = path;
+                return true;
+            };
+            Report::DialogRunner() = [&](Report::tReports& dialog) {
+                dialog.Binding().SelectUsersChange(1);
+                dialog.Binding().PeriodChange(5);
+                if (dialog.ExportMode()) {
+                    ok = Save(dialog, out, "report_export.png") && ok;
+                    return;
+                }
+                ok = Save(dialog, out, "report_print.png") && ok;
+                dialog.findChild<QCheckBox*>("CheckBoxLines")->setChecked(true);
+                ok = dialog.PrintClick() && ok;
+            };
+            Report::ShowPrintReport(nullptr, 0, true, 0, teacher->userID, -1, app.font());
+            Report::ShowUserExerciseReport(0, true, 0, teacher->userID, -1, app.font());
+            store.SetCurrentUser(anna);
+            Report::DialogRunner() = [&](Report::tReports& dialog) {
+                ok = Save(dialog, out, "report_student.png") && ok;
+            };
+            Report::ShowPrintReport(nullptr, 2, false, 3, anna->userID, -1, app.font());
+            if (!pdf.empty()) {
+                std::filesystem::copy_file(pdf, out + "/report.pdf", std::filesystem::copy_options::overwrite_existing);
+                if (std::filesystem::exists("/usr/bin/pdftoppm")) {
+                    // Page 1 as report_page1.png, 100 dpi.
+                    const pid_t child = fork();
+                    if (child == 0) {
+                        const std::string prefix = out + "/report_page1";
+                        execl("/usr/bin/pdftoppm", "pdftoppm", "-png", "-r", "100", "-f", "1", "-l", "1",
+                              "-singlefile", pdf.c_str(), prefix.c_str(), static_cast<char*>(nullptr));
+                        _exit(127);
+                    }
+                    int status = 0;
+                    ok = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                         WEXITSTATUS(status) == 0 && ok;
+                }
+            }
+            Report::tReports::OpenPdf() = nullptr;
         }
         SetClassList(nullptr);
         SetUserFileList(nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
+#include "core/programsettings.h"
 #include "core/results.h"
 #include "core/tests/user_fixtures.h"
 #include "platform/langtexts.h"
@@ -111,6 +112,7 @@ TEST_F(OverviewTest, UserFilterTagsChooseTheListedUsers)
         EXPECT_EQ(overview.UserKind, c.kind);
         EXPECT_EQ(overview.OnlyWithoutClass, c.withoutClass);
         EXPECT_EQ(overview.FilterClass != nullptr, c.hasClass);
+        EXPECT_EQ(ProgramSettingsRec.SmallInt(kPsStatFilterUserSelector), c.tag >= 0 && c.tag != 12345 ? c.tag : kTagAllUsers);
         std::vector<tUserInfo*> listed;
         for (int i = 0; i < overview.Users.Count(); ++i)
             listed.push_back(overview.Users.GetUser(i));
@@ -214,6 +216,41 @@ TEST_F(OverviewTest, SelectedUserFollowsTheListAndAllTimeShowsTheEarliestDay)
     ASSERT_FALSE(view.pickers.empty());
     EXPECT_DOUBLE_EQ(std::trunc(view.pickers.back().first), 45700.0);
     EXPECT_DOUBLE_EQ(view.pickers.back().second, 46000.0);
+}
+
+TEST_F(OverviewTest, MixedCountAndScoreStatistics)
+{
+    tUserInfo* anna = Add("A", "Alpha", 1);
+    struct Row {
+        int exercise;
+        double start;
+        int score, asked;
+    };
+    // Visited newest first: 2/3, then the score leaves fraction form, then
+    // 3/4 adds 75 and 0/0 adds 0.
+    const Row rows[] = {{2, 45990.5, 0, 0}, {2, 45991.5, 3, 4}, {4, 45992.5, 80, 10}, {1, 45993.5, 2, 3}};
+    for (const Row& r : rows) {
+        tResultInfo result;
+        DataAxs::SetResultUserId(result.Header, anna->userID);
+        result.Header.ExerciseType = static_cast<std::uint8_t>(r.exercise);
+        result.Header.StartTime = r.start;
+        result.Header.Score = static_cast<std::uint16_t>(r.score);
+        result.Header.Asked = static_cast<std::uint16_t>(r.asked);
+        ASSERT_TRUE(tResultFileList::AppendToFile(result));
+    }
+    ResultFilter().SetPeriod(5);
+    store.LoadUserResults(anna, true);
+    const tResultSummary& s = anna->ResultSummary;
+    ASSERT_TRUE(s.Loaded);
+    EXPECT_FALSE(s.Slots[0].CountMode);
+    EXPECT_EQ(s.Slots[0].Score, (66 + 80 + 75 + 0) / 4);
+    EXPECT_EQ(s.Slots[0].Results, 4);
+    EXPECT_TRUE(s.Slots[2].CountMode);
+    EXPECT_EQ(s.Slots[2].Score, 3);
+    EXPECT_EQ(s.Slots[2].Asked, 4);
+    EXPECT_FALSE(s.Slots[4].CountMode);
+    EXPECT_EQ(s.Slots[4].Score, 80);
+    EXPECT_TRUE(s.Slots[0].LatestIsCount);   // the newest result is of count type
 }
 
 TEST_F(OverviewTest, PrintFilterFollowsTheWindow)
