@@ -59,7 +59,7 @@ std::vector<std::uint8_t> EntryBytes(const tResultInfo& result)
 }   // namespace
 
 tCloudSync::tCloudSync()
-    : m_connector(std::make_unique<tWebConnector>()), m_dialog(CloudProgress::Create(CloudProgress::tKind::Sync))
+    : m_connector(std::make_unique<tWebConnector>())
 {
     tWebConnector& c = *m_connector;
     c.OnEditUser = [this](tAsyncHTTPSend&, std::int64_t time) { HandleEditUser(time); };
@@ -78,9 +78,17 @@ tCloudSync::tCloudSync()
 
 tCloudSync::~tCloudSync()
 {
-    if (m_dialog->Visible())
+    if (m_dialog && m_dialog->Visible())
         m_dialog->SetModalResult(CloudProgress::mrCancel);
     m_connector.reset();
+}
+
+// Made on first use: the synchroniser may exist before the windows do.
+ICloudProgress& tCloudSync::ProgressDialog()
+{
+    if (!m_dialog)
+        m_dialog = CloudProgress::Create(CloudProgress::tKind::Sync);
+    return *m_dialog;
 }
 
 tUserInfo* tCloudSync::Current() const { return UserFileList() ? UserFileList()->CurrentUser() : nullptr; }
@@ -109,19 +117,19 @@ bool tCloudSync::RunProgress(bool buttonEnabled, const std::string& text, int co
     if (m_pending <= 0)
         return true;
     if (count < 1) {
-        m_dialog->SetBarStyle(CloudProgress::tBarStyle::Marquee);
+        ProgressDialog().SetBarStyle(CloudProgress::tBarStyle::Marquee);
     } else {
-        m_dialog->SetBarStyle(CloudProgress::tBarStyle::Normal);
-        m_dialog->SetMaximum(count);
-        m_dialog->SetPosition(1);
+        ProgressDialog().SetBarStyle(CloudProgress::tBarStyle::Normal);
+        ProgressDialog().SetMaximum(count);
+        ProgressDialog().SetPosition(1);
     }
-    const bool visible = m_dialog->Visible();
+    const bool visible = ProgressDialog().Visible();
     if (!text.empty())
-        m_dialog->SetLabel(text);
+        ProgressDialog().SetLabel(text);
     else if (!visible)
-        m_dialog->SetLabel(LangText(CloudProgress::kTxtSyncLabel));
-    m_dialog->SetButtonEnabled(buttonEnabled);
-    const int result = visible ? m_dialog->WaitForModalResult() : m_dialog->ShowModal();
+        ProgressDialog().SetLabel(LangText(CloudProgress::kTxtSyncLabel));
+    ProgressDialog().SetButtonEnabled(buttonEnabled);
+    const int result = visible ? ProgressDialog().WaitForModalResult() : ProgressDialog().ShowModal();
     if (result == CloudProgress::mrCancel) {
         m_connector->CancelAll();
         m_pending = 0;
@@ -137,16 +145,16 @@ bool tCloudSync::RunProgress(bool buttonEnabled, const std::string& text, int co
 
 void tCloudSync::CloseProgressWhenIdle()
 {
-    if (m_dialog->Visible() && m_pending == 0)
-        m_dialog->SetModalResult(CloudProgress::mrYes);
+    if (ProgressDialog().Visible() && m_pending == 0)
+        ProgressDialog().SetModalResult(CloudProgress::mrYes);
 }
 
 void tCloudSync::AdvanceProgress(int step)
 {
-    if (!m_dialog->Visible() || m_dialog->BarStyle() != CloudProgress::tBarStyle::Normal)
+    if (!ProgressDialog().Visible() || ProgressDialog().BarStyle() != CloudProgress::tBarStyle::Normal)
         return;
-    m_dialog->SetPosition(m_dialog->Position() + step);
-    m_dialog->SetLabel(SafeFormat(LangText(kTxtResultOf), {m_dialog->Position(), m_dialog->Maximum()}));
+    ProgressDialog().SetPosition(ProgressDialog().Position() + step);
+    ProgressDialog().SetLabel(SafeFormat(LangText(kTxtResultOf), {ProgressDialog().Position(), ProgressDialog().Maximum()}));
 }
 
 void tCloudSync::HandleDone(tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData& reply)
@@ -163,13 +171,13 @@ void tCloudSync::HandleDone(tWebConnectResult result, tAsyncHTTPSend& request, c
             m_userListComplete = false;
         }
         // While the window is hidden, failures are not reported.
-        if (m_dialog->Visible()) {
+        if (ProgressDialog().Visible()) {
             if (IsLoginProblem(result)) {
                 if (!m_errorShown) {
                     m_errorShown = true;
                     Webconnect::ShowLoginProblem(result == weAccountInactive);
                 }
-                m_dialog->SetModalResult(CloudProgress::mrNo);
+                ProgressDialog().SetModalResult(CloudProgress::mrNo);
             } else if (result == weTutorNotFound && method != Webconnect::wmDeleteTutor) {
                 CloseProgressWhenIdle();   // a course gone from the service is skipped
             } else {
@@ -178,7 +186,7 @@ void tCloudSync::HandleDone(tWebConnectResult result, tAsyncHTTPSend& request, c
                     const std::string extra = reply.ErrorText;   // the box's loop may bring other replies
                     Webconnect::ShowCloudError(method, result, extra);
                 }
-                m_dialog->SetModalResult(CloudProgress::mrNo);
+                ProgressDialog().SetModalResult(CloudProgress::mrNo);
             }
         }
     }
@@ -536,10 +544,10 @@ void tCloudSync::HandleListUsers(tStream& document, std::int64_t serverTime)
     if (!cursor.empty()) {
         ++m_pending;
         m_connector->ListUsers("", std::to_string(m_listingStamp), cursor);
-        if (m_dialog->Visible() && count > 0) {
-            m_dialog->SetBarStyle(CloudProgress::tBarStyle::Normal);
-            m_dialog->SetMaximum(count);
-            m_dialog->SetPosition(m_processedUsers);
+        if (ProgressDialog().Visible() && count > 0) {
+            ProgressDialog().SetBarStyle(CloudProgress::tBarStyle::Normal);
+            ProgressDialog().SetMaximum(count);
+            ProgressDialog().SetPosition(m_processedUsers);
         }
     } else {
         if (tUserInfo* user = Current()) {

@@ -75,7 +75,7 @@ public:
     bool RunProgress(bool buttonEnabled, const std::string& text, int count);
 
     tWebConnector& Connector() { return *m_connector; }
-    ICloudProgress& ProgressDialog() { return *m_dialog; }
+    ICloudProgress& ProgressDialog();
     int PendingCount() const { return m_pending; }
     const tCloudNameQueue& ResultUserQueue() const { return m_resultQueue; }
     const tCloudNameQueue& DeleteUserQueue() const { return m_deleteQueue; }

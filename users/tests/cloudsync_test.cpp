@@ -130,7 +130,7 @@ TEST_F(CloudSyncTest, NothingHappensWithSyncOff)
     EXPECT_FALSE(sync->DeleteResultsOfUsers({"teach"}, true, 5));
     EXPECT_FALSE(sync->PublishCourse(folder.root + "x.tut", true));
     EXPECT_EQ(cloud.log.size(), 0u);
-    EXPECT_EQ(windows.at(0)->Shown, 0);
+    EXPECT_TRUE(windows.empty() || windows[0]->Shown == 0);
     ASSERT_EQ(host.boxes.size(), 1u);   // publishing says why
     EXPECT_EQ(host.boxes[0].message, "T7029");
 

@@ -111,8 +111,10 @@ std::string tCloudProgressWindow::ButtonCaption() const { return Button_Cancel->
 int tCloudProgressWindow::ShowModal()
 {
     m_result = CloudProgress::mrNone;
-    if (parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+    // Centred on its owner, or on the window in front when it has none.
+    const QWidget* owner = parentWidget() ? parentWidget() : QApplication::activeWindow();
+    if (owner && owner != this)
+        move(owner->geometry().center() - rect().center());
     exec();
     if (m_result == CloudProgress::mrNone)
         m_result = CloudProgress::mrCancel;
