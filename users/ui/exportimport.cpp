@@ -26,6 +26,9 @@ namespace ExpImp {
 
 namespace {
 
+constexpr int kTxtNoFolder = 4037;
+constexpr int kTxtMakeFolder = 4112;   // "%s" = the folder
+
 QString Text(int id)
 {
     return QString::fromStdString(LangText(id));
@@ -193,6 +196,42 @@ void tExportImport::SetBusy(bool busy)
     m_busyImport->setVisible(busy);
 }
 
+bool tExportImport::ExportUser(tUserInfo* user, std::uint8_t& parts, const std::string& folder, bool toMail,
+                               const std::string& archiveName)
+{
+    parts = 0;
+    if (user == nullptr)
+        return false;
+    const std::string name = archiveName.empty() ? DefaultExportName(*user) : archiveName;
+    bool ok = false;
+    if (toMail) {
+        ok = ExportUserToMail(*user, TeacherRights(), name, parts);
+    } else {
+        if (folder.empty()) {
+            DialogHelpers::ShowInfoMessage(LangText(kTxtNoFolder), "");
+            return false;
+        }
+        const std::string absolute = std::filesystem::absolute(folder).string();
+        std::error_code error;
+        if (!std::filesystem::is_directory(absolute, error)) {
+            if (DialogHelpers::ShowAppMessageBox(SafeFormat(LangText(kTxtMakeFolder), {absolute}), "", 3) !=
+                DialogHelpers::idYes)
+                return false;
+            if (!std::filesystem::create_directories(absolute, error) && !std::filesystem::is_directory(absolute)) {
+                DialogHelpers::ShowInfoMessage(absolute, error.message());
+                return false;
+            }
+        }
+        ok = ExpImp::ExportUser(*user, TeacherRights(), (std::filesystem::path(absolute) / name).string(), parts);
+    }
+    if (ok) {
+        if (tUserFileList* store = UserFileList())
+            store->LoadUserResults(user, true);
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(4028), {user->GetFullName()}), "");
+    }
+    return ok;
+}
+
 void tExportImport::ExportClick()
 {
     tUserInfo* user = SelectedUser();
@@ -201,20 +240,15 @@ void tExportImport::ExportClick()
     SetBusy(true);
     std::uint8_t parts = 0;
     const std::string name = DefaultExportName(*user);
-    bool ok = false;
     if (m_toMail->isChecked()) {
-        ok = ExportUserToMail(*user, TeacherRights(), name, parts);
+        (void)ExportUser(user, parts, m_exportFolder, true, name);
     } else {
         std::string path = m_exportFolder + name;
         if (DialogHelpers::ExecuteFileDialog(true, path, m_exportFolder, "Cantorix export|*.cxz", LangText(4012))) {
-            m_exportFolder = std::filesystem::path(path).parent_path().string() + "/";
-            ok = ExportUser(*user, TeacherRights(), path, parts);
+            const std::filesystem::path chosen(path);
+            m_exportFolder = chosen.parent_path().string() + "/";
+            (void)ExportUser(user, parts, chosen.parent_path().string(), false, chosen.filename().string());
         }
-    }
-    if (ok) {
-        if (tUserFileList* store = UserFileList())
-            store->LoadUserResults(user, true);
-        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(4028), {user->GetFullName()}), "");
     }
     SetBusy(false);
 }

@@ -27,6 +27,11 @@ public:
     // ShowDialog also runs it.
     void Prepare(bool exportMode, bool toMail);
     void ShowDialog(bool exportMode, bool toMail);
+    // Writes the user's archive into folder (asked to be made when missing) or
+    // attaches it to a mail; archiveName empty = the default name. Tells the
+    // outcome; false for a nil user or any failure.
+    bool ExportUser(tUserInfo* user, std::uint8_t& parts, const std::string& folder, bool toMail,
+                    const std::string& archiveName);
     // The chosen archive: ".cxz" that reads as an export archive enables Import.
     bool OpenImportFile(const std::string& path);
     void ExportClick();
