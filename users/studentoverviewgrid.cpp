@@ -5,8 +5,10 @@
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
 #include "core/settingsaccess.h"
+#include "core/userlists.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
+#include "users/queuedcloudupdate.h"
 #include "users/usereditor.h"
 
 namespace UserList {
@@ -215,6 +217,33 @@ void ApplyRightsAnswers(const std::vector<tUserInfo*>& selected, const std::arra
         if (!user->Save())
             (void)user->LoadDetails();
     }
+}
+
+bool AssignCourse(bool clear, tUserFilteredList& list, int first, int last,
+                  const std::function<bool(std::string& path)>& chooseCourse)
+{
+    tUserFileList* store = UserFileList();
+    const tUserInfo* current = store ? store->CurrentUser() : nullptr;
+    if (current == nullptr || !IsTeacherLevel(current->GetEffectiveAccess()) || list.Count() == 0)
+        return false;
+    std::string path;
+    if (clear) {
+        if (DialogHelpers::ShowAppMessageBox(LangText(kTxtClearCourse), "", 0x24) != DialogHelpers::idYes)
+            return false;
+    } else {
+        (void)list.FindExistingQueuedCourse(first, last, path);
+        if (!chooseCourse || !chooseCourse(path))
+            return false;
+    }
+    list.AssignQueuedCourse(path, first, last);
+    if (store->IsCloudSyncActive()) {
+        tQueuedCloudUserUpdate update(kSectionTimestamp | kSectionTeacherData);
+        update.AddUsersOfList(list, first, last);
+        // What the service refused is taken back from it.
+        if (!update.RunUploads())
+            (void)update.RunDownloads();
+    }
+    return true;
 }
 
 }  // namespace UserList

@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "users/resultsgrid.h"
 
+class tUserFilteredList;
 class tUserInfo;
 class tUserMemoryList;
 
@@ -23,6 +25,7 @@ inline constexpr int kTxtDeleteQuestion = 6342;
 inline constexpr int kTxtDeleteWarning = 6343;
 inline constexpr int kTxtOnlyStudents = 6315;
 inline constexpr int kTxtAdminOnlyByAdmin = 9800;
+inline constexpr int kTxtClearCourse = 6309;
 
 struct tUserColumn {
     int captionId;
@@ -73,5 +76,13 @@ bool CheckRightsSelection(const std::vector<tUserInfo*>& selected);
 std::array<std::uint8_t, 2> RightsOfSelection(const std::vector<tUserInfo*>& selected);
 void ApplyRightsAnswers(const std::vector<tUserInfo*>& selected, const std::array<std::uint8_t, 2>& before,
                         const std::array<std::uint8_t, 2>& answers);
+
+// Assigns a course to the list's rows first..last, or clears it after a
+// question. chooseCourse gets the course already queued for those users and
+// shows the chooser; false = cancelled. With cloud sync the users are
+// uploaded, and downloaded again when not every upload went through. Only
+// for a logged-in teacher or administrator; false when nothing changed.
+bool AssignCourse(bool clear, tUserFilteredList& list, int first, int last,
+                  const std::function<bool(std::string& path)>& chooseCourse);
 
 }  // namespace UserList

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,11 +21,20 @@
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
+#include "core/programsettings.h"
 #include "core/resultfilters.h"
+#include "core/textconv.h"
 #include "core/ui/dateedit.h"
+#include "core/userlists.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
+#include "users/deleteresults.h"
+#include "users/ui/deletedialog.h"
+#include "users/ui/reports.h"
 #include "users/ui/resultsgrid.h"
+#include "users/ui/scorebar.h"
+#include "users/ui/usereditor.h"
+#include "users/usereditor.h"
 
 namespace UserListCommon {
 
@@ -52,7 +63,41 @@ QWidget* Strip(const char* name)
     return strip;
 }
 
+// Bar cells hold their values; the delegate paints them as score bars.
+constexpr int kBarRole = Qt::UserRole + 1;
+
+struct tBarCell {
+    UserRslt::tBarValues values;
+    bool wide = false;
+};
+
+class tUsersGridDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant bar = index.data(kBarRole);
+        if (!bar.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        QStyledItemDelegate::paint(painter, background, QModelIndex());
+        const tBarCell cell = bar.value<tBarCell>();
+        painter->save();
+        painter->setFont(option.font);
+        UserRslt::DrawScoreBar(*painter, cell.values, option.rect, cell.wide);
+        painter->restore();
+    }
+};
+
 constexpr int kSplitterHeight = 6;
+constexpr int kPlacementOwnResults = 2;
+constexpr int kPlacementOverview = 3;
+// The splitter's top in percent of the client height (a byte of the program settings).
+constexpr std::size_t kPsOverviewSplitter = 722;
 constexpr int kPeriodTexts[] = {51, 53, 55, 56, 58, 4501, 4503};
 // The exercises in display order for the tool strip: all, then 3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 13, 14, 9.
 constexpr int kExerciseOrder[] = {0, 3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 13, 14, 9};
@@ -74,10 +119,16 @@ void tUserListParentForm::Build()
     m_menuFile->setObjectName("Menub_file");
     auto* print = m_menuFile->addAction(Text(22));
     print->setObjectName("Menub_print");
+    connect(print, &QAction::triggered, this, [this] { PrintExecute(); });
     m_classAdmin = m_menuFile->addAction(Text(23));
     m_classAdmin->setObjectName("Menub_ClassAdmin");
     m_deleteResults = m_menuFile->addAction(Text(26));
     m_deleteResults->setObjectName("Menub_Deleteresults");
+    connect(m_deleteResults, &QAction::triggered, this, [this] { DeleteResultsClick(); });
+    auto* refresh = m_menuFile->addAction(Text(49));
+    refresh->setObjectName("Menub_refresh");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QAction::triggered, this, [this] { RefreshClick(); });
     auto* close = m_menuFile->addAction(Text(95));
     close->setObjectName("Menub_Close");
     m_menuExercise = m_menu->addMenu(Text(30));
@@ -99,9 +150,26 @@ void tUserListParentForm::Build()
     m_showUserListResults->setCheckable(true);
     m_menuUser = m_menu->addMenu(Text(6301));
     m_menuUser->setObjectName("Menub_User");
+    const auto userItem = [this](const char* name, const QString& caption, auto handler) {
+        QAction* action = m_menuUser->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    userItem("TBXItem17", Text(6308) + "...", [this] { AssignCourseClick(false); });
+    userItem("Menub_User_ClearAssignedCourse", Text(6268) + "...", [this] { AssignCourseClick(true); });
+    m_newUser = userItem("TBXItem16", Text(6310) + "...", [this] { NewUserClick(); });
+    m_deleteUsers = userItem("TBXItem15", Text(6312), [this] { DeleteUsersClick(); });
+    userItem("TBXItem14", Text(6314) + "...", [this] { PropertiesClick(); });
+    userItem("TBXItem24", Text(26), [this] { DeleteResultsClick(); });
+    m_menuUser->addSeparator();
     auto* selectAll = m_menuUser->addAction(Text(6338));
     selectAll->setObjectName("Menub_SelectAllUsers");
     selectAll->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this, [this] {
+        if (m_controller.Users.Count() > 0)
+            m_users->selectAll();
+    });
 
     m_topDock = Named(new QWidget(this), "TopDock");
     auto* dock = new QHBoxLayout(m_topDock);
@@ -129,8 +197,19 @@ void tUserListParentForm::Build()
     m_userEditBar = Strip("Toolbar_UserEdit");
     for (const auto& [name, id] : std::initializer_list<std::pair<const char*, int>>{
              {"Toolb_User_New", 6310}, {"Toolb_User_Properties", 6314}, {"Toolb_User_DeleteResults", 26},
-             {"Toolb_User_Delete", 6312}})
-        m_userEditBar->layout()->addWidget(Named(new QPushButton(Text(id)), name));
+             {"Toolb_User_Delete", 6312}}) {
+        auto* button = Named(new QPushButton(Text(id)), name);
+        button->setAutoDefault(false);
+        m_userEditBar->layout()->addWidget(button);
+    }
+    connect(m_userEditBar->findChild<QPushButton*>("Toolb_User_New"), &QPushButton::clicked, this,
+            [this] { NewUserClick(); });
+    connect(m_userEditBar->findChild<QPushButton*>("Toolb_User_Properties"), &QPushButton::clicked, this,
+            [this] { PropertiesClick(); });
+    connect(m_userEditBar->findChild<QPushButton*>("Toolb_User_DeleteResults"), &QPushButton::clicked, this,
+            [this] { DeleteResultsClick(); });
+    connect(m_userEditBar->findChild<QPushButton*>("Toolb_User_Delete"), &QPushButton::clicked, this,
+            [this] { DeleteUsersClick(); });
     m_dateBar = Strip("Toolbar_DateSelect");
     m_periodCombo = Named(new QComboBox, "ComboBox_FilterDate");
     for (const int id : kPeriodTexts)
@@ -163,6 +242,7 @@ void tUserListParentForm::Build()
     m_users->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_users->verticalHeader()->hide();
     m_users->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_users->setItemDelegate(new tUsersGridDelegate(m_users));
     auto* upperLayout = new QVBoxLayout(m_upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
     upperLayout->addWidget(m_users);
@@ -213,12 +293,15 @@ void tUserListParentForm::Build()
         if (m_controller.Mode == 0 || m_controller.Mode == 2)
             RefreshResultsGrid();
     });
+    connect(m_users, &QTableWidget::cellDoubleClicked, this, [this] { UsersDoubleClick(); });
     connect(m_showUserListResults, &QAction::triggered, this, [this](bool on) {
         m_controller.Mode = on ? 2 : 1;
         ApplyMode(false);
         RefreshResultsGrid();
     });
     connect(m_classAdmin, &QAction::triggered, this, [this] {
+        if (!m_controller.CurrentIsTeacher())
+            return;
         if (OnClassAdmin)
             OnClassAdmin();
         m_controller.RefreshUsers(true, false);
@@ -264,6 +347,38 @@ void tUserListParentForm::SetSplitterPercent(int percent)
 int tUserListParentForm::SplitterTop() const
 {
     return m_splitter->y();
+}
+
+void tUserListParentForm::FinishOverview()
+{
+    StoreWindowPlacement(false, m_controller.Mode == 0 ? kPlacementOwnResults : kPlacementOverview);
+    if (m_columnsSaved) {
+        UserColumns() = m_savedColumns;
+        m_columnsSaved = false;
+    }
+}
+
+void tUserListParentForm::StoreWindowPlacement(bool restore, int kind)
+{
+    constexpr int kMaximised = 2;
+    if (restore) {
+        const tWindowRect rect = ProgramSettingsRec.WindowRect(kind);
+        setWindowState(Qt::WindowNoState);
+        if (rect.Width() > 0 && rect.Height() > 0)
+            setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
+        if (rect.State == kMaximised)
+            setWindowState(Qt::WindowMaximized);
+        SetSplitterPercent(ProgramSettingsRec.Byte(kPsOverviewSplitter));
+        return;
+    }
+    tWindowRect rect = ProgramSettingsRec.WindowRect(kind);
+    rect.State = isMaximized() ? kMaximised : 0;
+    if (!isMaximized()) {
+        const QRect g = geometry();
+        rect = {g.x(), g.y(), g.x() + g.width(), g.y() + g.height(), 0};
+    }
+    ProgramSettingsRec.SetWindowRect(kind, rect);
+    ProgramSettingsRec.SetByte(kPsOverviewSplitter, static_cast<std::uint8_t>(std::clamp(m_splitterPercent, 0, 100)));
 }
 
 void tUserListParentForm::LayoutPanes()
@@ -328,35 +443,56 @@ void tUserListParentForm::ApplyMode(bool setCaption)
     for (const char* name : {"Toolb_User_New", "Toolb_User_Delete"})
         if (auto* button = m_userEditBar->findChild<QPushButton*>(name))
             button->setEnabled(!cloud);
+    m_newUser->setEnabled(!cloud);
+    m_deleteUsers->setEnabled(!cloud);
     LayoutPanes();
+}
+
+void tUserListParentForm::PrintExecute()
+{
+    tResultFilters filter;
+    m_controller.FillPrintFilter(filter, ResultFilter().ShowAllAttempts, m_periodCombo->currentIndex(),
+                                 m_courseCombo->currentIndex(), m_courseCombo->currentText().toStdString());
+    Report::ShowFilterReport(this, filter);
+    m_controller.RefreshResults();
 }
 
 void tUserListParentForm::FillUserFilter()
 {
     m_updating = true;
     m_userCombo->clear();
-    for (const auto& [id, tag] : std::initializer_list<std::pair<int, int>>{
-             {6304, kTagAllUsers}, {6302, kTagAllStudents}, {6303, kTagAllTeachers}, {6306, kTagNotInClass}})
-        m_userCombo->addItem(Text(id), tag);
     const tUserFileList* store = UserFileList();
-    if (const tClassList* classes = ClassList())
-        for (const tFilterEntry& entry : ClassFilterEntries(*classes, store && store->IsCloudSyncActive()))
-            m_userCombo->addItem(QString::fromStdString(entry.caption), entry.tag);
+    for (const tFilterEntry& row : UserFilterRows(ClassList(), store && store->IsCloudSyncActive()))
+        m_userCombo->addItem(QString::fromStdString(row.caption), row.tag);
     m_userCombo->setCurrentIndex(std::max(0, m_userCombo->findData(m_controller.UserFilterTag)));
     m_updating = false;
 }
 
-void tUserListParentForm::PrepareOverview(int mode, int exercise, bool detailedResults)
+bool tUserListParentForm::PrepareOverview(int mode, int exercise, bool detailedResults)
 {
+    if (!m_controller.CurrentIsTeacher())
+        return false;
     m_controller.UserFilterShown = true;
+    if (mode == 3 && !m_columnsSaved) {
+        // User maintenance shows Name, Course, Class and Username only.
+        m_savedColumns = UserColumns();
+        m_columnsSaved = true;
+        for (int kind = 1; kind < UserList::kUserColumnKinds; ++kind)
+            UserColumns()[static_cast<std::size_t>(kind)].visible = kind == 1 || kind == 8 || kind == 9 || kind == 10;
+    } else if (mode != 3 && m_columnsSaved) {
+        UserColumns() = m_savedColumns;
+        m_columnsSaved = false;
+    }
     m_controller.Mode = static_cast<std::uint8_t>(mode == 1 && detailedResults ? 2 : mode);
     m_controller.ExerciseFilter = static_cast<std::uint8_t>(exercise);
     m_showUserListResults->setChecked(m_controller.Mode == 2);
     ResultFilter().ExerciseType = static_cast<std::uint8_t>(exercise);
+    m_controller.UserFilterTag = ProgramSettingsRec.SmallInt(kPsStatFilterUserSelector);
     FillUserFilter();
     m_controller.SelectUserFilter(m_controller.UserFilterTag, true);
     ApplyMode(true);
     m_controller.RefreshResults();
+    return true;
 }
 
 void tUserListParentForm::PrepareUserResults(int exercise)
@@ -380,15 +516,20 @@ void tUserListParentForm::PrepareUserResults(int exercise)
 
 void tUserListParentForm::ShowOverview(int mode, int exercise)
 {
-    PrepareOverview(mode, exercise, false);
+    if (!PrepareOverview(mode, exercise, false))
+        return;
+    StoreWindowPlacement(true, kPlacementOverview);
     exec();
+    FinishOverview();
     ResultFilter().SaveAsDefaults();
 }
 
 void tUserListParentForm::ShowUserResults(int exercise)
 {
     PrepareUserResults(exercise);
+    StoreWindowPlacement(true, kPlacementOwnResults);
     exec();
+    StoreWindowPlacement(false, kPlacementOwnResults);
     ResultFilter().SaveAsDefaults();
 }
 
@@ -432,11 +573,11 @@ void tUserListParentForm::RepaintUsers()
                                                    user == m_controller.Selected,
                                                    store && store->CurrentUser() == user, cloud);
             QString text = QString::fromStdString(cell.text);
-            if (cell.kind == tUserCell::tKind::Bar && cell.bar.questions > 0)
-                text = QString("%1/%2").arg(cell.bar.correct).arg(cell.bar.questions);
             if (cell.kind == tUserCell::tKind::Marker)
                 text = QString::fromUtf8("\u25B6");
             auto* item = new QTableWidgetItem(text);
+            if (cell.kind == tUserCell::tKind::Bar)
+                item->setData(kBarRole, QVariant::fromValue(tBarCell{cell.bar, cell.wideBar}));
             QFont font = item->font();
             font.setBold(cell.bold);
             item->setFont(font);
@@ -508,6 +649,178 @@ double tUserListParentForm::PickerTo() const
         return m_to->StoredDate();
     }
 }
+
+namespace {
+
+// The delete-results dialog over the overview: its list, selection and class.
+class tOverviewDeleteHost final : public DelResult::IDeleteHost {
+public:
+    tOverviewDeleteHost(tUserListCommonObject& controller, std::pair<int, int> range, std::string caption,
+                        const std::function<bool(const std::vector<std::string>&, bool, double)>& deleteBefore)
+        : m_controller(controller), m_range(range), m_caption(std::move(caption)), m_deleteBefore(deleteBefore)
+    {
+    }
+    bool TeacherFormsCreated() const override { return true; }
+    bool OverviewVisible() const override { return true; }
+    int OverviewListedRows() const override { return std::max(1, m_controller.Users.Count()); }
+    int SelectionTop() const override { return m_range.first + 1; }
+    int SelectionBottom() const override { return m_range.second + 1; }
+    tUserFilteredList* UserFilteredList() override
+    {
+        return m_controller.Users.Count() > 0 ? &m_controller.Users : nullptr;
+    }
+    std::string DeleteActionCaption() const override { return m_caption; }
+    std::string AllUsersCaption() const override { return LangText(6304); }
+    bool DeleteResultsBefore(const std::vector<std::string>& names, bool includeAssigned, double localTimeTo) override
+    {
+        return m_deleteBefore && m_deleteBefore(names, includeAssigned, localTimeTo);
+    }
+
+private:
+    tUserListCommonObject& m_controller;
+    std::pair<int, int> m_range;
+    std::string m_caption;
+    const std::function<bool(const std::vector<std::string>&, bool, double)>& m_deleteBefore;
+};
+
+}  // namespace
+
+std::function<bool(UserEditor::tAddUserForm&, const std::function<bool()>&)>& tUserListParentForm::EditorRunner()
+{
+    static std::function<bool(UserEditor::tAddUserForm&, const std::function<bool()>&)> runner =
+        [](UserEditor::tAddUserForm&, const std::function<bool()>& run) { return run(); };
+    return runner;
+}
+
+std::pair<int, int> tUserListParentForm::SelectedRange() const
+{
+    const int count = m_controller.Users.Count();
+    if (count == 0)
+        return {-1, -1};
+    int first = count;
+    int last = -1;
+    for (const QModelIndex& index : m_users->selectionModel()->selectedIndexes()) {
+        first = std::min(first, index.row());
+        last = std::max(last, index.row());
+    }
+    if (last < 0) {
+        // No range: the selected user's row.
+        for (int i = 0; i < count; ++i)
+            if (m_controller.Users.GetUser(i) == m_controller.Selected)
+                return {i, i};
+        return {0, 0};
+    }
+    return {std::clamp(first, 0, count - 1), std::clamp(last, 0, count - 1)};
+}
+
+std::vector<tUserInfo*> tUserListParentForm::SelectedUsers() const
+{
+    std::vector<tUserInfo*> users;
+    const auto [first, last] = SelectedRange();
+    for (int i = std::max(0, first); i <= last; ++i)
+        users.push_back(m_controller.Users.GetUser(i));
+    return users;
+}
+
+void tUserListParentForm::AfterUserCommand()
+{
+    RepaintUsers();
+    RefreshResultsGrid();
+}
+
+void tUserListParentForm::AssignCourseClick(bool clear)
+{
+    if (!m_controller.CurrentIsTeacher())
+        return;
+    const auto [first, last] = SelectedRange();
+    if (first < 0)
+        return;
+    if (UserList::AssignCourse(clear, m_controller.Users, first, last, OnChooseCourse))
+        AfterUserCommand();
+}
+
+void tUserListParentForm::NewUserClick()
+{
+    const tUserFileList* store = UserFileList();
+    if (!m_controller.CurrentIsTeacher() || (store && store->IsCloudSyncActive()))
+        return;
+    UserEditor::tEditorConnector connector;
+    UserEditor::tAddUserForm editor(&connector, this);
+    connector.Bind(editor.Cloud());
+    if (OnPrepareEditor)
+        OnPrepareEditor(editor);
+    if (EditorRunner()(editor, [&editor] { return editor.NewUser(4, false); }))
+        m_controller.RefreshUsers(true, false);
+}
+
+void tUserListParentForm::PropertiesClick()
+{
+    if (!m_controller.CurrentIsTeacher())
+        return;
+    const std::vector<tUserInfo*> users = SelectedUsers();
+    if (users.empty())
+        return;
+    UserEditor::tEditorConnector connector;
+    UserEditor::tAddUserForm editor(&connector, this);
+    connector.Bind(editor.Cloud());
+    if (OnPrepareEditor)
+        OnPrepareEditor(editor);
+    if (users.size() == 1) {
+        tUserInfo& user = *users.front();
+        if (EditorRunner()(editor, [&editor, &user] { return editor.EditUser(user, false); })) {
+            if (tUserFileList* store = UserFileList())
+                store->LoadUserResults(&user, true);
+            m_controller.RefreshUsers(false, false);
+        }
+        return;
+    }
+    if (!UserList::CheckRightsSelection(users))
+        return;
+    const std::array<std::uint8_t, 2> before = UserList::RightsOfSelection(users);
+    std::array<std::uint8_t, 2> answers = before;
+    const auto [first, last] = SelectedRange();
+    std::string names;
+    m_controller.Users.JoinFullNames(first, last, names);
+    if (EditorRunner()(editor, [&] { return editor.EditStudentRights(names, answers); }))
+        UserList::ApplyRightsAnswers(users, before, answers);
+    AfterUserCommand();
+}
+
+void tUserListParentForm::DeleteUsersClick()
+{
+    tUserFileList* store = UserFileList();
+    if (store == nullptr || store->IsCloudSyncActive())
+        return;
+    // DeleteUsers refuses anyone but a teacher or administrator itself.
+    if (UserList::DeleteUsers(SelectedUsers(), *store) > 0)
+        m_controller.RefreshUsers(true, false);
+}
+
+void tUserListParentForm::DeleteResultsClick()
+{
+    if (!m_controller.CurrentIsTeacher())
+        return;
+    tOverviewDeleteHost host(m_controller, SelectedRange(), OSCommon::StripAmpersands(LangText(26)),
+                             OnDeleteResultsBefore);
+    if (DelResult::ShowDeleteResultsDialog(host, m_controller.Selected, m_controller.FilterClass, true)) {
+        if (tUserFileList* store = UserFileList())
+            if (m_controller.Selected)
+                store->LoadUserResults(m_controller.Selected, true);
+    }
+    m_controller.RefreshResults();
+}
+
+void tUserListParentForm::UsersDoubleClick()
+{
+    if (m_controller.Mode == 0 || m_controller.Users.Count() == 0)
+        return;
+    if (UserList::DoubleClickCommand(m_controller.ExerciseFilter) == UserList::tDoubleClick::Properties)
+        PropertiesClick();
+    else
+        AssignCourseClick(false);
+}
+
+void tUserListParentForm::RefreshClick() { m_controller.RefreshUsers(true, true); }
 
 void tUserListParentForm::RequestUserList(bool fullReload)
 {

@@ -4,8 +4,11 @@
 // UserListCommon::tUserListCommonObject: menus, tool strips, the users grid
 // above, the results grid below (mode 2) or in its place (mode 0).
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -26,6 +29,9 @@ class TDateTimePicker;
 namespace UserRslt {
 class tUserResult;
 }
+namespace UserEditor {
+class tAddUserForm;
+}
 
 namespace UserListCommon {
 
@@ -38,19 +44,49 @@ public:
     // Modes 1 (or 2 with detailed results) and 3; modes 0: the logged-in user's results.
     void ShowOverview(int mode, int exercise);
     void ShowUserResults(int exercise);
-    // As above without the modal loop (tests, pictures).
-    void PrepareOverview(int mode, int exercise, bool detailedResults);
+    // As above without the modal loop (tests, pictures). Modes 1 to 3 are
+    // teacher commands: false (nothing changed) for anyone else.
+    bool PrepareOverview(int mode, int exercise, bool detailedResults);
     void PrepareUserResults(int exercise);
+    // The print command: the report dialog with the window's filter.
+    void PrintExecute();
+    // After the modal loop: placement saved; user maintenance gives back the
+    // users-grid columns it replaced.
+    void FinishOverview();
 
     tUserListCommonObject& Controller() { return m_controller; }
     UserRslt::tUserResult& Results() { return *m_results; }
     void SetSplitterPercent(int percent);
+    int SplitterPercent() const { return m_splitterPercent; }
+    // Window placement of kind 2 (own results) or 3 (the other modes): bounds,
+    // state and the splitter percentage, restored or saved.
+    void StoreWindowPlacement(bool restore, int kind);
     int SplitterTop() const;
 
     // The online service (tCloudSync) and the class administration, set by the shell.
     std::function<void(bool fullReload)> OnRequestUserList;
     std::function<void(const std::vector<std::string>& names)> OnSyncResults;
     std::function<void()> OnClassAdmin;
+    // The course chooser for assignment (starts at path; false = cancelled).
+    std::function<bool(std::string& path)> OnChooseCourse;
+    // The service's deletion of results before localTimeTo (tCloudSync).
+    std::function<bool(const std::vector<std::string>& names, bool includeAssigned, double localTimeTo)>
+        OnDeleteResultsBefore;
+    // Gives the user editor its hooks (administrator right, pitch range) before it shows.
+    std::function<void(UserEditor::tAddUserForm& editor)> OnPrepareEditor;
+
+    // The user commands of the grid; the teacher commands re-check the rights.
+    void AssignCourseClick(bool clear);
+    void NewUserClick();
+    void PropertiesClick();
+    void DeleteUsersClick();
+    void DeleteResultsClick();
+    void UsersDoubleClick();
+    void RefreshClick();
+    // List rows first..last of the grid's selection; (-1, -1) when it lists nobody.
+    std::pair<int, int> SelectedRange() const;
+    // Shows the editor: run() shows it modally. Tests install one that answers.
+    static std::function<bool(UserEditor::tAddUserForm& editor, const std::function<bool()>& run)>& EditorRunner();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +112,8 @@ private:
     void ApplyMode(bool setCaption);
     void LayoutPanes();
     void FillUserFilter();
+    std::vector<tUserInfo*> SelectedUsers() const;
+    void AfterUserCommand();
 
     tUserListCommonObject m_controller{*this};
     UserRslt::tUserResult* m_results = nullptr;
@@ -87,6 +125,8 @@ private:
     QMenu* m_menuPeriod = nullptr;
     QMenu* m_menuUser = nullptr;
     QAction* m_deleteResults = nullptr;
+    QAction* m_newUser = nullptr;
+    QAction* m_deleteUsers = nullptr;
     QAction* m_classAdmin = nullptr;
     QAction* m_showUserListResults = nullptr;
     QAction* m_resultColumns = nullptr;
@@ -111,6 +151,8 @@ private:
     QLabel* m_userCount = nullptr;
     QPushButton* m_close = nullptr;
     int m_splitterPercent = 50;
+    bool m_columnsSaved = false;
+    UserList::tUserColumnTable m_savedColumns{};
     bool m_updating = false;
 };
 

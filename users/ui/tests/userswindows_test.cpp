@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +32,7 @@
 
 #include "core/classes.h"
 #include "core/commonoptions.h"
+#include "core/programsettings.h"
 #include "core/results.h"
 #include "core/tests/user_fixtures.h"
 #include "core/userlists.h"
@@ -360,7 +363,145 @@ TEST_F(UsersWindowsTest, OverviewShowsTheControlsOfItsModeAndKeepsOpenOnReturn)
     form.PrepareOverview(3, 0, false);
     EXPECT_FALSE(form.findChild<QPushButton*>("Toolb_User_New")->isEnabled());
     EXPECT_FALSE(form.findChild<QPushButton*>("Toolb_User_Delete")->isEnabled());
+    EXPECT_FALSE(form.findChild<QAction*>("TBXItem16")->isEnabled());
+    EXPECT_FALSE(form.findChild<QAction*>("TBXItem15")->isEnabled());
     form.hide();
+    ResultFilter() = kept;
+    SetClassList(nullptr);
+}
+
+TEST_F(UsersWindowsTest, OverviewUserCommandsReachTheirRulesOnlyForTeachers)
+{
+    tUserInfo* teacher = Add("T", 2);
+    tUserInfo* anna = Add("Anna", 1);
+    tUserInfo* ben = Add("Ben", 1);
+    store.SetCurrentUser(teacher);
+    tClassList classes(folder.data);
+    SetClassList(&classes);
+    DataAxs::ScopedResultFilterToday today(46000.0);
+    const tResultFilter kept = ResultFilter();
+    ProgramSettingsRec.SetSmallInt(kPsStatFilterUserSelector, UserListCommon::kTagAllUsers);
+    const std::string course = folder.root + "intervals.tut";
+    std::ofstream(course) << "x";
+    std::vector<std::string> chooserStarts;
+    int editorsShown = 0;
+    UserListCommon::tUserListParentForm::EditorRunner() = [&](UserEditor::tAddUserForm&, const std::function<bool()>&) {
+        ++editorsShown;
+        return false;
+    };
+    {
+        UserListCommon::tUserListParentForm form;
+        form.OnChooseCourse = [&](std::string& path) {
+            chooserStarts.push_back(path);
+            path = course;
+            return true;
+        };
+        form.show();
+        ASSERT_TRUE(form.PrepareOverview(1, 3, false));
+        auto* grid = form.findChild<QTableView*>("DrawGrid1");
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        const auto rows = [grid](int first, int last) {
+            const QAbstractItemModel* m = grid->model();
+            grid->selectionModel()->select(QItemSelection(m->index(first, 0), m->index(last, m->columnCount() - 1)),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        // Rows are sorted by name: Anna, Ben, T. A double-click with one
+        // exercise assigns a course to the selected rows.
+        rows(0, 1);
+        EXPECT_EQ(form.SelectedRange(), (std::pair<int, int>{0, 1}));
+        form.UsersDoubleClick();
+        EXPECT_EQ(chooserStarts.size(), 1u);
+        EXPECT_EQ(anna->CurrentMode.TeacherQueuePath, course);
+        EXPECT_EQ(ben->CurrentMode.TeacherQueuePath, course);
+        EXPECT_TRUE(teacher->CurrentMode.TeacherQueuePath.empty());
+        // With all exercises it opens the properties instead.
+        ASSERT_TRUE(form.PrepareOverview(1, 0, false));
+        rows(0, 0);
+        form.UsersDoubleClick();
+        EXPECT_EQ(editorsShown, 1);
+        EXPECT_EQ(chooserStarts.size(), 1u);
+
+        // The logged-in user is never deleted; two Yes answers delete another.
+        ASSERT_TRUE(form.PrepareOverview(3, 0, false));
+        rows(2, 2);
+        form.findChild<QPushButton*>("Toolb_User_Delete")->click();
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(store.Count(), 3);
+        rows(1, 1);
+        host.answers = {DialogHelpers::idYes, DialogHelpers::idYes};
+        form.findChild<QPushButton*>("Toolb_User_Delete")->click();
+        EXPECT_EQ(store.Count(), 2);
+        EXPECT_EQ(form.Controller().Users.Count(), 2);
+
+        // A student who reaches the teacher commands changes nothing.
+        store.SetCurrentUser(anna);
+        const std::size_t boxes = host.boxes.size();
+        rows(0, 0);
+        form.AssignCourseClick(true);
+        form.findChild<QAction*>("TBXItem17")->trigger();
+        form.findChild<QPushButton*>("Toolb_User_Properties")->click();
+        form.findChild<QPushButton*>("Toolb_User_New")->click();
+        form.findChild<QPushButton*>("Toolb_User_Delete")->click();
+        form.findChild<QPushButton*>("Toolb_User_DeleteResults")->click();
+        EXPECT_EQ(host.boxes.size(), boxes);
+        EXPECT_EQ(chooserStarts.size(), 1u);
+        EXPECT_EQ(editorsShown, 1);
+        EXPECT_EQ(store.Count(), 2);
+        EXPECT_EQ(anna->CurrentMode.TeacherQueuePath, course);
+        form.hide();
+    }
+    UserListCommon::tUserListParentForm::EditorRunner() = [](UserEditor::tAddUserForm&, const std::function<bool()>& run) {
+        return run();
+    };
+    ResultFilter() = kept;
+    SetClassList(nullptr);
+}
+
+TEST_F(UsersWindowsTest, OverviewPlacementsRoundTripAndStudentsGetNoTeacherModes)
+{
+    tUserInfo* teacher = Add("T", 2);
+    tUserInfo* student = Add("S", 1);
+    tClassList classes(folder.data);
+    SetClassList(&classes);
+    DataAxs::ScopedResultFilterToday today(46000.0);
+    const tResultFilter kept = ResultFilter();
+    // A student reaching a teacher mode changes nothing; own results stay open.
+    store.SetCurrentUser(student);
+    {
+        UserListCommon::tUserListParentForm form;
+        const int mode = form.Controller().Mode;
+        EXPECT_FALSE(form.PrepareOverview(3, 0, false));
+        EXPECT_EQ(form.Controller().Mode, mode);
+        form.PrepareUserResults(0);
+        EXPECT_EQ(form.Controller().Mode, 0);
+    }
+    store.SetCurrentUser(teacher);
+    {
+        // User maintenance shows Name, Course, Class and Username; closing it gives the earlier columns back.
+        UserList::UserColumns()[2].visible = true;
+        UserList::UserColumns()[10].visible = false;
+        const UserList::tUserColumnTable before = UserList::UserColumns();
+        UserListCommon::tUserListParentForm form;
+        ASSERT_TRUE(form.PrepareOverview(3, 0, false));
+        EXPECT_EQ(UserList::UserColumnOrder(UserList::UserColumns()), (std::vector<int>{0, 1, 10, 8, 9}));
+        form.FinishOverview();
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(UserList::UserColumns()[k].visible, before[k].visible) << k;
+    }
+    for (const int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        {
+            UserListCommon::tUserListParentForm form;
+            form.setGeometry(30 + kind, 40, 700 + kind, 500);
+            form.SetSplitterPercent(30 + kind);
+            form.StoreWindowPlacement(false, kind);
+        }
+        UserListCommon::tUserListParentForm again;
+        again.StoreWindowPlacement(true, kind);
+        EXPECT_EQ(again.geometry(), QRect(30 + kind, 40, 700 + kind, 500));
+        EXPECT_EQ(again.SplitterPercent(), 30 + kind);
+    }
+    EXPECT_NE(ProgramSettingsRec.WindowRect(2).Width(), ProgramSettingsRec.WindowRect(3).Width());
     ResultFilter() = kept;
     SetClassList(nullptr);
 }
