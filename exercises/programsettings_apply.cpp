@@ -300,6 +300,9 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
     tProgramSettingsRec& rec = ProgramSettingsRec;
     if (!languageOnly && !keepData) {
         try {
+            // The user's own chord, scale and interval definitions.
+            if (tToneDataV6* tones = ToneData())
+                tones->LoadToneDataFile(DataAxs::Folders().SharedDataDir + "Data/Chord.da6");
             Targets().SetPrintVisible(IsKnownLanguage(rec.Text(kPsLanguageName, kPsLanguageNameHigh)));
             const int insertTime = rec.Word(kPsInsertTime);
             const bool oneNote = rec.Byte(kPsOneNoteInput) != 0;

@@ -18,6 +18,7 @@
 #include "exercises/kernel.h"
 #include "exercises/tests/harness.h"
 #include "music/profiles.h"
+#include "music/tonedata.h"
 #include "platform/tempdir.h"
 
 namespace {
@@ -321,4 +322,21 @@ TEST_F(ProgramSettingsTest, TheSaveWritesThePracticeDayValue)
     EXPECT_TRUE(found);
 }
 
+// Definitions the user saved come back with the next start's settings.
+TEST_F(ProgramSettingsTest, TheUsersChordDefinitionsAreSavedAndLoadedAgain)
+{
+    ASSERT_NE(ToneData(), nullptr);
+    tChordDefinition mine = ToneData()->GetList(3)->Definition(0);
+    mine.name = "Mine";
+    ToneData()->GetList(3)->StoreDefinition(28, mine);
+    kernel.MayEditChords = true;
+    kernel.ToneDataChanged = true;
+    ASSERT_TRUE(KernelSettings::SaveChordDefinitions(kernel, true));
+    ToneData()->ClearCustomDefinitions();
+    ASSERT_NE(ToneData()->GetList(3)->Definition(28).name, "Mine");
+    KernelSettings::ApplyProgramSettings(kernel, false, false);
+    EXPECT_EQ(ToneData()->GetList(3)->Definition(28).name, "Mine");
+}
+
 }  // namespace
+
