@@ -11,9 +11,11 @@
 #include "audio/midiout.h"
 #include "audio/soundfont.h"
 #include "core/datafolder.h"
+#include "courses/songdb.h"
 #include "core/programsettings.h"
 #include "core/userstore.h"
 #include "exercises/exbase.h"
+#include "shell/builtinsongs.h"
 #include "exercises/kernel.h"
 #include "exercises/ui/formhelpers.h"
 #include "music/profiles.h"
@@ -114,6 +116,16 @@ void tQtSettingsTargets::ApplyInstrumentProfiles()
         OnApplyInstrumentProfiles();
     else
         m_common.AnswerInstruments().ApplyInstrumentProfiles();
+}
+
+bool tQtSettingsTargets::ImportBuiltInSongs(const std::string& database, std::string& error)
+{
+    tCXSongDatabase* songs = TalKernel != nullptr ? TalKernel->SongDatabase() : nullptr;
+    if (songs == nullptr) {
+        error = "No song database.";
+        return false;
+    }
+    return BuiltInSongs::ImportCollection(*songs, database, error);
 }
 
 bool tQtSettingsTargets::ShowSettingsDialog()

@@ -27,6 +27,7 @@ public:
     bool LoadSoundFont(int slot, const std::string& file, bool enabled, int volume) override;
     void LoadLanguageFile(const std::string& file) override;
     void ApplyMainFont(const std::string& name, int size, int style) override;
+    bool ImportBuiltInSongs(const std::string& database, std::string& error) override;
     void ApplyInstrumentProfiles() override;
     void ApplyTipButtonSetting() override;
     void ApplyWindowSettings() override;
