@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <memory>
 
 #include "core/setups/exsetups.h"
@@ -10,6 +11,7 @@
 #include "music/chordvoices.h"
 #include "music/editvoice.h"
 #include "music/voicelists.h"
+#include "platform/files.h"
 #include "music/voices.h"
 #include "platform/random.h"
 
@@ -33,9 +35,28 @@ namespace SongSource {
 ISongLookup* Lookup() { return g_lookup; }
 void SetLookup(ISongLookup* lookup) { g_lookup = lookup; }
 
+tDatabaseLookup::tDatabaseLookup(tCXSongDatabase& database) : m_database(database) {}
+
+tDatabaseLookup::~tDatabaseLookup() = default;
+
 const tDatabaseSong* tDatabaseLookup::FindSong(std::int64_t songId)
 {
     tCXSong* song = m_database.FindSongByID(songId);
+    if (song == nullptr && !m_database.IsOpen() && Files::IsRegularFile(m_database.Path)) {
+        if (!m_reader || m_reader->FindSongByID(songId) == nullptr) {
+            // Read again: the songs may have changed since the last miss.
+            m_reader = std::make_unique<tCXSongDatabase>();
+            m_reader->Path = m_database.Path;
+            m_reader->SetReadOnly(true);
+            try {
+                if (m_reader->Open(false))
+                    m_reader->Close(true);
+            } catch (const std::exception&) {
+                m_reader->SongList.Clear();
+            }
+        }
+        song = m_reader->FindSongByID(songId);
+    }
     const tCXVoiceListStaff* voices = song ? song->GetVoices() : nullptr;
     if (!voices)
         return nullptr;

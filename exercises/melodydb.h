@@ -7,6 +7,7 @@
 // staves and clefs. Main thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/setups/setuprecords.h"
@@ -42,13 +43,17 @@ void SetLookup(ISongLookup* lookup);
 
 // The lookup over the program's song database: a song has bars when it has
 // a time signature.
+// Finds songs in the database's loaded songs; while the database is closed,
+// in a read-only copy of its file read on a miss (no lock stays held).
 class tDatabaseLookup final : public ISongLookup {
 public:
-    explicit tDatabaseLookup(tCXSongDatabase& database) : m_database(database) {}
+    explicit tDatabaseLookup(tCXSongDatabase& database);
+    ~tDatabaseLookup() override;
     const tDatabaseSong* FindSong(std::int64_t songId) override;
 
 private:
     tCXSongDatabase& m_database;
+    std::unique_ptr<tCXSongDatabase> m_reader;
     tDatabaseSong m_found;
 };
 }  // namespace SongSource

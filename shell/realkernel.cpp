@@ -6,6 +6,8 @@
 
 #include "core/coursestates.h"
 #include "core/programsettings.h"
+#include "core/userstore.h"
+#include "courses/songdb.h"
 #include "courses/standardcourse.h"
 #include "core/runvalues.h"
 #include "exercises/kernel.h"
@@ -13,6 +15,8 @@
 #include "exercises/programsettings_apply.h"
 #include "exercises/rights.h"
 #include "exercises/routing.h"
+#include "setup/configwizard.h"
+#include "users/cloudsync.h"
 
 namespace {
 
@@ -49,16 +53,27 @@ public:
         (void)DataAxs::LoadProgramSettings(startup ? 1u : static_cast<std::uint32_t>(userId));
         // The start-up form only needs the language; the devices follow the user's record.
         KernelSettings::ApplyProgramSettings(m_kernel, startup, false);
-        if (!startup)
-            m_wizardPrepared = m_firstRun;   // the wizard is due once per build
+        if (!startup) {
+            // Due while a choice is missing: no output device, or no answer instrument.
+            ConfigWiz::RunStartupWizard();
+            m_wizardPrepared = ConfigWiz::ConfigWizard() != nullptr && ConfigWiz::ConfigWizard()->PageCount() > 0;
+        }
     }
     bool WizardPrepared() const override { return m_wizardPrepared; }
     void ApplyUserRights(int accessLevel) override
     {
-        KernelRights::ApplyUserRights(m_kernel, accessLevel, m_kernel.MayEditChords, false);
+        const tUserFileList* store = UserFileList();
+        const tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+        KernelRights::ApplyUserRights(m_kernel, accessLevel, user != nullptr && user->HasOption(uoAllowEditChords),
+                                      ::CloudSynchronizer != nullptr && ::CloudSynchronizer->IsActive());
     }
     bool TeacherFormsCreated() const override { return m_kernel.TeacherFormsCreated; }
-    void SetSongDatabaseFileName(const std::string& path) override { m_songDatabase = path; }
+    void SetSongDatabaseFileName(const std::string& path) override
+    {
+        m_songDatabase = path;
+        if (tCXSongDatabase* songs = m_kernel.SongDatabase())
+            songs->Path = path;
+    }
     const std::string& SongDatabaseFileName() const override { return m_songDatabase; }
     void SelectExercise(int number, bool applyUserSetup, bool activate) override
     {

@@ -184,3 +184,30 @@ TEST(SongSource, WithClapFlagTheAccompanimentJoinsOnItsOwnStave)
 }
 
 }  // namespace
+
+#include "courses/tests/song_fixtures.h"
+
+namespace {
+
+// The program's database object stays closed while exercises run: the
+// lookup reads its file, also songs stored after the first look.
+TEST(SongSource, TheLookupReadsTheFileOfAClosedDatabase)
+{
+    SongDbFixture f("lookup");
+    ASSERT_TRUE(f.db.Open(false));
+    const std::int64_t first = StoreSong(f.db, "First", 8)->GetID();
+    f.db.Close(false);
+    SongSource::tDatabaseLookup lookup(f.db);
+    const tDatabaseSong* found = lookup.FindSong(first);
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found->Voices, nullptr);
+    EXPECT_EQ(lookup.FindSong(first + 1), nullptr);
+
+    ASSERT_TRUE(f.db.Open(false));
+    const std::int64_t later = StoreSong(f.db, "Later", 4)->GetID();
+    f.db.Close(false);
+    EXPECT_NE(lookup.FindSong(later), nullptr);
+    EXPECT_FALSE(f.db.IsOpen());
+}
+
+}  // namespace

@@ -31,52 +31,12 @@
 #include "shell/statusarea.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/qtaction.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/talmaincommon.h"
 
 namespace {
-
-class tQtAction final : public IViewAction {
-public:
-    explicit tQtAction(QAction* action) : m_action(action) {}
-    bool Enabled() const override { return m_action && m_action->isEnabled(); }
-    void SetEnabled(bool on) override
-    {
-        if (m_action)
-            m_action->setEnabled(on);
-    }
-    bool Visible() const override { return m_action && m_action->isVisible(); }
-    void SetVisible(bool on) override
-    {
-        if (m_action)
-            m_action->setVisible(on);
-    }
-    bool Checked() const override { return m_action && m_action->isChecked(); }
-    void SetChecked(bool on) override
-    {
-        if (m_action) {
-            // The engine sets the state of actions that are not check actions too.
-            if (on && !m_action->isCheckable())
-                m_action->setCheckable(true);
-            m_action->setChecked(on);
-        }
-    }
-    std::string Caption() const override { return m_action ? m_action->text().toStdString() : std::string(); }
-    void SetCaption(const std::string& text) override
-    {
-        if (m_action)
-            m_action->setText(QString::fromStdString(text));
-    }
-    void Execute() override
-    {
-        if (m_action)
-            m_action->trigger();
-    }
-
-private:
-    QPointer<QAction> m_action;
-};
 
 class tQtControl final : public IViewControl {
 public:

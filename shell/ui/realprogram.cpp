@@ -19,6 +19,7 @@
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/menudialog.h"
 #include "shell/ui/qtexerciseview.h"
+#include "shell/ui/rightstargets.h"
 #include "shell/ui/shellwindows.h"
 #include "shell/ui/talmaincommon.h"
 
@@ -53,6 +54,7 @@ void InstallCloudHooks(tQtShellWindows& windows)
 int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer)
 {
     tQtShellWindows windows;
+    tQtRightsTargets rights(windows);   // menus follow the logged-in user from the first login on
     windows.SetStartFiles(files);
     std::unique_ptr<tQtExerciseView> view;   // outlives the kernel and the forms
     std::unique_ptr<tQtActionHost> actions;
