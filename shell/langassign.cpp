@@ -17,6 +17,8 @@ namespace Language {
 
 namespace {
 
+constexpr int kTxtStringCount = 9161;
+
 constexpr std::string_view kCommon = "tTalMainCommon";
 constexpr std::string_view kMain = "tCantorixMain";
 constexpr std::string_view kUserList = "tUserListParentForm";
@@ -399,6 +401,9 @@ void tLanguageAssigner::RefreshMenus()
         return;
     // Menus are read as they are: only the items that exist are renamed.
     auto has = [&](const char* menu) { return m_forms.HasObject(kMain, menu); };
+    // The string count in the names of the string instruments ("6-string").
+    if (const std::string& format = LangText(kTxtStringCount); !format.empty())
+        ProfilesUnit::StringCountFormat() = format;
     if (tCXProfiles* profiles = ProfilesUnit::Profiles(); profiles && has("Menub_GuitarTunings")) {
         const int count = m_forms.ItemCount(kMain, "Menub_GuitarTunings");
         for (int i = 0; i < profiles->Count(); ++i)

@@ -12,6 +12,7 @@
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
 #include "exercises/kernel.h"
+#include "setup/configwizard.h"
 #include "users/asynchttp.h"
 #include "users/cloudsync.h"
 #include "core/adminrights.h"
@@ -421,7 +422,7 @@ void tProgramSteps::RunConfigWizard()
 {
     if (!m_kernel->WizardPrepared())
         return;
-    const bool ok = StandIns::Show(StandIns::tStandIn::ConfigWizard, true);
+    const bool ok = ConfigWiz::ShowStartupWizard();
     if (ok || m_firstRun)
         (void)DataAxs::SaveProgramSettings(static_cast<std::uint32_t>(CurrentUser()->userID));
 }

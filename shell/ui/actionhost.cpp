@@ -25,6 +25,7 @@
 #include "setup/ui/setupdialog_common.h"
 #include "setup/filechooser.h"
 #include "setup/systemsettings.h"
+#include "setup/micwizard.h"
 #include "setup/tuner.h"
 #include "setup/ui/systemsettingsform.h"
 #include "shell/ui/menudialog.h"
@@ -130,6 +131,11 @@ void tQtActionHost::Install()
     m_common.SetHandler("Action_SaveAsExSetupExecute", [&h](QObject*) { h.SaveSetupAs(); });
     m_common.SetHandler("Action_PublishCourseExecute", [&h](QObject*) { h.PublishCourse(); });
     m_common.SetHandler("Action_ExSetupExecute", [&h](QObject*) { h.ExerciseSetup(); });
+    m_common.SetHandler("Action_MicrophoneTuneWizExecute", [this](QObject*) {
+        PauseExercise(true);
+        MicWizard::ShowMicrophoneWizard();
+        PauseExercise(false);
+    });
     m_common.SetHandler("SpeedButton4Click", [&h](QObject*) { h.Help(); });
     m_common.SetHandler("Action_HighscoreExecute", [](QObject*) {});
     m_common.SetHandler("Action_TempoChangeExecute", [](QObject*) {});

@@ -8,7 +8,9 @@
 #include "shell/ui/application.h"
 #include "shell/ui/qtlangforms.h"
 #include "shell/ui/realprogram.h"
+#include "setup/ui/configwizardform.h"
 #include "setup/ui/filechooserform.h"
+#include "setup/ui/micwizardform.h"
 #include "setup/ui/tunerform.h"
 #include "users/ui/cloudprogress.h"
 
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
     CloudProgressUi::Install();   // the online service's progress windows and message pump
     InstallFileChooserForms();
     InstallGuitarTunerForm();
+    InstallConfigWizardForm();
+    InstallMicrophoneWizardForm();
     // Files handed over by the desktop ("%F") arrive as a drop.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)

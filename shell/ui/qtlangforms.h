@@ -56,6 +56,8 @@ class tProgramLanguageHost final : public Language::ILanguageHost {
 public:
     bool TeacherFormsCreated() const override;
     bool SettingsFormCreated() const override;
+    // The wizard reads its texts by number when it opens: they are kept from every load.
+    bool MicWizardCreated() const override { return true; }
     void SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index, const std::string& text) override;
 
 private:

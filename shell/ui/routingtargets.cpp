@@ -1,5 +1,7 @@
 #include "shell/ui/routingtargets.h"
 
+#include "setup/micwizard.h"
+#include "setup/tuner.h"
 #include "shell/ui/answerinstruments.h"
 
 tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments) : m_instruments(instruments)
@@ -30,3 +32,13 @@ void tQtRoutingTargets::SetMetronomeBeat(int beat, int beatsPerBar)
     if (OnMetronomeBeat)
         OnMetronomeBeat(beat, beatsPerBar);
 }
+
+void tQtRoutingTargets::ShowMicrophoneWizard() { MicWizard::ShowMicrophoneWizard(); }
+
+void tQtRoutingTargets::MicWizardShowPitch(const tPitchFrames& frames) { MicWizard::RoutePitch(frames); }
+
+void tQtRoutingTargets::MicWizardShowClap() { MicWizard::RouteClap(); }
+
+IRouteMeter* tQtRoutingTargets::MicWizardLevelBar() { return MicWizard::RouteLevelBar(); }
+
+void tQtRoutingTargets::TunerShowPitch(const tPitchFrames& frames) { GuitarTunerUnit::RoutePitch(frames); }

@@ -22,6 +22,12 @@ public:
     void AudioInputPitchFrames(const tPitchFrames& frames) override;
     void AudioInputSetInsertTime(int insertTimeMs) override;
     void SetMetronomeBeat(int beat, int beatsPerBar) override;
+    // The microphone wizard and the tuner take their consumers' input.
+    void ShowMicrophoneWizard() override;
+    void MicWizardShowPitch(const tPitchFrames& frames) override;
+    void MicWizardShowClap() override;
+    IRouteMeter* MicWizardLevelBar() override;
+    void TunerShowPitch(const tPitchFrames& frames) override;
 
     // The main window's metronome box, once the window exists.
     std::function<void(int beat, int beatsPerBar)> OnMetronomeBeat;

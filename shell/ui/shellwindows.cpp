@@ -56,7 +56,6 @@ constexpr struct {
 } kStandInHandlers[] = {
     {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
     {"Action_TutorEditExecute", tStandIn::CourseEditor},
-    {"Action_MicrophoneTuneWizExecute", tStandIn::MicrophoneWizard},
     {"Action_MelodyDBExecute", tStandIn::SongDatabase},
 };
 

@@ -83,8 +83,8 @@ TEST_F(ShellUi, FirstStartLogsTheSystemUserInAndSecondStartIsQuiet)
         host.boxes.clear();
 
         ASSERT_EQ(RunProgramOnce(), 0);
-        ASSERT_EQ(host.boxes.size(), 1u);   // no MIDI or audio box on this machine
-        EXPECT_EQ(host.boxes[0].message, StandIns::Message(StandIns::tStandIn::ConfigWizard));
+        // No MIDI or audio box on this machine; the stand-in kernel prepares no wizard.
+        EXPECT_TRUE(host.boxes.empty());
 
         {
             EXPECT_EQ(UserFileList(), nullptr);   // freed at shutdown
