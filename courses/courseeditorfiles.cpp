@@ -7,14 +7,19 @@
 
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
+#include "core/globaltexts.h"
+#include "core/programsettings.h"
 #include "core/settingsaccess.h"
+#include "core/setups/exsetups.h"
 #include "courses/tutor.h"
+#include "platform/format.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
 
 namespace {
 
 constexpr int kTxtUntitled = 16;
+constexpr int kTxtKeepSetupChanges = 6113;
 constexpr int kTxtEmptyCourse = 6150;
 constexpr int kTxtNoTitle = 6152;
 constexpr int kTxtSaveChanges = 6156;
@@ -40,11 +45,49 @@ std::string Trimmed(const std::string& text)
 
 }  // namespace
 
+bool tCourseEditorFiles::StoreEditedLesson(bool ask)
+{
+    if (!EditedLesson || !EditedLesson->Setup)
+        return false;
+    tTutorLesson& lesson = *EditedLesson;
+    const bool confirm = ask && ProgramSettingsRec.Byte(CourseEditorSettings::kConfirmChangesByte) != 0;
+    std::unique_ptr<tExSetupBase> edited = DataAxs::CreateExSetupForExercise(lesson.GetExerciseType());
+    if (!edited)
+        return false;
+    m_host.StoreLessonSetup(*edited);
+    bool stored = false;
+    const bool differs = !edited->Equals(*lesson.Setup);
+    if (differs) {
+        bool take = true;
+        if (confirm) {
+            const auto& names = GlobalTexts::Tables().ExerciseNames;
+            const int area = m_course.GetCurrentArea() != 0 ? m_course.GetCurrentArea() : lesson.GetExerciseType();
+            const std::string areaName =
+                area >= 0 && area < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(area)] : std::string();
+            take = DialogHelpers::ShowAppMessageBox(SafeFormat(LangText(kTxtKeepSetupChanges),
+                                                                {areaName, lesson.IndexInGroup + 1}),
+                                                    "", DialogHelpers::mbYesNo | DialogHelpers::mbIconQuestion)
+                   == DialogHelpers::idYes;
+        }
+        if (take) {
+            lesson.Setup->Assign(*edited);
+            stored = true;
+        }
+    }
+    // A declined change still counts: the window and the lesson now differ.
+    if (m_host.TakeSetupWindowChanges() || differs)
+        Modified = true;
+    return stored;
+}
+
 bool tCourseEditorFiles::ConfirmSaveCourse()
 {
-    if (!Modified || m_course.IsEmpty())
+    if (m_course.IsEmpty())
         return true;
-    m_host.StoreEditedLesson(true);
+    // The setup window's edits count too: stored first, they may be the only change.
+    (void)StoreEditedLesson(true);
+    if (!Modified)
+        return true;
     switch (DialogHelpers::ShowAppMessageBox(LangText(kTxtSaveChanges), "",
                                              DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion)) {
     case DialogHelpers::idYes:
@@ -84,7 +127,7 @@ bool tCourseEditorFiles::SaveCourse()
     const std::string file = m_course.GetFileName();
     if (file.empty() || !Exists(DataAxs::ExpandPathMacros(file)) || !ConfirmDeleteHistoryFile(file))
         return SaveCourseAs();
-    m_host.StoreEditedLesson(true);
+    (void)StoreEditedLesson(true);
     bool ok = WriteTo(file);
     if (ok) {
         m_host.CourseFileUsed(m_course.GetFileName());
@@ -112,7 +155,7 @@ bool tCourseEditorFiles::SaveCourseAs()
         DialogHelpers::ShowInfoMessage(LangText(kTxtEmptyCourse), "");
         return true;
     }
-    m_host.StoreEditedLesson(true);
+    (void)StoreEditedLesson(true);
     if (Trimmed(m_course.Header.Title).empty()) {
         DialogHelpers::ShowInfoMessage(LangText(kTxtNoTitle), "");
         tTutorHeaderV6 header = m_course.Header;
@@ -142,7 +185,7 @@ bool tCourseEditorFiles::SaveCourseAs()
 
 bool tCourseEditorFiles::InsertCourse(const std::string& fileName)
 {
-    m_host.StoreEditedLesson(false);
+    (void)StoreEditedLesson(false);
     if (!m_course.OwnDefinitions)
         m_course.OwnDefinitions = std::make_unique<tToneDataV6>();
     m_host.GetToneData(*m_course.OwnDefinitions);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class tExSetupBase;
 class tToneDataV6;
 class tTutor;
 class tTutorHeaderV6;
@@ -19,8 +20,12 @@ class tTutorLesson;
 class ICourseEditorHost {
 public:
     virtual ~ICourseEditorHost() = default;
-    // Writes the setup window's edits into the edited lesson (asking when asked to).
-    virtual void StoreEditedLesson(bool ask) = 0;
+    // The setup window's state of the edited lesson written into setup, a
+    // fresh setup of the lesson's exercise (tExSetupParentObject::StoreLessonSetup).
+    virtual void StoreLessonSetup(tExSetupBase& setup) = 0;
+    // Whether the setup window changed anything of its own (its definitions)
+    // since it was last asked; asking clears it.
+    virtual bool TakeSetupWindowChanges() = 0;
     // The setup window's definitions, which the course saves.
     virtual void GetToneData(tToneDataV6& target) = 0;
     // The setup window's definitions after an insert.
@@ -56,6 +61,11 @@ public:
     // Before the course goes: Yes saves, No forgets the changes, Cancel
     // keeps everything (false). An unchanged or empty course passes.
     bool ConfirmSaveCourse();
+    // The setup window's edits into the edited lesson: a setup that differs
+    // is taken, after the question whether to keep the changes when ask and
+    // the confirm-changes option are both on. True when the lesson took it
+    // (its default name may have changed).
+    bool StoreEditedLesson(bool ask);
     bool SaveCourse();
     bool SaveCourseAs();
     // The ".HiS" file beside a modified course: OK deletes it; Cancel gives false.
@@ -75,6 +85,8 @@ public:
     bool NewCourse(const std::string& author);
 
     bool Modified = false;
+    // The lesson whose setup the setup window edits; null for none.
+    tTutorLesson* EditedLesson = nullptr;
     int UnnamedCounter = 1;
     // The user's own definitions while the editor holds the program's
     // (null: none kept); a closed course gives them back.

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
+#include "core/programsettings.h"
+#include "core/setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/tutor.h"
 #include "music/builtintones.h"
@@ -23,7 +26,15 @@ using namespace DialogHelpers;
 
 class FakeHost final : public ICourseEditorHost {
 public:
-    void StoreEditedLesson(bool ask) override { log.push_back(ask ? "store asking" : "store"); }
+    // The window's state is the lesson's, or, with a change, one bar more.
+    void StoreLessonSetup(tExSetupBase& setup) override
+    {
+        log.push_back("store");
+        if (setupChange)
+            if (tRhythmExSetupV6* rhythm = DataAxs::AsRhythmExSetup(&setup))
+                rhythm->Record[kRhBars] = static_cast<std::uint8_t>(rhythm->Record[kRhBars] + 1);
+    }
+    bool TakeSetupWindowChanges() override { return std::exchange(windowChanges, false); }
     void GetToneData(tToneDataV6&) override { log.push_back("definitions"); }
     void SetToneData(const tToneDataV6&) override { log.push_back("definitions back"); }
     bool EditCourseProperties(tTutorHeaderV6& header) override
@@ -63,6 +74,8 @@ public:
     std::string chosen;
     std::string newTitle;
     bool publishes = true;
+    bool setupChange = false;
+    bool windowChanges = false;
 };
 
 struct Fixture {
@@ -89,6 +102,7 @@ struct Fixture {
         if (plan.Count() == 0)
             plan.Add(std::make_unique<tLessonGroup>("M", 0, 0));
         (void)plan.GetGroup(0)->AddLesson(std::make_unique<tTutorLesson>(4, 0));
+        files.EditedLesson = plan.GetGroup(0)->GetLesson(0);
     }
     bool Saved(const std::string& path) const { return std::filesystem::exists(path); }
 
@@ -137,7 +151,7 @@ TEST(CourseEditorFiles, SaveAsOfAnUntitledCourseAsksForTheTitleAndAnEmptyCourseI
     f.host.chosen = f.temp.Path("rhythms.tut");
     ASSERT_TRUE(f.files.SaveCourseAs());
     EXPECT_EQ(f.course.Header.Title, "Rhythms");
-    const std::vector<std::string> expected{"store asking", "properties", "choose Rhythms.tut", "definitions", "recent"};
+    const std::vector<std::string> expected{"store", "properties", "choose Rhythms.tut", "definitions", "recent"};
     EXPECT_EQ(f.host.log, expected);
     EXPECT_TRUE(f.Saved(f.host.chosen));
     EXPECT_FALSE(f.files.Modified);
@@ -193,7 +207,7 @@ TEST(CourseEditorFiles, AHistoryFileIsAskedAboutAndCancelTurnsSaveIntoSaveAs)
     EXPECT_FALSE(f.files.SaveCourse());
     ASSERT_FALSE(f.dialogs.boxes.empty());
     EXPECT_EQ(f.dialogs.boxes[0].message, "Delete the history?");
-    EXPECT_EQ(f.host.log, (std::vector<std::string>{"store asking", "choose history.tut"}));
+    EXPECT_EQ(f.host.log, (std::vector<std::string>{"store", "choose history.tut"}));
     EXPECT_TRUE(std::filesystem::exists(f.temp.Path("history.HiS")));
 
     f.dialogs.answers = {idOk};
@@ -306,4 +320,54 @@ TEST(CourseEditorFiles, AClosedCourseGivesTheUsersDefinitionsBack)
     CourseEditorDefinitions::End(f.toneData, saved, active);
     EXPECT_FALSE(active);
     EXPECT_EQ(customChords(f.toneData), 1);
+}
+
+TEST(CourseEditorFiles, TheSetupWindowsEditsGoIntoTheEditedLesson)
+{
+    struct Case {
+        const char* what;
+        bool confirmOption, ask, setupChange, windowChanges;
+        int answer;
+        bool stored, modified, asked;
+    };
+    const Case cases[] = {
+        {"unchanged", true, true, false, false, idYes, false, false, false},
+        {"confirm-changes off: stored silently", false, true, true, false, idNo, true, true, false},
+        {"kept after the question", true, true, true, false, idYes, true, true, true},
+        {"declined: still a change", true, true, true, false, idNo, false, true, true},
+        {"not asked", true, false, true, false, idNo, true, true, false},
+        {"the window's own changes", true, true, false, true, idYes, false, true, false},
+    };
+    const tProgramSettingsRec settings = ProgramSettingsRec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        SetLangText(6113, "The setup of %s in lesson %d was changed. Keep it?");
+        ProgramSettingsRec.SetByte(CourseEditorSettings::kConfirmChangesByte, c.confirmOption ? 1 : 0);
+        f.host.setupChange = c.setupChange;
+        f.host.windowChanges = c.windowChanges;
+        f.dialogs.answers = {c.answer};
+        tTutorLesson& lesson = *f.files.EditedLesson;
+        const int bars = DataAxs::AsRhythmExSetup(lesson.Setup.get())->Record[kRhBars];
+        EXPECT_EQ(f.files.StoreEditedLesson(c.ask), c.stored);
+        EXPECT_EQ(DataAxs::AsRhythmExSetup(lesson.Setup.get())->Record[kRhBars], c.stored ? bars + 1 : bars);
+        EXPECT_EQ(f.files.Modified, c.modified);
+        ASSERT_EQ(f.dialogs.boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+            EXPECT_NE(f.dialogs.boxes[0].message.find("in lesson 1 was"), std::string::npos) << f.dialogs.boxes[0].message;
+    }
+    ProgramSettingsRec = settings;
+
+    // An edit in the setup window alone is a change the save question asks about.
+    Fixture only;
+    only.host.setupChange = true;
+    only.dialogs.answers = {idCancel};
+    EXPECT_FALSE(only.files.ConfirmSaveCourse());
+    EXPECT_TRUE(only.files.Modified);
+    EXPECT_EQ(only.dialogs.boxes.size(), 1u);
+
+    Fixture none;   // without an edited lesson the window is not asked
+    none.files.EditedLesson = nullptr;
+    EXPECT_FALSE(none.files.StoreEditedLesson(true));
+    EXPECT_TRUE(none.host.log.empty());
 }

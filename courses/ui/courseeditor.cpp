@@ -62,13 +62,15 @@ constexpr int kTxtReadOnly = 6157;
 // The setup window's definitions as the text import asks for them.
 class tSetupDefinitions final : public ISetupToneDataHost {
 public:
-    explicit tSetupDefinitions(ICourseEditorHost& host) : m_host(host) {}
-    void StoreCurrentPage() override { m_host.StoreEditedLesson(false); }
+    tSetupDefinitions(ICourseEditorHost& host, std::function<void()> storePage)
+        : m_host(host), m_storePage(std::move(storePage)) {}
+    void StoreCurrentPage() override { m_storePage(); }
     void GetToneData(tToneDataV6& target) override { m_host.GetToneData(target); }
     void SetToneData(const tToneDataV6& source) override { m_host.SetToneData(source); }
 
 private:
     ICourseEditorHost& m_host;
+    std::function<void()> m_storePage;
 };
 
 bool AskName(QWidget* parent, std::string& name, bool mustChange)
@@ -545,17 +547,29 @@ void tTutorEditor::SelectionChanged()
 
 void tTutorEditor::SelectLesson(tTutorLesson* lesson)
 {
-    if (lesson == m_editedLesson && lesson)
+    if (lesson == m_files.EditedLesson && lesson)
         return;
     StoreEditedLesson(true);
-    m_editedLesson = lesson;
+    m_files.EditedLesson = lesson;
     m_host.LoadLessonSetup(lesson);
 }
 
 void tTutorEditor::StoreEditedLesson(bool ask)
 {
-    if (m_editedLesson)
-        m_host.StoreEditedLesson(ask);
+    tTutorLesson* lesson = m_files.EditedLesson;
+    if (!m_files.StoreEditedLesson(ask))
+        return;
+    // A lesson without its own name shows its setup's description.
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const tCoursePlace place = PlaceOf(*it);
+        if (place.Lesson < 0)
+            continue;
+        const tLessonGroup* module = m_course.GetGroupList(place.List).GetGroup(place.Module);
+        if (module && module->GetLesson(place.Lesson) == lesson) {
+            (*it)->setText(0, QString::fromStdString(lesson->GetName()));
+            break;
+        }
+    }
 }
 
 void tTutorEditor::MoveUp()
@@ -606,7 +620,7 @@ void tTutorEditor::DeleteSelected(int kind)
             while (module->Count() > 0)
                 (void)module->ExtractLesson(module->Count() - 1);
         }
-        m_editedLesson = nullptr;
+        m_files.EditedLesson = nullptr;
         m_host.LoadLessonSetup(nullptr);
         (void)list.Extract(place.Module);
         list.Renumber();
@@ -615,7 +629,7 @@ void tTutorEditor::DeleteSelected(int kind)
             return;
         // The node before it in tree order takes the selection.
         const tCoursePlace before = PlaceOf(m_tree->itemAbove(m_tree->currentItem()));
-        m_editedLesson = nullptr;
+        m_files.EditedLesson = nullptr;
         m_host.LoadLessonSetup(nullptr);
         (void)module->ExtractLesson(place.Lesson);
         m_files.Modified = true;
@@ -623,7 +637,7 @@ void tTutorEditor::DeleteSelected(int kind)
         Select(before);
         return;
     }
-    m_editedLesson = nullptr;
+    m_files.EditedLesson = nullptr;
     m_files.Modified = true;
     FillTree();
 }
@@ -692,7 +706,7 @@ void tTutorEditor::NewCourse()
 {
     StoreEditedLesson(true);
     const tUserInfo* user = UserFileList() ? UserFileList()->CurrentUser() : nullptr;
-    m_editedLesson = nullptr;
+    m_files.EditedLesson = nullptr;
     if (!m_files.NewCourse(user ? user->GetFullName() : std::string()))
         return;
     FillTree();
@@ -710,7 +724,7 @@ void tTutorEditor::OpenCourse()
 bool tTutorEditor::OpenCourseFile(const std::string& fileName)
 {
     StoreEditedLesson(true);
-    m_editedLesson = nullptr;
+    m_files.EditedLesson = nullptr;
     const bool opened = m_files.OpenCourseFile(fileName);
     FillTree();
     UpdateCaption();
@@ -725,7 +739,7 @@ void tTutorEditor::InsertCourse()
         return;
     FillTree();
     // The setup window shows the merged definitions on the lesson's page.
-    m_host.LoadLessonSetup(m_editedLesson);
+    m_host.LoadLessonSetup(m_files.EditedLesson);
 }
 
 void tTutorEditor::CopyLessonsToArea()
@@ -753,7 +767,7 @@ void tTutorEditor::CopyTextToClipboard()
 void tTutorEditor::ImportTextFromClipboard()
 {
     StoreEditedLesson(false);
-    tSetupDefinitions setup(m_host);
+    tSetupDefinitions setup(m_host, [this] { StoreEditedLesson(false); });
     const bool standard = m_course.GetFileName().find("Stdtut_") != std::string::npos;
     if (!CourseTextIO::ImportCourseText(m_course.Header, m_course.Groups, standard,
                                         tTutorGroupLists::CurrentAreaNames(), Clipboard(), &setup, &m_toneData))
@@ -761,7 +775,7 @@ void tTutorEditor::ImportTextFromClipboard()
     m_files.Modified = true;
     UpdateCaption();
     FillTree();
-    m_host.LoadLessonSetup(m_editedLesson);
+    m_host.LoadLessonSetup(m_files.EditedLesson);
 }
 
 ICourseClipboard& tTutorEditor::Clipboard()
@@ -776,8 +790,8 @@ ICourseClipboard& tTutorEditor::Clipboard()
 void tTutorEditor::TryLesson()
 {
     StoreEditedLesson(true);
-    if (m_editedLesson)
-        m_host.TryLesson(*m_editedLesson);
+    if (m_files.EditedLesson)
+        m_host.TryLesson(*m_files.EditedLesson);
 }
 
 tEditTutorLevel& tTutorEditor::LessonDialog()
@@ -894,7 +908,7 @@ bool tTutorEditor::CloseCourseEditor()
     StoreEditedLesson(true);
     if (!m_files.CloseEditedCourse())
         return false;
-    m_editedLesson = nullptr;
+    m_files.EditedLesson = nullptr;
     FillTree();
     UpdateCaption();
     WriteSettings();

@@ -93,7 +93,7 @@ public:
     // The clipboard the course texts go through (the application's by default).
     void SetClipboard(ICourseClipboard* clipboard) { m_clipboard = clipboard; }
     // The lesson whose setup the setup window edits; null for none.
-    tTutorLesson* EditedLesson() const { return m_editedLesson; }
+    tTutorLesson* EditedLesson() const { return m_files.EditedLesson; }
     // The lesson properties dialog on the selected lesson; on OK the lesson takes its values.
     void EditLessonProperties();
     // A new lesson at the selected place (the lesson dialog on both pages);
@@ -142,7 +142,6 @@ private:
     std::unique_ptr<tTutorEdit_CopyRhythms> m_copyDialog;
     std::unique_ptr<ICourseClipboard> m_ownClipboard;
     ICourseClipboard* m_clipboard = nullptr;
-    tTutorLesson* m_editedLesson = nullptr;
     QMenu* m_courseMenu = nullptr;
     QMenu* m_popup = nullptr;
     QWidget* m_lessonButtons = nullptr;

@@ -26,7 +26,8 @@ using namespace DialogHelpers;
 
 class LoggingHost final : public ICourseEditorHost {
 public:
-    void StoreEditedLesson(bool ask) override { log.push_back(ask ? "store asking" : "store"); }
+    void StoreLessonSetup(tExSetupBase&) override { log.push_back("store"); }
+    bool TakeSetupWindowChanges() override { return false; }
     void GetToneData(tToneDataV6&) override {}
     void SetToneData(const tToneDataV6&) override {}
     bool EditCourseProperties(tTutorHeaderV6& header) override
@@ -140,7 +141,7 @@ TEST(CourseEditor, TheSelectedLessonIsTheOneTheSetupWindowEdits)
     EXPECT_TRUE(f.editor.Action("Action_Lesson_TryInCantorix")->isEnabled());
     f.editor.Select({0, 0, 1});
     f.editor.Select({0, 1, -1});
-    EXPECT_EQ(f.host.log, (std::vector<std::string>{"setup A0", "store asking", "setup A1", "store asking", "no setup"}));
+    EXPECT_EQ(f.host.log, (std::vector<std::string>{"setup A0", "store", "setup A1", "store", "no setup"}));
     EXPECT_EQ(f.editor.EditedLesson(), nullptr);
     EXPECT_FALSE(f.editor.Action("Action_Lesson_TryInCantorix")->isEnabled());
 
@@ -148,7 +149,7 @@ TEST(CourseEditor, TheSelectedLessonIsTheOneTheSetupWindowEdits)
     f.editor.Select({0, 1, 0});
     f.host.log.clear();
     f.editor.Action("Action_Lesson_TryInCantorix")->trigger();
-    EXPECT_EQ(f.host.log, (std::vector<std::string>{"store asking", "try B0"}));
+    EXPECT_EQ(f.host.log, (std::vector<std::string>{"store", "try B0"}));
 
     // A deleted lesson hands the selection to the node before it.
     f.dialogs.answers = {idYes};

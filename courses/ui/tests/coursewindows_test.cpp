@@ -292,7 +292,8 @@ namespace {
 
 class EditorHost final : public ICourseEditorHost {
 public:
-    void StoreEditedLesson(bool) override {}
+    void StoreLessonSetup(tExSetupBase&) override {}
+    bool TakeSetupWindowChanges() override { return false; }
     void GetToneData(tToneDataV6&) override {}
     void SetToneData(const tToneDataV6&) override {}
     bool EditCourseProperties(tTutorHeaderV6&) override { return false; }
