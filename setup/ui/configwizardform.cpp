@@ -204,7 +204,7 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     auto* buttons = new QHBoxLayout;
     m_cancel = new QPushButton(T(kTxtCancel), this);
     m_cancel->setObjectName("Button_Cancel");
-    m_previous = new QPushButton("< &" + T(kTxtBack), this);
+    m_previous = new QPushButton(T(kTxtBack), this);
     m_previous->setObjectName("Button_Previous");
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_Next");
@@ -279,7 +279,7 @@ void TConfigWizardForm::Sync()
     m_pages->setCurrentWidget(m_pageWidgets[m_wizard.CurrentKind()]);
     m_invitation->setVisible(m_wizard.InvitationVisible() && m_wizard.CurrentPage() == 0);
     m_previous->setEnabled(m_wizard.PreviousEnabled());
-    m_next->setText(m_wizard.OnLastPage() ? T(kTxtFinish) : "&" + T(kTxtNext) + " >");
+    m_next->setText(m_wizard.OnLastPage() ? T(kTxtFinish) : T(kTxtNext));   // the loader makes "&Next >" of the text
     m_devices->setCurrentIndex(m_wizard.SelectedDevice());
     m_volume->setEnabled(m_wizard.SelectedDevice() >= 0);
     m_volume->setValue(m_wizard.Volume());

@@ -262,7 +262,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     help->setObjectName("Button_Help");
     m_step = new QLabel(this);
     m_step->setObjectName("Label19");
-    m_back = new QPushButton("< &" + T(kTxtBack), this);
+    m_back = new QPushButton(T(kTxtBack), this);
     m_back->setObjectName("Button_Back");
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_next");
@@ -328,7 +328,7 @@ void TMicrophoneWizardForm::Sync()
     m_syncing = true;
     m_pages->setCurrentIndex(m_wizard.Page());
     m_back->setEnabled(m_wizard.BackEnabled());
-    m_next->setText(m_wizard.OnLastPage() ? T(kTxtFinish) : "&" + T(kTxtNext) + " >");
+    m_next->setText(m_wizard.OnLastPage() ? T(kTxtFinish) : T(kTxtNext));   // the loader makes "&Next >" of the text
     m_step->setText(QString::fromStdString(SafeFormat(LangText(kTxtStep), {m_wizard.Page() + 1, kPageCount})));
     m_meter->setValue(m_wizard.Meter());
     m_devices->setCurrentIndex(m_wizard.SelectedDevice());

@@ -53,7 +53,7 @@ protected:
         s.SaveUser = [this] { ++saves; };
         m_services = std::make_unique<ScopedConfigServices>(s);
         InstallConfigWizardForm();
-        texts.Texts().Set(5112, "Next");
+        texts.Texts().Set(5112, "&Next >");   // as the loader makes it
         texts.Texts().Set(5115, "Finish");
     }
     ~ConfigWizardWindow() override
@@ -154,7 +154,7 @@ TEST_F(ConfigWizardWindow, EveryRowReachesItsControl)
         {5126, "Label1", "%1"},          {5127, "SpeedButton1", "%1"},   {5128, "SpeedButton2", "%1"},
         {5129, "SpeedButton3", "%1"},    {3728, "Label7", "%1:"},        {3750, "CheckBox_Lefthanded", "%1"},
         {196, "GroupBox_NotationStyle", "%1"}, {197, "ComboBox_NotationStyle", "%1", 0},
-        {198, "ComboBox_NotationStyle", "%1", 1}, {93, "Button_Cancel", "%1"}, {5113, "Button_Previous", "< &%1"},
+        {198, "ComboBox_NotationStyle", "%1", 1}, {93, "Button_Cancel", "%1"}, {5113, "Button_Previous", "%1"},
         {108, "Label24", "%1:"},         {4800, "Label_VoiceRange", "%1:"}, {1746, "Button_EditCustomRange", "%1"},
     };
     for (const Row& row : rows)

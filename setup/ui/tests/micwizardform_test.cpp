@@ -125,7 +125,7 @@ TEST_F(MicWizardWindow, EveryRowReachesItsControl)
         {5631, "Label13", "%1"},   {5633, "Label33", "%1"},   {5634, "Label34", "%1"},
         {5635, "Label11", "%1"},   {183, "Label15", "%1"},    {183, "Label16", "%1"},
         {182, "Label17", "%1"},    {182, "Label18", "%1"},    {80, "Button_Help", "%1"},
-        {5113, "Button_Back", "< &%1"},
+        {5113, "Button_Back", "%1"},
     };
     for (const Row& row : rows)
         texts.Texts().Set(row.id, "T" + std::to_string(row.id));
