@@ -514,7 +514,6 @@ void tCourseBuilder::Build(const pugi::xml_node& source, const fs::path& out)
     m_course.Header.Title = source.attribute("title").value();
     m_course.Header.Author = source.attribute("author").value();
     m_course.Header.Description = Text(source.child("description"));
-    m_course.Header.CourseID = static_cast<std::uint32_t>(IntAttr(source, "id", 0, 1, 0x7FFFFFFF));
     const double created = DateAttr(source, "created");
     if (m_course.Header.Title.empty())
         throw tSourceError(source, "a course has a title");

@@ -368,7 +368,7 @@ TEST(BuiltInCourseTool, TwoRunsGiveTheSameFiles)
 TEST(BuiltInCourseTool, AFaultySourceStopsTheRun)
 {
     TempFolder folder("mkcourse");
-    const char* head = "<course title='T' author='A' id='7' created='2026-01-01 10:00' grouping='area'>"
+    const char* head = "<course title='T' author='A' created='2026-01-01 10:00' grouping='area'>"
                        "<description>D</description><area number='";
     const char* tail = "</module></area></course>";
     struct Case {
