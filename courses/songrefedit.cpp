@@ -54,8 +54,12 @@ tSongRefRowTexts tSongRefEditor::RowTexts(const tLessonSongReference& reference)
     tSongRefRowTexts texts;
     tCXSong* song = reference.Song;
     if (!song) {
-        // An unresolved reference keeps its row, so the list still matches the setup.
+        // An unresolved reference keeps its row, so the list still matches the
+        // setup: its ID, its range and the number of its evaluated voice.
         texts[0] = "#" + std::to_string(reference.SongID);
+        if (HasRange(reference))
+            texts[1] = std::to_string(reference.FirstBar + 1) + "-" + std::to_string(reference.LastBar + 1);
+        texts[3] = std::to_string(reference.EvalVoice + 1) + ".";
         return texts;
     }
     texts[0] = song->Title;

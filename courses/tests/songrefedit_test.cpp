@@ -252,6 +252,9 @@ TEST(SongRefEditor, RowTextsAndTheBarsCell)
     EXPECT_EQ(f.view.Cell(1, 1), "2-3 [...]");
     EXPECT_EQ(f.view.Cell(2, 1), "- [...]");
     EXPECT_EQ(f.view.Cell(0, 2), f.a->VoiceCountText());
+    // A reference to a song the database lacks keeps its ID, bars and voice number.
+    const tSongRefRowTexts lost = tSongRefEditor::RowTexts(tLessonSongReference(34, 3, 1, 2, 5));
+    EXPECT_EQ(lost, (tSongRefRowTexts{"#34", "3-6", "", "2.", ""}));
     // A click on the bars cell opens the viewer; without a time signature its range is fixed.
     f.view.SelectRow(2);
     editor.MouseDown(150, 5, 0, 0);

@@ -9,6 +9,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/userstore.h"
+#include "courses/songplayer.h"
+#include "courses/ui/songbrowserform.h"
+#include "courses/ui/songviewerform.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -112,6 +116,37 @@ private:
 void tSongRefEditWidget::InstallServices(const tSongRefServices& services) { Installed() = services; }
 const tSongRefServices& tSongRefEditWidget::InstalledServices() { return Installed(); }
 
+tSongRefServices tSongRefEditWidget::EffectiveServices()
+{
+    static MDDatabase::tPickHost browser;
+    static MDSongViewer::tViewerHost viewer;
+    tSongRefServices services = Installed();
+    if (!services.Browser)
+        services.Browser = &browser;
+    if (!services.Viewer)
+        services.Viewer = &viewer;
+    if (!services.Player)
+        services.Player = &tSongMidiPlayback::Program();
+    if (!services.AuthorName)
+        services.AuthorName = [] {
+            const tUserInfo* user = UserFileList() ? UserFileList()->CurrentUser() : nullptr;
+            return user ? user->GetFullName() : std::string();
+        };
+    return services;
+}
+
+void tSongRefEditWidget::Refresh()
+{
+    m_editor->Services() = EffectiveServices();
+    m_add->setEnabled(m_editor->Services().SongDatabase != nullptr);
+}
+
+void tSongRefEditWidget::SetSongRefList(tLessonSongRefList* list)
+{
+    Refresh();
+    m_editor->SetSongRefList(list);
+}
+
 tSongRefEditWidget::tSongRefEditWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("SongRefEditor");
@@ -153,19 +188,32 @@ tSongRefEditWidget::tSongRefEditWidget(QWidget* parent) : QWidget(parent)
     m_viewAdapter = std::make_unique<tViewAdapter>(*m_view);
     m_buttonsAdapter = std::make_unique<tButtonsAdapter>(m_buttons);
     m_menuAdapter = std::make_unique<tMenuAdapter>(*m_menu, *this);
-    m_editor = std::make_unique<tSongRefEditor>(*m_viewAdapter, *m_buttonsAdapter, *m_menuAdapter, Installed());
+    m_editor = std::make_unique<tSongRefEditor>(*m_viewAdapter, *m_buttonsAdapter, *m_menuAdapter, EffectiveServices());
     tSongRefEditor& editor = *m_editor;
-    connect(m_add, &QPushButton::clicked, this, [&editor] { editor.AddClick(); });
+    connect(m_add, &QPushButton::clicked, this, [this, &editor] {
+        Refresh();
+        editor.AddClick();
+    });
     connect(Button(tSongRefButton::MoveUp), &QPushButton::clicked, this, [&editor] { editor.MoveUpClick(); });
     connect(Button(tSongRefButton::MoveDown), &QPushButton::clicked, this, [&editor] { editor.MoveDownClick(); });
-    connect(Button(tSongRefButton::Play), &QPushButton::clicked, this, [&editor] { editor.PlayClick(); });
+    connect(Button(tSongRefButton::Play), &QPushButton::clicked, this, [this, &editor] {
+        Refresh();
+        editor.PlayClick();
+    });
     connect(Button(tSongRefButton::Stop), &QPushButton::clicked, this, [&editor] { editor.StopClick(); });
     connect(Button(tSongRefButton::Delete), &QPushButton::clicked, this, [&editor] { editor.DeleteClick(); });
     connect(Button(tSongRefButton::Duplicate), &QPushButton::clicked, this, [&editor] { editor.DuplicateClick(); });
     connect(m_view, &QTreeWidget::itemSelectionChanged, this, [&editor] { editor.SelectionChanged(); });
-    connect(m_view, &QTreeWidget::itemClicked, this, [&editor] { editor.Click(); });
-    connect(m_view, &QTreeWidget::itemDoubleClicked, this, [&editor] { editor.OpenSongViewer(); });
+    connect(m_view, &QTreeWidget::itemClicked, this, [this, &editor] {
+        Refresh();
+        editor.Click();
+    });
+    connect(m_view, &QTreeWidget::itemDoubleClicked, this, [this, &editor] {
+        Refresh();
+        editor.OpenSongViewer();
+    });
     editor.SelectionChanged();
+    Refresh();
 }
 
 tSongRefEditWidget::~tSongRefEditWidget() = default;
@@ -182,6 +230,7 @@ bool tSongRefEditWidget::eventFilter(QObject* watched, QEvent* event)
             const QPoint screen = m_view->viewport()->mapToGlobal(p);
             m_editor->MouseDown(p.x() + offset, p.y(), screen.x(), screen.y());
         } else if (event->type() == QEvent::ContextMenu) {
+            Refresh();
             auto* menu = static_cast<QContextMenuEvent*>(event);
             if (QTreeWidgetItem* item = m_view->itemAt(menu->pos()))
                 m_viewAdapter->SelectRow(m_view->indexOfTopLevelItem(item));

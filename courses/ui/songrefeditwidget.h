@@ -21,20 +21,26 @@ public:
     ~tSongRefEditWidget() override;
 
     // The setup's list; the editor changes it in place (null empties the view).
-    void SetSongRefList(tLessonSongRefList* list) { m_editor->SetSongRefList(list); }
+    void SetSongRefList(tLessonSongRefList* list);
     tSongRefEditor& Editor() const { return *m_editor; }
     QTreeWidget& View() const { return *m_view; }
     QPushButton* Button(tSongRefButton button) const;
     QPushButton* AddButton() const { return m_add; }
 
-    // The services every editor made afterwards takes.
+    // The services every editor takes at its next command. Unset helpers are
+    // the program's: the song browser, the song viewer, the MIDI player and
+    // the logged-in user's full name; without a song database nothing can be
+    // added.
     static void InstallServices(const tSongRefServices& services);
     static const tSongRefServices& InstalledServices();
+    static tSongRefServices EffectiveServices();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Takes the installed services; Add needs a database.
+    void Refresh();
     class tViewAdapter;
     class tButtonsAdapter;
     class tMenuAdapter;

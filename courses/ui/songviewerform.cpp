@@ -9,7 +9,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "core/programsettings.h"
+#include "core/userstore.h"
 #include "courses/song.h"
+#include "courses/songplayer.h"
 #include "courses/songrefedit.h"
 #include "instruments/ui/instrumentart.h"
 #include "instruments/ui/staff.h"
@@ -29,6 +32,8 @@ constexpr int kTxtBarRange = 2231;
 constexpr int kTxtWholeSong = 2232;
 constexpr int kTxtCustomRange = 2233;
 constexpr int kTopMarginPct = 700;   // room for the title above the first line
+constexpr int kViewerRectEntry = 9;  // shared with the song editor
+constexpr int kZoomSetting = 0;
 
 QString Lang(int id) { return QString::fromStdString(LangText(id)); }
 
@@ -55,7 +60,26 @@ tSongViewerForm& MDSongViewer::PrepareSongViewer()
     return *form;
 }
 
-tSongViewerForm::tSongViewerForm(QWidget* parent) : QDialog(parent)
+bool MDSongViewer::tViewerHost::ShowReference(tLessonSongReference& reference, bool rangeEditable)
+{
+    tSongViewerForm& viewer = PrepareSongViewer();
+    viewer.ShowSongReference(reference);
+    viewer.SetRangeEditable(rangeEditable);
+    const tWindowRect rect = ProgramSettingsRec.WindowRect(kViewerRectEntry);
+    if (rect.Bottom > 0)
+        viewer.setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
+    tUserInfo* user = UserFileList() ? UserFileList()->CurrentUser() : nullptr;
+    if (const int zoom = user ? user->staffzoom.GetValue(kZoomSetting) : 0; zoom > 0)
+        viewer.SetZoom(zoom);
+    const int result = RunModal ? RunModal(viewer) : viewer.exec();
+    const QRect g = viewer.geometry();
+    ProgramSettingsRec.SetWindowRect(kViewerRectEntry, {g.left(), g.top(), g.left() + g.width(), g.top() + g.height(), 0});
+    if (user)
+        user->staffzoom.SetValue(kZoomSetting, viewer.Zoom());
+    return result == 1;
+}
+
+tSongViewerForm::tSongViewerForm(QWidget* parent) : QDialog(parent), m_player(&tSongMidiPlayback::Program())
 {
     setObjectName("SongViewerForm");
     setWindowTitle(Lang(kTxtCaption));

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "courses/songrefedit.h"
 #include "courses/songviewer.h"
 #include "instruments/manager.h"
 
@@ -69,4 +70,13 @@ void SetStaffImages(tCXStaffImages* images);
 tCXStaffImages& StaffImages();
 // The single viewer, made on first use.
 tSongViewerForm& PrepareSongViewer();
+// The viewer as the song-reference editor opens it: its rectangle and staff
+// zoom come from and go back to the program settings (song editor
+// rectangle, the user's setting 0).
+class tViewerHost final : public ISongViewerHost {
+public:
+    bool ShowReference(tLessonSongReference& reference, bool rangeEditable) override;
+    // Shows the window modally and gives its result; tests put a driver here.
+    std::function<int(tSongViewerForm&)> RunModal;
+};
 }  // namespace MDSongViewer

@@ -1,24 +1,19 @@
 #pragma once
 
-// A stand-in for the song-reference editor of the rhythm and melody pages
-// until the song database windows exist: it lists the setup's song
-// references (song, bars, voices, evaluated voice) with the editor's
-// buttons, which stay disabled.
+// The song-reference editor of the rhythm and melody pages: the reference
+// list with its cell menus and buttons, the song browser to add songs, the
+// viewer to choose bars and the player (courses/ui/songrefeditwidget.h).
 
-#include <QWidget>
+#include "courses/ui/songrefeditwidget.h"
 
-#include "core/setups/setuprecords.h"
-
-class QPushButton;
-class QTreeWidget;
-
-class tSongRefEdit : public QWidget {
+class tSongRefEdit : public tSongRefEditWidget {
 public:
-    explicit tSongRefEdit(QWidget* parent = nullptr);
-    // Lists the references; the list stays the setup's (nullptr empties the view).
-    void SetSongRefList(const tLessonSongRefList* list);
-    QTreeWidget& View() const { return *m_view; }
-
-private:
-    QTreeWidget* m_view = nullptr;
+    explicit tSongRefEdit(QWidget* parent = nullptr) : tSongRefEditWidget(parent) {}
+    using tSongRefEditWidget::SetSongRefList;
+    // The pages hand the list of the setup they edit; the editor changes
+    // that list in place.
+    void SetSongRefList(const tLessonSongRefList* list)
+    {
+        tSongRefEditWidget::SetSongRefList(const_cast<tLessonSongRefList*>(list));
+    }
 };

@@ -1,15 +1,23 @@
 // The song windows offscreen: the property a fault would show.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "core/programsettings.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/songrefs.h"
 #include "courses/tests/song_fixtures.h"
 #include "courses/ui/songbrowserform.h"
+#include "courses/ui/songeditorform.h"
 #include "courses/ui/songlistview.h"
 #include "courses/ui/songrefeditwidget.h"
 #include "courses/ui/songviewerform.h"
@@ -111,4 +119,116 @@ TEST(SongWindows, ReferenceEditorWidgetListsTheReferences)
     widget.Button(tSongRefButton::Delete)->click();
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(view.topLevelItemCount(), 1);
+}
+
+namespace {
+
+// Records what is played; nothing sounds.
+struct SilentPlayer final : ISongPlayback {
+    int plays = 0;
+    void Stop() override {}
+    void PrepareForSongs(int) override {}
+    void SetTempo(int, int) override {}
+    void PlayVoiceList(tCXVoiceListEdit&, int, int) override { ++plays; }
+};
+
+// A user's choice of row in a box, as the window hears it.
+void Choose(QComboBox& box, int row)
+{
+    box.setCurrentIndex(row);
+    emit box.activated(row);
+}
+
+}  // namespace
+
+TEST(SongWindows, EditorClefRowsFollowTheStaffTypeAndTempoTakesDigits)
+{
+    SilentPlayer player;
+    auto song = MakeSong("Alpha", 8);
+    TMDSongEditorForm editor(nullptr, &player);
+    ASSERT_TRUE(editor.SetSong(*song));
+    editor.show();
+    auto* clef = editor.findChild<QComboBox*>("ComboBox_Clef");
+    auto* staffType = editor.findChild<QComboBox*>("ComboBox_StaffType");
+    auto* chordRoot = editor.findChild<QComboBox*>("ComboBox_ChordRootTone");
+    ASSERT_NE(clef, nullptr);
+    EXPECT_EQ(clef->count(), 3);
+    Choose(*staffType, 1);
+    EXPECT_EQ(clef->count(), 2);   // no alto clef on a grand staff
+    EXPECT_TRUE(editor.Model().Voices().System().GetStave(0)->Braced);
+    Choose(*staffType, 0);
+    EXPECT_EQ(clef->count(), 3);
+    EXPECT_FALSE(chordRoot->isVisible());
+    editor.findChild<QCheckBox*>("CheckBox_Chords")->click();
+    Choose(*editor.findChild<QComboBox*>("ComboBox_EditVoiceIndex"), 1);
+    EXPECT_TRUE(chordRoot->isVisible());
+    EXPECT_FALSE(editor.findChild<QToolBar*>("ToolBar_NoteInput")->isEnabled());
+    auto* tempo = editor.findChild<QLineEdit*>("Edit_Tempo");
+    tempo->clear();
+    QTest::keyClicks(tempo, "12a345");
+    EXPECT_EQ(tempo->text(), "1234");
+    EXPECT_EQ(editor.Model().Tempo(), 300);
+    editor.done(2);
+    EXPECT_FALSE(song->Chords);   // Cancel: the song as it was
+}
+
+TEST(SongWindows, BrowserAddsASongThroughTheEditorWindow)
+{
+    FakeDialogHost dialogs;
+    DialogHelpers::ScopedDialogHost scoped(dialogs);
+    SongDbFixture store("songeditorhost");
+    ASSERT_TRUE(store.db.Open(false));
+    StoreSong(store.db, "Alpha", 8);
+    store.db.Close(false);
+    SilentPlayer player;
+    MDSongEdit::tEditorHost host(&player);
+    int shown = 0;
+    host.RunModal = [&shown](TMDSongEditorForm& editor) {
+        ++shown;
+        editor.show();
+        auto* title = editor.findChild<QLineEdit*>("Edit_Title");
+        QTest::keyClicks(title, "Brand New");
+        editor.done(1);
+        return editor.result();
+    };
+    tSongDatabaseForm form(nullptr, &host, &player);
+    form.Browser().Database.Path = store.db.Path;
+    form.Prepare(false);
+    form.show();
+    form.findChild<QPushButton*>("Button_AddMelody")->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_EQ(form.ListView().topLevelItemCount(), 2);
+    EXPECT_EQ(RawQuery(store.db.Path, "SELECT Title FROM Songs ORDER BY Title"),
+              (std::vector<std::string>{"Alpha", "Brand New"}));
+    EXPECT_GT(ProgramSettingsRec.WindowRect(9).Bottom, 0);   // the editor's rectangle is kept
+    form.done(1);
+}
+
+TEST(SongWindows, ViewerHostWritesTheChosenBars)
+{
+    auto song = MakeSong("Alpha", 48);   // 12 bars
+    tLessonSongReference reference(song->GetID(), 1, 0, -1, -1);
+    reference.Song = song.get();
+    MDSongViewer::tViewerHost host;
+    host.RunModal = [](tSongViewerForm& viewer) {
+        viewer.show();
+        auto* from = viewer.findChild<QSpinBox*>("Edit_FromBar");
+        auto* to = viewer.findChild<QSpinBox*>("Edit_ToBar");
+        to->setValue(5);   // arrows: the range becomes the custom one
+        from->setValue(3);
+        viewer.done(1);
+        return viewer.result();
+    };
+    EXPECT_TRUE(host.ShowReference(reference, true));
+    EXPECT_EQ(reference.FirstBar, 2);
+    EXPECT_EQ(reference.LastBar, 4);
+    host.RunModal = [](tSongViewerForm& viewer) {
+        viewer.show();
+        EXPECT_FALSE(viewer.findChild<QGroupBox*>("GroupBox_BarRange")->isVisible());
+        viewer.done(1);
+        return viewer.result();
+    };
+    EXPECT_TRUE(host.ShowReference(reference, false));
+    EXPECT_EQ(reference.FirstBar, 2);   // no range to choose: left as it was
 }

@@ -72,8 +72,8 @@ TEST(RhythmPageWidget, TheSongPageListsTheSetupsSongs)
     EXPECT_TRUE(view->isVisible());
     ASSERT_EQ(view->topLevelItemCount(), 2);
     EXPECT_EQ(view->topLevelItem(1)->text(0), "#34");
-    EXPECT_EQ(view->topLevelItem(1)->text(1), "2-5");
-    EXPECT_EQ(view->topLevelItem(1)->text(3), "2");
+    EXPECT_EQ(view->topLevelItem(1)->text(1), "3-6");   // bars counted from 1
+    EXPECT_EQ(view->topLevelItem(1)->text(3), "2.");    // the evaluated voice's number
     EXPECT_FALSE(page.findChild<QWidget*>("ButtonAddMelody")->isEnabled());
     EXPECT_FALSE(page.ElementButton(3)->isVisible());   // the generated page is hidden
 }
