@@ -54,8 +54,8 @@ constexpr int kTxtRemoteEntries[6] = {191, 192, 193, 194, 208, 195};
 // Numbers of our own, where no number names the control.
 constexpr int kTxtPrimaryProfile = 9668;
 constexpr int kTxtResetTips = 9669;
-constexpr int kTxtClassical = 9670;
-constexpr int kTxtJazz = 9671;
+constexpr int kTxtClassical = 197;   // shared with the configuration wizard
+constexpr int kTxtJazz = 198;
 constexpr int kTxtDarkWood = 9672;
 constexpr int kTxtLightWood = 9673;
 constexpr int kTxtStringStyle = 9674;
@@ -165,7 +165,7 @@ QWidget* TProgramSettingsForm::BuildEnvironment()
     auto* fontLayout = new QHBoxLayout(fontRow);
     fontLayout->setContentsMargins(0, 0, 0, 0);
     m_fontLabel = Named(new QLabel(fontRow), "Label12");
-    auto* fontButton = Named(new QPushButton(T(kTxtFontButton) + "...", fontRow), "Button3");
+    auto* fontButton = Named(new QPushButton(T(kTxtFontButton), fontRow), "Button3");
     fontLayout->addWidget(m_fontLabel, 1);
     fontLayout->addWidget(fontButton);
     grid->addRow(Group(page, "GroupBox_Font", kTxtFonts, fontRow));

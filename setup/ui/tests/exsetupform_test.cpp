@@ -16,6 +16,7 @@
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
 #include "platform/messages.h"
+#include "setup/ui/tests/textrows.h"
 #include "setup/ui/chordpageform.h"
 #include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
@@ -281,4 +282,48 @@ TEST_F(ExSetupFormTest, TheRhythmAndMelodyWindowsFitTheirPage)
         };
         form.Execute(exercise, toneData, "", setups);
     }
+}
+
+TEST_F(ExSetupFormTest, EveryTextRowReachesItsControl)
+{
+    using TextRows::tRow;
+    const tRow window[] = {
+        {90, "Button_Ok"}, {93, "Button2"}, {95, "Menub_Close"}, {40, "Menu_View"}, {80, "Menu_Help"},
+        {80, "Action_Help"}, {65, "Action_View_LockToolb"}, {311, "Action_Chord_SelectAll"},
+        {312, "Action_Chord_DeselectAll"}, {313, "Action_Chord_ShowToneDef"}, {3780, "Action_Answerinput_staff"},
+        {3784, "Action_Answerinput_piano"}, {516, "Menu_ChordItems"}, {521, "Action_Chord_New", "%1..."},
+        {314, "Action_Chord_Play"}, {316, "Action_Chord_Delete"},
+    };
+    const tRow rhythm[] = {
+        {1901, "GroupBox_SourceOfMaterial"}, {902, "RadioButton_GeneratedRhythms"}, {1958, "RadioButton_MelodyDatabase"},
+        {925, "CheckBox_Ties"}, {930, "CheckBox_Swing8"}, {931, "CheckBox_Swing16"}, {912, "GroupBox_Options"},
+        {917, "CheckBox_ForcePercussion"}, {950, "RadioGroup_Evaluation"}, {550, "Button_Permissions", "%1..."},
+    };
+    const tRow melody[] = {
+        {1957, "RadioButton_GeneratedMelodies"}, {1920, "rgScale"}, {1928, "CheckBox_LastToneIsRoot"},
+        {1912, "CheckBox_Rhythms"}, {1913, "GroupBox_Rhythms"}, {930, "Checkbox_Swing8"}, {931, "Checkbox_Swing16"},
+        {1730, "GroupBox_KeysNroot"}, {1746, "Button_AdvancedEdit", "%1..."}, {1734, "GroupBox_PitchRange"},
+        {63, "GroupBox_Options"}, {1935, "CheckBox_Playtonic"}, {1947, "CheckBox_IncEvalVoiceVolume"},
+        {1948, "CheckBox_ShowAllVoices"}, {936, "GroupBox_Tempo"}, {1950, "RadioButton_SetTempo"},
+        {1949, "RadioButton_MeloDef"}, {550, "Button_Permissions", "%1..."},
+    };
+    const tRow chord[] = {
+        {308, "GroupBox_Items"}, {340, "GroupBox_Playing"}, {1734, "GroupBox_PitchRange"}, {1730, "GroupBox_KeysNroot"},
+        {1732, "RadioButton_RandomRoot"}, {63, "GroupBox_Options"}, {1935, "CheckBox_PlayTonic"},
+        {2102, "CheckBox_Remove5th"}, {780, "CheckBox_ShowIntervalNames"}, {550, "Button_Permissions", "%1..."},
+    };
+    for (std::span<const tRow> rows : {std::span<const tRow>(window), std::span<const tRow>(rhythm),
+                                       std::span<const tRow>(melody), std::span<const tRow>(chord)})
+        TextRows::SetTexts(texts.Texts(), rows);
+    texts.Texts().Set(44, "T44");
+    tExSetupParentForm form(object, dialogs);
+    script = [&](tExSetupParentForm& f) {
+        EXPECT_EQ(f.windowTitle(), "T44 - My setups");
+        TextRows::Expect(f, window);
+        TextRows::Expect(f.ChordPageWidget(), chord);
+    };
+    form.Execute(1, toneData, "My setups", setups);
+    script = {};
+    TextRows::Expect(form.RhythmPageWidget(), rhythm);
+    TextRows::Expect(form.MelodyPageWidget(), melody);
 }

@@ -21,6 +21,7 @@
 #include "instruments/ui/tests/offscreen_app.h"
 #include "music/profiles.h"
 #include "platform/langtexts.h"
+#include "setup/ui/tests/textrows.h"
 
 namespace {
 
@@ -104,3 +105,33 @@ TEST_F(ProgramSettingsWindow, RemoteEditsHideWhileRemoteControlIsOff)
 }
 
 }  // namespace
+
+TEST_F(ProgramSettingsWindow, EveryTextRowReachesItsControl)
+{
+    using TextRows::tRow;
+    const tRow rows[] = {
+        {90, "Button_Ok"}, {93, "Button_Cancel"}, {80, "Button_Help"}, {92, "Button3"},
+        {74, "PageControl1", "%1", 0}, {76, "PageControl1", "%1", 1}, {9676, "PageControl1", "%1", 2},
+        {135, "PageControl1", "%1", 3}, {160, "PageControl1", "%1", 4},
+        {173, "GroupBox_Font"}, {163, "GroupBox_RhythmNotation"}, {164, "Label13"}, {165, "Label14"},
+        {9677, "ComboBox_PrimaryProfile", "%1", 0}, {9678, "ComboBox_PrimaryProfile", "%1", 1},
+        {197, "ComboBox_NotationStyle", "%1", 0}, {198, "ComboBox_NotationStyle", "%1", 1},
+        {9672, "ComboBox_StringInstStyle", "%1", 0}, {9673, "ComboBox_StringInstStyle", "%1", 1},
+        {117, "CheckBox_AutoCheckForUpdates"}, {9669, "Button_ResetTips"},
+        {109, "Checkbox_Soundeffects"}, {102, "ComboBox_Correct", "%1", 0},
+        {152, "GroupBox_MidiIn"}, {9609, "CheckBox_OneByOneInput"}, {120, "GroupBox_MidiOut"},
+        {9606, "CheckBox_Percussion"}, {9607, "CheckBox_SendNoteOff"}, {137, "SpeedButton_PitchPlay"},
+        {11, "GroupBox_Soundfont"}, {11, "Button_SoundFontAdd", "%1..."},
+        {150, "GroupBox_SoundCardDelay"}, {151, "Label_SyncRhythmsDescription"}, {155, "Label_Delay"},
+        {5006, "Button_SyncBegin"},
+        {9608, "CheckBox_PitchProgramChange"}, {140, "ComboBox_UserClapInstr", "%1", 0},
+        {145, "ComboBox_UserClapInstr", "%1", 1}, {4915, "Label_RhythmSust"},
+        {160, "CheckBox_RemoteControl"}, {205, "CheckListBox1", "%1", 0}, {191, "CheckListBox1", "%1", 1},
+        {192, "CheckListBox1", "%1", 2}, {193, "CheckListBox1", "%1", 3}, {194, "CheckListBox1", "%1", 4},
+        {208, "CheckListBox1", "%1", 5}, {195, "CheckListBox1", "%1", 6},
+    };
+    TextRows::SetTexts(texts.Texts(), rows);
+    TProgramSettingsForm form(profiles);
+    form.Load(rec, 0);
+    TextRows::Expect(form, rows);
+}

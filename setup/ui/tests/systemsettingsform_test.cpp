@@ -21,6 +21,7 @@
 #include "core/tests/user_fixtures.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
+#include "setup/ui/tests/textrows.h"
 
 namespace {
 
@@ -112,3 +113,26 @@ TEST_F(SystemSettingsWindow, CtrlAShowsTheAdvancedBoxesAndStillSelectsAll)
 }
 
 }  // namespace
+
+TEST_F(SystemSettingsWindow, EveryTextRowReachesItsControl)
+{
+    using TextRows::tRow;
+    const tRow rows[] = {
+        {6400, ""}, {90, "Button_Ok"}, {93, "Button_Cancel"}, {80, "Button_Help"},
+        {9667, "PageControl1", "%1", 0}, {6426, "PageControl1", "%1", 1}, {9661, "PageControl1", "%1", 2},
+        {4185, "RadioGroup_Authentication"}, {4190, "CheckBox_AllowNewUsers"}, {6422, "Label_CloudAccount", "%1:"},
+        {6417, "CheckBox_ProxyAutoEnable"}, {6420, "CheckBox_AlternativeCloudURL"}, {6436, "Label_DataFiles"},
+        {9662, "RadioButton_UseDefault"}, {9663, "RadioButton_UseSpecific"},
+        {5110, "Button_BrowseSharedFolder", "%1..."}, {9664, "Label_DeleteResults"}, {9665, "Button_Delete"},
+        {9666, "Button_SaveDefaultSettings"},
+    };
+    TextRows::SetTexts(texts.Texts(), rows);
+    tSystemSettingsServices s = SystemSettingsServices();
+    s.IsServerInstallation = [] { return true; };
+    s.DataPath = [] { return std::string("/srv/cantorix/"); };
+    s.UsesDefaultPath = [] { return true; };
+    ScopedSystemSettingsServices server(s);
+    TSystemadminForm form;
+    form.Reload();
+    TextRows::Expect(form, rows);
+}
