@@ -231,6 +231,8 @@ tTutorEditor::tTutorEditor(tToneDataV6& toneData, ICourseEditorHost& host, QWidg
     });
     m_right = new QWidget(client);
     m_right->setObjectName("Panel_Right");
+    auto* rightLayout = new QVBoxLayout(m_right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
     m_info = new QWidget(client);
     m_info->setObjectName("Panel_Info");
     auto* infoText = new QLabel(Lang(kTxtEmpty), m_info);
@@ -412,6 +414,13 @@ void tTutorEditor::BuildMenus()
         x += tool->width() + 2;
     }
     m_lessonButtons->resize(x, height);   // the last button's right edge plus 2
+}
+
+void tTutorEditor::TakeSetupPage(QWidget& page)
+{
+    if (page.parentWidget() != m_right)
+        m_right->layout()->addWidget(&page);
+    page.show();
 }
 
 void tTutorEditor::FillRecentFiles()

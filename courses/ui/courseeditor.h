@@ -53,6 +53,11 @@ public:
     tCourseEditorFiles& Files() { return m_files; }
     tLessonTree& Tree() { return *m_tree; }
     QWidget& RightPanel() { return *m_right; }
+    // Lesson mode of the setup window (the shell's ILessonPageHost forwards
+    // here): its page container fills the right-hand panel, which shows
+    // while an exercise's page is open.
+    void TakeSetupPage(QWidget& page);
+    void ShowSetupPanel(bool visible) { m_right->setVisible(visible); }
 
     // Shows the editor on an area (0 counts as 1).
     void OpenCourseEditor(int area);

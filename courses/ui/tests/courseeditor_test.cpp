@@ -250,3 +250,26 @@ TEST(CourseEditor, LessonsAreCopiedToASisterArea)
     EXPECT_EQ(f.editor.SelectedPlace(), (tCoursePlace{4, 1, 0}));
     EXPECT_TRUE(f.editor.Files().Modified);
 }
+
+TEST(CourseEditor, TheSetupWindowsPageFillsTheRightPanel)
+{
+    Fixture f;
+    f.editor.resize(900, 560);
+    f.editor.show();
+    QWidget page;
+    f.editor.TakeSetupPage(page);
+    f.editor.TakeSetupPage(page);   // taken again when the exercise changes: still one page
+    QApplication::processEvents();
+    QWidget& panel = f.editor.RightPanel();
+    EXPECT_EQ(page.parentWidget(), &panel);
+    EXPECT_EQ(page.geometry(), panel.rect()) << "the page fills the panel";
+    EXPECT_EQ(panel.layout()->count(), 1);
+    const int left = panel.geometry().left();
+    f.editor.SetSplitterPercent(50);
+    QApplication::processEvents();
+    EXPECT_GT(panel.geometry().left(), left) << "the panel follows the splitter";
+    EXPECT_EQ(page.geometry(), panel.rect());
+    f.editor.ShowSetupPanel(false);
+    EXPECT_TRUE(panel.isHidden());
+    page.setParent(nullptr);
+}
