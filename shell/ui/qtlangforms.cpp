@@ -253,7 +253,9 @@ Language::tKernelLanguageHost* tProgramLanguageHost::Kernel()
 
 bool tProgramLanguageHost::TeacherFormsCreated() const { return TalKernel != nullptr && TalKernel->TeacherFormsCreated; }
 
-bool tProgramLanguageHost::SettingsFormCreated() const { return TalKernel != nullptr && TalKernel->SettingsDialogOpen; }
+// The settings dialog and the configuration wizard read these texts by number
+// when they open: they are kept from every load.
+bool tProgramLanguageHost::SettingsFormCreated() const { return true; }
 
 void tProgramLanguageHost::SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index,
                                            const std::string& text)
