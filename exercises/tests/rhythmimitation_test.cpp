@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exercises/kernel.h"
 #include "exercises/tests/rhythm_fixture.h"
 #include "instruments/clapmanager.h"
 #include "music/realtimelists.h"
@@ -55,6 +56,40 @@ TEST(RhythmImitation, WithoutAClapTheRhythmPlaysAgainAfterThreeBars)
     EXPECT_EQ(ex.EndBeat - ex.CountInLength, 4);
     EXPECT_GT(rig->Beats(), scheduledBefore);
     EXPECT_EQ(rig->harness.view.info.caption, "[825]");
+}
+
+TEST(RhythmImitationTimeLimit, TheWaitEndsOnceTheWaitedBarsLastTheLimitAtThePlayersTempo)
+{
+    struct Case {
+        int preset;
+        int tempo;
+        int bars;   // the bar counter when the wait ends (limit 10 s)
+    };
+    // 4/4 bars of 4 s and 2 s; 3/4 bars of 3 s.
+    for (const Case c : {Case{rfix::kFourFour, 60, 3}, Case{rfix::kFourFour, 120, 5}, Case{rfix::kThreeFour, 60, 4}}) {
+        tTalKernel kernel(tKernelParts{});
+        kernel.QuestionTimeLimit = 10;
+        Rig rig(4, {kQuarter}, 1, {}, c.preset, c.tempo);
+        tRhythmImitation& ex = rig.Ex();
+        ex.SetRepeatLimit(1);
+        ex.TimeLimitOn = true;
+        ex.NewQuestion();
+        const int perBar = rig.BeatsPerBar();
+        ASSERT_EQ(ex.EndBeat, perBar);
+        const int endBeat = ex.EndBeat;
+        int endedAt = -1;
+        std::uint32_t t = 1000;
+        for (int i = 0; i < 60 && endedAt < 0; ++i, t += 500) {
+            const int beat = ex.PlayerEventCount + 1;
+            rig.Beat(i % perBar + 1, t);
+            if (ex.Answered())
+                endedAt = beat;
+        }
+        // The bar counter starts once the end beat's bar is over.
+        EXPECT_EQ(endedAt, endBeat + perBar * (1 + c.bars)) << "tempo " << c.tempo << ", preset " << c.preset;
+        EXPECT_EQ(ex.AnsweredCount, 1);
+        EXPECT_FALSE(rig.manager->TapInputActive());
+    }
 }
 
 TEST(RhythmImitation, TheTapInputOpensOnTheLastBeatOfTheLastBar)
