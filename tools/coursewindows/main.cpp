@@ -16,6 +16,7 @@
 
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
+#include "core/programsettings.h"
 #include "core/users.h"
 #include "courses/tutor.h"
 #include "courses/ui/courseeditor.h"
@@ -23,9 +24,13 @@
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonpropertiesdialog.h"
 #include "courses/ui/lessonintrowindow.h"
+#include "music/builtintones.h"
 #include "music/tonedata.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
+#include "setup/exsetup.h"
+#include "setup/ui/exsetupform.h"
+#include "setup/ui/setupdialog_common.h"
 
 namespace {
 
@@ -45,11 +50,18 @@ void LoadEnglish()
     auto& names = GlobalTexts::Tables().ExerciseNames;
     for (int area = 1; area <= 14; ++area)
         names[static_cast<std::size_t>(area)] = LangText(4380 + area);
+    BuiltinTones::ApplyLanguageTexts();
 }
 
+// The editor's host with the real setup window in lesson mode, as the
+// program wires it; the other windows are not needed for the pictures.
 class NoEditorHost final : public ICourseEditorHost {
 public:
-    void StoreLessonSetup(tExSetupBase&) override {}
+    void StoreLessonSetup(tExSetupBase& setup) override
+    {
+        if (setupObject)
+            setupObject->StoreLessonSetup(setup);
+    }
     bool TakeSetupWindowChanges() override { return false; }
     void GetToneData(tToneDataV6&) override {}
     void SetToneData(const tToneDataV6&) override {}
@@ -59,13 +71,30 @@ public:
     void CourseFileUsed(const std::string&) override {}
     bool ChooseCourseToOpen(std::string&) override { return false; }
     void CourseClosed() override {}
-    void LoadLessonSetup(tTutorLesson*) override {}
+    void LoadLessonSetup(tTutorLesson* lesson) override
+    {
+        if (setupObject)
+            setupObject->LoadLessonSetup(lesson);
+    }
     void TryLesson(tTutorLesson&) override {}
     std::vector<std::pair<std::string, std::string>> RecentCourseFiles() override
     {
         return {{"Ear Training Basics.tut", "/tmp/Ear Training Basics.tut"}};
     }
     void EditorShown(bool) override {}
+
+    tExSetupParentObject* setupObject = nullptr;
+};
+
+// The setup window's lesson mode puts its page into the editor's panel.
+class EditorPanel final : public ILessonPageHost {
+public:
+    explicit EditorPanel(tTutorEditor& editor) : m_editor(editor) {}
+    void TakePage(QWidget& page) override { m_editor.TakeSetupPage(page); }
+    void ShowPanel(bool visible) override { m_editor.ShowSetupPanel(visible); }
+
+private:
+    tTutorEditor& m_editor;
 };
 
 class NoKernel final : public ILessonIntroKernel, public ILessonExamples {
@@ -188,13 +217,22 @@ int main(int argc, char** argv)
     ok = Save(copy, out + "/copy_lessons.png") && ok;
 
     tToneDataV6 toneData;
+    SetToneData(&toneData);
     NoEditorHost editorHost;
     tTutorEditor editor(toneData, editorHost);
+    tExSetupParentObject setupObject(nullptr, ProgramSettingsRec);
+    setupObject.SetToneData(toneData);
+    tQtSetupDialogs setupDialogs;
+    tExSetupParentForm setupForm(setupObject, setupDialogs);
+    EditorPanel panel(editor);
+    setupForm.SetLessonHost(&panel);
+    setupObject.EditLessonSetup(9);
+    editorHost.setupObject = &setupObject;
     MakeCourse(editor.Course());
     editor.Course().Header.Author = "Ann Lee";
-    editor.resize(900, 560);
     editor.OpenCourseEditor(9);
-    editor.SetSplitterPercent(34);
+    editor.resize(1180, 700);   // after the stored placement the opening applies
+    editor.SetSplitterPercent(26);
     editor.Select({9, 0, 1});
     ok = Save(editor, out + "/course_editor.png") && ok;
     tEditTutorLevel lessonDialog;
@@ -209,10 +247,12 @@ int main(int argc, char** argv)
     tToneDataV6 emptyToneData;
     NoEditorHost emptyHost;
     tTutorEditor emptyEditor(emptyToneData, emptyHost);
-    emptyEditor.resize(900, 560);
     emptyEditor.OpenCourseEditor(1);
+    emptyEditor.resize(900, 560);
     emptyEditor.SetSplitterPercent(34);
     ok = Save(emptyEditor, out + "/course_editor_empty.png") && ok;
 
+    editorHost.setupObject = nullptr;
+    SetToneData(nullptr);
     return ok ? 0 : 1;
 }
