@@ -44,6 +44,8 @@ constexpr int kRoleModule = Qt::UserRole + 1;
 constexpr int kRoleLesson = Qt::UserRole + 2;
 constexpr int kRoleIcon = Qt::UserRole + 3;
 constexpr int kTopHeight = 44;
+constexpr int kFirstWidth = 1180;
+constexpr int kFirstHeight = 720;
 constexpr int kSplitterWidth = 5;
 constexpr int kHelpContext = 10033;
 
@@ -418,8 +420,14 @@ void tTutorEditor::BuildMenus()
 
 void tTutorEditor::TakeSetupPage(QWidget& page)
 {
+    auto* layout = static_cast<QBoxLayout*>(m_right->layout());
     if (page.parentWidget() != m_right)
-        m_right->layout()->addWidget(&page);
+        layout->addWidget(&page);
+    // The chord page arranges itself in the panel; the rhythm and melody
+    // pages keep their size, centred.
+    const int area = m_files.EditedLesson ? m_files.EditedLesson->GetExerciseType() : m_course.GetCurrentArea();
+    const bool chordPage = CourseDialogs::PageKindOfArea(area) == 1;
+    layout->setAlignment(&page, chordPage ? Qt::Alignment() : Qt::AlignCenter);
     page.show();
 }
 
@@ -933,6 +941,9 @@ void tTutorEditor::ReadSettings()
     const tWindowRect rect = ProgramSettingsRec.WindowRect(CourseEditorSettings::kWindowEntry);
     if (rect.Width() > 100 && rect.Height() > 100)
         setGeometry(rect.Left, rect.Top, rect.Width(), rect.Height());
+    else if (!m_settingsRead)
+        resize(kFirstWidth, kFirstHeight);   // no placement yet: room for the option pages
+    m_settingsRead = true;
     if (rect.State == 2)
         setWindowState(Qt::WindowMaximized);
     SetSplitterPercent(ProgramSettingsRec.Byte(kPsCourseEditorSize));

@@ -1,6 +1,7 @@
 #include "courses/ui/courseeditor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,11 +257,14 @@ TEST(CourseEditor, TheSetupWindowsPageFillsTheRightPanel)
     Fixture f;
     f.editor.resize(900, 560);
     f.editor.show();
+    QWidget& panel = f.editor.RightPanel();
+    // A chord lesson's page fills the panel and follows the splitter.
+    tTutorLesson chords(1, 0);
+    f.editor.Files().EditedLesson = &chords;
     QWidget page;
     f.editor.TakeSetupPage(page);
     f.editor.TakeSetupPage(page);   // taken again when the exercise changes: still one page
     QApplication::processEvents();
-    QWidget& panel = f.editor.RightPanel();
     EXPECT_EQ(page.parentWidget(), &panel);
     EXPECT_EQ(page.geometry(), panel.rect()) << "the page fills the panel";
     EXPECT_EQ(panel.layout()->count(), 1);
@@ -269,7 +273,17 @@ TEST(CourseEditor, TheSetupWindowsPageFillsTheRightPanel)
     QApplication::processEvents();
     EXPECT_GT(panel.geometry().left(), left) << "the panel follows the splitter";
     EXPECT_EQ(page.geometry(), panel.rect());
+    // A rhythm lesson's page keeps its size in the middle of the panel.
+    tTutorLesson rhythm(4, 0);
+    f.editor.Files().EditedLesson = &rhythm;
+    page.setFixedSize(200, 100);
+    f.editor.TakeSetupPage(page);
+    QApplication::processEvents();
+    EXPECT_EQ(page.size(), QSize(200, 100));
+    EXPECT_LE(std::abs(page.geometry().center().x() - panel.rect().center().x()), 1);
+    EXPECT_LE(std::abs(page.geometry().center().y() - panel.rect().center().y()), 1);
     f.editor.ShowSetupPanel(false);
     EXPECT_TRUE(panel.isHidden());
+    f.editor.Files().EditedLesson = nullptr;
     page.setParent(nullptr);
 }
