@@ -386,13 +386,19 @@ void tSongRefEditor::PlayClick()
     if (!ReadableSong(reference))
         return;
     tCXVoiceListEdit& voices = *reference.Song->GetVoices();
+    // The song's voices are shared with the browser and the viewer, which
+    // play them all: the mutes hold only while the player takes the notes.
+    std::vector<bool> wasMuted;
     for (int i = 0; i < voices.Count(); ++i) {
         const bool used = (i < kSongRefVoiceCount && reference.UsedVoices[static_cast<std::size_t>(i)]) ||
                           i == reference.EvalVoice;
+        wasMuted.push_back(voices.GetVoice(i)->Muted);
         voices.GetVoice(i)->Muted = !used;
     }
     player->SetTempo(reference.Song->Tempo, reference.Song->TimeSignature);
     player->PlayVoiceList(voices, reference.FirstBar, reference.LastBar);
+    for (int i = 0; i < voices.Count(); ++i)
+        voices.GetVoice(i)->Muted = wasMuted[static_cast<std::size_t>(i)];
 }
 
 void tSongRefEditor::StopClick()

@@ -383,6 +383,9 @@ TEST(SongRefEditor, PlayMutesUnusedVoices)
     EXPECT_EQ(f.player.tempo, 100);
     EXPECT_EQ(f.player.first, 0);
     EXPECT_EQ(f.player.last, 0);
+    // The browser and viewer play the same voices afterwards: all of them again.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(f.ten->GetVoices()->GetVoice(i)->Muted) << i;
 }
 
 TEST(SongRefEditor, UnreadableSongOpensAndPlaysNothing)

@@ -139,7 +139,6 @@ TMDSongEditorForm::TMDSongEditorForm(QWidget* parent, ISongPlayback* player)
     (void)staff.SetMusicFont((bits >> 1) & 1u ? 2 : 1);
 
     m_manager.OnSplitBarAllowed = [this](tCXSongEditManager&, bool allowed) { m_splitBar->setEnabled(allowed); };
-    m_manager.SetToneInsertion(tiNone);
     Connect();
     SetItems(*m_key, tSongEditorModel::KeyEntries());
     SetItems(*m_timeSignature, tSongEditorModel::TimeSignatureEntries());

@@ -1,6 +1,8 @@
 // The song windows offscreen: the property a fault would show.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "courses/ui/songrefeditwidget.h"
 #include "courses/ui/songviewerform.h"
 #include "instruments/ui/staff.h"
+#include "music/chordvoices.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
 
@@ -231,4 +234,36 @@ TEST(SongWindows, ViewerHostWritesTheChosenBars)
     };
     EXPECT_TRUE(host.ShowReference(reference, false));
     EXPECT_EQ(reference.FirstBar, 2);   // no range to choose: left as it was
+}
+
+TEST(SongWindows, AClickOnTheStaffEntersANoteAndLocksTheMeter)
+{
+    SilentPlayer player;
+    std::unique_ptr<tCXSong> song = tCXSong::CreateNew("");
+    TMDSongEditorForm editor(nullptr, &player);
+    ASSERT_TRUE(editor.SetSong(*song));
+    editor.show();
+    editor.findChild<QCheckBox*>("CheckBox_Chords")->click();
+    QApplication::processEvents();
+    auto* meter = editor.findChild<QComboBox*>("ComboBox_TimeSignature");
+    ASSERT_TRUE(meter->isEnabled());   // an empty song may change its meter
+    for (int row = 0; row < meter->count(); ++row)
+        if (tSongEditorModel::TimeSignatureRowPreset(row) == MusicDef::FindTimeSignaturePreset(4, 4))
+            Choose(*meter, row);
+    ASSERT_EQ(editor.Model().Voices().TimeSignature().Preset(), MusicDef::FindTimeSignaturePreset(4, 4));
+    tStaffWidget& staff = editor.Staff();
+    const tCXStaffVoice& melody = *editor.Model().Voices().GetVoice(2);
+    // Down the staff until a press and release land on a pitch.
+    for (int y = 20; y < staff.height() - 20 && melody.IsEmpty(); y += 4) {
+        const QPoint p(150, y);
+        QMouseEvent move(QEvent::MouseMove, p, staff.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&staff, &move);
+        QTest::mousePress(&staff, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::mouseRelease(&staff, Qt::LeftButton, Qt::NoModifier, p);
+    }
+    ASSERT_EQ(melody.Count(), 1);
+    EXPECT_EQ(melody.GetNote(0)->NoteValue, 6);   // the whole note is chosen at start
+    EXPECT_FALSE(meter->isEnabled());              // the song holds a note now
+    EXPECT_EQ(editor.Model().ChordVoice()->Count(), 4);   // one chord slot per beat
+    editor.done(2);
 }
