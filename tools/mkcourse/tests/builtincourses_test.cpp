@@ -101,6 +101,14 @@ TEST_P(TheCourses, LoadWithoutABoxAndHoldEveryArea)
     std::set<int> areas;
     built.ForEachLesson([&](int, const tLessonGroup&, const tTutorLesson& lesson) { areas.insert(lesson.GetExerciseType()); });
     EXPECT_EQ(areas.size(), 14u) << "every exercise area holds lessons";
+    // Progressions are custom definitions, and the jazz course adds a chord
+    // of its own: the course keeps its definitions.
+    ASSERT_NE(built.course.OwnDefinitions, nullptr);
+    if (GetParam() == kJazz) {
+        const tToneDefinitionList& chords = *built.course.OwnDefinitions->GetList(kToneKindChord);
+        ASSERT_EQ(chords.GetCustomCount(), 1);
+        EXPECT_EQ(chords.CustomEntry(0).name, "13");
+    }
 }
 
 TEST_P(TheCourses, EveryLessonKeepsTheLessonRules)
