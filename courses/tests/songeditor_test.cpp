@@ -427,3 +427,26 @@ TEST(SongEditorModel, PlayJoinsTheChordSlotsOnlyWhilePlaying)
     EXPECT_LT(f.player.chordSlotsPlayed[0], 8);   // empty slots joined
     EXPECT_EQ(f.model.ChordVoice()->Count(), 8);   // and split again
 }
+
+TEST(SongEditorModel, SwingBoxDrivesBitZeroOnly)
+{
+    auto song = SongOf({{kClefTreble, Quarters(8, 67)}});
+    {
+        tCXVoiceListEdit voices(true, 0, false);
+        voices.Assign(*song->GetVoices());
+        voices.SetSwingMode(2);   // swung sixteenths
+        ASSERT_TRUE(song->SetVoices(voices));
+    }
+    EditorModelFixture f;
+    ASSERT_TRUE(f.model.SetSong(*song));
+    EXPECT_FALSE(f.model.Swing8Checked);
+    f.model.Swing8Clicked(true);
+    EXPECT_EQ(f.model.Voices().SwingMode(), 3);
+    ASSERT_TRUE(f.model.CloseQuery(1));
+    EXPECT_EQ(song->PlayInSwing, 3);
+    EditorModelFixture again;
+    ASSERT_TRUE(again.model.SetSong(*song));
+    EXPECT_TRUE(again.model.Swing8Checked);
+    again.model.Swing8Clicked(false);
+    EXPECT_EQ(again.model.Voices().SwingMode(), 2);
+}
