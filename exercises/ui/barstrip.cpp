@@ -12,7 +12,34 @@ const QPixmap* Cell(const std::vector<QPixmap>& cells, int index)
     return index >= 0 && index < static_cast<int>(cells.size()) ? &cells[static_cast<std::size_t>(index)] : nullptr;
 }
 
+// How much of a centre picture shows where its segment's caption crosses it.
+constexpr qreal kCrossedCentreOpacity = 0.3;
+
 int TextHeight(const QFont& font) { return QFontMetrics(font).boundingRect(QStringLiteral("Xy")).height(); }
+
+// A centre picture; where the segment's caption crosses it, the square of
+// the picture's width around the caption line shows it faintly over the
+// segment's middle tile, since white text on its white icon cannot be read.
+void PaintCentre(QPainter& painter, const BarStrip::tItem& item, const QPixmap& picture,
+                 const tBarStripPictures& pictures, const QRect& caption)
+{
+    painter.drawPixmap(item.x, item.y, picture);
+    const QRect area(QPoint(item.x, item.y), picture.size());
+    if (caption.isEmpty() || !caption.intersects(area))
+        return;
+    const int half = picture.width() / 2;
+    const QRect faded = area.intersected(QRect(area.left(), caption.center().y() - half, area.width(), 2 * half));
+    const int highlighted = item.index / 3;
+    const int kind = item.index % 3;
+    painter.save();
+    painter.setClipRect(faded, Qt::IntersectClip);
+    if (const QPixmap* middle = Cell(pictures.tiles, highlighted * 9 + kind * 3 + BarStrip::kPartMiddle))
+        for (int x = area.left(); x <= area.right(); x += BarStrip::kTileWidth)
+            painter.drawPixmap(x, item.y, *middle);
+    painter.setOpacity(kCrossedCentreOpacity);
+    painter.drawPixmap(item.x, item.y, picture);
+    painter.restore();
+}
 
 }  // namespace
 
@@ -36,19 +63,31 @@ QFont BarStripFont()
 void PaintBarStrip(QPainter& painter, const std::vector<BarStrip::tItem>& items, const tBarStripPictures& pictures)
 {
     const QFont font = BarStripFont();
+    const QFontMetrics metrics(font);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.setBrush(Qt::NoBrush);
-    const int ascent = QFontMetrics(font).ascent();
-    for (const BarStrip::tItem& item : items) {
+    const int ascent = metrics.ascent();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const BarStrip::tItem& item = items[i];
         const QPixmap* picture = nullptr;
         switch (item.kind) {
         case BarStrip::tItemKind::Tile:
             picture = Cell(pictures.tiles, item.index);
             break;
         case BarStrip::tItemKind::Centre:
-            picture = Cell(pictures.centres, item.index);
-            break;
+            if (const QPixmap* centre = Cell(pictures.centres, item.index); centre && !centre->isNull()) {
+                // The segment's caption follows its tiles.
+                QRect caption;
+                for (std::size_t j = i + 1; j < items.size(); ++j)
+                    if (items[j].kind == BarStrip::tItemKind::Caption) {
+                        caption = metrics.boundingRect(QString::fromStdString(items[j].text))
+                                      .translated(items[j].x, items[j].y + ascent);
+                        break;
+                    }
+                PaintCentre(painter, item, *centre, pictures, caption);
+            }
+            continue;
         case BarStrip::tItemKind::TimeSignature:
             picture = Cell(pictures.labels, item.index - 1);
             break;

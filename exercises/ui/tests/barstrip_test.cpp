@@ -1,5 +1,6 @@
 #include "exercises/ui/barstrip.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -47,6 +48,42 @@ TEST(BarStripWidget, TheHighlightedSegmentIsPaintedFromItsPictures)
         for (int k = 1; k <= 4; ++k) {
             const QColor pixel = image.pixelColor((k - 1) * w + w / 2, 100);
             EXPECT_EQ(pixel, k == display ? QColor(Qt::red) : QColor(Qt::blue)) << "display " << display << " k " << k;
+        }
+    }
+}
+
+TEST(BarStripWidget, ACaptionCrossingACentrePictureLeavesItFaintAroundTheCaptionLine)
+{
+    tBarStripPictures pictures = ColouredPictures();
+    for (QPixmap& centre : pictures.centres)
+        centre.fill(Qt::green);
+    tBarStripWidget widget;
+    widget.resize(297, BarStrip::kHeight);
+    widget.SetPictures(pictures);
+    // Three segments of 99: centre pictures at 22..77 of each, crossed by
+    // captions from 21 on; the last segment has no caption.
+    widget.SetHandler([](int width, int textHeight) {
+        BarStrip::tLayout layout;
+        layout.width = width;
+        layout.barCount = 1;
+        layout.pictured = BarStrip::tPictured::WholeStrip;
+        layout.captions = {"Listen", "Bar 1", ""};
+        layout.textHeight = textHeight;
+        return BarStrip::Layout(layout);
+    });
+    const QImage image = widget.grab().toImage();
+    const int textBottom = BarStrip::TextTop(QFontMetrics(BarStripFont()).height()) + QFontMetrics(BarStripFont()).height();
+    ASSERT_LT(textBottom + 2, 80);
+    for (int k = 1; k <= 3; ++k) {
+        const int x = (k - 1) * 99 + 50;
+        // Just below the caption line, then near the bottom, far from it.
+        const QColor near = image.pixelColor(x, textBottom + 2);
+        EXPECT_EQ(image.pixelColor(x, 104), QColor(Qt::green)) << "segment " << k;
+        if (k < 3) {
+            EXPECT_GT(near.blue(), near.green()) << "segment " << k << ": the tile shows through";
+            EXPECT_GT(near.green(), 0) << "segment " << k << ": the picture still shows";
+        } else {
+            EXPECT_EQ(near, QColor(Qt::green)) << "no caption: the picture as it is";
         }
     }
 }
