@@ -154,6 +154,8 @@ protected:
         teacher = AddCloud("teach", "Tina", 2);
         store.SetCurrentUser(teacher);
     }
+    // The service outlives the state its handler writes into.
+    ~CloudStoreTest() override { service.DropHandler(); }
 
     tUserInfo* AddCloud(const std::string& cloudName, const std::string& first, std::uint8_t access = 1,
                         const std::string& account = "school")

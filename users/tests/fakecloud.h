@@ -199,6 +199,14 @@ public:
         std::lock_guard guard(m_lock);
         m_handler = std::move(handler);
     }
+    // No handler from now on; returns once no request is inside one, so what
+    // the handler reaches may go away (requests a client gave up still arrive).
+    void DropHandler()
+    {
+        std::unique_lock guard(m_lock);
+        m_handler = nullptr;
+        m_idle.wait(guard, [this] { return m_inHandler == 0; });
+    }
     // The last request as received: head and body.
     std::string LastHead()
     {
@@ -308,9 +316,21 @@ private:
             ++m_requests;
             behaviour = m_behaviour;
             handler = m_handler;
+            if (handler)
+                ++m_inHandler;
         }
-        if (handler)
+        if (handler) {
+            struct tLeave {
+                tService& s;
+                ~tLeave()
+                {
+                    std::lock_guard guard(s.m_lock);
+                    --s.m_inHandler;
+                    s.m_idle.notify_all();
+                }
+            } leave{*this};
             behaviour = handler(head, body);
+        }
         if (behaviour.hold && !WaitForRelease())
             return;
         if (behaviour.delayMs > 0 && !Pause(behaviour.delayMs))
@@ -344,6 +364,8 @@ private:
     std::list<std::thread> m_workers;
     std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    int m_inHandler = 0;   // under m_lock
     tBehaviour m_behaviour;
     tHandler m_handler;
     std::string m_head, m_body;
