@@ -318,6 +318,8 @@ void tUserListCommonObject::RefreshResults()
     }
     if (Mode == 0 || Mode == 2)
         m_view.RefreshResultsGrid();
+    // The period line follows the filter, also when the window opens.
+    m_view.SelectPeriodLine(ResultFilter().PeriodKind);
     ShowDates();
     m_inFilterChange = was;
 }

@@ -4,9 +4,11 @@
 
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
+#include "core/globaltexts.h"
 #include "core/settingsaccess.h"
 #include "core/userlists.h"
 #include "core/userstore.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
 #include "users/queuedcloudupdate.h"
 #include "users/usereditor.h"
@@ -23,6 +25,8 @@ bool IsTeacherLevel(std::uint8_t level)
 }
 
 const tUserOption kRights[2] = {uoAllowEditChords, uoAllowDeleteTutorResults};
+// Access levels 1 to 3 by name.
+constexpr int kLevelTexts[] = {4132, 4134, 4135};
 
 }  // namespace
 
@@ -130,6 +134,42 @@ tUserCell UserCellContent(const tUserInfo& user, const std::string& line, int ki
     default:
         return cell;
     }
+}
+
+tInfoPanelValues InfoPanelValues(const tUserInfo* user, bool shown, int exerciseFilter,
+                                 const std::string& lastResultCaption)
+{
+    tInfoPanelValues v;
+    v.lastResultCaption = lastResultCaption;
+    if (user == nullptr || !shown)
+        return v;
+    const int level = user->GetEffectiveAccess();
+    v.name = user->GetFullName();
+    v.access = level >= 1 && level <= 3 ? LangText(kLevelTexts[level - 1]) : std::string();
+    v.classes = user->ResultSummary.ClassNames;
+    v.tutor = user->ResultSummary.AssignedCourses;
+    const int record = exerciseFilter >= 0 && exerciseFilter <= 14 ? exerciseFilter : 0;
+    const tResultSummarySlot& s = user->ResultSummary.Slots[static_cast<std::size_t>(record)];
+    const auto& names = GlobalTexts::Tables().ExerciseNames;
+    if (s.Type <= 14)
+        v.lastResultCaption += ", " + names[s.Type];
+    v.lastTutorVisible = !v.tutor.empty();
+    if (s.LatestDate <= 0)
+        return v;
+    v.lastDate = DateLocale::FormatDateTimeStyle(DateLocale::kLongStyle, DateLocale::kNoStyle, s.LatestDate) +
+                 "     " + DateLocale::TimeToLocalText(s.LatestDate);
+    if (s.LatestIsCount) {
+        v.lastResult = std::to_string(s.LatestScore) + "/" + std::to_string(s.LatestAsked);
+        if (s.LatestAsked > 0)
+            v.lastResult += " = " + std::to_string(s.LatestScore * 100 / s.LatestAsked) + "%";
+    } else {
+        v.lastResult = std::to_string(s.LatestScore) + "%";
+        if (s.LatestAsked > 0)
+            v.lastResult += " (" + SafeFormat(LangText(kTxtQuestionCount), {static_cast<int>(s.LatestAsked)}) + ")";
+    }
+    v.lastLevel = s.LatestLessonTitle;
+    v.lastCourse = s.LatestCourseTitle;
+    return v;
 }
 
 int WheelRow(int row, int rowCount, bool down)

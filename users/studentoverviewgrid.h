@@ -26,6 +26,7 @@ inline constexpr int kTxtDeleteWarning = 6343;
 inline constexpr int kTxtOnlyStudents = 6315;
 inline constexpr int kTxtAdminOnlyByAdmin = 9800;
 inline constexpr int kTxtClearCourse = 6309;
+inline constexpr int kTxtQuestionCount = 9829;   // "%d" = the questions of a scored result
 
 struct tUserColumn {
     int captionId;
@@ -76,6 +77,18 @@ bool CheckRightsSelection(const std::vector<tUserInfo*>& selected);
 std::array<std::uint8_t, 2> RightsOfSelection(const std::vector<tUserInfo*>& selected);
 void ApplyRightsAnswers(const std::vector<tUserInfo*>& selected, const std::array<std::uint8_t, 2>& before,
                         const std::array<std::uint8_t, 2>& answers);
+
+// The information panel about the selected user. Values stay empty unless
+// shown (a user is selected and the grid lists him); the last-result values
+// also without a latest result in the exercise record.
+struct tInfoPanelValues {
+    std::string name, access, classes, tutor;
+    std::string lastResultCaption;   // column 4's caption, then the exercise of the latest result
+    std::string lastDate, lastResult, lastLevel, lastCourse;
+    bool lastTutorVisible = false;
+};
+tInfoPanelValues InfoPanelValues(const tUserInfo* user, bool shown, int exerciseFilter,
+                                 const std::string& lastResultCaption);
 
 // Assigns a course to the list's rows first..last, or clears it after a
 // question. chooseCourse gets the course already queued for those users and

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/globaltexts.h"
 #include "core/tests/user_fixtures.h"
 #include "platform/langtexts.h"
 
@@ -70,6 +71,61 @@ TEST(UserGridCells, TeachersShowNoStatisticsAndBarsUseTheirForm)
     EXPECT_EQ(UserCellContent(student, "", 10, 2, false, false, true).text, "ann.cloud");
     EXPECT_EQ(UserCellContent(student, "", 0, 2, true, false, false).kind, tUserCell::tKind::Marker);
     EXPECT_EQ(UserCellContent(student, "", 0, 2, false, false, false).kind, tUserCell::tKind::Empty);
+}
+
+TEST(UserGridInfoPanel, ValuesByResultFormAndOnlyForAShownUser)
+{
+    LangTexts::ScopedLangTexts texts;
+    texts.Texts().Set(4134, "Teacher");
+    texts.Texts().Set(kTxtQuestionCount, "%d questions");
+    GlobalTexts::ScopedGlobalTexts tables;
+    GlobalTexts::Tables().ExerciseNames[2] = "Intervals";
+    GlobalTexts::Tables().ExerciseNames[4] = "Rhythm";
+    tUserInfo user(1);
+    user.access = 2;
+    user.firstname = "Tina";
+    user.lastname = "Doe";
+    user.ResultSummary.ClassNames = "Choir";
+    user.ResultSummary.AssignedCourses = "Basics";
+    tResultSummarySlot& slot = user.ResultSummary.Slots[0];
+    slot.Type = 2;
+    slot.LatestDate = 46000.75;
+    slot.LatestLessonTitle = "Thirds";
+    slot.LatestCourseTitle = "Ear training";
+    struct Case {
+        bool count;
+        int score, asked;
+        const char* text;
+    };
+    const Case cases[] = {{true, 3, 4, "3/4 = 75%"}, {true, 0, 0, "0/0"}, {false, 80, 10, "80% (10 questions)"},
+                          {false, 80, 0, "80%"}};
+    for (const Case& c : cases) {
+        slot.LatestIsCount = c.count;
+        slot.LatestScore = static_cast<std::uint16_t>(c.score);
+        slot.LatestAsked = static_cast<std::uint16_t>(c.asked);
+        const tInfoPanelValues v = InfoPanelValues(&user, true, 0, "Last result");
+        EXPECT_EQ(v.lastResult, c.text);
+        EXPECT_EQ(v.name, "Tina Doe");
+        EXPECT_EQ(v.access, "Teacher");
+        EXPECT_EQ(v.classes, "Choir");
+        EXPECT_EQ(v.tutor, "Basics");
+        EXPECT_TRUE(v.lastTutorVisible);
+        EXPECT_EQ(v.lastResultCaption, "Last result, Intervals");
+        EXPECT_EQ(v.lastLevel, "Thirds");
+        EXPECT_EQ(v.lastCourse, "Ear training");
+        EXPECT_NE(v.lastDate.find("     "), std::string::npos) << v.lastDate;
+    }
+    // No latest result in the exercise's record: the last-result values stay empty.
+    const tInfoPanelValues none = InfoPanelValues(&user, true, 4, "Last result");
+    EXPECT_EQ(none.name, "Tina Doe");
+    EXPECT_TRUE(none.lastDate.empty());
+    EXPECT_TRUE(none.lastResult.empty());
+    EXPECT_TRUE(none.lastLevel.empty());
+    // Nobody shown: nothing but the caption.
+    const tInfoPanelValues hidden = InfoPanelValues(&user, false, 0, "Last result");
+    EXPECT_TRUE(hidden.name.empty());
+    EXPECT_EQ(hidden.lastResultCaption, "Last result");
+    EXPECT_TRUE(InfoPanelValues(nullptr, true, 0, "x").name.empty());
 }
 
 TEST(UserGridCommands, WheelStaysWithinTheRowsAndDoubleClickFollowsTheExercise)

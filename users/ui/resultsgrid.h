@@ -80,6 +80,8 @@ public:
 
     QTableView* Grid() const { return m_grid; }
     QWidget* StatusBar() const { return m_status; }
+    // The column choice, also offered by the overview's View menu.
+    const std::vector<QAction*>& ColumnActions() const { return m_columnActions; }
     tResultsModel& Model() { return m_model; }
     tResultFilterList& Filtered() { return m_filtered; }
     tResultFileList& Files() { return m_files; }

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -141,10 +142,31 @@ void tUserListParentForm::Build()
     m_menuResults->setObjectName("Menub_Results");
     m_menuPeriod = view->addMenu(Text(45));
     m_menuPeriod->setObjectName("Menub_resultsum");
-    m_userColumns = view->addAction(Text(4519));
-    m_userColumns->setObjectName("Menub_ViewUserlistColumns");
-    m_resultColumns = view->addAction(Text(4519));
-    m_resultColumns->setObjectName("Menub_ViewResultColumns");
+    QMenu* userColumns = view->addMenu(Text(4519));
+    userColumns->setObjectName("Menub_ViewUserlistColumns");
+    m_userColumns = userColumns->menuAction();
+    {
+        const std::pair<const char*, int> checks[] = {
+            {"TBXItem29", 6326}, {"TBXItem28", 6333}, {"TBXItem26", 6332}, {"TBXItem27", 6330}};
+        const bool shown[] = {UserColumns()[2].visible, UserColumns()[5].visible, UserColumns()[8].visible,
+                              UserColumns()[9].visible};
+        for (std::size_t i = 0; i < m_userColumnChecks.size(); ++i) {
+            QAction* action = userColumns->addAction(Text(checks[i].second));
+            action->setObjectName(checks[i].first);
+            action->setCheckable(true);
+            action->setChecked(shown[i]);
+            connect(action, &QAction::triggered, this, [this] { UserColumnsChanged(); });
+            m_userColumnChecks[i] = action;
+        }
+    }
+    QMenu* resultColumns = view->addMenu(Text(4519));
+    resultColumns->setObjectName("Menub_ViewResultColumns");
+    m_resultColumns = resultColumns->menuAction();
+    m_infoPanelAction = view->addAction(Text(6334));
+    m_infoPanelAction->setObjectName("TBXItem25");
+    m_infoPanelAction->setCheckable(true);
+    m_infoPanelAction->setChecked(true);
+    connect(m_infoPanelAction, &QAction::triggered, this, [this](bool on) { ShowInfoPanel(on); });
     m_showUserListResults = view->addAction(Text(6335));
     m_showUserListResults->setObjectName("Action_showUserListResults");
     m_showUserListResults->setCheckable(true);
@@ -243,14 +265,23 @@ void tUserListParentForm::Build()
     m_users->verticalHeader()->hide();
     m_users->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_users->setItemDelegate(new tUsersGridDelegate(m_users));
-    auto* upperLayout = new QVBoxLayout(m_upper);
+    auto* upperLayout = new QHBoxLayout(m_upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    upperLayout->addWidget(m_users);
+    upperLayout->addWidget(m_users, 1);
+    BuildInfoPanel();
+    upperLayout->addWidget(m_infoPanel);
     m_splitter = Named(new QFrame(this), "Panel_Splitter");
     m_splitter->setFrameShape(QFrame::HLine);
     m_splitter->setCursor(Qt::SizeVerCursor);
     m_lower = Named(new QWidget(this), "Panel_Lower");
     m_results = new UserRslt::tUserResult(m_lower);
+    for (QAction* action : m_results->ColumnActions())
+        resultColumns->addAction(action);
+    {
+        const QList<QAction*> periods = m_menuPeriod->actions();
+        m_results->ConnectActions(std::vector<QAction*>(periods.begin(), periods.end()));
+    }
+    m_results->OnAllAttempts = [this](bool on) { m_controller.FilterChanged(4, on ? 1 : 0); };
     auto* lowerLayout = new QVBoxLayout(m_lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(m_results);
@@ -290,6 +321,7 @@ void tUserListParentForm::Build()
         if (m_updating || row < 0 || row >= m_controller.Users.Count())
             return;
         m_controller.Selected = m_controller.Users.GetUser(row);
+        UpdateInfoPanel();
         if (m_controller.Mode == 0 || m_controller.Mode == 2)
             RefreshResultsGrid();
     });
@@ -432,6 +464,8 @@ void tUserListParentForm::ApplyMode(bool setCaption)
     m_userColumns->setVisible(c.userColumns);
     m_showUserListResults->setVisible(c.userColumns);
     m_menuUser->menuAction()->setVisible(c.selectAll);
+    m_infoPanelAction->setVisible(c.infoPanel);
+    m_infoPanel->setVisible(c.infoPanel && m_infoPanelAction->isChecked());
     if (setCaption) {
         m_classAdmin->setVisible(c.classAdmin);
         m_close->setText(Text(95));
@@ -483,6 +517,9 @@ bool tUserListParentForm::PrepareOverview(int mode, int exercise, bool detailedR
         UserColumns() = m_savedColumns;
         m_columnsSaved = false;
     }
+    const int shownKinds[] = {2, 5, 8, 9};
+    for (std::size_t i = 0; i < m_userColumnChecks.size(); ++i)
+        m_userColumnChecks[i]->setChecked(UserColumns()[static_cast<std::size_t>(shownKinds[i])].visible);
     m_controller.Mode = static_cast<std::uint8_t>(mode == 1 && detailedResults ? 2 : mode);
     m_controller.ExerciseFilter = static_cast<std::uint8_t>(exercise);
     m_showUserListResults->setChecked(m_controller.Mode == 2);
@@ -590,6 +627,7 @@ void tUserListParentForm::RepaintUsers()
     }
     for (std::size_t c = 0; c < order.size(); ++c)
         m_users->setColumnWidth(static_cast<int>(c), table[static_cast<std::size_t>(order[c])].width);
+    UpdateInfoPanel();
     m_updating = false;
 }
 
@@ -818,6 +856,90 @@ void tUserListParentForm::UsersDoubleClick()
         PropertiesClick();
     else
         AssignCourseClick(false);
+}
+
+void tUserListParentForm::BuildInfoPanel()
+{
+    m_infoPanel = Named(new QFrame(m_upper), "Panel_UserInfo");
+    static_cast<QFrame*>(m_infoPanel)->setFrameShape(QFrame::StyledPanel);
+    m_infoPanel->setFixedWidth(240);
+    auto* grid = new QGridLayout(m_infoPanel);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setVerticalSpacing(4);
+    const auto caption = [this](const char* name, const QString& text) {
+        auto* label = Named(new QLabel(text), name);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        return label;
+    };
+    const auto value = [this](const char* name) {
+        auto* label = Named(new QLabel, name);
+        label->setWordWrap(true);
+        m_infoValues.push_back(label);
+        return label;
+    };
+    const tUserColumnTable& columns = UserColumns();
+    const auto columnCaption = [&columns](int kind) { return Text(columns[static_cast<std::size_t>(kind)].captionId); };
+    int row = 0;
+    const auto pair = [&](QLabel* c, QLabel* v) {
+        grid->addWidget(c, row, 0, Qt::AlignTop);
+        grid->addWidget(v, row++, 1);
+    };
+    pair(caption("Label_Name", columnCaption(1) + ":"), value("Label_NameValue"));
+    pair(caption("Label_Access", Text(4068) + ":"), value("Label_AccessValue"));
+    pair(caption("Label_Class", columnCaption(9) + ":"), value("Label_ClassValue"));
+    pair(caption("Label_Tutor", columnCaption(8) + ":"), value("Label_TutorValue"));
+    auto* bevel = Named(new QFrame, "Bevel1");
+    bevel->setFrameShape(QFrame::HLine);
+    grid->addWidget(bevel, row++, 0, 1, 2);
+    m_lastResultCaption = caption("Label_LastResultCaption", columnCaption(4));
+    m_lastResultCaption->setWordWrap(true);
+    grid->addWidget(m_lastResultCaption, row++, 0, 1, 2);
+    pair(caption("Label_LastDate", Text(4500) + ":"), value("Label_LastDateValue"));
+    pair(caption("Label_LastResult", Text(4514) + ":"), value("Label_LastResultValue"));
+    // The column's caption: the lesson of the latest result.
+    pair(caption("Label_LastLevel", columnCaption(3) + ":"), value("Label_LastLevelValue"));
+    m_lastTutorCaption = caption("Label_LastTutor", columnCaption(8) + ":");
+    pair(m_lastTutorCaption, value("Label20"));
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void tUserListParentForm::UpdateInfoPanel()
+{
+    const tUserInfo* user = m_controller.Selected;
+    const int listed = m_controller.Users.Count();
+    const bool shown = user != nullptr && listed > 0;
+    if (shown && !user->ResultSummary.Loaded)
+        if (tUserFileList* store = UserFileList())
+            store->LoadUserResults(m_controller.Selected, true);
+    const tInfoPanelValues v = InfoPanelValues(user, shown, m_controller.ExerciseFilter,
+                                               Text(UserColumns()[4].captionId).toStdString());
+    const std::string* texts[] = {&v.name, &v.access, &v.classes, &v.tutor, &v.lastDate, &v.lastResult, &v.lastLevel,
+                                  &v.lastCourse};
+    for (std::size_t i = 0; i < m_infoValues.size() && i < std::size(texts); ++i)
+        m_infoValues[i]->setText(QString::fromStdString(*texts[i]));
+    m_lastResultCaption->setText(QString::fromStdString(v.lastResultCaption));
+    m_lastTutorCaption->setVisible(v.lastTutorVisible);
+    m_infoValues.back()->setVisible(v.lastTutorVisible);
+}
+
+void tUserListParentForm::ShowInfoPanel(bool show)
+{
+    m_infoPanelAction->setChecked(show);
+    const bool allowed = ApplyModeTable(m_controller.Mode, m_controller.UserFilterShown, true).infoPanel;
+    m_infoPanel->setVisible(show && allowed);
+    UpdateInfoPanel();
+}
+
+bool tUserListParentForm::InfoPanelShown() const { return m_infoPanel->isVisible(); }
+
+void tUserListParentForm::UserColumnsChanged()
+{
+    ApplyUserColumnChecks(m_userColumnChecks[0]->isChecked(), m_userColumnChecks[1]->isChecked(),
+                          m_userColumnChecks[2]->isChecked(), m_userColumnChecks[3]->isChecked(), UserColumns());
+    RepaintUsers();
 }
 
 void tUserListParentForm::RefreshClick() { m_controller.RefreshUsers(true, true); }

@@ -83,6 +83,9 @@ public:
     void DeleteResultsClick();
     void UsersDoubleClick();
     void RefreshClick();
+    // The information panel beside the users grid (teachers' statistics modes).
+    void ShowInfoPanel(bool show);
+    bool InfoPanelShown() const;
     // List rows first..last of the grid's selection; (-1, -1) when it lists nobody.
     std::pair<int, int> SelectedRange() const;
     // Shows the editor: run() shows it modally. Tests install one that answers.
@@ -113,6 +116,9 @@ private:
     void LayoutPanes();
     void FillUserFilter();
     std::vector<tUserInfo*> SelectedUsers() const;
+    void BuildInfoPanel();
+    void UpdateInfoPanel();
+    void UserColumnsChanged();
     void AfterUserCommand();
 
     tUserListCommonObject m_controller{*this};
@@ -131,6 +137,12 @@ private:
     QAction* m_showUserListResults = nullptr;
     QAction* m_resultColumns = nullptr;
     QAction* m_userColumns = nullptr;
+    std::array<QAction*, 4> m_userColumnChecks{};   // last result, result sum, course, class
+    QAction* m_infoPanelAction = nullptr;
+    QWidget* m_infoPanel = nullptr;
+    std::vector<QLabel*> m_infoValues;   // in the order of tInfoPanelValues
+    QLabel* m_lastTutorCaption = nullptr;
+    QLabel* m_lastResultCaption = nullptr;
     QWidget* m_topDock = nullptr;
     QWidget* m_exerciseBar = nullptr;
     QWidget* m_userEditBar = nullptr;

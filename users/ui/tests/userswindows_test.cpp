@@ -457,6 +457,46 @@ TEST_F(UsersWindowsTest, OverviewUserCommandsReachTheirRulesOnlyForTeachers)
     SetClassList(nullptr);
 }
 
+TEST_F(UsersWindowsTest, OverviewInfoPanelFollowsTheSelectionAndColumnChecksTheGrid)
+{
+    tUserInfo* teacher = Add("T", 2);
+    tUserInfo* anna = Add("Anna", 1);
+    store.SetCurrentUser(teacher);
+    tClassList classes(folder.data);
+    SetClassList(&classes);
+    DataAxs::ScopedResultFilterToday today(46000.0);
+    const tResultFilter kept = ResultFilter();
+    const UserList::tUserColumnTable columns = UserList::UserColumns();
+    UserList::UserColumns() = UserList::DefaultUserColumns();
+    ProgramSettingsRec.SetSmallInt(kPsStatFilterUserSelector, UserListCommon::kTagAllUsers);
+    {
+        UserListCommon::tUserListParentForm form;
+        form.show();
+        ASSERT_TRUE(form.PrepareOverview(1, 0, false));
+        EXPECT_TRUE(form.InfoPanelShown());
+        auto* grid = form.findChild<QTableView*>("DrawGrid1");
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        EXPECT_EQ(form.findChild<QLabel*>("Label_NameValue")->text().toStdString(), anna->GetFullName());
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        EXPECT_EQ(form.findChild<QLabel*>("Label_NameValue")->text().toStdString(), teacher->GetFullName());
+        form.findChild<QAction*>("TBXItem25")->trigger();
+        EXPECT_FALSE(form.InfoPanelShown());
+        // Unchecking the last-result group takes its three columns out of the grid.
+        const int before = grid->model()->columnCount();
+        form.findChild<QAction*>("TBXItem29")->trigger();
+        EXPECT_EQ(grid->model()->columnCount(), before - 3);
+        // User maintenance has no information panel.
+        form.ShowInfoPanel(true);
+        ASSERT_TRUE(form.PrepareOverview(3, 0, false));
+        EXPECT_FALSE(form.InfoPanelShown());
+        form.FinishOverview();
+        form.hide();
+    }
+    UserList::UserColumns() = columns;
+    ResultFilter() = kept;
+    SetClassList(nullptr);
+}
+
 TEST_F(UsersWindowsTest, OverviewPlacementsRoundTripAndStudentsGetNoTeacherModes)
 {
     tUserInfo* teacher = Add("T", 2);
