@@ -1,6 +1,15 @@
 #include "shell/homescreen.h"
 
+#include "core/classes.h"
+#include "core/datafolder.h"
 #include "core/globaltexts.h"
+#include "courses/lessongroups.h"
+#include "courses/standardcourse.h"
+#include "courses/titlecache.h"
+#include "courses/tutor.h"
+#include "courses/tutorlesson.h"
+#include "exercises/kernel.h"
+#include "exercises/view.h"
 #include "platform/langtexts.h"
 
 namespace HomeScreen {
@@ -22,17 +31,74 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
+// The home screen's header of a course: its groups and lessons with their names.
+std::unique_ptr<tHomeCourseHeader> HeaderOf(const tFileTutor& course, const std::string& path)
+{
+    auto header = std::make_unique<tHomeCourseHeader>();
+    header->Title = course.Header.GetTitle();
+    header->Description = course.Header.Description;
+    header->Grouping = course.GetGrouping() == 2 ? 2 : 1;
+    header->FileName = path;
+    for (int area = 0; area < kTutorAreaCount; ++area) {
+        const tTutorGroupList& groups = course.GetGroupList(area);
+        for (int g = 0; g < groups.Count(); ++g) {
+            const tLessonGroup* group = groups.GetGroup(g);
+            if (group == nullptr)
+                continue;
+            tHomeCourseGroup shown{group->GetName(), {}};
+            for (int l = 0; l < group->Count(); ++l)
+                if (const tTutorLesson* lesson = group->GetLesson(l))
+                    shown.Lessons.push_back({static_cast<std::uint8_t>(lesson->GetExerciseType()), lesson->GetName()});
+            header->Areas[area].push_back(std::move(shown));
+        }
+    }
+    return header;
+}
+
 class tProgramHomeScreenServices final : public IHomeScreenServices {
 public:
     explicit tProgramHomeScreenServices(std::function<void(int)> post) : m_post(std::move(post)) {}
-    std::string FindStandardCourse(int) override { return {}; }
-    std::unique_ptr<tHomeCourseHeader> ReadCourseHeader(const std::string&) override { return nullptr; }
-    bool FindClass(std::int32_t, std::string&, std::string&) override { return false; }
-    std::string CachedCourseTitle(const std::string&) override { return {}; }
-    bool OpenCourse(const tHomeCourseHeader&) override { return false; }
-    bool CourseEditorOpen() override { return false; }
-    bool SelectingExercise() override { return false; }
-    void SetAreaActionEnabled(int, bool) override {}
+    std::string FindStandardCourse(int index) override
+    {
+        std::string path;
+        const std::string language = TalKernel != nullptr ? TalKernel->LanguageName : std::string("English_US");
+        return TutorAxs::FindStandardCourse(path, index == 1 ? TutorAxs::kJazzCourse : 0, language) ? path
+                                                                                                   : std::string();
+    }
+    std::unique_ptr<tHomeCourseHeader> ReadCourseHeader(const std::string& path) override
+    {
+        tFileTutor course;
+        if (path.empty() || !course.LoadFromFile(DataAxs::ExpandPathMacros(path)))
+            return nullptr;
+        return HeaderOf(course, path);
+    }
+    bool FindClass(std::int32_t classId, std::string& name, std::string& coursePath) override
+    {
+        const tClassList* classes = ClassList();
+        const tClassInfo* info = classes != nullptr ? classes->FindByID(classId) : nullptr;
+        if (info == nullptr)
+            return false;
+        name = info->GetName();
+        coursePath = info->GetCoursePath();
+        return true;
+    }
+    std::string CachedCourseTitle(const std::string& path) override
+    {
+        return ::CourseTitleCache != nullptr ? ::CourseTitleCache->GetTitle(path) : std::string();
+    }
+    bool OpenCourse(const tHomeCourseHeader& header) override
+    {
+        // The lesson plan becomes the kernel's course for the current user.
+        return TalKernel != nullptr && TalKernel->OpenTutorCourse(Tutor(), header.FileName);
+    }
+    bool CourseEditorOpen() override { return TalKernel != nullptr && TalKernel->CourseEditorOpen; }
+    bool SelectingExercise() override { return TalKernel != nullptr && TalKernel->IsBusy(); }
+    void SetAreaActionEnabled(int area, bool enabled) override
+    {
+        if (TalKernel != nullptr)
+            if (IViewAction* action = TalKernel->ExerciseAction(area))
+                action->SetEnabled(enabled);
+    }
     void PostSelectExercise(int area) override
     {
         if (m_post)

@@ -35,7 +35,7 @@ struct tHomeCourseHeader {
 };
 
 // The services behind the manager: course files, classes, the kernel and
-// the main window. The program's services find no course yet.
+// the main window.
 class IHomeScreenServices {
 public:
     virtual ~IHomeScreenServices() = default;
@@ -55,7 +55,7 @@ public:
     virtual std::string ExerciseDescription(int area) = 0;
 };
 
-// Finds no course and no class; posts through the installed main-form poster.
+// Over the program's courses, classes and kernel; posts through the installed main-form poster.
 std::unique_ptr<IHomeScreenServices> CreateProgramHomeScreenServices(std::function<void(int)> postSelect);
 
 class tTrainingModeItem {
