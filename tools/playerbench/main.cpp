@@ -1,10 +1,12 @@
 // Lateness of the MIDI player: plays a melody with metronome on the real
 // clock and timer thread into an output that stamps every message with
 // steady_clock, and prints how late the messages were against their due
-// times (p50, p99, max), idle and with the other cores kept busy. Also
-// prints what Stop costs on one open output.
+// times (p50, p99, max), idle and with N busy threads of its own, and
+// whether the timer thread got real-time scheduling. Also prints what Stop
+// costs on one open output.
 //
-// Usage: cx_playerbench [seconds]   (60 by default)
+// Usage: cx_playerbench [seconds] [--load N]
+//     defaults: 60 s, one busy thread for each core but one (0: idle only)
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,7 +90,7 @@ double Percentile(std::vector<double> values, double p)
     return values[i];
 }
 
-void RunOnce(const char* label, int seconds, int busyThreads)
+void RunOnce(const char* label, int seconds, int busyThreads, const TTimerThread& timer)
 {
     std::atomic<bool> stop{false};
     std::vector<std::thread> load;
@@ -140,8 +143,9 @@ void RunOnce(const char* label, int seconds, int busyThreads)
     const std::size_t n = std::min(due.size(), out->stamps.size());
     for (std::size_t i = 0; i < n; ++i)
         late.push_back(std::chrono::duration<double, std::milli>(out->stamps[i] - start).count() - due[i]);
-    std::printf("%-22s events %6zu of %6zu   lateness ms: p50 %6.2f   p99 %6.2f   max %6.2f\n", label, n, due.size(),
-                Percentile(late, 0.5), Percentile(late, 0.99), late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()));
+    std::printf("%-18s events %6zu of %6zu   lateness ms: p50 %6.2f   p99 %6.2f   max %6.2f   (%s scheduling)\n", label,
+                n, due.size(), Percentile(late, 0.5), Percentile(late, 0.99),
+                late.empty() ? 0.0 : *std::max_element(late.begin(), late.end()), timer.RealTime() ? "real-time" : "normal");
     (void)Messages::DefaultQueue().TakeAll();
 }
 
@@ -167,17 +171,28 @@ void MeasureStop()
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int seconds = 60;
+    int load = std::max(1, cores - 1);
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--load") == 0 && a + 1 < argc)
+            load = std::clamp(std::atoi(argv[++a]), 0, 256);
+        else
+            seconds = std::max(1, std::atoi(argv[a]));
+    }
     TTimerThread timer;
     TimerThread = &timer;
     if (!timer.Start()) {
         std::fprintf(stderr, "the timer thread did not start\n");
         return 1;
     }
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("MIDI player lateness, %d s melody at 120 with metronome, %d cores\n", seconds, cores);
-    RunOnce("idle", seconds, 0);
-    RunOnce("other cores loaded", seconds, std::max(1, cores - 1));
+    RunOnce("idle", seconds, 0, timer);
+    if (load > 0) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%d busy threads", load);
+        RunOnce(label, seconds, load, timer);
+    }
     MeasureStop();
     timer.Terminate();
     TimerThread = nullptr;
