@@ -310,6 +310,7 @@ void TMDSongEditorForm::BuildToolbar(QWidget* parent)
     static_cast<QVBoxLayout*>(parent->layout())->addWidget(panel);
     m_noteToolbar = std::make_unique<tQtNoteToolbar>(this);
     m_noteActions[1]->setChecked(true);
+    (void)BindNoteActions();
 }
 
 tManagerToolbarGUI& TMDSongEditorForm::BindNoteActions()
@@ -397,13 +398,14 @@ void TMDSongEditorForm::Connect()
 
 bool TMDSongEditorForm::SetSong(tCXSong& song)
 {
-    m_manager.ConnectToolbar(nullptr);
-    m_manager.SetVoiceList(nullptr);
+    // The manager edits the model's list, whose voices SetSong replaces; the
+    // toolbar is connected first so that the song's allowed note values
+    // reach its buttons.
+    m_manager.SetVoiceList(&m_model.Voices());
+    m_manager.ConnectToolbar(&m_noteToolbar->Toolbar());
+    m_manager.SetEditMode(false);
     if (!m_model.SetSong(song))
         return false;
-    m_manager.SetVoiceList(&m_model.Voices());
-    m_manager.ConnectToolbar(&BindNoteActions());
-    m_manager.SetEditMode(false);
     m_model.Stop();
     SyncControls();
     return true;

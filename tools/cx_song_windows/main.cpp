@@ -159,6 +159,16 @@ int main(int argc, char** argv)
         }
     }
     {
+        // A new song: one empty treble voice, the note toolbar ready.
+        std::unique_ptr<tCXSong> song = tCXSong::CreateNew("");
+        TMDSongEditorForm editor;
+        if (editor.SetSong(*song)) {
+            editor.setWindowTitle(QString::fromStdString(LangText(1974)));
+            ok &= Save(editor, out + "/song_editor_new.png");
+            editor.hide();
+        }
+    }
+    {
         tSongRefEditWidget editor;
         editor.resize(640, 260);
         editor.SetSongRefList(&refs);

@@ -1,5 +1,6 @@
 // The song windows offscreen: the property a fault would show.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -251,6 +252,9 @@ TEST(SongWindows, AClickOnTheStaffEntersANoteAndLocksTheMeter)
         if (tSongEditorModel::TimeSignatureRowPreset(row) == MusicDef::FindTimeSignaturePreset(4, 4))
             Choose(*meter, row);
     ASSERT_EQ(editor.Model().Voices().TimeSignature().Preset(), MusicDef::FindTimeSignaturePreset(4, 4));
+    auto* half = editor.findChild<QAction*>("Action_Note_half");
+    ASSERT_TRUE(half->isEnabled());   // the meter allows measured values
+    half->trigger();
     tStaffWidget& staff = editor.Staff();
     const tCXStaffVoice& melody = *editor.Model().Voices().GetVoice(2);
     // Down the staff until a press and release land on a pitch.
@@ -262,8 +266,8 @@ TEST(SongWindows, AClickOnTheStaffEntersANoteAndLocksTheMeter)
         QTest::mouseRelease(&staff, Qt::LeftButton, Qt::NoModifier, p);
     }
     ASSERT_EQ(melody.Count(), 1);
-    EXPECT_EQ(melody.GetNote(0)->NoteValue, 6);   // the whole note is chosen at start
+    EXPECT_EQ(melody.GetNote(0)->NoteValue, 5);   // the value chosen on the toolbar
     EXPECT_FALSE(meter->isEnabled());              // the song holds a note now
-    EXPECT_EQ(editor.Model().ChordVoice()->Count(), 4);   // one chord slot per beat
+    EXPECT_EQ(editor.Model().ChordVoice()->Count(), 2);   // one chord slot per beat
     editor.done(2);
 }
