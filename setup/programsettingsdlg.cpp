@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "audio/midiin.h"
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
 #include "audio/midiout.h"
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
@@ -133,6 +135,7 @@ void tProgramSettings::LoadSettings(const tProgramSettingsRec& settings)
     m_sendNoteOff = (options & kOptionNoteOff) != 0;
     m_percussionSame = settings.Byte(kRecPercussionSame) != 0;
     SelectStoredDevices();
+    SelectAudioDevices();
     for (std::size_t i = 0; i < 2; ++i) {
         m_latency[i] = settings.SmallInt(kPsSyncroDelays + 2 * i);
         m_latencyEdited[i] = false;
@@ -238,6 +241,15 @@ void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
         name(m_pitchList, m_pitchIndex, Midi::PitchOutputDeviceName());
         name(m_percussionList, m_percussionIndex, Midi::PercussionOutputDeviceName());
     }
+    const auto selected = [](const std::vector<std::string>& list, int index) {
+        return index >= 0 && index < static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(index)] : nullptr;
+    };
+    if (m_devices.AudioOut)
+        if (const std::string* device = selected(m_audioOutputNames, m_audioOutputIndex))
+            m_devices.AudioOut->SelectOutputDeviceByName(*device);
+    if (m_devices.AudioIn)
+        if (const std::string* device = selected(m_audioInputNames, m_audioInputIndex))
+            m_devices.AudioIn->SelectDeviceByName(*device);
     m_profiles.PlaybackProfile = m_primaryProfile == 1 && m_profiles.StringInstrument
                                      ? static_cast<tCXProfile*>(m_profiles.StringInstrument)
                                      : m_profiles.PianoProfile;
@@ -265,7 +277,9 @@ void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
 
     settings.SetByte(kPsPassMark, static_cast<std::uint8_t>(m_threshold));
     settings.SetByte(kPsDowngradeLevel, static_cast<std::uint8_t>(m_threshold / 2));
-    settings.SetWord(kRecWaveVolume, static_cast<std::uint16_t>(s.AudioOutputVolume ? s.AudioOutputVolume() : 85));
+    const int waveVolume = m_devices.AudioOut ? static_cast<int>(m_devices.AudioOut->GetVolume())
+                           : s.AudioOutputVolume ? s.AudioOutputVolume() : 85;
+    settings.SetWord(kRecWaveVolume, static_cast<std::uint16_t>(waveVolume));
     settings.SetWord(kRecAutoInsert, static_cast<std::uint16_t>(m_autoInsert));
     settings.SetByte(kRecSoundEffects, m_soundEffects ? 1 : 0);
     const auto soundName = [](const std::vector<std::string>& list, int index) {

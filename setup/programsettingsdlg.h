@@ -18,6 +18,8 @@
 #include "audio/midiout.h"
 #include "core/programsettings.h"
 
+class tAudioInputApi;
+class tAudioOutputApi;
 class tCXMidiPlayer;
 class tCXProfile;
 class tCXProfiles;
@@ -47,8 +49,11 @@ struct tProgramSettingsDevices {
     tMIDIInList* Inputs = nullptr;
     tSoundFonts* Fonts = nullptr;
     tCXMidiPlayer* Player = nullptr;
+    tAudioOutputApi* AudioOut = nullptr;
+    tAudioInputApi* AudioIn = nullptr;
 };
-// The program's own (MIDIOutList, MIDIInList, SoundFonts, CXMidiPlayer).
+// The program's own (MIDIOutList, MIDIInList, SoundFonts, CXMidiPlayer,
+// AudioOutput, AudioInput).
 tProgramSettingsDevices ProgramDevices();
 
 // Row tags of the instruments page.
@@ -147,6 +152,22 @@ public:
     int WrongIndex() const { return m_wrongIndex; }
     void SetCorrectIndex(int index) { m_correctIndex = index; }
     void SetWrongIndex(int index) { m_wrongIndex = index; }
+    // The audio devices, switched at once: the output with its volume, and
+    // the input (only while the dialog is visible).
+    const std::vector<std::string>& AudioOutputs() const { return m_audioOutputNames; }
+    const std::vector<std::string>& AudioInputs() const { return m_audioInputNames; }
+    int AudioOutputIndex() const { return m_audioOutputIndex; }
+    int AudioInputIndex() const { return m_audioInputIndex; }
+    void ChooseAudioOutput(int index);
+    void ChooseAudioInput(int index);
+    // The output's device-changed event: the volume slider follows the output.
+    void AudioOutputDeviceChanged();
+    int WaveVolume() const { return m_waveVolume; }
+    bool WaveVolumeEnabled() const { return m_waveVolumeEnabled; }
+    void ChangeWaveVolume(int volume);
+    // The play buttons (and the volume preview): the chosen sound, not entry 0.
+    void PlayCorrectSound();
+    void PlayWrongSound();
     int AutoInsertMs() const { return m_autoInsert; }   // 600..4000, step 200
     void SetAutoInsertMs(int ms) { m_autoInsert = ms; }
 
@@ -280,6 +301,18 @@ public:
     void SetSyncDelay(int ms) { m_syncDelay = ms; }   // 0..600, step 5
     void SyncBeginClick();
     void SyncTestBeat(int value);
+    // PaintBox_Sync: while the test runs, the 32-pixel cell of the phase
+    // inset by 2 pixels, red for phase 0 and green for the others.
+    struct tSyncSquare {
+        bool Shown = false;
+        int Left = 0;
+        int Top = 0;
+        int Right = 0;
+        int Bottom = 0;
+        bool Red = false;
+        bool operator==(const tSyncSquare&) const = default;
+    };
+    tSyncSquare SyncSquare(int height) const;
 
     // FormShow and FormHide.
     void FormShow();
@@ -293,6 +326,8 @@ public:
 private:
     void FillDeviceLists();
     void SelectStoredDevices();
+    void SelectAudioDevices();
+    void PlaySound(const std::vector<std::string>& list, int index);
     std::size_t RhythmWaveSlot() const;
     void LoadRows(const tProgramSettingsRec& settings);
     void StoreRows();
@@ -350,6 +385,14 @@ private:
     std::array<bool, kRemoteFunctions> m_checked{};
 
     tProgramSettingsDevices m_devices;
+    std::function<void(tAudioOutputApi&)> m_previousAudioChanged;
+    std::vector<int> m_audioOutputIds;
+    std::vector<std::string> m_audioOutputNames;
+    std::vector<std::string> m_audioInputNames;
+    int m_audioOutputIndex = -1;
+    int m_audioInputIndex = -1;
+    int m_waveVolume = 85;
+    bool m_waveVolumeEnabled = false;
     tMIDIOutList::DeviceEvent m_previousAdded;
     tMIDIOutList::DeviceEvent m_previousRemoved;
     tDeviceList m_pitchList;

@@ -8,9 +8,12 @@
 #include <charconv>
 #include <utility>
 
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
+#include "core/datafolder.h"
 #include "core/globaltexts.h"
 #include "core/settingsaccess.h"
 #include "music/notes.h"
@@ -65,7 +68,10 @@ int BuiltInBank(std::size_t offset) { return BuiltInProgramSettings().SmallInt(o
 
 }  // namespace
 
-tProgramSettingsDevices ProgramDevices() { return {MIDIOutList(), MIDIInList(), SoundFonts(), CXMidiPlayer}; }
+tProgramSettingsDevices ProgramDevices()
+{
+    return {MIDIOutList(), MIDIInList(), SoundFonts(), CXMidiPlayer, AudioOutput(), AudioInput};
+}
 
 tProgramSettings::~tProgramSettings()
 {
@@ -73,6 +79,8 @@ tProgramSettings::~tProgramSettings()
         m_devices.Outputs->OnDeviceAdded = std::move(m_previousAdded);
         m_devices.Outputs->OnDeviceRemoved = std::move(m_previousRemoved);
     }
+    if (m_devices.AudioOut)
+        m_devices.AudioOut->OnDeviceChanged = std::move(m_previousAudioChanged);
 }
 
 void tProgramSettings::AttachDevices(const tProgramSettingsDevices& devices)
@@ -91,6 +99,14 @@ void tProgramSettings::AttachDevices(const tProgramSettingsDevices& devices)
             if (m_previousRemoved)
                 m_previousRemoved(sender, device);
             MidiOutputRemoved(device);
+        };
+    }
+    if (tAudioOutputApi* audio = m_devices.AudioOut) {
+        m_previousAudioChanged = audio->OnDeviceChanged;
+        audio->OnDeviceChanged = [this](tAudioOutputApi& sender) {
+            if (m_previousAudioChanged)
+                m_previousAudioChanged(sender);
+            AudioOutputDeviceChanged();
         };
     }
     FillDeviceLists();
@@ -112,7 +128,78 @@ void tProgramSettings::FillDeviceLists()
     m_soundFontIndex = -1;
     if (!m_soundFontList.empty())
         m_soundFontIndex = 0;
+    m_audioOutputIds.clear();
+    m_audioOutputNames.clear();
+    m_audioInputNames.clear();
+    if (m_devices.AudioOut) {
+        std::vector<tOutputDevice> outputs;
+        m_devices.AudioOut->ListDevices(outputs);
+        for (const tOutputDevice& d : outputs) {
+            m_audioOutputIds.push_back(d.id);
+            m_audioOutputNames.push_back(d.name);
+        }
+    }
+    if (m_devices.AudioIn) {
+        std::vector<tInputDevice> inputs;
+        m_devices.AudioIn->ListDevices(inputs);
+        for (const tInputDevice& d : inputs)
+            m_audioInputNames.push_back(d.name);
+    }
 }
+
+// LoadSettings step 5: the devices in use, the output set again.
+void tProgramSettings::SelectAudioDevices()
+{
+    const auto find = [](const std::vector<std::string>& list, const std::string& name) {
+        const auto at = std::find(list.begin(), list.end(), name);
+        return at != list.end() ? static_cast<int>(at - list.begin()) : list.empty() ? -1 : 0;
+    };
+    if (m_devices.AudioOut) {
+        m_audioOutputIndex = find(m_audioOutputNames, m_devices.AudioOut->SelectedDeviceName());
+        ChooseAudioOutput(m_audioOutputIndex);
+    }
+    if (m_devices.AudioIn)
+        m_audioInputIndex = find(m_audioInputNames, m_devices.AudioIn->DeviceName());
+    AudioOutputDeviceChanged();
+}
+
+void tProgramSettings::ChooseAudioOutput(int index)
+{
+    m_audioOutputIndex = index;
+    if (m_devices.AudioOut && index >= 0 && index < static_cast<int>(m_audioOutputIds.size()))
+        m_devices.AudioOut->SetDevice(m_audioOutputIds[static_cast<std::size_t>(index)]);
+}
+
+void tProgramSettings::ChooseAudioInput(int index)
+{
+    m_audioInputIndex = index;
+    if (m_devices.AudioIn && m_visible && index >= 0 && index < static_cast<int>(m_audioInputNames.size()))
+        m_devices.AudioIn->SelectDeviceByName(m_audioInputNames[static_cast<std::size_t>(index)]);
+}
+
+void tProgramSettings::AudioOutputDeviceChanged()
+{
+    if (!m_devices.AudioOut)
+        return;
+    m_waveVolume = m_devices.AudioOut->GetVolume();
+    m_waveVolumeEnabled = true;
+}
+
+void tProgramSettings::ChangeWaveVolume(int volume)
+{
+    m_waveVolume = std::clamp(volume, 0, 100);
+    if (m_devices.AudioOut)
+        m_devices.AudioOut->SetVolume(static_cast<std::uint16_t>(m_waveVolume));
+}
+
+void tProgramSettings::PlaySound(const std::vector<std::string>& list, int index)
+{
+    if (m_devices.AudioOut && index > 0 && index < static_cast<int>(list.size()))
+        (void)m_devices.AudioOut->PlaySoundFile(DataAxs::Folders().MediaDir + list[static_cast<std::size_t>(index)], true);
+}
+
+void tProgramSettings::PlayCorrectSound() { PlaySound(m_correctSounds, m_correctIndex); }
+void tProgramSettings::PlayWrongSound() { PlaySound(m_wrongSounds, m_wrongIndex); }
 
 int tProgramSettings::IndexOf(const tDeviceList& list, const tMIDIOut* output) const
 {
@@ -738,6 +825,14 @@ void tProgramSettings::SyncTestBeat(int)
     m_syncPhase = (m_syncPhase + 1) % 4;
     if (m_syncRunning)
         AddSyncClick();
+}
+
+tProgramSettings::tSyncSquare tProgramSettings::SyncSquare(int height) const
+{
+    if (!m_syncRunning)
+        return {};
+    const int left = m_syncPhase * 32;
+    return {true, left + 2, 2, left + 30, height - 2, m_syncPhase == 0};
 }
 
 void tProgramSettings::FormShow()

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
@@ -43,6 +45,23 @@ std::vector<std::vector<std::uint8_t>> Notes(const MidiPorts::LoopbackBackend& p
             out.push_back(bytes);
     return out;
 }
+
+class FakeAudioOut final : public tAudioOutputApi {
+public:
+    void Start() override {}
+    void Stop() override {}
+    void ListDevices(std::vector<tOutputDevice>& list) override { list = {{1, "Speakers"}, {2, "Headphones"}}; }
+};
+
+class FakeAudioIn final : public tAudioInputApi {
+public:
+    bool ProcessBuffer() override { return false; }
+    bool SetDevice(int) override { return true; }
+    void ListDevices(std::vector<tInputDevice>& list) override { list = {{5, "Microphone"}, {6, "Line in"}}; }
+
+protected:
+    void StartAudioInput() override {}
+};
 
 class ProgramSettingsDevices : public ::testing::Test {
 protected:
@@ -267,9 +286,11 @@ TEST_F(ProgramSettingsDevices, SyncTestAdvancesOnEachBeatAndRestoresTheRhythmSou
     player.SetPlayTag(3);
     dialog.FormShow();   // the tag to give back
     dialog.SetSyncDelay(200);
+    EXPECT_FALSE(dialog.SyncSquare(20).Shown);   // idle: no square
     dialog.SyncBeginClick();
     EXPECT_TRUE(dialog.SyncRunning());
     EXPECT_EQ(dialog.SyncPhase(), 3);
+    EXPECT_EQ(dialog.SyncSquare(20), (tProgramSettings::tSyncSquare{true, 98, 2, 126, 18, false}));
     EXPECT_FALSE(profiles.EvaluateNoteLength);
     EXPECT_EQ(player.PlayTag(), 254);
     const int before = player.BufferPlayer().TrackLength(0);
@@ -277,6 +298,7 @@ TEST_F(ProgramSettingsDevices, SyncTestAdvancesOnEachBeatAndRestoresTheRhythmSou
     for (int beat = 1; beat <= 3; ++beat) {
         dialog.SyncTestBeat(0);
         EXPECT_EQ(dialog.SyncPhase(), (3 + beat) % 4);
+        EXPECT_EQ(dialog.SyncSquare(20).Red, beat == 1) << beat;   // phase 0 flashes red
         EXPECT_EQ(player.BufferPlayer().TrackLength(0), before * (beat + 1));
         EXPECT_FALSE(profiles.EvaluateNoteLength);
     }
@@ -288,6 +310,46 @@ TEST_F(ProgramSettingsDevices, SyncTestAdvancesOnEachBeatAndRestoresTheRhythmSou
     dialog.FormHide();
     EXPECT_FALSE(dialog.SyncRunning());
     EXPECT_EQ(player.PlayTag(), 3);
+}
+
+TEST_F(ProgramSettingsDevices, AudioDevicesAndTheWaveVolumeSwitchAtOnce)
+{
+    FakeAudioOut audioOut;
+    FakeAudioIn audioIn;
+    audioOut.SetVolume(70);
+    int earlierHandler = 0;
+    audioOut.OnDeviceChanged = [&](tAudioOutputApi&) { ++earlierHandler; };
+    {
+        tProgramSettings dialog(profiles);
+        dialog.AttachDevices({&outputs, nullptr, nullptr, &player, &audioOut, &audioIn});
+        dialog.LoadSettings(rec);
+        EXPECT_EQ(dialog.AudioOutputs(), (std::vector<std::string>{"Speakers", "Headphones"}));
+        EXPECT_EQ(dialog.AudioOutputIndex(), 0);   // no device named yet: entry 0, set at once
+        EXPECT_EQ(audioOut.Device(), 1);
+        EXPECT_EQ(dialog.WaveVolume(), 70);
+        EXPECT_TRUE(dialog.WaveVolumeEnabled());
+        EXPECT_EQ(dialog.AudioInputIndex(), 0);
+        dialog.ChooseAudioInput(1);   // not yet shown: the input stays
+        EXPECT_EQ(audioIn.DeviceName(), "");
+        dialog.FormShow();
+        dialog.ChooseAudioOutput(1);
+        EXPECT_EQ(audioOut.Device(), 2);
+        EXPECT_EQ(earlierHandler, 2);   // the earlier handler still hears every change
+        dialog.ChangeWaveVolume(40);
+        EXPECT_EQ(audioOut.GetVolume(), 40);
+        dialog.ChooseAudioInput(1);
+        EXPECT_EQ(audioIn.DeviceName(), "Line in");
+        EXPECT_EQ(audioIn.DeviceId(), 6);
+        tProgramSettingsRec out = rec;
+        dialog.StoreSettings(out);
+        EXPECT_EQ(out.Word(2212), 40);
+        EXPECT_EQ(audioOut.SelectedDeviceName(), "Headphones");
+        dialog.FormHide();
+    }
+    // The dialog gave the output's handler back.
+    earlierHandler = 0;
+    audioOut.SetDevice(1);
+    EXPECT_EQ(earlierHandler, 1);
 }
 
 }  // namespace

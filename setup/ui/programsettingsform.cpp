@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -23,6 +24,7 @@
 #include "platform/langtexts.h"
 
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -72,6 +74,7 @@ constexpr int kTxtProgramChange = 9608;
 constexpr int kTxtOneByOne = 9609;
 // Texts of the devices and instruments pages.
 constexpr int kTxtMidiIn = 152;
+constexpr int kTxtAudioOutput = 148;
 constexpr int kTxtInputDevice = 146;
 constexpr int kTxtMidiOut = 120;
 constexpr int kTxtPitchGroup = 199;
@@ -122,6 +125,26 @@ QString TransposingText(int entry)
     const int semitones = 12 - entry;
     return semitones > 0 ? QString("+%1").arg(semitones) : QString::number(semitones);
 }
+
+// The flash strip of the synchronisation test.
+class tSyncStrip final : public QWidget {
+public:
+    tSyncStrip(const tProgramSettings& model, QWidget* parent) : QWidget(parent), m_model(model) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        const tProgramSettings::tSyncSquare square = m_model.SyncSquare(height());
+        if (square.Shown)
+            painter.fillRect(QRect(QPoint(square.Left, square.Top), QPoint(square.Right - 1, square.Bottom - 1)),
+                             square.Red ? QColor(255, 0, 0) : QColor(0, 128, 0));
+    }
+
+private:
+    const tProgramSettings& m_model;
+};
 
 }  // namespace
 
@@ -234,12 +257,48 @@ QWidget* TProgramSettingsForm::BuildAudio()
     grid->addRow(m_soundEffects);
     m_correct = Named(new QComboBox(page), "ComboBox_Correct");
     m_wrong = Named(new QComboBox(page), "ComboBox_Wrong");
-    grid->addRow(T(kTxtRightSound), m_correct);
-    grid->addRow(T(kTxtWrongSound), m_wrong);
+    const auto withPlay = [page](QComboBox* list, const char* button) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(list, 1);
+        auto* play = Named(new QPushButton(T(kTxtPlay), page), button);
+        row->addWidget(play);
+        return std::pair{row, play};
+    };
+    auto [correctRow, playCorrect] = withPlay(m_correct, "SpeedButton_PlayCorrect");
+    auto [wrongRow, playWrong] = withPlay(m_wrong, "SpeedButton_PlayWrong");
+    grid->addRow(T(kTxtRightSound), correctRow);
+    grid->addRow(T(kTxtWrongSound), wrongRow);
     m_autoInsert = Named(new QSpinBox(page), "Edit19");
     m_autoInsert->setRange(600, 4000);
     m_autoInsert->setSingleStep(200);
     grid->addRow(T(kTxtAutoInsert), m_autoInsert);
+
+    auto* outBox = Named(new QGroupBox(T(kTxtAudioOutput), page), "GroupBox_AudioOutput");
+    auto* outGrid = new QFormLayout(outBox);
+    m_audioOutput = Named(new QComboBox(outBox), "ComboBox_AudioOutput");
+    outGrid->addRow(m_audioOutput);
+    m_waveVolume = Named(new QSlider(Qt::Horizontal, outBox), "TrackBar_WaveVolume");
+    m_waveVolume->setRange(0, 100);
+    outGrid->addRow(T(kTxtVolume), m_waveVolume);
+    grid->addRow(outBox);
+    auto* inBox = Named(new QGroupBox(T(kTxtInputDevice), page), "GroupBox_AudioInput");
+    auto* inGrid = new QFormLayout(inBox);
+    m_audioInput = Named(new QComboBox(inBox), "ComboBox_AudioInput");
+    inGrid->addRow(m_audioInput);
+    grid->addRow(inBox);
+    connect(playCorrect, &QPushButton::clicked, this, [this] { m_model.PlayCorrectSound(); });
+    connect(playWrong, &QPushButton::clicked, this, [this] { m_model.PlayWrongSound(); });
+    connect(m_audioOutput, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        m_model.ChooseAudioOutput(i);
+        SyncAudio();
+    });
+    connect(m_audioInput, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_model.ChooseAudioInput(i); });
+    connect(m_waveVolume, &QSlider::valueChanged, this, [this](int v) {
+        if (!m_syncing)
+            m_model.ChangeWaveVolume(v);
+    });
+    // Letting go of the slider plays the right-answer sound at the new volume.
+    connect(m_waveVolume, &QSlider::sliderReleased, this, [this] { m_model.PlayCorrectSound(); });
     connect(m_soundEffects, &QCheckBox::toggled, this, [this](bool on) {
         m_model.SetSoundEffects(on);
         Sync();
@@ -317,7 +376,7 @@ QWidget* TProgramSettingsForm::BuildDevices()
     syncLayout->addWidget(m_syncDelay, 1, 1);
     m_syncButton = Named(new QPushButton(T(kTxtSyncBegin), m_syncGroup), "Button_SyncBegin");
     syncLayout->addWidget(m_syncButton, 1, 2);
-    m_syncStrip = Named(new QLabel(m_syncGroup), "PaintBox_Sync");
+    m_syncStrip = Named(new tSyncStrip(m_model, m_syncGroup), "PaintBox_Sync");
     m_syncStrip->setFixedSize(128, 20);
     syncLayout->addWidget(m_syncStrip, 2, 0, 1, 3);
     m_syncGroup->setVisible(false);
@@ -636,6 +695,7 @@ void TProgramSettingsForm::Sync()
         m_remoteList->topLevelItem(entry - 1)->setCheckState(0, m_model.EntryChecked(entry) ? Qt::Checked : Qt::Unchecked);
     m_syncing = false;
     SyncDevices();
+    SyncAudio();
     SyncRemote();
 }
 
@@ -695,8 +755,24 @@ void TProgramSettingsForm::SyncDevices()
     m_rhythmWave->setCurrentIndex(m_model.RhythmWaveIndex());
     m_rhythmWave->setVisible(m_model.UserClapInstrument() == 1);
     m_syncButton->setText(T(m_model.SyncRunning() ? kTxtSyncStop : kTxtSyncBegin));
-    m_syncStrip->setText(QString(m_model.SyncPhase(), QChar(0x25A0)));
+    m_syncStrip->update();
     m_syncing = false;
+}
+
+void TProgramSettingsForm::SyncAudio()
+{
+    const bool wasSyncing = std::exchange(m_syncing, true);
+    const auto fill = [](QComboBox* box, const std::vector<std::string>& names, int index) {
+        box->clear();
+        for (const std::string& name : names)
+            box->addItem(Q(name));
+        box->setCurrentIndex(index);
+    };
+    fill(m_audioOutput, m_model.AudioOutputs(), m_model.AudioOutputIndex());
+    fill(m_audioInput, m_model.AudioInputs(), m_model.AudioInputIndex());
+    m_waveVolume->setValue(m_model.WaveVolume());
+    m_waveVolume->setEnabled(m_model.WaveVolumeEnabled());
+    m_syncing = wasSyncing;
 }
 
 void TProgramSettingsForm::SyncTestBeat(int value)

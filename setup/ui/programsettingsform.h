@@ -51,6 +51,7 @@ private:
     QWidget* BuildRemote();
     void Sync();
     void SyncRemote();
+    void SyncAudio();
     int SelectedCode() const;
 
     tProgramSettings m_model;
@@ -81,6 +82,9 @@ private:
     int m_remoteShown[3] = {0, 0, 0};
     bool m_syncing = false;
 
+    QComboBox* m_audioOutput;
+    QComboBox* m_audioInput;
+    QSlider* m_waveVolume;
     QComboBox* m_midiIn;
     QComboBox* m_pitchOut;
     QComboBox* m_percussionOut;
@@ -92,7 +96,7 @@ private:
     QGroupBox* m_syncGroup;
     QSpinBox* m_syncDelay;
     QPushButton* m_syncButton;
-    QLabel* m_syncStrip;
+    QWidget* m_syncStrip;
     struct tRowWidgets {
         QLabel* label = nullptr;
         QComboBox* channel = nullptr;

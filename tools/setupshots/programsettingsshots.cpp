@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/soundfont.h"
 #include "platform/midiports.h"
@@ -14,6 +16,23 @@
 #include "tools/setupshots/shots.h"
 
 namespace {
+
+// Sound devices of a typical machine, without sound.
+class ShotAudioOut final : public tAudioOutputApi {
+public:
+    void Start() override {}
+    void Stop() override {}
+    void ListDevices(std::vector<tOutputDevice>& list) override { list = {{0, "Built-in Audio"}, {1, "HDMI Output"}}; }
+};
+class ShotAudioIn final : public tAudioInputApi {
+public:
+    bool ProcessBuffer() override { return false; }
+    bool SetDevice(int) override { return true; }
+    void ListDevices(std::vector<tInputDevice>& list) override { list = {{0, "Built-in Microphone"}}; }
+
+protected:
+    void StartAudioInput() override {}
+};
 
 bool WriteProgramSettings(const std::string& dir)
 {
@@ -52,7 +71,10 @@ bool WriteProgramSettings(const std::string& dir)
             (void)font->Open();
     Midi::PitchOutputDeviceName() = "TimGM6mb";
     Midi::PercussionOutputDeviceName() = "TimGM6mb";
-    TProgramSettingsForm form(profiles, nullptr, {&outputs, nullptr, &fonts, nullptr});
+    ShotAudioOut audioOut;
+    audioOut.SetVolume(85);
+    ShotAudioIn audioIn;
+    TProgramSettingsForm form(profiles, nullptr, {&outputs, nullptr, &fonts, nullptr, &audioOut, &audioIn});
     form.Load(rec, 0);
     form.resize(640, 520);
     const char* names[] = {"programsettings_environment", "programsettings_audio", "programsettings_devices",

@@ -118,7 +118,8 @@ TEST_F(ProgramSettingsWindow, EveryTextRowReachesItsControl)
         {197, "ComboBox_NotationStyle", "%1", 0}, {198, "ComboBox_NotationStyle", "%1", 1},
         {9672, "ComboBox_StringInstStyle", "%1", 0}, {9673, "ComboBox_StringInstStyle", "%1", 1},
         {117, "CheckBox_AutoCheckForUpdates"}, {9669, "Button_ResetTips"},
-        {109, "Checkbox_Soundeffects"}, {102, "ComboBox_Correct", "%1", 0},
+        {109, "Checkbox_Soundeffects"}, {102, "ComboBox_Correct", "%1", 0}, {137, "SpeedButton_PlayCorrect"},
+        {137, "SpeedButton_PlayWrong"}, {148, "GroupBox_AudioOutput"}, {146, "GroupBox_AudioInput"},
         {152, "GroupBox_MidiIn"}, {9609, "CheckBox_OneByOneInput"}, {120, "GroupBox_MidiOut"},
         {9606, "CheckBox_Percussion"}, {9607, "CheckBox_SendNoteOff"}, {137, "SpeedButton_PitchPlay"},
         {11, "GroupBox_Soundfont"}, {11, "Button_SoundFontAdd", "%1..."},
@@ -134,4 +135,22 @@ TEST_F(ProgramSettingsWindow, EveryTextRowReachesItsControl)
     TProgramSettingsForm form(profiles);
     form.Load(rec, 0);
     TextRows::Expect(form, rows);
+}
+
+TEST_F(ProgramSettingsWindow, TheSyncStripFlashesTheSquareOfThePhase)
+{
+    TProgramSettingsForm form(profiles, nullptr, tProgramSettingsDevices{});
+    form.Load(rec, 2);
+    auto* strip = form.findChild<QWidget*>("PaintBox_Sync");
+    ASSERT_NE(strip, nullptr);
+    const auto pixel = [strip](int x) { return strip->grab().toImage().pixelColor(x, strip->height() / 2); };
+    const QColor face = pixel(112);
+    form.Model().SyncBeginClick();   // phase 3: the fourth cell, green
+    form.SyncDevices();
+    EXPECT_EQ(pixel(112), QColor(0, 128, 0));
+    EXPECT_EQ(pixel(16), face);
+    form.SyncTestBeat(254);   // phase 0: the first cell, red
+    EXPECT_EQ(pixel(16), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(112), face);
+    EXPECT_EQ(pixel(1), face);   // the 2-pixel inset
 }
