@@ -22,6 +22,7 @@
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
+#include "core/languages.h"
 #include "core/programsettings.h"
 #include "core/resultfilters.h"
 #include "core/textconv.h"
@@ -99,6 +100,8 @@ constexpr int kPlacementOwnResults = 2;
 constexpr int kPlacementOverview = 3;
 // The splitter's top in percent of the client height (a byte of the program settings).
 constexpr std::size_t kPsOverviewSplitter = 722;
+// The detailed results were shown when the statistics closed last (a byte of the program settings).
+constexpr std::size_t kPsOverviewDetailed = 714;
 constexpr int kPeriodTexts[] = {51, 53, 55, 56, 58, 4501, 4503};
 // The exercises in display order for the tool strip: all, then 3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 13, 14, 9.
 constexpr int kExerciseOrder[] = {0, 3, 2, 12, 1, 7, 10, 8, 5, 4, 11, 6, 13, 14, 9};
@@ -118,9 +121,10 @@ void tUserListParentForm::Build()
     m_menu = Named(new QMenuBar(this), "Toolbar_Menu");
     m_menuFile = m_menu->addMenu(Text(5));
     m_menuFile->setObjectName("Menub_file");
-    auto* print = m_menuFile->addAction(Text(22));
-    print->setObjectName("Menub_print");
-    connect(print, &QAction::triggered, this, [this] { PrintExecute(); });
+    m_print = m_menuFile->addAction(Text(22));
+    m_print->setObjectName("Menub_print");
+    m_print->setShortcut(QKeySequence::Print);
+    connect(m_print, &QAction::triggered, this, [this] { PrintExecute(); });
     m_classAdmin = m_menuFile->addAction(Text(23));
     m_classAdmin->setObjectName("Menub_ClassAdmin");
     m_deleteResults = m_menuFile->addAction(Text(26));
@@ -191,6 +195,14 @@ void tUserListParentForm::Build()
     connect(selectAll, &QAction::triggered, this, [this] {
         if (m_controller.Users.Count() > 0)
             m_users->selectAll();
+    });
+    QMenu* help = m_menu->addMenu(Text(80));
+    help->setObjectName("Menu_Help");
+    QAction* helpTopic = help->addAction(Text(80));
+    helpTopic->setObjectName("TBXItem35");
+    helpTopic->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(helpTopic, &QAction::triggered, this, [this] {
+        OSCommon::ShowHelpTopic(m_controller.Mode == 0 ? 10023 : m_controller.Mode == 3 ? 10035 : 10024);
     });
 
     m_topDock = Named(new QWidget(this), "TopDock");
@@ -327,6 +339,7 @@ void tUserListParentForm::Build()
     });
     connect(m_users, &QTableWidget::cellDoubleClicked, this, [this] { UsersDoubleClick(); });
     connect(m_showUserListResults, &QAction::triggered, this, [this](bool on) {
+        ProgramSettingsRec.SetByte(kPsOverviewDetailed, on ? 1 : 0);
         m_controller.Mode = on ? 2 : 1;
         ApplyMode(false);
         RefreshResultsGrid();
@@ -467,6 +480,7 @@ void tUserListParentForm::ApplyMode(bool setCaption)
     m_infoPanelAction->setVisible(c.infoPanel);
     m_infoPanel->setVisible(c.infoPanel && m_infoPanelAction->isChecked());
     if (setCaption) {
+        m_print->setVisible(!IsKnownLanguage || IsKnownLanguage());
         m_classAdmin->setVisible(c.classAdmin);
         m_close->setText(Text(95));
         setWindowTitle(Text(c.captionId));
@@ -553,7 +567,7 @@ void tUserListParentForm::PrepareUserResults(int exercise)
 
 void tUserListParentForm::ShowOverview(int mode, int exercise)
 {
-    if (!PrepareOverview(mode, exercise, false))
+    if (!PrepareOverview(mode, exercise, mode == 1 && ProgramSettingsRec.Byte(kPsOverviewDetailed) != 0))
         return;
     StoreWindowPlacement(true, kPlacementOverview);
     exec();

@@ -72,6 +72,8 @@ public:
     // The service's deletion of results before localTimeTo (tCloudSync).
     std::function<bool(const std::vector<std::string>& names, bool includeAssigned, double localTimeTo)>
         OnDeleteResultsBefore;
+    // The kernel's test for a shipped interface language: the print command shows only then.
+    std::function<bool()> IsKnownLanguage;
     // Gives the user editor its hooks (administrator right, pitch range) before it shows.
     std::function<void(UserEditor::tAddUserForm& editor)> OnPrepareEditor;
 
@@ -131,6 +133,7 @@ private:
     QMenu* m_menuPeriod = nullptr;
     QMenu* m_menuUser = nullptr;
     QAction* m_deleteResults = nullptr;
+    QAction* m_print = nullptr;
     QAction* m_newUser = nullptr;
     QAction* m_deleteUsers = nullptr;
     QAction* m_classAdmin = nullptr;

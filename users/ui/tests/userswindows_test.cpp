@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -485,6 +486,20 @@ TEST_F(UsersWindowsTest, OverviewInfoPanelFollowsTheSelectionAndColumnChecksTheG
         const int before = grid->model()->columnCount();
         form.findChild<QAction*>("TBXItem29")->trigger();
         EXPECT_EQ(grid->model()->columnCount(), before - 3);
+        // The detailed-results choice is kept and opens the next statistics in mode 2.
+        form.findChild<QAction*>("Action_showUserListResults")->trigger();
+        EXPECT_EQ(form.Controller().Mode, 2);
+        int shownMode = -1;
+        bool shownLower = false;
+        QTimer::singleShot(0, &form, [&] {
+            shownMode = form.Controller().Mode;
+            shownLower = form.findChild<QWidget*>("Panel_Lower")->isVisible();
+            form.reject();
+        });
+        form.ShowOverview(1, 0);
+        EXPECT_EQ(shownMode, 2);
+        EXPECT_TRUE(shownLower);
+        form.show();
         // User maintenance has no information panel.
         form.ShowInfoPanel(true);
         ASSERT_TRUE(form.PrepareOverview(3, 0, false));
