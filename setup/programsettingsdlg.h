@@ -26,6 +26,7 @@ class tCXProfiles;
 class tMIDIIn;
 class tMIDIInList;
 class tSoundFonts;
+struct tPlaylistObject;
 
 // What the dialog reads and switches outside the record.
 struct tProgramSettingsServices {
@@ -291,6 +292,14 @@ public:
     const std::vector<std::string>& RhythmWaves() const { return m_rhythmWaves; }
     int RhythmWaveIndex() const { return m_rhythmWaveIndex; }
     void SetRhythmWaveIndex(int index) { m_rhythmWaveIndex = index; }
+    // ComboBox_RhythmWavefileChange: stops every sound, then (shown, not
+    // loading, an entry other than 0) plays the chosen wave once; false when
+    // that wave could not be loaded.
+    bool RhythmWaveChanged(int index);
+    // SpeedButton_RhythmWavePlay: the wave sounds while the button is held.
+    // held false plays it once (the preview); false when it could not be loaded.
+    bool PlayWaveDown(bool held);
+    void PlayWaveUp();
     // 128 lines "n - drum name".
     static std::vector<std::string> DrumNames();
 
@@ -386,6 +395,7 @@ private:
 
     tProgramSettingsDevices m_devices;
     std::function<void(tAudioOutputApi&)> m_previousAudioChanged;
+    std::shared_ptr<tPlaylistObject> m_heldWave;   // the rhythm wave while its button is held
     std::vector<int> m_audioOutputIds;
     std::vector<std::string> m_audioOutputNames;
     std::vector<std::string> m_audioInputNames;

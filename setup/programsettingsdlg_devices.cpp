@@ -198,6 +198,40 @@ void tProgramSettings::PlaySound(const std::vector<std::string>& list, int index
         (void)m_devices.AudioOut->PlaySoundFile(DataAxs::Folders().MediaDir + list[static_cast<std::size_t>(index)], true);
 }
 
+bool tProgramSettings::RhythmWaveChanged(int index)
+{
+    if (m_devices.AudioOut)
+        m_devices.AudioOut->StopAllSounds();
+    m_rhythmWaveIndex = index;
+    if (m_loading || !m_visible || index <= 0)
+        return true;
+    return PlayWaveDown(false);
+}
+
+bool tProgramSettings::PlayWaveDown(bool held)
+{
+    m_heldWave.reset();
+    if (!m_devices.AudioOut || m_rhythmWaveIndex <= 0 || m_rhythmWaveIndex >= static_cast<int>(m_rhythmWaves.size()))
+        return true;
+    auto sound = m_devices.AudioOut->GetCachedSound(DataAxs::Folders().MediaDir +
+                                                    m_rhythmWaves[static_cast<std::size_t>(m_rhythmWaveIndex)]);
+    if (!sound)
+        return held;   // a press stays silent; only the preview reports it
+    tPlaylistItem item = m_devices.AudioOut->PlaySound(std::move(sound), !held);
+    if (held)
+        m_heldWave = std::move(item);
+    return true;
+}
+
+void tProgramSettings::PlayWaveUp()
+{
+    if (!m_heldWave)
+        return;
+    if (m_devices.AudioOut)
+        m_devices.AudioOut->RemovePlaylistItem(m_heldWave.get());
+    m_heldWave.reset();
+}
+
 void tProgramSettings::PlayCorrectSound() { PlaySound(m_correctSounds, m_correctIndex); }
 void tProgramSettings::PlayWrongSound() { PlaySound(m_wrongSounds, m_wrongIndex); }
 

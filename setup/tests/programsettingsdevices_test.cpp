@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -20,9 +21,11 @@
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
+#include "core/datafolder.h"
 #include "core/settingsaccess.h"
 #include "music/profiles.h"
 #include "platform/clock.h"
+#include "platform/langtexts.h"
 #include "platform/messages.h"
 #include "platform/midiports.h"
 #include "core/timerthread.h"
@@ -350,6 +353,63 @@ TEST_F(ProgramSettingsDevices, AudioDevicesAndTheWaveVolumeSwitchAtOnce)
     earlierHandler = 0;
     audioOut.SetDevice(1);
     EXPECT_EQ(earlierHandler, 1);
+}
+
+// A short mono 16-bit wave file.
+void WriteWave(const std::string& path)
+{
+    const std::uint32_t frames = 4410, rate = 44100;
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + frames * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        u16(static_cast<std::uint16_t>((i % 100) * 300));
+}
+
+TEST_F(ProgramSettingsDevices, TheRhythmWaveSoundsOnceOnAChoiceAndWhileItsButtonIsHeld)
+{
+    const std::string media = ::testing::TempDir() + "cx_psd_media/";
+    ::mkdir(media.c_str(), 0777);
+    WriteWave(media + "TapClap.wav");
+    DataAxs::tFolders f = DataAxs::Folders();
+    f.MediaDir = media;
+    DataAxs::ScopedFolders folders(f);
+    tProgramSettingsServices s = ProgramSettingsServices();
+    s.WaveFiles = [] { return std::vector<std::string>{"TapClap.wav", "Missing.wav"}; };
+    ScopedProgramSettingsServices services(s);
+    FakeAudioOut audioOut;
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, nullptr, &player, &audioOut, nullptr});
+    dialog.LoadSettings(rec);
+    ASSERT_EQ(dialog.RhythmWaves(), (std::vector<std::string>{LangText(102), "TapClap.wav", "Missing.wav"}));
+    EXPECT_TRUE(dialog.RhythmWaveChanged(1));   // not shown yet: no preview
+    EXPECT_EQ(audioOut.PlaylistCount(), 0u);
+    dialog.FormShow();
+    EXPECT_TRUE(dialog.RhythmWaveChanged(1));
+    EXPECT_EQ(audioOut.PlaylistCount(), 1u);
+    EXPECT_TRUE(dialog.RhythmWaveChanged(0));   // the choice stops what sounds
+    EXPECT_EQ(audioOut.PlaylistCount(), 0u);
+    EXPECT_FALSE(dialog.RhythmWaveChanged(2));  // a preview that cannot load is reported
+    EXPECT_EQ(audioOut.PlaylistCount(), 0u);
+    EXPECT_TRUE(dialog.PlayWaveDown(true));     // a press on it stays silent
+    dialog.SetRhythmWaveIndex(1);
+    EXPECT_TRUE(dialog.PlayWaveDown(true));
+    EXPECT_EQ(audioOut.PlaylistCount(), 1u);
+    dialog.PlayWaveUp();
+    EXPECT_EQ(audioOut.PlaylistCount(), 0u);
+    std::remove((media + "TapClap.wav").c_str());
 }
 
 }  // namespace

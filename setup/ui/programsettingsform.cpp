@@ -84,8 +84,10 @@ constexpr int kTxtPlay = 137;
 constexpr int kTxtSoundFontAdd = 11;
 constexpr int kTxtRemove = 9665;
 constexpr int kTxtRemoveQuestion = 4730;
-constexpr int kTxtSoundFontFailed = 202;
-constexpr int kTxtSoundFontFailedDetail = 203;
+constexpr int kTxtWaveFailed = 202;
+constexpr int kTxtWaveFailedDetail = 203;
+constexpr int kTxtSoundFontFailed = 9610;
+constexpr int kTxtSoundFontFailedDetail = 9611;
 constexpr int kTxtSyncGroup = 150;
 constexpr int kTxtSyncDescription = 151;
 constexpr int kTxtLatency = 155;
@@ -561,6 +563,10 @@ QWidget* TProgramSettingsForm::BuildInstruments()
     clapRow->addWidget(m_userClap);
     m_rhythmWave = Named(new QComboBox(m_percussionGroup), "ComboBox_RhythmWavefile");
     clapRow->addWidget(m_rhythmWave, 1);
+    m_rhythmWavePlay = Named(new QPushButton(T(kTxtPlay), m_percussionGroup), "SpeedButton_RhythmWavePlay");
+    clapRow->addWidget(m_rhythmWavePlay);
+    connect(m_rhythmWavePlay, &QPushButton::pressed, this, [this] { m_model.PlayWaveDown(true); });
+    connect(m_rhythmWavePlay, &QPushButton::released, this, [this] { m_model.PlayWaveUp(); });
     static_cast<QGridLayout*>(m_percussionGroup->layout())->addLayout(clapRow, 4, 0, 1, 7);
     layout->addWidget(m_pitchGroup);
     layout->addWidget(m_percussionGroup);
@@ -575,7 +581,10 @@ QWidget* TProgramSettingsForm::BuildInstruments()
         m_model.SetUserClapInstrument(i);
         SyncDevices();
     });
-    connect(m_rhythmWave, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_model.SetRhythmWaveIndex(i); });
+    connect(m_rhythmWave, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        if (!m_model.RhythmWaveChanged(i))
+            QMessageBox::information(this, windowTitle(), T(kTxtWaveFailed) + "\n\n" + T(kTxtWaveFailedDetail));
+    });
     return page;
 }
 
@@ -754,6 +763,7 @@ void TProgramSettingsForm::SyncDevices()
         m_rhythmWave->addItem(Q(w));
     m_rhythmWave->setCurrentIndex(m_model.RhythmWaveIndex());
     m_rhythmWave->setVisible(m_model.UserClapInstrument() == 1);
+    m_rhythmWavePlay->setVisible(m_model.UserClapInstrument() == 1);
     m_syncButton->setText(T(m_model.SyncRunning() ? kTxtSyncStop : kTxtSyncBegin));
     m_syncStrip->update();
     m_syncing = false;

@@ -112,6 +112,7 @@ private:
     QCheckBox* m_programChangeBox;
     QComboBox* m_userClap;
     QComboBox* m_rhythmWave;
+    QPushButton* m_rhythmWavePlay;
 };
 
 // Runs the dialog on the record: true after OK (the record then holds the
