@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -393,6 +394,11 @@ void tTutorEditor::BuildMenus()
     connect(Action("Action_LessonGroup_Rename"), &QAction::triggered, this, [this] { RenameModule(); });
     connect(Action("Action_LessonGroup_Clone"), &QAction::triggered, this, [this] { CloneModule(); });
     connect(Action("Action_Help"), &QAction::triggered, this, [] { OSCommon::ShowHelpTopic(kHelpContext); });
+
+    m_instruments = new QToolBar(centralWidget());
+    m_instruments->setObjectName("Toolbar_Instrument");
+    m_instruments->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_instruments->hide();
 
     // Panel_Lessons: the speed buttons over the tree, 2 pixels apart.
     m_lessonButtons = new QWidget(centralWidget());
@@ -1002,4 +1008,10 @@ void tTutorEditor::LayoutPanes()
     m_right->setGeometry(m_splitterLeft + kSplitterWidth, top, std::max(0, width - m_splitterLeft - kSplitterWidth),
                          height - top);
     m_info->setGeometry(12, top + 40, std::max(0, m_splitterLeft - 24), 120);
+    // The instrument bar starts at the splitter's right edge, or after the
+    // speed buttons when those reach further.
+    const int splitterRight = m_splitterLeft + kSplitterWidth;
+    const int lessonsRight = m_lessonButtons->x() + m_lessonButtons->width();
+    const int barLeft = splitterRight < lessonsRight ? lessonsRight : splitterRight;
+    m_instruments->setGeometry(barLeft, 2, std::max(0, width - barLeft), buttons);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "courses/courseeditorfiles.h"
@@ -58,6 +59,10 @@ public:
     // while an exercise's page is open.
     void TakeSetupPage(QWidget& page);
     void ShowSetupPanel(bool visible) { m_right->setVisible(visible); }
+    // Toolbar_Instrument: the setup window's answer-input actions, shown
+    // while a page that uses them is open.
+    QToolBar& InstrumentToolbar() { return *m_instruments; }
+    void ShowInstrumentToolbar(bool visible) { m_instruments->setVisible(visible); }
 
     // Shows the editor on an area (0 counts as 1).
     void OpenCourseEditor(int area);
@@ -150,6 +155,7 @@ private:
     QMenu* m_courseMenu = nullptr;
     QMenu* m_popup = nullptr;
     QWidget* m_lessonButtons = nullptr;
+    QToolBar* m_instruments = nullptr;
     std::vector<QAction*> m_recent;
     bool m_settingsRead = false;
 };

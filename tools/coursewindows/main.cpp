@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QPixmap>
 
@@ -92,6 +93,7 @@ public:
     explicit EditorPanel(tTutorEditor& editor) : m_editor(editor) {}
     void TakePage(QWidget& page) override { m_editor.TakeSetupPage(page); }
     void ShowPanel(bool visible) override { m_editor.ShowSetupPanel(visible); }
+    void ShowInstrumentToolbar(bool visible) override { m_editor.ShowInstrumentToolbar(visible); }
 
 private:
     tTutorEditor& m_editor;
@@ -226,6 +228,10 @@ int main(int argc, char** argv)
     tExSetupParentForm setupForm(setupObject, setupDialogs);
     EditorPanel panel(editor);
     setupForm.SetLessonHost(&panel);
+    for (const char* name : {"Action_Answerinput_guitar", "Action_Answerinput_piano", "Action_Answerinput_staff",
+                             "Action_Chord_ShowToneDef"})
+        if (QAction* action = setupForm.findChild<QAction*>(name))
+            editor.InstrumentToolbar().addAction(action);
     setupObject.EditLessonSetup(9);
     editorHost.setupObject = &setupObject;
     MakeCourse(editor.Course());

@@ -287,3 +287,32 @@ TEST(CourseEditor, TheSetupWindowsPageFillsTheRightPanel)
     f.editor.Files().EditedLesson = nullptr;
     page.setParent(nullptr);
 }
+
+// The setup window's answer-input bar starts at the splitter, or after the
+// speed buttons while the tree is narrower than they are.
+TEST(CourseEditor, TheInstrumentBarStartsAtTheSplitterOrAfterTheSpeedButtons)
+{
+    Fixture f;
+    f.editor.resize(1000, 600);
+    f.editor.show();
+    QAction piano("Piano");
+    f.editor.InstrumentToolbar().addAction(&piano);
+    f.editor.ShowInstrumentToolbar(true);
+    QWidget* bar = f.editor.findChild<QWidget*>("Toolbar_Instrument");
+    QWidget* lessons = f.editor.findChild<QWidget*>("Panel_Lessons");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(lessons, nullptr);
+    QWidget* splitter = f.editor.RightPanel().parentWidget()->findChild<QWidget*>("Panel_Splitter");
+    ASSERT_NE(splitter, nullptr);
+    for (int percent : {70, 5}) {
+        f.editor.SetSplitterPercent(percent);
+        QApplication::processEvents();
+        const int splitterRight = splitter->geometry().right() + 1;
+        const int lessonsRight = lessons->geometry().right() + 1;
+        EXPECT_EQ(bar->x(), std::max(splitterRight, lessonsRight)) << percent;
+        EXPECT_FALSE(bar->geometry().intersects(lessons->geometry())) << percent;
+        EXPECT_TRUE(bar->isVisible());
+    }
+    f.editor.ShowInstrumentToolbar(false);
+    EXPECT_TRUE(bar->isHidden());
+}
