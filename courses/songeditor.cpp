@@ -6,6 +6,7 @@
 #include "courses/song.h"
 #include "courses/songrefedit.h"
 #include "music/chordvoices.h"
+#include "music/songstream.h"
 #include "music/tonenaming.h"
 #include "music/timesig.h"
 #include "music/voicelists.h"
@@ -248,8 +249,10 @@ bool tSongEditorModel::SetSong(tCXSong& song)
     } else {
         const tStave* first = m_voices->System().GetStave(0);
         StaffTypeRow = first && first->Braced ? 1 : 0;
-        const bool chords = song.Chords && source->ChordSymbolVoice() != nullptr;
-        const int melody = source->Count() - (chords ? 2 : 0);
+        // The voices decide, not the chords flag: a chord voice is kept either way.
+        const bool chords = std::any_of(source->begin(), source->end(),
+                                        [](const tCXStaffVoice* v) { return SongStream::IsChordProgVoice(*v); });
+        const int melody = std::max(1, source->MelodyVoiceCount(false));
         VoicesRowCount = SongEditRules::VoiceRowCount(melody);
         VoicesRow = std::max(0, melody - 1);
         SetVoiceCount(0, false);
@@ -259,11 +262,17 @@ bool tSongEditorModel::SetSong(tCXSong& song)
             SetVoiceCount(1, true);
             FillEditVoiceList();
         }
-        for (int i = 0; i < source->Count() && i < m_voices->Count(); ++i) {
+        // The chord voice goes to the chord line, the others to the melody
+        // voices in their order (the stored order puts the chord voice first).
+        int melodyIndex = m_specialVoiceCount;
+        for (int i = 0; i < source->Count(); ++i) {
             const tCXStaffVoice* from = source->GetVoice(i);
-            if (dynamic_cast<const tCXHarmonyVoice*>(from))
+            if (SongStream::IsHarmonyVoice(*from))
                 continue;
-            tCXStaffVoice* to = m_voices->GetVoice(i);
+            const bool chordVoice = chords && SongStream::IsChordProgVoice(*from);
+            tCXStaffVoice* to = chordVoice ? ChordVoice() : m_voices->GetVoice(melodyIndex++);
+            if (!to)
+                continue;
             to->CopyFrom(from);
             to->SetVisible(true);
             to->SetLayoutOn(true);
