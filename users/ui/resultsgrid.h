@@ -82,6 +82,7 @@ public:
     QWidget* StatusBar() const { return m_status; }
     // The column choice, also offered by the overview's View menu.
     const std::vector<QAction*>& ColumnActions() const { return m_columnActions; }
+    QAction* AllAttemptsAction() const { return m_allAttempts; }
     tResultsModel& Model() { return m_model; }
     tResultFilterList& Filtered() { return m_filtered; }
     tResultFileList& Files() { return m_files; }

@@ -513,6 +513,30 @@ void tUserListParentForm::FillUserFilter()
     for (const tFilterEntry& row : UserFilterRows(ClassList(), store && store->IsCloudSyncActive()))
         m_userCombo->addItem(QString::fromStdString(row.caption), row.tag);
     m_userCombo->setCurrentIndex(std::max(0, m_userCombo->findData(m_controller.UserFilterTag)));
+    // The same entries in the View menu.
+    m_menuUserFilter->clear();
+    qDeleteAll(m_menuUserFilter->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* group = new QActionGroup(m_menuUserFilter);
+    const char* const fixedNames[] = {"Menub_Userfilter_Allusers", "Menub_Userfilter_Allstudents",
+                                      "Menub_Userfilter_Allteachers", "Menub_Userfilter_UsersNotInClass"};
+    for (int i = 0; i < m_userCombo->count(); ++i) {
+        if (i == 4)
+            m_menuUserFilter->addSeparator()->setObjectName("TBXSeparatorItem1");
+        QAction* action = m_menuUserFilter->addAction(m_userCombo->itemText(i));
+        if (i < 4)
+            action->setObjectName(fixedNames[i]);
+        action->setCheckable(true);
+        const int tag = m_userCombo->itemData(i).toInt();
+        action->setChecked(tag == m_controller.UserFilterTag);
+        group->addAction(action);
+        connect(
+            action, &QAction::triggered, this,
+            [this, tag, i] {
+                m_userCombo->setCurrentIndex(i);
+                m_controller.SelectUserFilter(tag, false);
+            },
+            Qt::QueuedConnection);
+    }
     m_updating = false;
 }
 
@@ -667,6 +691,37 @@ void tUserListParentForm::ShowCourseFilter(const tCourseFilter& filter)
         m_courseCombo->addItem(QString::fromStdString(line));
     }
     m_courseCombo->setCurrentIndex(filter.comboIndex);
+    // The same choice in the Results menu: all attempts, then the course items.
+    m_menuResults->clear();
+    qDeleteAll(m_menuResults->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* courses = new QActionGroup(m_menuResults);
+    const char* const fixedNames[] = {"Menub_AllTutors", "Menub_OnlyCustomized", "Menub_OnlyTutors"};
+    const int fixedTexts[] = {4539, 4538, 4537};
+    for (std::size_t i = 0; i < filter.items.size(); ++i) {
+        const tCourseItem& item = filter.items[i];
+        if (i == 0) {
+            m_menuResults->addAction(m_results->AllAttemptsAction());
+            continue;
+        }
+        if (item.caption == "-") {
+            m_menuResults->addSeparator()->setObjectName("Menuseparator_Tutors");
+            continue;
+        }
+        if (!item.visible)
+            continue;
+        const bool fixed = i >= 2 && i <= 4;
+        QAction* action = m_menuResults->addAction(fixed ? Text(fixedTexts[i - 2]) : QString::fromStdString(item.caption));
+        action->setObjectName(fixed ? fixedNames[i - 2] : "Menub_Course");
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        courses->addAction(action);
+        const int tag = item.tag;
+        const std::string caption = item.caption;
+        // Queued: the filter change rebuilds this menu, the clicked item included.
+        connect(
+            action, &QAction::triggered, this, [this, tag, caption] { m_controller.CourseFilterClick(tag, caption); },
+            Qt::QueuedConnection);
+    }
 }
 
 void tUserListParentForm::SelectUserRow(int row)

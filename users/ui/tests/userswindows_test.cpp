@@ -486,6 +486,21 @@ TEST_F(UsersWindowsTest, OverviewInfoPanelFollowsTheSelectionAndColumnChecksTheG
         const int before = grid->model()->columnCount();
         form.findChild<QAction*>("TBXItem29")->trigger();
         EXPECT_EQ(grid->model()->columnCount(), before - 3);
+        // The View and Results menus offer the combos' entries.
+        auto* students = form.findChild<QAction*>("Menub_Userfilter_Allstudents");
+        ASSERT_NE(students, nullptr);
+        students->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Controller().UserFilterTag, UserListCommon::kTagAllStudents);
+        EXPECT_EQ(form.Controller().Users.Count(), 1);
+        EXPECT_EQ(form.findChild<QComboBox*>("ComboBox_UserFilter")->currentIndex(), 1);
+        ASSERT_NE(form.findChild<QAction*>("Menub_AllTutors"), nullptr);
+        EXPECT_TRUE(form.findChild<QAction*>("Menub_AllTutors")->isChecked());
+        EXPECT_TRUE(form.findChild<QMenu*>("Menub_Results")->actions().contains(
+            form.findChild<QAction*>("Action_ViewAllAttempts")));
+        form.findChild<QAction*>("Menub_Userfilter_Allusers")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Controller().Users.Count(), 2);
         // The detailed-results choice is kept and opens the next statistics in mode 2.
         form.findChild<QAction*>("Action_showUserListResults")->trigger();
         EXPECT_EQ(form.Controller().Mode, 2);
