@@ -342,6 +342,14 @@ TEST(SongEditorModel, ChordRootsBothWays)
     EXPECT_EQ(again.model.ChordVoice()->Count(), 8);   // the stored empty runs are slots again
     EXPECT_EQ(again.model.Voices().Count(), 3);
     EXPECT_EQ(again.model.EditVoiceEntries.size(), 2u);
+    // A chord voice under a cleared chords flag is still the chord line, not a melody.
+    song->Chords = false;
+    EditorModelFixture third;
+    ASSERT_TRUE(third.model.SetSong(*song));
+    EXPECT_TRUE(third.model.ChordsChecked);
+    EXPECT_EQ(third.model.VoicesRow, 0);
+    ASSERT_TRUE(third.model.CloseQuery(1));
+    EXPECT_TRUE(song->Chords);
 }
 
 TEST(SongEditorModel, TempoPlaysClampedAndStoresAsTyped)
