@@ -152,7 +152,11 @@ tTutorEdit_CopyRhythms::tTutorEdit_CopyRhythms(QWidget* parent) : QDialog(parent
     m_text = Label(this, "Label1", Lang(6133), {kMargin, kMargin, width - 2 * kMargin, 72});
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_listLabel = Label(this, "Label2", Lang(6134) + ":", {kMargin, 94, 110, 22});
+    // The language loader may have given the text its colon already.
+    QString listCaption = Lang(6134);
+    if (!listCaption.endsWith(':'))
+        listCaption += ':';
+    m_listLabel = Label(this, "Label2", listCaption, {kMargin, 94, 110, 22});
     m_listLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_list = new QComboBox(this);
     m_list->setObjectName("ComboBox1");

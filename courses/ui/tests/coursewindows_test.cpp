@@ -286,6 +286,14 @@ TEST(CourseWindows, TheCopyDialogOffersTheAreasOfOnePageAndCancelKeepsTheDestina
     EXPECT_TRUE(dialog.ChooseCopyDestination(4, "Copy lessons", destination));
     EXPECT_EQ(destination, 5);
     names = saved;
+
+    // The list's label has one colon, whether the loaded text brings it or not.
+    LangTexts::ScopedLangTexts texts;
+    for (const char* text : {"Copy to", "Copy to:"}) {
+        SetLangText(6134, text);
+        tTutorEdit_CopyRhythms labelled;
+        EXPECT_EQ(labelled.findChild<QLabel*>("Label2")->text().toStdString(), "Copy to:") << text;
+    }
 }
 
 namespace {
