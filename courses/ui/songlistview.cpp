@@ -12,7 +12,8 @@ tCXSongDatabaseListView::tCXSongDatabaseListView(QWidget* parent) : QTreeWidget(
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setColumnCount(4);
+    // Design placeholders; the window that shows the list puts its texts in.
+    setHeaderLabels({"xTitle", "xCategory", "xBars", "xVoices"});
     const int widths[] = {215, 200, 50, 50};
     for (int c = 0; c < 4; ++c)
         setColumnWidth(c, widths[c]);
