@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "core/classes.h"
 #include "core/datelocale.h"
@@ -130,10 +131,6 @@ void tUserListParentForm::Build()
     m_deleteResults = m_menuFile->addAction(Text(26));
     m_deleteResults->setObjectName("Menub_Deleteresults");
     connect(m_deleteResults, &QAction::triggered, this, [this] { DeleteResultsClick(); });
-    auto* refresh = m_menuFile->addAction(Text(49));
-    refresh->setObjectName("Menub_refresh");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refresh, &QAction::triggered, this, [this] { RefreshClick(); });
     auto* close = m_menuFile->addAction(Text(95));
     close->setObjectName("Menub_Close");
     m_menuExercise = m_menu->addMenu(Text(30));
@@ -166,6 +163,10 @@ void tUserListParentForm::Build()
     QMenu* resultColumns = view->addMenu(Text(4519));
     resultColumns->setObjectName("Menub_ViewResultColumns");
     m_resultColumns = resultColumns->menuAction();
+    m_refresh = view->addAction(Text(49));
+    m_refresh->setObjectName("Menub_refresh");
+    m_refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(m_refresh, &QAction::triggered, this, [this] { RefreshClick(); });
     m_infoPanelAction = view->addAction(Text(6334));
     m_infoPanelAction->setObjectName("TBXItem25");
     m_infoPanelAction->setCheckable(true);
@@ -198,10 +199,10 @@ void tUserListParentForm::Build()
     });
     QMenu* help = m_menu->addMenu(Text(80));
     help->setObjectName("Menu_Help");
-    QAction* helpTopic = help->addAction(Text(80));
-    helpTopic->setObjectName("TBXItem35");
-    helpTopic->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(helpTopic, &QAction::triggered, this, [this] {
+    m_helpTopic = help->addAction(Text(80));
+    m_helpTopic->setObjectName("TBXItem35");
+    m_helpTopic->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_helpTopic, &QAction::triggered, this, [this] {
         OSCommon::ShowHelpTopic(m_controller.Mode == 0 ? 10023 : m_controller.Mode == 3 ? 10035 : 10024);
     });
 
@@ -354,6 +355,7 @@ void tUserListParentForm::Build()
     for (TDateTimePicker* picker : {m_from, m_to})
         picker->installEventFilter(this);
     m_splitter->installEventFilter(this);
+    m_users->viewport()->installEventFilter(this);
     resize(900, 560);
 }
 
@@ -365,6 +367,17 @@ bool tUserListParentForm::eventFilter(QObject* watched, QEvent* event)
             m_controller.FilterChanged(1, 0);
             return true;   // the window stays open
         }
+    }
+    if (watched == m_users->viewport() && event->type() == QEvent::Wheel) {
+        // One row per notch, never past the first or the last user.
+        const int listed = m_controller.Users.Count();
+        if (listed > 0) {
+            const int row = std::max(0, m_users->currentRow()) + 1;
+            const bool down = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0;
+            const int next = WheelRow(row, listed + 1, down);
+            m_users->setCurrentCell(next - 1, std::max(0, m_users->currentColumn()));
+        }
+        return true;
     }
     if (watched == m_splitter && event->type() == QEvent::MouseMove) {
         const int y = m_splitter->mapTo(this, static_cast<QMouseEvent*>(event)->position().toPoint()).y();

@@ -134,6 +134,8 @@ private:
     QMenu* m_menuUser = nullptr;
     QAction* m_deleteResults = nullptr;
     QAction* m_print = nullptr;
+    QAction* m_helpTopic = nullptr;
+    QAction* m_refresh = nullptr;
     QAction* m_newUser = nullptr;
     QAction* m_deleteUsers = nullptr;
     QAction* m_classAdmin = nullptr;

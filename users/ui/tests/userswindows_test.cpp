@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QComboBox>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
@@ -415,6 +416,19 @@ TEST_F(UsersWindowsTest, OverviewUserCommandsReachTheirRulesOnlyForTeachers)
         EXPECT_EQ(anna->CurrentMode.TeacherQueuePath, course);
         EXPECT_EQ(ben->CurrentMode.TeacherQueuePath, course);
         EXPECT_TRUE(teacher->CurrentMode.TeacherQueuePath.empty());
+        // The wheel moves one row and stays within the users.
+        const auto wheel = [grid](int delta) {
+            QWheelEvent event(QPointF(5, 5), grid->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid->viewport(), &event);
+            return grid->currentIndex().row();
+        };
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        EXPECT_EQ(wheel(120), 0);
+        EXPECT_EQ(wheel(-120), 1);
+        EXPECT_EQ(wheel(-120), 2);
+        EXPECT_EQ(wheel(-120), 2);
+        EXPECT_EQ(form.Controller().Selected, teacher);
         // With all exercises it opens the properties instead.
         ASSERT_TRUE(form.PrepareOverview(1, 0, false));
         rows(0, 0);
