@@ -357,6 +357,10 @@ bool tExSetupParentForm::RunModal()
     PlaceWindow();
     if (m_object.PageKind() == kPageChord)
         m_chordPage->Items().setFocus();
+    else if (m_object.PageKind() == kPageRhythm)
+        m_rhythmPage->FocusFirstControl();
+    else if (m_object.PageKind() == kPageMelody)
+        m_melodyPage->FocusFirstControl();
     const int result = SetupDialogUi::Hooks().Run ? SetupDialogUi::Hooks().Run(*this) : exec();
     if (m_object.PageKind() == kPageChord) {
         const QRect r = geometry();

@@ -410,3 +410,16 @@ void tMelodyOps::ShowCustomScale()
 {
     m_editScale->setIcon(CustomScalePicture(m_model.CustomScale().chord, palette().color(QPalette::Window)));
 }
+
+void tMelodyOps::FocusFirstControl()
+{
+    // The Add button on the song page, else the bars or the tones field.
+    if (m_songPage->isVisibleTo(this)) {
+        if (QWidget* add = m_songRefs->findChild<QWidget*>("ButtonAddMelody"))
+            add->setFocus();
+    } else if (m_bars->isVisibleTo(this)) {
+        m_bars->setFocus();
+    } else {
+        m_tones->setFocus();
+    }
+}

@@ -32,6 +32,8 @@ public:
     void ShowModel();
     // The song list the song page shows (the setup's; nullptr for none).
     void SetSongRefList(const tLessonSongRefList* list);
+    // When the window opens.
+    void FocusFirstControl();
     // The custom-scale button's picture: the keyboard octave from C with the scale's marks.
     static QPixmap CustomScalePicture(const tChordItem& scale, const QColor& background);
     std::function<void()> OnUserEdit;

@@ -250,3 +250,14 @@ void tRytmeOps::Edited()
 }
 
 void tRytmeOps::SetSongRefList(const tLessonSongRefList* list) { m_songRefs->SetSongRefList(list); }
+
+void tRytmeOps::FocusFirstControl()
+{
+    // The Add button on the song page, else the bars field when it is shown.
+    if (m_songPage->isVisibleTo(this)) {
+        if (QWidget* add = m_songRefs->findChild<QWidget*>("ButtonAddMelody"))
+            add->setFocus();
+    } else if (m_bars->isVisibleTo(this)) {
+        m_bars->setFocus();
+    }
+}

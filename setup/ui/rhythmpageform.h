@@ -30,6 +30,8 @@ public:
     void ShowModel();
     // The song list the song page shows (the setup's; nullptr for none).
     void SetSongRefList(const tLessonSongRefList* list);
+    // When the window opens.
+    void FocusFirstControl();
     QToolButton* ElementButton(int element) const { return m_elements[static_cast<std::size_t>(element)]; }
     QToolButton* TimeSignatureButton(int preset) const { return m_signatures[static_cast<std::size_t>(preset)]; }
     std::function<void()> OnUserEdit;

@@ -2,6 +2,7 @@
 #include "setup/ui/setupdialog_common.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -326,4 +327,29 @@ TEST_F(ExSetupFormTest, EveryTextRowReachesItsControl)
     script = {};
     TextRows::Expect(form.RhythmPageWidget(), rhythm);
     TextRows::Expect(form.MelodyPageWidget(), melody);
+}
+
+TEST_F(ExSetupFormTest, TheOpenedPageTakesTheFocus)
+{
+    tExSetupParentForm form(object, dialogs);
+    auto* songs = setups.GetMelodySetup(14);
+    songs->QuestionSource = 0;
+    songs->SongRefs.Add(tLessonSongReference(12, 1, 0, -1, -1));
+    struct Case {
+        int exercise;
+        const char* focus;
+    };
+    for (const Case& c : {Case{1, "CheckListBox_Items"}, Case{4, "UpDown_Bars"}, Case{9, "Edit_Numtones"},
+                          Case{14, "SongRefEditor"}}) {
+        bool inside = false;
+        script = [&](tExSetupParentForm& f) {
+            f.show();
+            QApplication::processEvents();
+            QWidget* target = f.CurrentPage()->findChild<QWidget*>(c.focus);
+            ASSERT_NE(target, nullptr) << c.exercise;
+            inside = f.focusWidget() == target || target->isAncestorOf(f.focusWidget());
+        };
+        form.Execute(c.exercise, toneData, "", setups);
+        EXPECT_TRUE(inside) << c.exercise;   // the song page: its Add button, or the list while Add is off
+    }
 }
