@@ -31,6 +31,10 @@
 #include "courses/ui/endlessondialog.h"
 #include "courses/ui/lessonpropertiesdialog.h"
 #include "courses/ui/lessonintrowindow.h"
+#include "courses/ui/coursewindows.h"
+#include "exercises/exbase.h"
+#include "exercises/kernel.h"
+#include "exercises/tests/harness.h"
 #include "instruments/ui/staff.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
@@ -503,4 +507,46 @@ TEST(CourseWindows, TheLessonDialogKeepsEnterInTheHintsAndItsRules)
     dialog.SelectAreaItem(4);
     dialog.done(QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The kernel's side of the examples on the real exercises: a listed item's
+// example in the host's own list, a free one in the exercise's question
+// list, and interval comparison listing its intervals.
+TEST(CourseWindows, TheKernelsExamplesComeFromTheLessonsExercise)
+{
+    ExerciseHarness harness;
+    tToneDataV6 toneData;
+    tToneDataV6* previous = ToneData();
+    SetToneData(&toneData);
+    {
+        tTalKernel kernel;
+        tKernelLessonHost host(kernel);
+        const auto notes = [](const tCXVoiceListBase* list) {
+            int count = 0;
+            for (int v = 0; list && v < list->Count(); ++v)
+                for (int n = 0; n < list->Item(v)->Count(); ++n)
+                    count += list->Item(v)->GetNote(n)->Rest ? 0 : 1;
+            return count;
+        };
+        struct Case {
+            int area;
+            bool items;
+        };
+        for (const Case c : {Case{1, true}, Case{3, true}, Case{9, false}, Case{4, false}}) {
+            SCOPED_TRACE(c.area);
+            tTutorLesson lesson(c.area, 0);
+            lesson.SetFlag(kLessonFlagExamples, true);
+            const std::vector<std::string> items = host.Prepare(lesson, c.area);
+            EXPECT_EQ(!items.empty(), c.items);
+            tCXVoiceListBase* shown = host.NewExample(c.area, c.items ? 0 : -1);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_GT(notes(shown), 0) << "the staff shows an example with notes";
+            if (!c.items)
+                EXPECT_EQ(shown, kernel.ExerciseList().GetExercise(c.area)->AnswerList()) << "the exercise's own list";
+            // The lesson goes with this case; the exercise must not keep it.
+            if (tExerciseBaseClass* exercise = kernel.ExerciseList().GetExercise(c.area))
+                exercise->SetTutorLesson(nullptr, false);
+        }
+    }
+    SetToneData(previous);
 }
