@@ -444,7 +444,9 @@ void tHomeScreenManager::BeginClick()
         if (PositionValid(*item, group, lesson))
             area = item->Header->Areas[0][static_cast<std::size_t>(group)].Lessons[static_cast<std::size_t>(lesson)].Area;
     } else {
-        area = m_mode->GetCurrentExercise();
+        // The area the list shows: the stored one, or the mode's first when
+        // none is stored yet (a course chosen for the first time).
+        area = GetDefaultArea();
     }
     if (area >= 1 && area <= 14)
         m_services.PostSelectExercise(area);

@@ -194,6 +194,20 @@ TEST_F(HomeScreenTest, BeginPostsAreaUnlessBusy)
     EXPECT_EQ(services.posted.size(), 1u);
 }
 
+// A course chosen for the first time stores no area: Begin takes the one the
+// list shows, the course's first.
+TEST_F(HomeScreenTest, BeginWithoutAStoredAreaPostsTheShownOne)
+{
+    AddState(1, "/c/std.tut");
+    mode.SetupType = ceCourse;
+    services.headers["/c/std.tut"].Areas[1].clear();
+    services.headers["/c/std.tut"].Areas[2].clear();
+    manager.Refresh();
+    manager.SelectMode(0);
+    manager.BeginClick();
+    EXPECT_EQ(services.posted, std::vector<int>{3});
+}
+
 TEST_F(HomeScreenTest, BeginInLessonPlanPostsStoredLessonsArea)
 {
     tHomeCourseHeader plan;
