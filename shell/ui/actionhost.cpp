@@ -12,6 +12,7 @@
 #include "audio/midiplayer.h"
 #include "audio/soundfont.h"
 #include "core/adminrights.h"
+#include "courses/tutorwindows.h"
 #include "core/datafolder.h"
 #include "core/userstore.h"
 #include "exercises/programsettings_apply.h"
@@ -131,6 +132,19 @@ void tQtActionHost::Install()
     m_common.SetHandler("Action_SaveAsExSetupExecute", [&h](QObject*) { h.SaveSetupAs(); });
     m_common.SetHandler("Action_PublishCourseExecute", [&h](QObject*) { h.PublishCourse(); });
     m_common.SetHandler("Action_ExSetupExecute", [&h](QObject*) { h.ExerciseSetup(); });
+    m_common.SetHandler("Action_Tutor_LessonInfoExecute", [](QObject*) {
+        if (TalKernel == nullptr || !TalKernel->CourseMode)
+            return;
+        tExerciseBaseClass* exercise = ShownExercise();
+        if (exercise != nullptr)
+            exercise->SetState(1);
+        if (TutorDialogs::ShowIntro()) {
+            if (exercise != nullptr)
+                exercise->SetState(2);
+        } else {
+            TalKernel->SelectExercise(0, true, true);
+        }
+    });
     m_common.SetHandler("Action_MicrophoneTuneWizExecute", [this](QObject*) {
         PauseExercise(true);
         MicWizard::ShowMicrophoneWizard();

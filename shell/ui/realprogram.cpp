@@ -9,6 +9,7 @@
 
 #include "setup/filechooser.h"
 #include "courses/titlecache.h"
+#include "courses/ui/coursewindows.h"
 #include "exercises/kernel.h"
 #include "users/cloudsync.h"
 
@@ -55,6 +56,7 @@ int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tSt
 {
     tQtShellWindows windows;
     tQtRightsTargets rights(windows);   // menus follow the logged-in user from the first login on
+    CourseWindowsUi::Install();         // lesson introduction and end-of-lesson verdict
     windows.SetStartFiles(files);
     std::unique_ptr<tQtExerciseView> view;   // outlives the kernel and the forms
     std::unique_ptr<tQtActionHost> actions;

@@ -1,5 +1,6 @@
 #include "shell/ui/routingtargets.h"
 
+#include "courses/ui/coursewindows.h"
 #include "setup/micwizard.h"
 #include "setup/tuner.h"
 #include "shell/ui/answerinstruments.h"
@@ -42,3 +43,5 @@ void tQtRoutingTargets::MicWizardShowClap() { MicWizard::RouteClap(); }
 IRouteMeter* tQtRoutingTargets::MicWizardLevelBar() { return MicWizard::RouteLevelBar(); }
 
 void tQtRoutingTargets::TunerShowPitch(const tPitchFrames& frames) { GuitarTunerUnit::RoutePitch(frames); }
+
+void tQtRoutingTargets::LessonIntroPlayerNotify(int value) { CourseWindowsUi::LessonIntroPlayerNotify(value); }

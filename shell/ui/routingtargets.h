@@ -24,6 +24,7 @@ public:
     void SetMetronomeBeat(int beat, int beatsPerBar) override;
     // The microphone wizard and the tuner take their consumers' input.
     void ShowMicrophoneWizard() override;
+    void LessonIntroPlayerNotify(int value) override;
     void MicWizardShowPitch(const tPitchFrames& frames) override;
     void MicWizardShowClap() override;
     IRouteMeter* MicWizardLevelBar() override;

@@ -54,7 +54,6 @@ constexpr struct {
     const char* handler;
     tStandIn window;
 } kStandInHandlers[] = {
-    {"Action_Tutor_LessonInfoExecute", tStandIn::LessonIntroduction},
     {"Action_TutorEditExecute", tStandIn::CourseEditor},
     {"Action_MelodyDBExecute", tStandIn::SongDatabase},
 };
