@@ -918,11 +918,14 @@ void tUserListParentForm::DeleteUsersClick()
 
 void tUserListParentForm::DeleteResultsClick()
 {
-    if (!m_controller.CurrentIsTeacher())
+    // Own results (mode 0) are open to everyone; other users' results to teachers only.
+    const bool own = m_controller.Mode == 0;
+    if (!own && !m_controller.CurrentIsTeacher())
         return;
     tOverviewDeleteHost host(m_controller, SelectedRange(), OSCommon::StripAmpersands(LangText(26)),
                              OnDeleteResultsBefore);
-    if (DelResult::ShowDeleteResultsDialog(host, m_controller.Selected, m_controller.FilterClass, true)) {
+    if (DelResult::ShowDeleteResultsDialog(host, m_controller.Selected, own ? nullptr : m_controller.FilterClass,
+                                           !own)) {
         if (tUserFileList* store = UserFileList())
             if (m_controller.Selected)
                 store->LoadUserResults(m_controller.Selected, true);

@@ -463,6 +463,20 @@ TEST_F(UsersWindowsTest, OverviewUserCommandsReachTheirRulesOnlyForTeachers)
         EXPECT_EQ(editorsShown, 1);
         EXPECT_EQ(store.Count(), 2);
         EXPECT_EQ(anna->CurrentMode.TeacherQueuePath, course);
+        // Her own results stay open to her: the dialog for her alone, no choice of users.
+        form.PrepareUserResults(0);
+        bool shown = false;
+        bool usersOffered = true;
+        QTimer::singleShot(0, &form, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog->objectName() == "tDeleteDialog") {
+                shown = true;
+                usersOffered = dialog->findChild<QWidget*>("GroupBox_DeleteFor")->isVisible();
+                dialog->close();
+            }
+        });
+        form.DeleteResultsClick();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(usersOffered);
         form.hide();
     }
     UserListCommon::tUserListParentForm::EditorRunner() = [](UserEditor::tAddUserForm&, const std::function<bool()>& run) {
