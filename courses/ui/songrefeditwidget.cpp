@@ -94,6 +94,8 @@ public:
     void Popup(const std::vector<tSongRefMenuItem>& items, int x, int y) override
     {
         m_menu.clear();
+        // Each filling brings its own radio group; the previous one goes with its items.
+        qDeleteAll(m_menu.findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
         auto* group = new QActionGroup(&m_menu);
         for (std::size_t i = 0; i < items.size(); ++i) {
             QAction* action = m_menu.addAction(QString::fromStdString(items[i].Caption));

@@ -5,8 +5,11 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -270,4 +273,31 @@ TEST(SongWindows, AClickOnTheStaffEntersANoteAndLocksTheMeter)
     EXPECT_FALSE(meter->isEnabled());              // the song holds a note now
     EXPECT_EQ(editor.Model().ChordVoice()->Count(), 2);   // one chord slot per beat
     editor.done(2);
+}
+
+TEST(SongWindows, ReferenceCellMenuComesFromTheClickedColumn)
+{
+    auto song = MakeSong("Alpha", 8);
+    tLessonSongRefList list;
+    tLessonSongReference reference(song->GetID(), 1, 0, -1, -1);
+    reference.Song = song.get();
+    list.Add(reference);
+    tSongRefEditWidget widget;
+    widget.resize(640, 240);
+    widget.SetSongRefList(&list);
+    widget.show();
+    QApplication::processEvents();
+    QTreeWidget& view = widget.View();
+    const QRect row = view.visualItemRect(view.topLevelItem(0));
+    const int x = view.header()->sectionPosition(3) + 10;   // the evaluated-voice column
+    const QPoint at(x, row.center().y());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &menuEvent);
+    auto* menu = widget.findChild<QMenu*>("pmEvalVoice");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);   // one voice
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(view.topLevelItem(0)->text(3).toStdString(), song->VoiceName(0));   // without the menu mark
+    menu->hide();
 }
