@@ -12,6 +12,7 @@
 
 #include "core/dialoghelpers.h"
 #include "core/languages.h"
+#include "core/programsettings.h"
 #include "instruments/ui/imagesets.h"
 #include "instruments/ui/instrumentart.h"
 #include "instruments/ui/staff.h"
@@ -334,6 +335,8 @@ void tTutorLessonIntro::Prepare(tUserInfo* user)
     m_newExample->setText(Lang(kTxtNewExample));
     m_examplesLabel->setText(Lang(kTxtExamples));
     m_stop->setText(Lang(kTxtStop));
+    // The jazz notation style (option bit 1) draws with the second music font.
+    (void)m_staff->Staff().SetMusicFont((ProgramSettingsRec.Longword(kPsOptionBits) >> 1) & 1u ? 2 : 1);
     (void)m_rules.Open(user);
     ShowRules();
     if (m_track->isEnabled())
