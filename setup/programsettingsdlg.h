@@ -42,6 +42,8 @@ struct tProgramSettingsServices {
     std::function<void(bool on)> SetSendNoteOff;
     // The wave volume and device switch of the audio output.
     std::function<void(int volume)> SetAudioOutputVolume;
+    // With full keyboard access on, showing the dialog leaves the focus alone.
+    std::function<bool()> FullKeyboardAccess;
 };
 
 // The devices the dialog switches live; any of them may be missing.
@@ -108,6 +110,9 @@ constexpr int kTransposingEntries = 39;     // entry k: 12 - k semitones
 constexpr int kRemoteFunctions = 7;         // codes 0..6; 7..9 kept as they are
 constexpr int kBufferSizes[] = {128, 256, 512, 1024, 2048};
 constexpr int kProgramSettingsHelpContext = 10021;
+// The control of each page that takes the focus when the dialog shows.
+constexpr const char* kProgramSettingsFocus[] = {"Edit14", "Edit19", "Edit_TransposeMidiIn",
+                                                 "ComboBox_PianoInstrument", "CheckBox_RemoteControl"};
 
 class tProgramSettings {
 public:

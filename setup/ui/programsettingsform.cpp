@@ -819,6 +819,11 @@ void TProgramSettingsForm::SyncRemote()
 void TProgramSettingsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    const auto& fullAccess = ProgramSettingsServices().FullKeyboardAccess;
+    const int page = m_pages->currentIndex();
+    if (!(fullAccess && fullAccess()) && page >= 0 && page < static_cast<int>(std::size(kProgramSettingsFocus)))
+        if (QWidget* first = findChild<QWidget*>(kProgramSettingsFocus[page]))
+            first->setFocus();
     m_model.FormShow();
 }
 

@@ -154,3 +154,21 @@ TEST_F(ProgramSettingsWindow, TheSyncStripFlashesTheSquareOfThePhase)
     EXPECT_EQ(pixel(112), face);
     EXPECT_EQ(pixel(1), face);   // the 2-pixel inset
 }
+
+TEST_F(ProgramSettingsWindow, EachPageGivesTheFocusToItsFirstControl)
+{
+    const char* expected[] = {"Edit14", "Edit19", "Edit_TransposeMidiIn", "ComboBox_PianoInstrument",
+                              "CheckBox_RemoteControl"};
+    for (int page = 0; page < 5; ++page) {
+        TProgramSettingsForm form(profiles, nullptr, tProgramSettingsDevices{});
+        form.Load(rec, page);
+        form.show();
+        QApplication::processEvents();
+        ASSERT_NE(form.focusWidget(), nullptr) << page;
+        const QWidget* target = form.findChild<QWidget*>(expected[page]);
+        ASSERT_NE(target, nullptr) << page;
+        if (!target->isEnabled())
+            continue;   // the instrument list without an output to list
+        EXPECT_TRUE(form.focusWidget() == target || target->isAncestorOf(form.focusWidget())) << page;
+    }
+}
