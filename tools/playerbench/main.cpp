@@ -131,7 +131,8 @@ void RunOnce(const char* label, int seconds, int busyThreads, const TTimerThread
     const std::vector<double> due = DueTimes(player.BufferPlayer(), kTempo);
     out->stamps.clear();
 
-    const auto start = SteadyClock::now();
+    // The player counts its due times from the whole millisecond it starts in.
+    const auto start = std::chrono::floor<std::chrono::milliseconds>(SteadyClock::now());
     player.Start(false);
     while (player.BufferPlayer().IsPlaying())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
