@@ -21,6 +21,8 @@
 #include "users/cloudsync.h"
 #include "users/updatecheck.h"
 #include "courses/songdb.h"
+#include "courses/ui/songbrowserform.h"
+#include "courses/ui/songrefeditwidget.h"
 #include "setup/exsetup.h"
 #include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
@@ -132,6 +134,17 @@ void tQtActionHost::Install()
     m_common.SetHandler("Action_SaveAsExSetupExecute", [&h](QObject*) { h.SaveSetupAs(); });
     m_common.SetHandler("Action_PublishCourseExecute", [&h](QObject*) { h.PublishCourse(); });
     m_common.SetHandler("Action_ExSetupExecute", [&h](QObject*) { h.ExerciseSetup(); });
+    m_common.SetHandler("Action_MelodyDBExecute", [this](QObject*) {
+        tCXSongDatabase* songs = TalKernel != nullptr ? TalKernel->SongDatabase() : nullptr;
+        if (songs == nullptr)
+            return;
+        PauseExercise(true);
+        MDDatabase::ShowSongDatabase(m_main, songs->Path, false).exec();
+        PauseExercise(false);
+    });
+    // The setup pages' song references pick, show and play songs of the program's database.
+    if (TalKernel != nullptr)
+        tSongRefEditWidget::InstallServices({TalKernel->SongDatabase()});
     m_common.SetHandler("Action_Tutor_LessonInfoExecute", [](QObject*) {
         if (TalKernel == nullptr || !TalKernel->CourseMode)
             return;

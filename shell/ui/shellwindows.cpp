@@ -55,7 +55,6 @@ constexpr struct {
     tStandIn window;
 } kStandInHandlers[] = {
     {"Action_TutorEditExecute", tStandIn::CourseEditor},
-    {"Action_MelodyDBExecute", tStandIn::SongDatabase},
 };
 
 }  // namespace
