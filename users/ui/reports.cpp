@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -538,10 +539,24 @@ namespace {
 void Run(QWidget* owner, const tResultFilters* source, int exercise, int userId, int group, bool multiUser,
          const QFont* font, bool exportMode)
 {
-    tReports dialog(owner);
+    std::unique_ptr<tReports> made;
+    try {
+        made = std::make_unique<tReports>(owner);
+    } catch (const std::exception& e) {
+        DialogHelpers::ShowInfoMessage("error initializing Report form", e.what());
+        return;
+    }
+    tReports& dialog = *made;
     if (font)
         dialog.setFont(*font);
-    dialog.Prepare(source, exercise, userId, group, multiUser);
+    {
+        // Filling the lists reads every user's results.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct tRestore {
+            ~tRestore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        dialog.Prepare(source, exercise, userId, group, multiUser);
+    }
     if (exportMode)
         dialog.ConfigureExportMode();
     else
