@@ -13,8 +13,8 @@ using namespace ItemStructure;
 namespace {
 
 constexpr int kStaffPictureHeight = 40;   // top line 12 pixels down, lines 4 apart
-constexpr int kNeckWidth = 300;
-constexpr int kNeckFrets = 12;
+constexpr int kNeckWidth = 207;   // the setup window lays the small neck out for 207 pixels and 16 frets
+constexpr int kNeckFrets = 16;
 
 void DrawGlyph(QPainter& painter, std::uint8_t code, int x, int baseline, int pixelSize)
 {
