@@ -458,3 +458,19 @@ TEST(SongEditorModel, SwingBoxDrivesBitZeroOnly)
     again.model.Swing8Clicked(false);
     EXPECT_EQ(again.model.Voices().SwingMode(), 2);
 }
+
+TEST(SongEditorModel, SplitBarMovesTheRestOfEveryVoiceOn)
+{
+    EditorModelFixture f;
+    auto song = SongOf({{kClefTreble, Quarters(8, 67)}, {kClefBass, Quarters(8, 48)}});
+    ASSERT_TRUE(f.model.SetSong(*song));
+    tCXVoiceListEdit& voices = f.model.Voices();
+    ASSERT_EQ(voices.MaxBarCount(), 2);
+    voices.GetCurrentVoice()->CursorToEnd();
+    f.model.SplitBar();   // the cursor stands after the last note: nothing to split
+    EXPECT_EQ(voices.MaxBarCount(), 2);
+    ASSERT_TRUE(voices.GetCurrentVoice()->SetCursor(1, false));   // on beat 2 of bar 1
+    f.model.SplitBar();
+    EXPECT_EQ(voices.GetVoice(0)->BarCount(), 3);
+    EXPECT_EQ(voices.GetVoice(1)->BarCount(), 3);   // every voice, not only the edited one
+}
