@@ -6,6 +6,7 @@
 #include "platform/langtexts.h"
 #include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
+#include "music/builtintones.h"
 #include "tools/setupshots/shots.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 bool WriteSetupWindow(const std::string& dir)
 {
     static tQtSetupDialogs dialogs;
+    // The structures carry their English names, as after a language load.
+    BuiltinTones::ApplyLanguageTexts();
     // The exercise names come from the main window's exercise actions.
     constexpr int kActionTexts[15] = {0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000, 1100, 450, 1830, 1840};
     for (int n = 1; n <= 14; ++n)

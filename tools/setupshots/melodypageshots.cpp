@@ -6,6 +6,7 @@
 #include "music/tonedata.h"
 #include "setup/ui/melodypageform.h"
 #include "setup/ui/setupdialog_common.h"
+#include "music/builtintones.h"
 #include "tools/setupshots/shots.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 bool WriteMelodyPages(const std::string& dir)
 {
     static tQtSetupDialogs dialogs;
+    // The structures carry their English names, as after a language load.
+    BuiltinTones::ApplyLanguageTexts();
     tToneDataV6 toneData;
     bool ok = true;
     for (const int exercise : {9, 14}) {
