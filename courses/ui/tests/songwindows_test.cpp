@@ -1,5 +1,6 @@
 // The song windows offscreen: the property a fault would show.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,12 +9,14 @@
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -300,4 +303,41 @@ TEST(SongWindows, ReferenceCellMenuComesFromTheClickedColumn)
     menu->actions()[0]->trigger();
     EXPECT_EQ(view.topLevelItem(0)->text(3).toStdString(), song->VoiceName(0));   // without the menu mark
     menu->hide();
+}
+
+TEST(SongWindows, EveryCaptionComesFromItsText)
+{
+    // Every number gets a text of its own: an empty caption is a control without one.
+    LangTexts::ScopedLangTexts texts;
+    for (int id = 1; id < 10000; ++id)
+        texts.Texts().Set(id, "T" + std::to_string(id));
+    SilentPlayer player;
+    tSongDatabaseForm browser(nullptr, nullptr, &player);
+    tSongViewerForm viewer;
+    auto song = MakeSong("Alpha", 8);
+    tLessonSongReference reference(song->GetID(), 1, 0, -1, -1);
+    reference.Song = song.get();
+    viewer.ShowSongReference(reference);   // the whole-song choice names the bar count
+    TMDSongEditorForm editor(nullptr, &player);
+    tSongRefEditWidget references;
+    for (QWidget* window : std::initializer_list<QWidget*>{&browser, &viewer, &editor, &references}) {
+        if (window != &references)
+            EXPECT_FALSE(window->windowTitle().isEmpty()) << window->objectName().toStdString();
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (!label->objectName().endsWith("Count") && !label->objectName().isEmpty())
+                EXPECT_FALSE(label->text().isEmpty()) << label->objectName().toStdString();
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            const auto* tool = qobject_cast<const QToolButton*>(button);
+            if (tool && tool->arrowType() != Qt::NoArrow)
+                continue;   // the tempo arrows are pictures
+            if (!button->objectName().isEmpty() && !button->objectName().startsWith("qt_"))
+                EXPECT_FALSE(button->text().isEmpty() && button->toolTip().isEmpty())
+                    << button->objectName().toStdString();
+        }
+        for (const QGroupBox* box : window->findChildren<QGroupBox*>())
+            EXPECT_FALSE(box->title().isEmpty()) << box->objectName().toStdString();
+        for (const QTreeWidget* list : window->findChildren<QTreeWidget*>())
+            for (int c = 0; c < list->columnCount(); ++c)
+                EXPECT_TRUE(list->headerItem()->text(c).startsWith("T")) << list->objectName().toStdString() << c;
+    }
 }
