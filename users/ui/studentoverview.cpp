@@ -126,9 +126,9 @@ void tUserListParentForm::Build()
     m_print->setObjectName("Menub_print");
     m_print->setShortcut(QKeySequence::Print);
     connect(m_print, &QAction::triggered, this, [this] { PrintExecute(); });
-    m_classAdmin = m_menuFile->addAction(Text(23));
+    m_classAdmin = m_menuFile->addAction(Text(23) + "...");
     m_classAdmin->setObjectName("Menub_ClassAdmin");
-    m_deleteResults = m_menuFile->addAction(Text(26));
+    m_deleteResults = m_menuFile->addAction(Text(26) + "...");
     m_deleteResults->setObjectName("Menub_Deleteresults");
     connect(m_deleteResults, &QAction::triggered, this, [this] { DeleteResultsClick(); });
     auto* close = m_menuFile->addAction(Text(95));
@@ -188,7 +188,7 @@ void tUserListParentForm::Build()
     m_newUser = userItem("TBXItem16", Text(6310) + "...", [this] { NewUserClick(); });
     m_deleteUsers = userItem("TBXItem15", Text(6312), [this] { DeleteUsersClick(); });
     userItem("TBXItem14", Text(6314) + "...", [this] { PropertiesClick(); });
-    userItem("TBXItem24", Text(26), [this] { DeleteResultsClick(); });
+    userItem("TBXItem24", Text(26) + "...", [this] { DeleteResultsClick(); });
     m_menuUser->addSeparator();
     auto* selectAll = m_menuUser->addAction(Text(6338));
     selectAll->setObjectName("Menub_SelectAllUsers");
@@ -233,7 +233,7 @@ void tUserListParentForm::Build()
     for (const auto& [name, id] : std::initializer_list<std::pair<const char*, int>>{
              {"Toolb_User_New", 6310}, {"Toolb_User_Properties", 6314}, {"Toolb_User_DeleteResults", 26},
              {"Toolb_User_Delete", 6312}}) {
-        auto* button = Named(new QPushButton(Text(id)), name);
+        auto* button = Named(new QPushButton(Text(id) + (id == 26 ? "..." : "")), name);
         button->setAutoDefault(false);
         m_userEditBar->layout()->addWidget(button);
     }
