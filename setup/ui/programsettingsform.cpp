@@ -150,9 +150,21 @@ private:
 
 }  // namespace
 
+namespace {
+TProgramSettingsForm* g_currentSettingsForm = nullptr;
+}  // namespace
+
+TProgramSettingsForm* TProgramSettingsForm::Current() { return g_currentSettingsForm; }
+
+TProgramSettingsForm::~TProgramSettingsForm()
+{
+    if (g_currentSettingsForm == this)
+        g_currentSettingsForm = m_previousCurrent;
+}
+
 TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent,
                                            const tProgramSettingsDevices& devices)
-    : QDialog(parent), m_model(profiles)
+    : QDialog(parent), m_model(profiles), m_previousCurrent(std::exchange(g_currentSettingsForm, this))
 {
     m_model.AttachDevices(devices);
     setObjectName("tProgramSettings");

@@ -25,6 +25,11 @@ class TProgramSettingsForm final : public QDialog {
 public:
     TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent = nullptr,
                          const tProgramSettingsDevices& devices = ProgramDevices());
+    ~TProgramSettingsForm() override;
+    // The dialog while it exists (the latest made), else nullptr: the
+    // kernel's player events of kind 254 go to its SyncTestBeat and the
+    // MIDI input of user 15 to its HandleMidiLearn.
+    static TProgramSettingsForm* Current();
 
     tProgramSettings& Model() { return m_model; }
     // LoadSettings from the record and the page to show (-1 keeps the last).
@@ -112,6 +117,7 @@ private:
     QCheckBox* m_programChangeBox;
     QComboBox* m_userClap;
     QComboBox* m_rhythmWave;
+    TProgramSettingsForm* m_previousCurrent = nullptr;
     QPushButton* m_rhythmWavePlay;
 };
 

@@ -172,3 +172,18 @@ TEST_F(ProgramSettingsWindow, EachPageGivesTheFocusToItsFirstControl)
         EXPECT_TRUE(form.focusWidget() == target || target->isAncestorOf(form.focusWidget())) << page;
     }
 }
+
+TEST_F(ProgramSettingsWindow, TheOpenDialogIsReachableForThePlayerEventsAndMidiLearn)
+{
+    EXPECT_EQ(TProgramSettingsForm::Current(), nullptr);
+    int phase = -1;
+    EXPECT_FALSE(Run([&phase](TProgramSettingsForm& form) {
+        EXPECT_EQ(TProgramSettingsForm::Current(), &form);
+        form.Model().SyncBeginClick();
+        TProgramSettingsForm::Current()->SyncTestBeat(254);   // as the kernel passes kind 254 on
+        phase = form.Model().SyncPhase();
+        form.reject();
+    }));
+    EXPECT_EQ(phase, 0);
+    EXPECT_EQ(TProgramSettingsForm::Current(), nullptr);
+}
