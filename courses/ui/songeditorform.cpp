@@ -1,6 +1,5 @@
 #include "courses/ui/songeditorform.h"
 
-#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -330,12 +329,11 @@ tManagerToolbarGUI& TMDSongEditorForm::BindNoteActions()
 
 void TMDSongEditorForm::OnChoice(QComboBox* box, void (tSongEditorModel::*handler)(int))
 {
-    connect(box, &QComboBox::activated, this, [this, box, handler](int row) {
+    connect(box, &QComboBox::activated, this, [this, handler](int row) {
         if (m_syncing || !isVisible() || row < 0)
             return;
         (m_model.*handler)(row);
         SyncControls();
-        (void)box;
     });
 }
 
