@@ -169,7 +169,8 @@ TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* paren
     m_model.AttachDevices(devices);
     setObjectName("tProgramSettings");
     setModal(true);
-    setFont(QFont("DejaVu Sans", 9));
+    // The main window's font (the row captions of the instruments page with it).
+    setFont(parent ? parent->font() : QFont("DejaVu Sans", 9));
     auto* layout = new QVBoxLayout(this);
     m_pages = Named(new QTabWidget(this), "PageControl1");
     m_pages->addTab(BuildEnvironment(), T(kTxtEnvironment));

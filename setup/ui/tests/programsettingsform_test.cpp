@@ -187,3 +187,18 @@ TEST_F(ProgramSettingsWindow, TheOpenDialogIsReachableForThePlayerEventsAndMidiL
     EXPECT_EQ(phase, 0);
     EXPECT_EQ(TProgramSettingsForm::Current(), nullptr);
 }
+
+TEST_F(ProgramSettingsWindow, TheDialogTakesTheMainWindowsFont)
+{
+    QWidget main;
+    main.setFont(QFont("DejaVu Serif", 13));
+    TProgramSettingsForm form(profiles, &main, tProgramSettingsDevices{});
+    form.Load(rec, 3);
+    EXPECT_EQ(form.font().family(), "DejaVu Serif");
+    for (const char* label : {"Label_Piano", "Label_Guitar", "Label_RhythmSust", "Label_Rhythm", "Label_Metronome"}) {
+        auto* w = form.findChild<QWidget*>(label);
+        ASSERT_NE(w, nullptr) << label;
+        EXPECT_EQ(w->font().family(), "DejaVu Serif") << label;
+        EXPECT_EQ(w->font().pointSize(), 13) << label;
+    }
+}
