@@ -204,6 +204,7 @@ bool tCourseEditorFiles::CloseEditedCourse()
         return false;
     m_course.Clear();
     m_course.OwnDefinitions.reset();
+    EditedLesson = nullptr;   // it went with the course
     Modified = false;
     if (SavedDefinitions) {
         m_toneData.Assign(*SavedDefinitions);

@@ -1,8 +1,11 @@
 #include "courses/courseeditorfiles.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -18,6 +21,7 @@
 #include "music/builtintones.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
+#include "platform/tempdir.h"
 #include "platform/tests/temp_folder.h"
 
 namespace {
@@ -224,14 +228,34 @@ TEST(CourseEditorFiles, AReadOnlyFileSaysSoAndOpens)
     f.host.chosen = path;
     ASSERT_TRUE(f.files.SaveCourseAs());
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes to read-only files";
     f.course.Clear();
     f.dialogs.boxes.clear();
-    EXPECT_TRUE(f.files.OpenCourseFile(path));
-    EXPECT_FALSE(f.course.IsEmpty());
-    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(f.dialogs.boxes[0].message, "The file is read-only.");
+    // The file opens and the read-only notice is the last word. (The probe
+    // for writability is core's file opening, which reports its own refusal.)
+    const auto openReadOnly = [&f, &path] {
+        return f.files.OpenCourseFile(path) && !f.course.IsEmpty() && !f.dialogs.boxes.empty()
+               && f.dialogs.boxes.back().message == "The file is read-only.";
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(openReadOnly());
+        return;
+    }
+    // Root writes to read-only files: a child that has given up root opens it.
+    for (std::filesystem::path folder = path; folder.has_parent_path() && folder != folder.parent_path();) {
+        folder = folder.parent_path();
+        if ((folder.string() + "/").rfind(Paths::PrivateTempDir(), 0) == 0)
+            ::chmod(folder.c_str(), 0755);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0;
+        std::_Exit(dropped && openReadOnly() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a read-only file opens and says so for a user who cannot write it";
 }
 
 TEST(CourseEditorFiles, InsertingACourseMergesItsLessons)
@@ -313,6 +337,7 @@ TEST(CourseEditorFiles, AClosedCourseGivesTheUsersDefinitionsBack)
     f.files.Modified = false;
     ASSERT_TRUE(f.files.CloseEditedCourse());
     EXPECT_TRUE(f.course.IsEmpty());
+    EXPECT_EQ(f.files.EditedLesson, nullptr) << "the edited lesson went with the course";
     EXPECT_EQ(customChords(f.toneData), 1) << "the user's definitions are back for the next course";
     EXPECT_EQ(f.host.log.back(), "closed");
 
