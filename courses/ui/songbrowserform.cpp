@@ -65,7 +65,7 @@ int MDDatabase::tPickHost::PickSongs(const std::string& databasePath, const std:
     form.Browser().PickedSongIDs = &ids;
     form.Browser().OnSongChanged = changed;
     form.Browser().Database.AuthorName = authorName;
-    const int result = form.exec();
+    const int result = RunModal ? RunModal(form) : form.exec();
     form.Browser().PickedSongIDs = nullptr;
     form.Browser().OnSongChanged = nullptr;
     return result;

@@ -64,5 +64,7 @@ class tPickHost final : public ISongPickHost {
 public:
     int PickSongs(const std::string& databasePath, const std::string& authorName, std::vector<std::int64_t>& ids,
                   const std::function<void(bool, std::int64_t, std::int64_t)>& changed) override;
+    // Shows the window modally and gives its result; tests put a driver here.
+    std::function<int(tSongDatabaseForm&)> RunModal;
 };
 }  // namespace MDDatabase

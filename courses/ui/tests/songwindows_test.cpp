@@ -341,3 +341,58 @@ TEST(SongWindows, EveryCaptionComesFromItsText)
                 EXPECT_TRUE(list->headerItem()->text(c).startsWith("T")) << list->objectName().toStdString() << c;
     }
 }
+
+TEST(SongWindows, AddPicksInTheBrowserAndOpensTheViewerForOneSong)
+{
+    FakeDialogHost dialogs;
+    DialogHelpers::ScopedDialogHost scoped(dialogs);
+    SongDbFixture store("songpick");
+    ASSERT_TRUE(store.db.Open(false));
+    StoreSong(store.db, "Beta", 8, 62);
+    StoreSong(store.db, "Alpha", 12, 60);
+    store.db.Close(true);   // the kernel's database, closed between uses
+    struct Viewer final : ISongViewerHost {
+        std::string title;
+        bool ShowReference(tLessonSongReference& reference, bool) override
+        {
+            title = reference.Song ? reference.Song->Title : "";
+            return false;
+        }
+    } viewer;
+    SilentPlayer player;
+    MDDatabase::tPickHost browser;
+    std::string author;
+    browser.RunModal = [&author](tSongDatabaseForm& form) {
+        form.show();
+        author = form.Browser().Database.AuthorName;
+        tCXSongDatabaseListView& list = form.ListView();
+        EXPECT_TRUE(form.findChild<QPushButton*>("Button_Cancel")->isVisible());
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            if (list.topLevelItem(row)->text(0) == "Alpha")
+                list.topLevelItem(row)->setCheckState(0, Qt::Checked);   // as the user ticks it
+        form.done(1);
+        return form.result();
+    };
+    tSongRefServices services;
+    services.SongDatabase = &store.db;
+    services.Browser = &browser;
+    services.Viewer = &viewer;
+    services.Player = &player;
+    services.AuthorName = [] { return std::string("Ann Teacher"); };
+    tSongRefEditWidget::InstallServices(services);
+    tLessonSongRefList list;
+    tSongRefEditWidget widget;
+    widget.SetSongRefList(&list);
+    ASSERT_TRUE(widget.AddButton()->isEnabled());
+    widget.AddButton()->click();
+    tSongRefEditWidget::InstallServices({});
+    EXPECT_EQ(author, "Ann Teacher");
+    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(widget.View().topLevelItemCount(), 1);
+    EXPECT_EQ(widget.View().topLevelItem(0)->text(0), "Alpha");
+    EXPECT_EQ(widget.View().topLevelItem(0)->text(1), "1-2 [...]");   // a new reference takes two bars
+    EXPECT_EQ(viewer.title, "Alpha");   // one pick: its viewer opens at once
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_FALSE(store.db.IsOpen());
+    delete &MDDatabase::ShowSongDatabase(nullptr, "", true);   // the single browser goes with the test
+}
