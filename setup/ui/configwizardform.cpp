@@ -209,6 +209,8 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_Next");
     m_next->setDefault(true);
+    m_cancel->setAutoDefault(false);
+    m_previous->setAutoDefault(false);
     m_next->setAutoDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);

@@ -267,6 +267,10 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_next");
     m_next->setDefault(true);
+    // Return goes on to the next page wherever the focus is; the wizard opens with Next focused.
+    help->setAutoDefault(false);
+    m_back->setAutoDefault(false);
+    m_next->setFocus();
     buttons->addWidget(help);
     buttons->addWidget(m_step, 1, Qt::AlignCenter);
     buttons->addWidget(m_back);
