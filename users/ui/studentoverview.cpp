@@ -68,6 +68,8 @@ QWidget* Strip(const char* name)
 
 // Bar cells hold their values; the delegate paints them as score bars.
 constexpr int kBarRole = Qt::UserRole + 1;
+// A silver line at the cell's right edge: the last column or before a column group.
+constexpr int kGroupLineRole = Qt::UserRole + 2;
 
 struct tBarCell {
     UserRslt::tBarValues values;
@@ -82,6 +84,7 @@ public:
         const QVariant bar = index.data(kBarRole);
         if (!bar.isValid()) {
             QStyledItemDelegate::paint(painter, option, index);
+            GroupLine(painter, option, index);
             return;
         }
         QStyleOptionViewItem background = option;
@@ -92,6 +95,18 @@ public:
         painter->save();
         painter->setFont(option.font);
         UserRslt::DrawScoreBar(*painter, cell.values, option.rect, cell.wide);
+        painter->restore();
+        GroupLine(painter, option, index);
+    }
+
+private:
+    static void GroupLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        if (!index.data(kGroupLineRole).toBool())
+            return;
+        painter->save();
+        painter->setPen(QColor(0xC0, 0xC0, 0xC0));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->restore();
     }
 };
@@ -278,6 +293,8 @@ void tUserListParentForm::Build()
     m_users->verticalHeader()->hide();
     m_users->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_users->setItemDelegate(new tUsersGridDelegate(m_users));
+    // Only the column groups are ruled off.
+    m_users->setShowGrid(false);
     auto* upperLayout = new QHBoxLayout(m_upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
     upperLayout->addWidget(m_users, 1);
@@ -666,6 +683,7 @@ void tUserListParentForm::RepaintUsers()
             auto* item = new QTableWidgetItem(text);
             if (cell.kind == tUserCell::tKind::Bar)
                 item->setData(kBarRole, QVariant::fromValue(tBarCell{cell.bar, cell.wideBar}));
+            item->setData(kGroupLineRole, GroupLineAfter(order, c));
             QFont font = item->font();
             font.setBold(cell.bold);
             item->setFont(font);

@@ -508,6 +508,16 @@ TEST_F(UsersWindowsTest, OverviewInfoPanelFollowsTheSelectionAndColumnChecksTheG
         EXPECT_EQ(form.findChild<QLabel*>("Label_NameValue")->text().toStdString(), anna->GetFullName());
         grid->setCurrentIndex(grid->model()->index(1, 1));
         EXPECT_EQ(form.findChild<QLabel*>("Label_NameValue")->text().toStdString(), teacher->GetFullName());
+        // Silver lines rule off the column groups only: after Name, not inside the last-result group.
+        {
+            const QImage shot = grid->viewport()->grab().toImage();
+            const int y = grid->rowViewportPosition(0) + grid->rowHeight(0) / 2;
+            const auto rightEdge = [grid](int column) {
+                return grid->columnViewportPosition(column) + grid->columnWidth(column) - 1;
+            };
+            EXPECT_EQ(shot.pixelColor(rightEdge(1), y), QColor(0xC0, 0xC0, 0xC0));
+            EXPECT_NE(shot.pixelColor(rightEdge(2), y), QColor(0xC0, 0xC0, 0xC0));
+        }
         form.findChild<QAction*>("TBXItem25")->trigger();
         EXPECT_FALSE(form.InfoPanelShown());
         // Unchecking the last-result group takes its three columns out of the grid.
