@@ -182,6 +182,12 @@ void tUserListParentForm::Build()
     m_refresh->setObjectName("Menub_refresh");
     m_refresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(m_refresh, &QAction::triggered, this, [this] { RefreshClick(); });
+    QAction* lock = view->addAction(Text(65));
+    lock->setObjectName("TBXItem33");
+    lock->setCheckable(true);
+    lock->setChecked(ProgramSettingsRec.Byte(kPsToolbarsLocked) != 0);
+    // The program-wide lock of the tool strips, also read by the main window.
+    connect(lock, &QAction::triggered, this, [](bool on) { ProgramSettingsRec.SetByte(kPsToolbarsLocked, on ? 1 : 0); });
     m_infoPanelAction = view->addAction(Text(6334));
     m_infoPanelAction->setObjectName("TBXItem25");
     m_infoPanelAction->setCheckable(true);

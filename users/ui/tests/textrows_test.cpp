@@ -152,6 +152,7 @@ TEST_F(TextRowsTest, StudentOverviewWindow)
                          {6332, "TBXItem26"},
                          {6330, "TBXItem27"},
                          {6334, "TBXItem25"},
+                         {65, "TBXItem33"},
                          {6310, "Toolb_User_New"},
                          {6312, "Toolb_User_Delete"},
                          {6314, "Toolb_User_Properties"},

@@ -520,6 +520,10 @@ TEST_F(UsersWindowsTest, OverviewInfoPanelFollowsTheSelectionAndColumnChecksTheG
         }
         form.findChild<QAction*>("TBXItem25")->trigger();
         EXPECT_FALSE(form.InfoPanelShown());
+        const std::uint8_t locked = ProgramSettingsRec.Byte(kPsToolbarsLocked);
+        form.findChild<QAction*>("TBXItem33")->trigger();
+        EXPECT_NE(ProgramSettingsRec.Byte(kPsToolbarsLocked), locked);
+        ProgramSettingsRec.SetByte(kPsToolbarsLocked, locked);
         // Unchecking the last-result group takes its three columns out of the grid.
         const int before = grid->model()->columnCount();
         form.findChild<QAction*>("TBXItem29")->trigger();
