@@ -550,7 +550,7 @@ void Run(QWidget* owner, const tResultFilters* source, int exercise, int userId,
     if (font)
         dialog.setFont(*font);
     {
-        // Filling the lists reads every user's results.
+        // Filling the lists takes a while with many users.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         struct tRestore {
             ~tRestore() { QApplication::restoreOverrideCursor(); }
