@@ -137,10 +137,27 @@ tSongRefServices tSongRefEditWidget::EffectiveServices()
     return services;
 }
 
+void tSongRefEditWidget::SetOwnServices(const tSongRefServices& services)
+{
+    m_own = services;
+    Refresh();
+}
+
 void tSongRefEditWidget::Refresh()
 {
-    m_editor->Services() = EffectiveServices();
-    m_add->setEnabled(m_editor->Services().SongDatabase != nullptr);
+    tSongRefServices services = EffectiveServices();
+    if (m_own.SongDatabase)
+        services.SongDatabase = m_own.SongDatabase;
+    if (m_own.Browser)
+        services.Browser = m_own.Browser;
+    if (m_own.Viewer)
+        services.Viewer = m_own.Viewer;
+    if (m_own.Player)
+        services.Player = m_own.Player;
+    if (m_own.AuthorName)
+        services.AuthorName = m_own.AuthorName;
+    m_editor->Services() = services;
+    m_add->setEnabled(services.SongDatabase != nullptr);
 }
 
 void tSongRefEditWidget::SetSongRefList(tLessonSongRefList* list)

@@ -34,6 +34,9 @@ public:
     static void InstallServices(const tSongRefServices& services);
     static const tSongRefServices& InstalledServices();
     static tSongRefServices EffectiveServices();
+    // Helpers of this editor alone (a course's own song database in lesson
+    // mode); the fields it sets win over the installed ones.
+    void SetOwnServices(const tSongRefServices& services);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,4 +55,5 @@ private:
     std::unique_ptr<tButtonsAdapter> m_buttonsAdapter;
     std::unique_ptr<tMenuAdapter> m_menuAdapter;
     std::unique_ptr<tSongRefEditor> m_editor;
+    tSongRefServices m_own;
 };

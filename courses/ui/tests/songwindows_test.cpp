@@ -379,10 +379,12 @@ TEST(SongWindows, AddPicksInTheBrowserAndOpensTheViewerForOneSong)
     services.Viewer = &viewer;
     services.Player = &player;
     services.AuthorName = [] { return std::string("Ann Teacher"); };
-    tSongRefEditWidget::InstallServices(services);
+    tSongRefEditWidget::InstallServices({nullptr, nullptr, nullptr, &player, nullptr});
     tLessonSongRefList list;
     tSongRefEditWidget widget;
     widget.SetSongRefList(&list);
+    EXPECT_FALSE(widget.AddButton()->isEnabled());   // no database to pick from
+    widget.SetOwnServices(services);                  // as a course's lesson page has its own
     ASSERT_TRUE(widget.AddButton()->isEnabled());
     widget.AddButton()->click();
     tSongRefEditWidget::InstallServices({});
