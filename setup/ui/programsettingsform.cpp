@@ -623,14 +623,14 @@ QWidget* TProgramSettingsForm::BuildRemote()
     m_remoteList->setColumnWidth(1, 70);
     m_remoteList->setColumnWidth(2, 110);
     layout->addWidget(m_remoteList);
-    auto* edits = new QHBoxLayout;
+    // The up-downs stand on the selected line, each at the right end of its column.
     const char* names[3] = {"UpDown_RemoteChannel", "UpDown_RemoteMsgType", "UpDown_RemoteValue"};
     const int maxima[3] = {16, 2, 127};
     for (int i = 0; i < 3; ++i) {
-        m_remoteEdit[i] = Named(new QSpinBox(page), names[i]);
+        m_remoteEdit[i] = Named(new QSpinBox(m_remoteList->viewport()), names[i]);
         m_remoteEdit[i]->setRange(0, maxima[i]);
         m_remoteEdit[i]->setWrapping(i < 2);
-        edits->addWidget(m_remoteEdit[i]);
+        m_remoteEdit[i]->hide();
         connect(m_remoteEdit[i], qOverload<int>(&QSpinBox::valueChanged), this, [this, i](int v) {
             const int code = SelectedCode();
             if (m_syncing || code < 0)
@@ -645,8 +645,6 @@ QWidget* TProgramSettingsForm::BuildRemote()
             SyncRemote();
         });
     }
-    edits->addStretch();
-    layout->addLayout(edits);
     connect(m_remoteOn, &QCheckBox::toggled, this, [this](bool on) {
         if (m_syncing)
             return;
@@ -821,8 +819,17 @@ void TProgramSettingsForm::SyncRemote()
         m_remoteShown[0] = r.channel;
         m_remoteShown[1] = r.type;
         m_remoteShown[2] = r.data1;
-        for (int i = 0; i < 3; ++i)
+        const QRect line = m_remoteList->visualItemRect(m_remoteList->topLevelItem(code));
+        for (int i = 0; i < 3; ++i) {
             m_remoteEdit[i]->setValue(m_remoteShown[i]);
+            const int column = i + 1;
+            const int right = m_remoteList->header()->sectionViewportPosition(column) +
+                              m_remoteList->header()->sectionSize(column);
+            const QSize size = m_remoteEdit[i]->sizeHint();
+            m_remoteEdit[i]->setGeometry(right - size.width(), line.center().y() - size.height() / 2, size.width(),
+                                         size.height());
+            m_remoteEdit[i]->raise();
+        }
     }
     for (QSpinBox* edit : m_remoteEdit)
         edit->setVisible(editing);

@@ -202,3 +202,22 @@ TEST_F(ProgramSettingsWindow, TheDialogTakesTheMainWindowsFont)
         EXPECT_EQ(w->font().pointSize(), 13) << label;
     }
 }
+
+TEST_F(ProgramSettingsWindow, TheRemoteUpDownsStandOnTheSelectedLine)
+{
+    TProgramSettingsForm form(profiles, nullptr, tProgramSettingsDevices{});
+    form.Load(rec, 4);
+    form.show();
+    auto* list = form.findChild<QTreeWidget*>("CheckListBox1");
+    list->setCurrentItem(list->topLevelItem(3));
+    const QRect line = list->visualItemRect(list->topLevelItem(3));
+    const char* names[3] = {"UpDown_RemoteChannel", "UpDown_RemoteMsgType", "UpDown_RemoteValue"};
+    for (int i = 0; i < 3; ++i) {
+        auto* edit = form.findChild<QSpinBox*>(names[i]);
+        ASSERT_TRUE(edit->isVisible()) << i;
+        EXPECT_EQ(edit->geometry().center().y(), line.center().y()) << i;
+        // At the right end of its column: channel, type, number.
+        const int right = list->header()->sectionViewportPosition(i + 1) + list->header()->sectionSize(i + 1);
+        EXPECT_EQ(edit->geometry().right() + 1, right) << i;
+    }
+}
