@@ -667,6 +667,7 @@ void tQtActionHost::SetMainWindow(tCantorixMain* main)
 {
     m_main = main;
     PeopleWindows::SetParent(main);
+    PeopleWindows::SetUserEditorPreparer([this](UserEditor::tAddUserForm& editor) { PrepareUserEditor(editor); });
 }
 
 void tQtActionHost::EditCurrentUser()
@@ -676,6 +677,12 @@ void tQtActionHost::EditCurrentUser()
     if (user == nullptr)
         return;
     UserEditor::tAddUserForm editor(nullptr, m_main);
+    PrepareUserEditor(editor);
+    (void)editor.EditUser(*user, false);
+}
+
+void tQtActionHost::PrepareUserEditor(UserEditor::tAddUserForm& editor)
+{
     editor.RequestAdminRight = [] { return AdminRights::RequestAdminRight(); };
     editor.EditPitchRange = [this](std::int8_t& low, std::int8_t& high) {
         std::uint8_t range[2] = {static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high)};
@@ -697,7 +704,6 @@ void tQtActionHost::EditCurrentUser()
         if (wasStudent)
             KernelSettings::ApplyProgramSettings(*TalKernel, false, true);
     };
-    (void)editor.EditUser(*user, false);
 }
 
 void tQtActionHost::ApplyWindowSettings()

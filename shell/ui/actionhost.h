@@ -14,6 +14,9 @@ class tCantorixMain;
 #include "shell/actionhandlers.h"
 
 class tTalMainCommon;
+namespace UserEditor {
+class tAddUserForm;
+}
 
 class tQtActionHost final : public ActionHandlers::IActionHost {
 public:
@@ -109,6 +112,8 @@ public:
     void ApplyWindowSettings();
 
 private:
+    // The user editor's hooks: the administrator right, the pitch range, a changed status.
+    void PrepareUserEditor(UserEditor::tAddUserForm& editor);
     void InstallOptionHandlers();
     void InstallInstrumentHandlers();
     void SetChecked(const char* action, bool on);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/classes.h"
+#include "core/programsettings.h"
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/mailcomposer.h"
@@ -16,6 +17,7 @@
 #include "core/users.h"
 #include "core/userstore.h"
 #include "exercises/kernel.h"
+#include "exercises/programsettings_apply.h"
 #include "platform/langtexts.h"
 #include "setup/filechooser.h"
 #include "shell/menucommands.h"
@@ -28,6 +30,7 @@
 #include "users/ui/exportimport.h"
 #include "users/ui/reports.h"
 #include "users/ui/studentoverview.h"
+#include "users/ui/usereditor.h"
 
 namespace PeopleWindows {
 
@@ -76,8 +79,25 @@ void Pause(bool pause)
         TalKernel->PauseExercise(pause);
 }
 
+std::function<void(UserEditor::tAddUserForm&)>& EditorPreparer()
+{
+    static std::function<void(UserEditor::tAddUserForm&)> prepare;
+    return prepare;
+}
+
 void InstallCloudHooks(UserListCommon::tUserListParentForm& form)
 {
+    form.OnChooseCourse = [](std::string& path) { return FileChList::ChooseCourseForAssignment(path); };
+    form.OnDeleteResultsBefore = [](const std::vector<std::string>& names, bool includeAssigned, double to) {
+        return CloudActive() && CloudSynchronizer->DeleteResultsBefore(names, includeAssigned, to);
+    };
+    form.IsKnownLanguage = [] {
+        return KernelSettings::IsKnownLanguage(ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh));
+    };
+    form.OnPrepareEditor = [](UserEditor::tAddUserForm& editor) {
+        if (EditorPreparer())
+            EditorPreparer()(editor);
+    };
     form.OnRequestUserList = [](bool fullReload) {
         if (!CloudActive())
             return;
@@ -257,6 +277,11 @@ public:
 
 void SetParent(QWidget* parent) { Parent() = parent; }
 
+void SetUserEditorPreparer(std::function<void(UserEditor::tAddUserForm& editor)> prepare)
+{
+    EditorPreparer() = std::move(prepare);
+}
+
 void ShowUserResults(int exercise)
 {
     SaveAnswered();
@@ -321,7 +346,7 @@ void ShowPrintReport(int exercise)
 void ShowExerciseReport(int exercise)
 {
     const tUserInfo* user = CurrentUser();
-    Report::ShowUserExerciseReport(exercise, TalKernel != nullptr && TalKernel->TeacherRights, kReportGroup,
+    Report::ShowUserExerciseReport(exercise, TalKernel != nullptr && TalKernel->TeacherRights, 0,
                                    user != nullptr ? user->userID : -1, -1,
                                    Parent() ? Parent()->font() : QApplication::font());
 }

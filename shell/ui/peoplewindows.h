@@ -5,12 +5,19 @@
 // deleting results, and the courses on the online service. Each opens its
 // window modally over the main window. Main thread.
 
+#include <functional>
+
 class QWidget;
+namespace UserEditor {
+class tAddUserForm;
+}
 
 namespace PeopleWindows {
 
 // The windows' owner: the main window once it exists.
 void SetParent(QWidget* parent);
+// Gives the user editors of the overview the main window's hooks (rights, pitch range).
+void SetUserEditorPreparer(std::function<void(UserEditor::tAddUserForm& editor)> prepare);
 
 // Saves what was answered, then the logged-in user's results of exercise (0: all).
 void ShowUserResults(int exercise);
