@@ -24,6 +24,7 @@
 #include "courses/ui/songbrowserform.h"
 #include "courses/ui/songrefeditwidget.h"
 #include "setup/exsetup.h"
+#include "setup/ui/chordpageform.h"
 #include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
 #include "setup/filechooser.h"
@@ -143,8 +144,11 @@ void tQtActionHost::Install()
         PauseExercise(false);
     });
     // The setup pages' song references pick, show and play songs of the program's database.
-    if (TalKernel != nullptr)
-        tSongRefEditWidget::InstallServices({TalKernel->SongDatabase()});
+    if (TalKernel != nullptr) {
+        tSongRefServices services;
+        services.SongDatabase = TalKernel->SongDatabase();
+        tSongRefEditWidget::InstallServices(services);
+    }
     m_common.SetHandler("Action_Tutor_LessonInfoExecute", [](QObject*) {
         if (TalKernel == nullptr || !TalKernel->CourseMode)
             return;
@@ -896,6 +900,8 @@ bool tQtActionHost::EditExerciseSetup(bool& toneDataChanged, bool& setupChanged)
     tExSetupParentObject object(TalKernel->SongDatabase(), ProgramSettingsRec);
     object.Teacher = TalKernel->TeacherRights;
     tExSetupParentForm form(object, m_common.SetupDialogs(), QApplication::activeWindow());
+    // Deleting chord items asks first, unless its tip was switched off.
+    form.ChordPageWidget().AskTip = [](int tip) { return Tips::ShowTip(tip, true, true); };
     if (!form.Execute(std::max(TalKernel->CurrentExerciseNumber(), 0), *tones, DataAxs::GetSetupFileCaption(TalKernel->SetupFileName),
                       *CurrentExSetup))
         return false;

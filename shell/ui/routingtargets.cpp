@@ -2,6 +2,7 @@
 
 #include "courses/ui/coursewindows.h"
 #include "setup/micwizard.h"
+#include "setup/ui/programsettingsform.h"
 #include "setup/tuner.h"
 #include "shell/ui/answerinstruments.h"
 
@@ -45,3 +46,15 @@ IRouteMeter* tQtRoutingTargets::MicWizardLevelBar() { return MicWizard::RouteLev
 void tQtRoutingTargets::TunerShowPitch(const tPitchFrames& frames) { GuitarTunerUnit::RoutePitch(frames); }
 
 void tQtRoutingTargets::LessonIntroPlayerNotify(int value) { CourseWindowsUi::LessonIntroPlayerNotify(value); }
+
+void tQtRoutingTargets::SettingsSyncTestBeat(int phase)
+{
+    if (TProgramSettingsForm* form = TProgramSettingsForm::Current())
+        form->SyncTestBeat(phase);
+}
+
+void tQtRoutingTargets::SettingsHandleMidiLearn(std::uint32_t message)
+{
+    if (TProgramSettingsForm* form = TProgramSettingsForm::Current())
+        form->HandleMidiLearn(message);
+}

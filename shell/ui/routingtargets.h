@@ -25,6 +25,9 @@ public:
     // The microphone wizard and the tuner take their consumers' input.
     void ShowMicrophoneWizard() override;
     void LessonIntroPlayerNotify(int value) override;
+    // The program settings dialog's synchronisation test and MIDI learning.
+    void SettingsSyncTestBeat(int phase) override;
+    void SettingsHandleMidiLearn(std::uint32_t message) override;
     void MicWizardShowPitch(const tPitchFrames& frames) override;
     void MicWizardShowClap() override;
     IRouteMeter* MicWizardLevelBar() override;
