@@ -60,10 +60,13 @@ TSystemadminForm::TSystemadminForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_tabs);
     auto* login = new QWidget;
     login->setObjectName("TabSheet_Login");
-    m_datafiles = new QWidget;
+    // The server pages belong to the window even while they are not tabs, so they go with it.
+    m_datafiles = new QWidget(this);
     m_datafiles->setObjectName("TabSheet_Datafiles");
-    m_tools = new QWidget;
+    m_datafiles->hide();
+    m_tools = new QWidget(this);
     m_tools->setObjectName("TabSheet_Tools");
+    m_tools->hide();
     BuildLogin(login);
     BuildDatafiles(m_datafiles);
     BuildTools(m_tools);
