@@ -65,6 +65,7 @@
 #include "shell/standins.h"
 #include "shell/tips.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/courseeditorhost.h"
 #include "shell/ui/talmaincommon.h"
 
 using ActionHandlers::tInput;
@@ -135,6 +136,16 @@ void tQtActionHost::Install()
     m_common.SetHandler("Action_SaveAsExSetupExecute", [&h](QObject*) { h.SaveSetupAs(); });
     m_common.SetHandler("Action_PublishCourseExecute", [&h](QObject*) { h.PublishCourse(); });
     m_common.SetHandler("Action_ExSetupExecute", [&h](QObject*) { h.ExerciseSetup(); });
+    m_common.SetHandler("Action_TutorEditExecute", [this, &h](QObject* sender) {
+        auto* action = qobject_cast<QAction*>(sender);
+        if (action == nullptr)
+            action = m_common.Action("Action_TutorEdit");
+        QAction* stop = m_common.Action("Action_ExCtrl_Stop");
+        h.CourseEditor(action != nullptr && action->isChecked(), stop != nullptr && stop->isEnabled(), [stop] {
+            if (stop != nullptr)
+                stop->trigger();
+        });
+    });
     m_common.SetHandler("Action_MelodyDBExecute", [this](QObject*) {
         tCXSongDatabase* songs = TalKernel != nullptr ? TalKernel->SongDatabase() : nullptr;
         if (songs == nullptr)
@@ -878,15 +889,26 @@ bool tQtActionHost::ShowTip(int tip) { return Tips::ShowTip(tip, false, false); 
 
 void tQtActionHost::SetCourseEditing(bool on)
 {
+    if (TalKernel != nullptr)
+        TalKernel->CourseEditorOpen = on;
     for (QAction* action : {m_common.Action("Action_ExSetup"), m_common.Action("Action_Results"),
                             m_common.Action("Action_Overview")})
         if (action != nullptr)
             action->setEnabled(!on);
 }
 
-void tQtActionHost::OpenCourseEditor(int) { (void)StandIns::Show(tStandIn::CourseEditor, false); }
+void tQtActionHost::OpenCourseEditor(int exercise)
+{
+    // The editor closed by its own window leaves the editing state as its menu entry would.
+    CourseEditorUi::OnShown() = [this](bool shown) {
+        SetCourseEditorChecked(shown);
+        if (!shown && TalKernel != nullptr && TalKernel->CourseEditorOpen)
+            SetCourseEditing(false);
+    };
+    CourseEditorUi::Open(exercise, m_main);
+}
 
-bool tQtActionHost::CloseCourseEditor() { return true; }
+bool tQtActionHost::CloseCourseEditor() { return !CourseEditorUi::IsOpen() || CourseEditorUi::Close(); }
 
 void tQtActionHost::SetCourseEditorChecked(bool on) { SetChecked("Action_TutorEdit", on); }
 

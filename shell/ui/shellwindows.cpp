@@ -54,7 +54,6 @@ constexpr struct {
     const char* handler;
     tStandIn window;
 } kStandInHandlers[] = {
-    {"Action_TutorEditExecute", tStandIn::CourseEditor},
 };
 
 }  // namespace
