@@ -4,6 +4,7 @@
 #   main.png   the main window after the first start
 #   home.png   the home screen of that window alone
 #   exercise.png  interval identification after F5 poses a question
+#   results.png   the results window after a key and the check (F8)
 # Usage: tools/screenshots.sh [build dir] [output dir]
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,29 +33,31 @@ unset QT_QPA_PLATFORM
 app=$!
 
 # The main window: the one named "Cantorix" that is at least 900 wide.
-# Smaller ones of that name are message boxes (a first start shows the
-# configuration wizard's stand-in): each is answered with Return.
+# Every other window (message boxes, the first start's configuration
+# wizard, the exercise setup window) is answered with Return: its default
+# button goes on.
 main=""
 i=0
 while [ -z "$main" ] && [ $i -lt 80 ]; do
-    for id in $(xdotool search --onlyvisible --name '^Cantorix' 2>/dev/null || true); do
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+        name="$(xdotool getwindowname "$id" 2>/dev/null || true)"
         width="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
-        if [ "${width:-0}" -ge 900 ]; then
-            main="$id"
-        else
-            xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-        fi
+        case "$name" in
+        Cantorix*) [ "${width:-0}" -ge 900 ] && main="$id" ;;
+        esac
+        [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
     done
     [ -n "$main" ] || sleep 0.5
     i=$((i + 1))
 done
 [ -n "$main" ] || { echo "screenshots: no main window" >&2; exit 1; }
-# Boxes that come up once the main window shows (the first start's
-# configuration wizard stand-in): answered for a few seconds.
+# Windows that come up once the main window shows (the first start's
+# configuration wizard, page by page): answered for a few seconds.
+others() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v "^$main\$" || true; }
 i=0
-while [ $i -lt 8 ]; do
-    for id in $(xdotool search --onlyvisible --name '^Cantorix' 2>/dev/null || true); do
-        [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+while [ $i -lt 12 ]; do
+    for id in $(others); do
+        xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
     done
     sleep 0.5
     i=$((i + 1))
@@ -68,8 +71,8 @@ import -window "$main" "$out/home.png"
 answer_boxes() {
     i=0
     while [ $i -lt "$1" ]; do
-        for id in $(xdotool search --onlyvisible --name '^Cantorix' 2>/dev/null || true); do
-            [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+        for id in $(others); do
+            xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
         done
         sleep 0.5
         i=$((i + 1))
@@ -80,10 +83,32 @@ sleep 0.5
 xdotool mousemove --window "$main" 879 729 click 1
 answer_boxes 6
 xdotool windowfocus --sync "$main" key F5 2>/dev/null || true
+# Without a configured microphone the first question opens its wizard: Return
+# walks it to Finish, then F5 asks again.
+answer_boxes 14
+xdotool windowfocus --sync "$main" key F5 2>/dev/null || true
 answer_boxes 6
 import -window "$main" "$out/exercise.png"
+# A key of the piano, the check (F8), then the results window (Ctrl+R).
+xdotool mousemove --window "$main" 520 580 click 1
+sleep 0.5
+xdotool windowfocus --sync "$main" key F8 2>/dev/null || true
+answer_boxes 2
+xdotool windowfocus --sync "$main" key ctrl+r 2>/dev/null || true
+results=""
+i=0
+while [ -z "$results" ] && [ $i -lt 20 ]; do
+    results="$(others | head -n 1)"
+    [ -n "$results" ] || sleep 0.3
+    i=$((i + 1))
+done
+[ -n "$results" ] || { echo "screenshots: no results window" >&2; exit 1; }
+sleep 0.5
+import -window "$results" "$out/results.png"
+xdotool windowfocus --sync "$results" key Escape 2>/dev/null || true
+sleep 0.5
 # A picture of one colour shows nothing.
-for png in "$out/main.png" "$out/home.png" "$out/exercise.png"; do
+for png in "$out/main.png" "$out/home.png" "$out/exercise.png" "$out/results.png"; do
     [ -s "$png" ] || { echo "screenshots: $png is missing" >&2; exit 1; }
     colours="$(identify -format '%k' "$png" 2>/dev/null || echo 0)"
     [ "$colours" -gt 1 ] || { echo "screenshots: $png has one colour" >&2; exit 1; }
@@ -93,4 +118,4 @@ status=0
 wait "$app" || status=$?
 app=""
 [ "$status" -eq 0 ] || { echo "screenshots: cantorix ended with $status" >&2; exit 1; }
-echo "screenshots: $out/main.png $out/home.png $out/exercise.png"
+echo "screenshots: $out/main.png $out/home.png $out/exercise.png $out/results.png"
