@@ -22,6 +22,8 @@ public:
     virtual void ApplyUserRights(int accessLevel) = 0;
     // True once the user's rights created the teacher windows.
     virtual bool TeacherFormsCreated() const = 0;
+    // The recent-course entries of the menus from the kernel's recent files.
+    virtual void UpdateCourseMenus() {}
     virtual void SetSongDatabaseFileName(const std::string& path) = 0;
     virtual const std::string& SongDatabaseFileName() const = 0;
     virtual void SelectExercise(int number, bool applyUserSetup, bool activate) = 0;

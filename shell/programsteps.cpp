@@ -204,7 +204,7 @@ void tProgramSteps::RunInitStep(InitStep step)
         break;
     case InitStep::LoadButtonGlyphs:
     case InitStep::ConnectFormActions:
-        break;   // the setup window, overview and results window are stand-ins
+        break;   // the setup window, overview and results window make their glyphs and connect their actions when they open
     case InitStep::ConnectToolWindows:
         m_windows.ConnectToolWindows();
         break;
@@ -294,8 +294,10 @@ void tProgramSteps::RunInitStep(InitStep step)
     case InitStep::AppMenu:
         break;   // the application menu exists only on older Mac systems
     case InitStep::CreateTutor:
+        break;   // the program's course (Tutor()) is made on first use
     case InitStep::FillCourseMenus:
-        break;   // no course model yet
+        m_kernel->UpdateCourseMenus();   // the recent-course entries connect themselves as they are filled
+        break;
     case InitStep::SelectHomeScreen:
         m_kernel->SelectExercise(0, true, true);
         break;

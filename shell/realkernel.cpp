@@ -68,6 +68,7 @@ public:
                                       ::CloudSynchronizer != nullptr && ::CloudSynchronizer->IsActive());
     }
     bool TeacherFormsCreated() const override { return m_kernel.TeacherFormsCreated; }
+    void UpdateCourseMenus() override { KernelRights::UpdateCourseMenus(m_kernel, m_kernel.RecentFiles()); }
     void SetSongDatabaseFileName(const std::string& path) override
     {
         m_songDatabase = path;
