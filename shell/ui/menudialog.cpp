@@ -22,9 +22,11 @@
 #include "core/globaltexts.h"
 #include "core/ui/pictures.h"
 #include "instruments/ui/checkradio.h"
+#include "instruments/ui/cursors.h"
 #include "platform/langtexts.h"
 #include "platform/messages.h"
 #include "shell/homelayout.h"
+#include "shell/ui/cursors.h"
 #include "shell/ui/talmaincommon.h"
 
 namespace {
@@ -292,7 +294,10 @@ void tMenuDialog::CreateControls()
     QFont underline = m_helpLink->font();
     underline.setUnderline(true);
     m_helpLink->setFont(underline);
-    m_helpLink->setCursor(Qt::PointingHandCursor);
+    // The program's hand; taken again on entry, since the start-up installs
+    // its picture after the forms exist.
+    m_helpLink->setCursor(InstrumentCursors::CursorFor(Cursors::crHandPoint));
+    m_helpLink->installEventFilter(this);
     m_helpLink->adjustSize();
     m_helpLink->hide();
 
@@ -590,6 +595,8 @@ bool tMenuDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_panel1 && event->type() == QEvent::Resize)
         FormResize();
+    if (watched == m_helpLink && event->type() == QEvent::Enter)
+        m_helpLink->setCursor(InstrumentCursors::CursorFor(Cursors::crHandPoint));
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         const QVariant tag = watched->property("Tag");
         if (tag.isValid())

@@ -1,6 +1,7 @@
 #include "shell/ui/menudialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -13,9 +14,11 @@
 #include "core/globaltexts.h"
 #include "core/ui/pictures.h"
 #include "instruments/ui/checkradio.h"
+#include "instruments/ui/cursors.h"
 #include "platform/langtexts.h"
 #include "platform/messages.h"
 #include "shell/ui/application.h"
+#include "shell/ui/cursors.h"
 #include "shell/ui/tests/test_app.h"
 
 namespace {
@@ -127,6 +130,25 @@ TEST_F(MenuDialogTest, HoveredAreaSevenIconIsHigher)
     };
     EXPECT_EQ(firstInkRow(7) - ownRow(7), 6);
     EXPECT_EQ(firstInkRow(2) - ownRow(2), 10);
+}
+
+// The help link shows the program's hand, also one installed after the
+// window was made (the start-up loads the cursor pictures late).
+TEST_F(MenuDialogTest, HelpLinkTakesTheProgramsHandOnEntry)
+{
+    auto* link = dialog.findChild<QLabel*>("Label_WhatExerciseToChoose");
+    ASSERT_NE(link, nullptr);
+    const QCursor previous = InstrumentCursors::CursorFor(Cursors::crHandPoint);
+    EXPECT_EQ(link->cursor().shape(), previous.shape());
+    QPixmap picture(32, 32);
+    picture.fill(Qt::red);
+    InstrumentCursors::RegisterCursor(Cursors::crHandPoint, QCursor(picture, 9, 4));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(link, &enter);
+    const QCursor shown = link->cursor();
+    InstrumentCursors::RegisterCursor(Cursors::crHandPoint, previous);
+    EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(shown.hotSpot(), QPoint(9, 4));
 }
 
 }  // namespace
