@@ -1,3 +1,4 @@
+#include "shell/sampleresults.h"
 #include "shell/ui/cantorixmain.h"
 
 #include <string_view>
@@ -397,6 +398,8 @@ void tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
     if (result.devKey == MainForms::tDevKey::ToggleDebugSize)
         if (auto* label = findChild<QWidget*>("Label_DebugWindowSize"))
             label->setVisible(!label->isVisible());
+    if (result.devKey == MainForms::tDevKey::SampleResults)
+        (void)AddTemporaryResultsToUser();
 }
 
 void tCantorixMain::dragEnterEvent(QDragEnterEvent* event)
