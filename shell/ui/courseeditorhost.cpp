@@ -33,6 +33,7 @@ class tShellCourseEditorHost final : public ICourseEditorHost {
 public:
     tShellCourseEditorHost(tExSetupParentObject& setup, QPointer<QWidget>& mainWindow)
         : m_setup(setup), m_mainWindow(mainWindow) {}
+    ~tShellCourseEditorHost() override { ReleaseTried(); }
 
     void StoreLessonSetup(tExSetupBase& setup) override { m_setup.StoreLessonSetup(setup); }
     bool TakeSetupWindowChanges() override
@@ -65,6 +66,7 @@ public:
     {
         if (TalKernel != nullptr)
             TalKernel->ResetExerciseLessons();
+        m_tried.reset();
         m_setup.ShowExercisePage(0);
     }
     void LoadLessonSetup(tTutorLesson* lesson) override { m_setup.LoadLessonSetup(lesson); }
@@ -77,8 +79,13 @@ public:
             return;
         TalKernel->UpdateMainCaption(lesson.GetName());
         TalKernel->ExerciseList().ResetAllExercises(true);
+        // The exercise runs a copy: the editor may change or delete the lesson meanwhile.
+        ReleaseTried();
+        auto tried = std::make_unique<tTutorLesson>(area, lesson.GroupNumber);
+        tried->Assign(lesson);
         if (tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(area))
-            exercise->SetTutorLesson(&lesson, false);
+            exercise->SetTutorLesson(tried.get(), false);
+        m_tried = std::move(tried);
         TalKernel->SelectExercise(area, false, true);
         TalKernel->UpdateExerciseControls();
         if (m_mainWindow) {
@@ -106,8 +113,20 @@ public:
     tTutorEditor* Editor = nullptr;
 
 private:
+    // No exercise keeps the tried copy past it.
+    void ReleaseTried()
+    {
+        if (m_tried && TalKernel != nullptr)
+            for (int n = 1; n <= 14; ++n)
+                if (tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(n);
+                    exercise != nullptr && exercise->Lesson() == m_tried.get())
+                    exercise->SetTutorLesson(nullptr, false);
+        m_tried.reset();
+    }
+
     tExSetupParentObject& m_setup;
     QPointer<QWidget>& m_mainWindow;
+    std::unique_ptr<tTutorLesson> m_tried;   // the lesson an exercise is trying
 };
 
 // The setup window's lesson mode puts its page into the editor's panel.

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "courses/tutor.h"
+#include "exercises/exbase.h"
+#include "exercises/kernel.h"
+#include "exercises/tests/harness.h"
 #include "courses/tutorlesson.h"
 #include "courses/ui/courseeditor.h"
 #include "setup/ui/melodypageform.h"
@@ -64,4 +67,39 @@ TEST(CourseEditorHost, OpensWithTheSetupPageOfTheSelectedLessonAndCloses)
     CourseEditorUi::OnShown() = nullptr;
 }
 
+// The editor may change or delete a lesson while the main window tries it:
+// the exercise runs a copy that stays until the next try or the course closes.
+TEST(CourseEditorHost, ATriedLessonRunsOnACopyOfTheEditorsLesson)
+{
+    EnsureTestApplication();
+    ExerciseHarness harness;
+    tTalKernel kernel;
+    QWidget mainWindow;
+    CourseEditorUi::Open(2, &mainWindow);
+    tTutorEditor* editor = CourseEditorUi::Editor();
+    ASSERT_NE(editor, nullptr);
+    tTutor& course = editor->Course();
+    course.Header.Grouping = course.Groups.Grouping = 1;
+    tLessonGroup& module = course.GetGroupList(2).Add(std::make_unique<tLessonGroup>("Thirds", 0, 2));
+    auto lesson = std::make_unique<tTutorLesson>(2, 0);
+    lesson->Name = "Major and minor thirds";
+    const tTutorLesson* original = lesson.get();
+    (void)module.AddLesson(std::move(lesson));
+    editor->FillTree();
+    editor->Select({2, 0, 0});
+    QApplication::processEvents();
+    ASSERT_EQ(editor->EditedLesson(), original);
+
+    editor->TryLesson();
+    tExerciseBaseClass* exercise = kernel.ExerciseList().GetExercise(2);
+    ASSERT_NE(exercise, nullptr);
+    ASSERT_NE(exercise->Lesson(), nullptr);
+    EXPECT_NE(exercise->Lesson(), original);
+    EXPECT_EQ(exercise->Lesson()->Name, "Major and minor thirds");
+    course.GetGroupList(2).GetGroup(0)->GetLesson(0)->Name = "renamed in the editor";
+    EXPECT_EQ(exercise->Lesson()->Name, "Major and minor thirds");
+    EXPECT_TRUE(CourseEditorUi::Close());
+}
+
 }  // namespace
+
