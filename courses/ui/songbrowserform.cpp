@@ -125,7 +125,7 @@ tSongDatabaseForm::tSongDatabaseForm(QWidget* parent, ISongEditorHost* editor, I
     m_play = AddButton(this, "Button_Play", Lang(137));
     m_stop = AddButton(this, "Button_Stop", Lang(805));
     m_add = AddButton(this, "Button_AddMelody", Lang(1974));
-    m_edit = AddButton(this, "Button_EditMelody", Lang(1746) + "...");
+    m_edit = AddButton(this, "Button_EditMelody", Lang(1746));
     m_duplicate = AddButton(this, "Button_Duplicate", Lang(1953));
     m_delete = AddButton(this, "Button_DeleteMelody", Lang(1976));
     // Check marks as pictures, the words as hints.

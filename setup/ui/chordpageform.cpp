@@ -112,7 +112,7 @@ tChordOps::tChordOps(tChordPageModel& model, ISetupDialogs& dialogs, QWidget* pa
     DataAxs::FillVoiceRangeList(kinds, false);
     for (const auto& [name, kind] : kinds)
         m_range->addItem(QString::fromStdString(name), kind);
-    m_editRange = new QPushButton(Ellipsis(1746), rangeGroup);
+    m_editRange = new QPushButton(Text(1746), rangeGroup);
     m_editRange->setObjectName("Button_EditCustomRange");
     rangeRow->addWidget(m_range, 1);
     rangeRow->addWidget(m_editRange);
@@ -134,7 +134,7 @@ tChordOps::tChordOps(tChordPageModel& model, ISetupDialogs& dialogs, QWidget* pa
     m_randomRoot->setObjectName("RadioButton_RandomRoot");
     m_advancedRoot = new QRadioButton(Text(9602), m_keys);
     m_advancedRoot->setObjectName("RadioButton_AdvancedRoot");
-    m_advancedEdit = new QPushButton(Ellipsis(1746), m_keys);
+    m_advancedEdit = new QPushButton(Text(1746), m_keys);
     m_advancedEdit->setObjectName("Button_AdvancedEdit");
     keysRow->addWidget(m_randomRoot, 0, 0);
     keysRow->addWidget(m_advancedRoot, 1, 0);
@@ -200,7 +200,7 @@ tChordOps::tChordOps(tChordPageModel& model, ISetupDialogs& dialogs, QWidget* pa
     QObject::connect(m_voicing, &QComboBox::activated, this, [this](int i) { m_model.SelectVoicing(i); Edited(); });
     right->addWidget(m_options);
 
-    m_permissions = new QPushButton(Ellipsis(550), this);
+    m_permissions = new QPushButton(Text(550), this);
     m_permissions->setObjectName("Button_Permissions");
     QObject::connect(m_permissions, &QPushButton::clicked, this, [this] {
         const auto masks = ExSetupPermissions::ExerciseMasks(m_model.Exercise());

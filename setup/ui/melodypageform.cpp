@@ -216,7 +216,7 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
         keysGrid->addWidget(radio, i, 0);
         m_roots[static_cast<std::size_t>(i)] = radio;
     }
-    m_advancedEdit = new QPushButton(Text(1746) + "...", keys);
+    m_advancedEdit = new QPushButton(Text(1746), keys);
     m_advancedEdit->setObjectName("Button_AdvancedEdit");
     keysGrid->addWidget(m_advancedEdit, 3, 1);
     QObject::connect(m_advancedEdit, &QPushButton::clicked, this, [this] {
@@ -234,7 +234,7 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     DataAxs::FillVoiceRangeList(kinds, false);
     for (const auto& [name, kind] : kinds)
         m_range->addItem(QString::fromStdString(name), kind);
-    m_editRange = new QPushButton(Text(1746) + "...", rangeGroup);
+    m_editRange = new QPushButton(Text(1746), rangeGroup);
     m_editRange->setObjectName("Button_EditCustomRange");
     rangeRow->addWidget(m_range, 1);
     rangeRow->addWidget(m_editRange);
@@ -291,7 +291,7 @@ tMelodyOps::tMelodyOps(tMelodyPageModel& model, ISetupDialogs& dialogs, QWidget*
     QObject::connect(m_tempo, &QSpinBox::valueChanged, this, [this](int v) { m_model.SetTempo(v); Edited(); });
     right->addWidget(tempo);
 
-    m_permissions = new QPushButton(Text(550) + "...", this);
+    m_permissions = new QPushButton(Text(550), this);
     m_permissions->setObjectName("Button_Permissions");
     QObject::connect(m_permissions, &QPushButton::clicked, this, [this] {
         const auto masks = ExSetupPermissions::ExerciseMasks(Exercise);

@@ -188,7 +188,7 @@ tRytmeOps::tRytmeOps(tRytmePageModel& model, ISetupDialogs& dialogs, QWidget* pa
     }
     layout->addWidget(m_evaluation);
 
-    m_permissions = new QPushButton(Text(550) + "...", this);
+    m_permissions = new QPushButton(Text(550), this);
     m_permissions->setObjectName("Button_Permissions");
     QObject::connect(m_permissions, &QPushButton::clicked, this, [this] {
         const auto masks = ExSetupPermissions::ExerciseMasks(Exercise);

@@ -26,7 +26,8 @@ class IPermissionMenus;
 
 namespace SetupDialogUi {
 
-// Language text id as a QString; Colon appends ":".
+// Language text id as a QString, as the language load leaves it (94, 550, 1746
+// and 5110 already end in "..."); Colon appends ":".
 QString Text(int id);
 QString Colon(int id);
 

@@ -254,7 +254,7 @@ void TSystemadminForm::ApplyTexts()
     m_alternative->setText(T(kTxtAlternative));
     m_useDefault->setText(T(kTxtUseDefault));
     m_useSpecific->setText(T(kTxtUseSpecific));
-    m_browse->setText(T(kTxtBrowse) + "...");
+    m_browse->setText(T(kTxtBrowse));
     m_deleteLabel->setText(T(kTxtDeleteResultsLabel));
     m_delete->setText(T(kTxtDeleteButton));
     m_saveDefaults->setText(T(kTxtSaveDefaults));

@@ -86,7 +86,7 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
     auto* sourceLayout = new QHBoxLayout(source);
     m_found = Named(new QLabel, "Label5");
     m_found->setWordWrap(true);
-    m_choose = Named(new QPushButton(Text(94) + "..."), "SpeedButton2");
+    m_choose = Named(new QPushButton(Text(94)), "SpeedButton2");
     sourceLayout->addWidget(m_found, 1);
     sourceLayout->addWidget(m_choose);
     auto* target = Named(new QGroupBox(Text(4048)), "GroupBox_ImportTo");

@@ -240,7 +240,7 @@ void tReports::BuildControls()
     m_folderLabel->setGeometry(8, 20, kInnerWidth, 16);
     m_folder = Named(new QLineEdit, "Edit_ToFolder", m_destination);
     m_folder->setGeometry(8, 40, kInnerWidth, 24);
-    m_browse = Named(new QPushButton(Text(5110) + "..."), "Button_Browse", m_destination);
+    m_browse = Named(new QPushButton(Text(5110)), "Button_Browse", m_destination);
     m_browse->setGeometry(8, 72, 110, 28);
     m_destination->hide();
     connect(m_browse, &QPushButton::clicked, this, [this] { BrowseClick(); });

@@ -298,20 +298,20 @@ TEST_F(ExSetupFormTest, EveryTextRowReachesItsControl)
     const tRow rhythm[] = {
         {1901, "GroupBox_SourceOfMaterial"}, {902, "RadioButton_GeneratedRhythms"}, {1958, "RadioButton_MelodyDatabase"},
         {925, "CheckBox_Ties"}, {930, "CheckBox_Swing8"}, {931, "CheckBox_Swing16"}, {912, "GroupBox_Options"},
-        {917, "CheckBox_ForcePercussion"}, {950, "RadioGroup_Evaluation"}, {550, "Button_Permissions", "%1..."},
+        {917, "CheckBox_ForcePercussion"}, {950, "RadioGroup_Evaluation"}, {550, "Button_Permissions", "%1"},
     };
     const tRow melody[] = {
         {1957, "RadioButton_GeneratedMelodies"}, {1920, "rgScale"}, {1928, "CheckBox_LastToneIsRoot"},
         {1912, "CheckBox_Rhythms"}, {1913, "GroupBox_Rhythms"}, {930, "Checkbox_Swing8"}, {931, "Checkbox_Swing16"},
-        {1730, "GroupBox_KeysNroot"}, {1746, "Button_AdvancedEdit", "%1..."}, {1734, "GroupBox_PitchRange"},
+        {1730, "GroupBox_KeysNroot"}, {1746, "Button_AdvancedEdit", "%1"}, {1734, "GroupBox_PitchRange"},
         {63, "GroupBox_Options"}, {1935, "CheckBox_Playtonic"}, {1947, "CheckBox_IncEvalVoiceVolume"},
         {1948, "CheckBox_ShowAllVoices"}, {936, "GroupBox_Tempo"}, {1950, "RadioButton_SetTempo"},
-        {1949, "RadioButton_MeloDef"}, {550, "Button_Permissions", "%1..."},
+        {1949, "RadioButton_MeloDef"}, {550, "Button_Permissions", "%1"},
     };
     const tRow chord[] = {
         {308, "GroupBox_Items"}, {340, "GroupBox_Playing"}, {1734, "GroupBox_PitchRange"}, {1730, "GroupBox_KeysNroot"},
         {1732, "RadioButton_RandomRoot"}, {63, "GroupBox_Options"}, {1935, "CheckBox_PlayTonic"},
-        {2102, "CheckBox_Remove5th"}, {780, "CheckBox_ShowIntervalNames"}, {550, "Button_Permissions", "%1..."},
+        {2102, "CheckBox_Remove5th"}, {780, "CheckBox_ShowIntervalNames"}, {550, "Button_Permissions", "%1"},
     };
     for (std::span<const tRow> rows : {std::span<const tRow>(window), std::span<const tRow>(rhythm),
                                        std::span<const tRow>(melody), std::span<const tRow>(chord)})

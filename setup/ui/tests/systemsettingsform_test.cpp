@@ -123,7 +123,7 @@ TEST_F(SystemSettingsWindow, EveryTextRowReachesItsControl)
         {4185, "RadioGroup_Authentication"}, {4190, "CheckBox_AllowNewUsers"}, {6422, "Label_CloudAccount", "%1:"},
         {6417, "CheckBox_ProxyAutoEnable"}, {6420, "CheckBox_AlternativeCloudURL"}, {6436, "Label_DataFiles"},
         {9662, "RadioButton_UseDefault"}, {9663, "RadioButton_UseSpecific"},
-        {5110, "Button_BrowseSharedFolder", "%1..."}, {9664, "Label_DeleteResults"}, {9665, "Button_Delete"},
+        {5110, "Button_BrowseSharedFolder", "%1"}, {9664, "Label_DeleteResults"}, {9665, "Button_Delete"},
         {9666, "Button_SaveDefaultSettings"},
     };
     TextRows::SetTexts(texts.Texts(), rows);

@@ -69,7 +69,7 @@ TEST_F(TextRowsTest, ExportImportWindow)
                      {4016, "GroupBox_ExportFrom"}, {4017, "Label3"}, {4018, "GroupBox_ExportTo"},
                      {4019, "RadioButton_ToEmail"}, {4021, "RadioButton_ToFolder"}, {4042, "Label4"},
                      {4043, "GroupBox_ImportFrom"}, {4048, "GroupBox_ImportTo"}, {80, "Button_Help"},
-                     {95, "Button_Close"}, {94, "SpeedButton2", "..."}});
+                     {95, "Button_Close"}, {94, "SpeedButton2"}});
 }
 
 TEST_F(TextRowsTest, ReportDialogInBothModes)
@@ -84,7 +84,7 @@ TEST_F(TextRowsTest, ReportDialogInBothModes)
         {kTxtTo, "Label_ToDate"},                 {4536, "CheckBox_ShowAllAttempts"},
         {kTxtOptionsGroup, "GroupBox_Options"},   {kTxtLandscape, "CheckBoxLandscape"},
         {kTxtBands, "CheckBoxLines"},             {kTxtDestination, "GroupBox_Destination"},
-        {kTxtExportFolder, "Label1"},             {5110, "Button_Browse", "..."},
+        {kTxtExportFolder, "Label1"},             {5110, "Button_Browse"},
         {80, "Button_Help"},                      {kTxtPrint, "Button_Print"},
         {4012, "Button_Export"},                  {95, "Button_Close"}};
     for (const bool exportMode : {false, true}) {
