@@ -23,6 +23,7 @@
 #include "core/languages.h"
 #include "core/programsettings.h"
 #include "core/setups/exsetups.h"
+#include "core/ui/langqtext.h"
 #include "core/ui/pictures.h"
 #include "core/users.h"
 #include "core/userstore.h"
@@ -37,8 +38,6 @@
 #include "platform/langtexts.h"
 
 namespace {
-
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
 
 constexpr int kRoleList = Qt::UserRole;
 constexpr int kRoleModule = Qt::UserRole + 1;
@@ -79,7 +78,7 @@ private:
 bool AskName(QWidget* parent, std::string& name, bool mustChange)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, Lang(kTxtModuleCaption), Lang(kTxtModulePrompt), QLineEdit::Normal,
+    const QString text = QInputDialog::getText(parent, LangQText(kTxtModuleCaption), LangQText(kTxtModulePrompt), QLineEdit::Normal,
                                                QString::fromStdString(name), &ok);
     if (!ok || (mustChange && text.toStdString() == name))
         return false;
@@ -238,11 +237,11 @@ tTutorEditor::tTutorEditor(tToneDataV6& toneData, ICourseEditorHost& host, QWidg
     rightLayout->setContentsMargins(0, 0, 0, 0);
     m_info = new QWidget(client);
     m_info->setObjectName("Panel_Info");
-    auto* infoText = new QLabel(Lang(kTxtEmpty), m_info);
+    auto* infoText = new QLabel(LangQText(kTxtEmpty), m_info);
     infoText->setObjectName("Label1");
     infoText->setWordWrap(true);
     infoText->setAlignment(Qt::AlignCenter);
-    auto* helpLink = new QLabel("<a href=\"help\">" + Lang(kTxtHelpLink).toHtmlEscaped() + "</a>", m_info);
+    auto* helpLink = new QLabel("<a href=\"help\">" + LangQText(kTxtHelpLink).toHtmlEscaped() + "</a>", m_info);
     helpLink->setObjectName("Label_linkToHelp");
     helpLink->setAlignment(Qt::AlignCenter);
     auto* infoLayout = new QVBoxLayout(m_info);
@@ -285,22 +284,22 @@ tTutorEditor::~tTutorEditor() = default;
 
 QAction* tTutorEditor::MakeAction(const char* name, int textId, const char* suffix, const QKeySequence& shortcut)
 {
-    auto* action = new QAction(Lang(textId) + suffix, this);
+    auto* action = new QAction(LangQText(textId) + suffix, this);
     action->setObjectName(name);
-    action->setToolTip(Lang(textId));
+    action->setToolTip(LangQText(textId));
     action->setShortcut(shortcut);
     return action;
 }
 
 void tTutorEditor::BuildMenus()
 {
-    m_courseMenu = menuBar()->addMenu(Lang(kTxtCourseMenu));
+    m_courseMenu = menuBar()->addMenu(LangQText(kTxtCourseMenu));
     m_courseMenu->setObjectName("Menu_Tutor");
-    QMenu* lessonMenu = menuBar()->addMenu(Lang(6112));
+    QMenu* lessonMenu = menuBar()->addMenu(LangQText(6112));
     lessonMenu->setObjectName("Menub_lesson");
-    QMenu* moduleMenu = menuBar()->addMenu(Lang(4307));
+    QMenu* moduleMenu = menuBar()->addMenu(LangQText(4307));
     moduleMenu->setObjectName("Menub_Module");
-    QMenu* optionsMenu = menuBar()->addMenu(Lang(kTxtOptionsMenu));
+    QMenu* optionsMenu = menuBar()->addMenu(LangQText(kTxtOptionsMenu));
     optionsMenu->setObjectName("Menu_Options");
 
     const auto add = [](QMenu* menu, QAction* action) { menu->addAction(action); };

@@ -10,13 +10,12 @@
 
 #include "core/globaltexts.h"
 #include "core/languages.h"
+#include "core/ui/langqtext.h"
 #include "courses/tutorheader.h"
 #include "courses/ui/placeholder.h"
 #include "platform/langtexts.h"
 
 namespace {
-
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
 
 constexpr int kWidth = 420;
 constexpr int kMargin = 12;
@@ -52,19 +51,19 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, QRec
 tTutorheaderEdit::tTutorheaderEdit(QWidget* parent) : QDialog(parent)
 {
     setObjectName("tTutorheaderEdit");
-    setWindowTitle(Lang(6108));
+    setWindowTitle(LangQText(6108));
     const int field = kMargin + kLabelWidth + 8;
     const int fieldWidth = kWidth - field - kMargin;
-    Label(this, "Label_TutorTitle", Lang(6172) + ":", {kMargin, 16, kLabelWidth, 20});
+    Label(this, "Label_TutorTitle", LangQText(6172) + ":", {kMargin, 16, kLabelWidth, 20});
     m_title = new QLineEdit(this);
     m_title->setObjectName("Edit_TutorTitle");
     m_title->setGeometry(field, 12, fieldWidth, 26);
     m_title->setMaxLength(static_cast<int>(tCourseHeaderFields::kTitleChars));
-    Label(this, "Label_TutorDescription", Lang(kTxtDescriptionLabel) + ":", {kMargin, 50, kLabelWidth, 20});
+    Label(this, "Label_TutorDescription", LangQText(kTxtDescriptionLabel) + ":", {kMargin, 50, kLabelWidth, 20});
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName("Memo_TutorDescription");
     m_description->setGeometry(field, 46, fieldWidth, 90);
-    Label(this, "Label_TutorAuthor", Lang(kTxtAuthorLabel) + ":", {kMargin, 150, kLabelWidth, 20});
+    Label(this, "Label_TutorAuthor", LangQText(kTxtAuthorLabel) + ":", {kMargin, 150, kLabelWidth, 20});
     m_author = new QLineEdit(this);
     m_author->setObjectName("Edit_TutorAuthor");
     m_author->setGeometry(field, 146, fieldWidth, 26);
@@ -73,12 +72,12 @@ tTutorheaderEdit::tTutorheaderEdit(QWidget* parent) : QDialog(parent)
     bevel->setObjectName("Bevel1");
     bevel->setFrameShape(QFrame::HLine);
     bevel->setGeometry(kMargin, 182, kWidth - 2 * kMargin, 4);
-    Label(this, "Label_TutorType", Lang(6175), {kMargin, 192, kWidth - 2 * kMargin, 20});
-    m_byArea = new QRadioButton(Lang(6176), this);
+    Label(this, "Label_TutorType", LangQText(6175), {kMargin, 192, kWidth - 2 * kMargin, 20});
+    m_byArea = new QRadioButton(LangQText(6176), this);
     m_byArea->setObjectName("RadioButton_ExerciseAreas");
     m_byArea->setGeometry(field, 214, fieldWidth, 22);
     m_byArea->setChecked(true);
-    m_plan = new QRadioButton(Lang(6177), this);
+    m_plan = new QRadioButton(LangQText(6177), this);
     m_plan->setObjectName("RadioButton_LessonGroups");
     m_plan->setGeometry(field, 238, fieldWidth, 22);
     auto* bevel2 = new QFrame(this);
@@ -86,10 +85,10 @@ tTutorheaderEdit::tTutorheaderEdit(QWidget* parent) : QDialog(parent)
     bevel2->setFrameShape(QFrame::HLine);
     bevel2->setGeometry(kMargin, 268, kWidth - 2 * kMargin, 4);
     const int buttons = 280;
-    auto* help = Button(this, "Button_Help", Lang(80), {kMargin, buttons, kButtonWidth, kButtonHeight});
-    auto* cancel = Button(this, "Button_Cancel", Lang(93),
+    auto* help = Button(this, "Button_Help", LangQText(80), {kMargin, buttons, kButtonWidth, kButtonHeight});
+    auto* cancel = Button(this, "Button_Cancel", LangQText(93),
                           {kWidth - kMargin - 2 * kButtonWidth - 8, buttons, kButtonWidth, kButtonHeight});
-    m_ok = Button(this, "Button_Ok", Lang(90), {kWidth - kMargin - kButtonWidth, buttons, kButtonWidth, kButtonHeight});
+    m_ok = Button(this, "Button_Ok", LangQText(90), {kWidth - kMargin - kButtonWidth, buttons, kButtonWidth, kButtonHeight});
     m_ok->setDefault(true);
     setFixedSize(kWidth, buttons + kButtonHeight + kMargin);
     m_titleGrey = new tGreyPlaceholder(*m_title, m_fields.Title);
@@ -149,11 +148,11 @@ tTutorEdit_CopyRhythms::tTutorEdit_CopyRhythms(QWidget* parent) : QDialog(parent
 {
     setObjectName("TutorEdit_CopyRhythms");
     constexpr int width = 380;
-    m_text = Label(this, "Label1", Lang(6133), {kMargin, kMargin, width - 2 * kMargin, 72});
+    m_text = Label(this, "Label1", LangQText(6133), {kMargin, kMargin, width - 2 * kMargin, 72});
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The language loader may have given the text its colon already.
-    QString listCaption = Lang(6134);
+    QString listCaption = LangQText(6134);
     if (!listCaption.endsWith(':'))
         listCaption += ':';
     m_listLabel = Label(this, "Label2", listCaption, {kMargin, 94, 110, 22});
@@ -161,9 +160,9 @@ tTutorEdit_CopyRhythms::tTutorEdit_CopyRhythms(QWidget* parent) : QDialog(parent
     m_list = new QComboBox(this);
     m_list->setObjectName("ComboBox1");
     m_list->setGeometry(kMargin + 118, 92, width - 2 * kMargin - 118, 26);
-    m_cancel = Button(this, "Button_Cancel", Lang(93),
+    m_cancel = Button(this, "Button_Cancel", LangQText(93),
                       {width - kMargin - 2 * kButtonWidth - 8, 132, kButtonWidth, kButtonHeight});
-    m_ok = Button(this, "Button_Ok", Lang(90), {width - kMargin - kButtonWidth, 132, kButtonWidth, kButtonHeight});
+    m_ok = Button(this, "Button_Ok", LangQText(90), {width - kMargin - kButtonWidth, 132, kButtonWidth, kButtonHeight});
     m_ok->setDefault(true);
     setFixedSize(width, 132 + kButtonHeight + kMargin);
     connect(m_ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });

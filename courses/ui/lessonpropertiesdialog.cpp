@@ -15,14 +15,13 @@
 #include "core/dialoghelpers.h"
 #include "core/languages.h"
 #include "core/settingsaccess.h"
+#include "core/ui/langqtext.h"
 #include "courses/coursetree.h"
 #include "courses/tutor.h"
 #include "courses/ui/placeholder.h"
 #include "platform/langtexts.h"
 
 namespace {
-
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
 
 constexpr int kWidth = 500;
 constexpr int kPageHeight = 440;
@@ -58,76 +57,76 @@ QSpinBox* Spin(QWidget* parent, const char* name, QRect geometry, int low, int h
 tEditTutorLevel::tEditTutorLevel(QWidget* parent) : QDialog(parent)
 {
     setObjectName("tEditTutorLevel");
-    setWindowTitle(Lang(6200));
+    setWindowTitle(LangQText(6200));
     m_pages = Make<QTabWidget>(this, "PageControl1", {8, 8, kWidth - 16, kPageHeight});
     m_propertiesPage = new QWidget;
     m_propertiesPage->setObjectName("TabSheet_Properties");
     m_newPage = new QWidget;
     m_newPage->setObjectName("TabSheet_NewLesson");
-    m_pages->addTab(m_propertiesPage, Lang(6218));
-    m_pages->addTab(m_newPage, Lang(6202));
+    m_pages->addTab(m_propertiesPage, LangQText(6218));
+    m_pages->addTab(m_newPage, LangQText(6202));
 
     QWidget* p = m_propertiesPage;
     const int right = kWidth - 40;
-    Label(p, "Label_ExerciseArea", Lang(5254) + ":", {10, 12, 130, 22});
+    Label(p, "Label_ExerciseArea", LangQText(5254) + ":", {10, 12, 130, 22});
     m_area = Make<QComboBox>(p, "ComboBox_ExerciseArea", {150, 10, right - 150, 26});
-    Label(p, "Label_LessonTitle", Lang(kTxtTitleLabel) + ":", {10, 46, 130, 22});
+    Label(p, "Label_LessonTitle", LangQText(kTxtTitleLabel) + ":", {10, 46, 130, 22});
     m_title = Make<QLineEdit>(p, "Edit_LessonTitle", {150, 44, right - 150, 26});
     m_titleGrey = new tGreyPlaceholder(*m_title, m_fields.Title);
-    Label(p, "Label_LessonHints", Lang(6228) + ":", {10, 78, 300, 20});
+    Label(p, "Label_LessonHints", LangQText(6228) + ":", {10, 78, 300, 20});
     m_hints = Make<QPlainTextEdit>(p, "Memo_LessonHints", {10, 100, right - 10, 90});
     m_instruction = Make<QCheckBox>(p, "CheckBox_InstructionLesson", {10, 196, right - 10, 22});
-    m_instruction->setText(Lang(6221));
-    m_questionsLabel = Label(p, "Label_Questions", Lang(6222) + ":", {10, 226, 200, 22});
+    m_instruction->setText(LangQText(6221));
+    m_questionsLabel = Label(p, "Label_Questions", LangQText(6222) + ":", {10, 226, 200, 22});
     m_questions = Spin(p, "Edit_Questions", {220, 224, 80, 26}, 1, 999);
-    m_supplementalLabel = Label(p, "Label_Supplemental", Lang(6223) + ":", {10, 256, 200, 22});
+    m_supplementalLabel = Label(p, "Label_Supplemental", LangQText(6223) + ":", {10, 256, 200, 22});
     m_supplemental = Spin(p, "Edit_Supplemental", {220, 254, 80, 26}, 0, 999);
     m_flow = Make<QGroupBox>(p, "GroupBox_Flow", {10, 286, right - 10, 116});
-    m_flow->setTitle(Lang(6225));
-    Label(m_flow, "Label_UpgradeLevel", Lang(6224) + ":", {10, 24, 200, 22});
+    m_flow->setTitle(LangQText(6225));
+    Label(m_flow, "Label_UpgradeLevel", LangQText(6224) + ":", {10, 24, 200, 22});
     m_upLevel = Spin(m_flow, "Edit_UpLevel", {210, 22, 70, 26}, 0, 100);
-    Label(m_flow, "Label_DowngradeLevel", Lang(6226) + ":", {10, 54, 200, 22});
+    Label(m_flow, "Label_DowngradeLevel", LangQText(6226) + ":", {10, 54, 200, 22});
     m_downLevel = Spin(m_flow, "Edit_DownLevel", {210, 52, 70, 26}, 0, 100);
-    Label(m_flow, "Label_GotoLessonIfBelow", Lang(6227) + ":", {10, 84, 200, 22});
+    Label(m_flow, "Label_GotoLessonIfBelow", LangQText(6227) + ":", {10, 84, 200, 22});
     m_goto = Make<QComboBox>(m_flow, "ComboBox_GotoLessonIfBelow", {210, 82, right - 230, 26});
     m_examples = Make<QCheckBox>(p, "CheckBox_AllowExamples", {310, 226, right - 310, 22});
-    m_examples->setText(Lang(6229));
+    m_examples->setText(LangQText(6229));
     m_adaptive = Make<QCheckBox>(p, "CheckBox_AdaptiveQuestions", {310, 256, right - 310, 22});
-    m_adaptive->setText(Lang(6232));
+    m_adaptive->setText(LangQText(6232));
 
     QWidget* n = m_newPage;
     auto* copy = Make<QGroupBox>(n, "GroupBox_CopySetupFrom", {10, 10, right - 10, 150});
-    copy->setTitle(Lang(6210));
+    copy->setTitle(LangQText(6210));
     m_copyFromLesson = Make<QRadioButton>(copy, "RadioButton_CopyFromLesson", {10, 24, 140, 22});
-    m_copyFromLesson->setText(Lang(6211));
+    m_copyFromLesson->setText(LangQText(6211));
     m_copyFromLesson->setChecked(true);
     m_copyLesson = Make<QComboBox>(copy, "ComboBox_CopyFromLesson", {150, 22, right - 180, 26});
-    QLabel* info = Label(copy, "Label_CopyInfo", Lang(6212), {30, 52, right - 60, 36});
+    QLabel* info = Label(copy, "Label_CopyInfo", LangQText(6212), {30, 52, right - 60, 36});
     info->setWordWrap(true);
     m_copyFile = Make<QRadioButton>(copy, "RadioButton_CopyFile", {10, 96, 140, 22});
-    m_copyFile->setText(Lang(6216) + ":");
+    m_copyFile->setText(LangQText(6216) + ":");
     m_file = Make<QLineEdit>(copy, "Edit_File", {30, 118, right - 160, 26});
     auto* browse = Make<QPushButton>(copy, "Button_Browse", {right - 120, 116, 90, 28});
-    browse->setText(Lang(5110));
+    browse->setText(LangQText(5110));
     browse->setAutoDefault(false);
     auto* place = Make<QGroupBox>(n, "GroupBox_InsertPos", {10, 170, right - 10, 110});
-    place->setTitle(Lang(6204));
-    Label(place, "Label_InsertIntoLessonGroup", Lang(6205) + ":", {10, 26, 130, 22});
+    place->setTitle(LangQText(6204));
+    Label(place, "Label_InsertIntoLessonGroup", LangQText(6205) + ":", {10, 26, 130, 22});
     m_module = Make<QComboBox>(place, "ComboBox_InsertIntoLessonGroup", {150, 24, right - 180, 26});
     m_before = Make<QRadioButton>(place, "RadioButton_InsertBefore", {10, 62, 90, 22});
-    m_before->setText(Lang(6206));
+    m_before->setText(LangQText(6206));
     m_after = Make<QRadioButton>(place, "RadioButton_InsertAfter", {100, 62, 90, 22});
-    m_after->setText(Lang(6208));
+    m_after->setText(LangQText(6208));
     m_after->setChecked(true);
     m_relative = Make<QComboBox>(place, "ComboBox_RelativeToLesson", {190, 60, right - 220, 26});
 
     const int buttons = kPageHeight + 16;
     auto* help = Make<QPushButton>(this, "Button_Help", {8, buttons, 90, 28});
-    help->setText(Lang(80));
+    help->setText(LangQText(80));
     auto* cancel = Make<QPushButton>(this, "Button_Cancel", {kWidth - 208, buttons, 96, 28});
-    cancel->setText(Lang(93));
+    cancel->setText(LangQText(93));
     m_ok = Make<QPushButton>(this, "Button_Ok", {kWidth - 104, buttons, 96, 28});
-    m_ok->setText(Lang(90));
+    m_ok->setText(LangQText(90));
     m_ok->setDefault(true);
     for (QPushButton* button : {help, cancel})
         button->setAutoDefault(false);

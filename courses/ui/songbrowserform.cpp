@@ -12,6 +12,7 @@
 
 #include "core/languages.h"
 #include "core/programsettings.h"
+#include "core/ui/langqtext.h"
 #include "courses/songplayer.h"
 #include "courses/ui/songeditorform.h"
 #include "courses/ui/songlistview.h"
@@ -22,8 +23,7 @@ namespace {
 constexpr int kHelpContext = 10081;
 constexpr int kWindowRectEntry = 8;
 
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
-QString Colon(int id) { return Lang(id) + ":"; }
+QString Colon(int id) { return LangQText(id) + ":"; }
 
 ISongEditorHost* g_editor = nullptr;
 ISongPlayback* g_player = nullptr;
@@ -82,12 +82,12 @@ tSongDatabaseForm::tSongDatabaseForm(QWidget* parent, ISongEditorHost* editor, I
     : QDialog(parent)
 {
     setObjectName("SongDatabaseForm");
-    setWindowTitle(Lang(1964));
+    setWindowTitle(LangQText(1964));
     setMinimumSize(750, 450);
     resize(820, 560);
     auto* layout = new QVBoxLayout(this);
 
-    auto* filters = new QGroupBox(Lang(1965), this);
+    auto* filters = new QGroupBox(LangQText(1965), this);
     filters->setObjectName("GroupBox_ShowMelodies");
     auto* grid = new QGridLayout(filters);
     const auto label = [&](const char* name, int id, int row, int column) {
@@ -106,39 +106,39 @@ tSongDatabaseForm::tSongDatabaseForm(QWidget* parent, ISongEditorHost* editor, I
     label("Label_Voices", 1968, 1, 0);
     m_voiceCount = new QComboBox(filters);
     m_voiceCount->setObjectName("ComboBox_VoiceCount");
-    m_voiceCount->addItems({Lang(1983), "1", "2", "3", "4"});
+    m_voiceCount->addItems({LangQText(1983), "1", "2", "3", "4"});
     grid->addWidget(m_voiceCount, 1, 1);
     label("Label_Chords", 2202, 1, 2);
     m_chords = new QComboBox(filters);
     m_chords->setObjectName("ComboBox_Chords");
-    m_chords->addItems({Lang(1983), Lang(5116), Lang(5117)});
+    m_chords->addItems({LangQText(1983), LangQText(5116), LangQText(5117)});
     grid->addWidget(m_chords, 1, 3);
     label("Label_Title", 1977, 2, 0);
     m_title = new QLineEdit(filters);
     m_title->setObjectName("Edit_Title");
     grid->addWidget(m_title, 2, 1, 1, 2);
-    auto* reset = AddButton(filters, "ButtonFilterReset", Lang(1969));
+    auto* reset = AddButton(filters, "ButtonFilterReset", LangQText(1969));
     grid->addWidget(reset, 2, 3);
     layout->addWidget(filters);
 
     auto* tools = new QHBoxLayout;
-    m_play = AddButton(this, "Button_Play", Lang(137));
-    m_stop = AddButton(this, "Button_Stop", Lang(805));
-    m_add = AddButton(this, "Button_AddMelody", Lang(1974));
-    m_edit = AddButton(this, "Button_EditMelody", Lang(1746));
-    m_duplicate = AddButton(this, "Button_Duplicate", Lang(1953));
-    m_delete = AddButton(this, "Button_DeleteMelody", Lang(1976));
+    m_play = AddButton(this, "Button_Play", LangQText(137));
+    m_stop = AddButton(this, "Button_Stop", LangQText(805));
+    m_add = AddButton(this, "Button_AddMelody", LangQText(1974));
+    m_edit = AddButton(this, "Button_EditMelody", LangQText(1746));
+    m_duplicate = AddButton(this, "Button_Duplicate", LangQText(1953));
+    m_delete = AddButton(this, "Button_DeleteMelody", LangQText(1976));
     // Check marks as pictures, the words as hints.
     m_selectAll = AddButton(this, "Button_SelectAll", QString::fromUtf8("\u2611"));
     m_deselectAll = AddButton(this, "Button_DeselectAll", QString::fromUtf8("\u2610"));
-    m_selectAll->setToolTip(Lang(1979));
-    m_deselectAll->setToolTip(Lang(1980));
-    m_play->setToolTip(Lang(137));
-    m_stop->setToolTip(Lang(805));
-    m_add->setToolTip(Lang(1974));
-    m_duplicate->setToolTip(Lang(1953));
-    m_delete->setToolTip(Lang(1976));
-    m_edit->setToolTip(Lang(1975));
+    m_selectAll->setToolTip(LangQText(1979));
+    m_deselectAll->setToolTip(LangQText(1980));
+    m_play->setToolTip(LangQText(137));
+    m_stop->setToolTip(LangQText(805));
+    m_add->setToolTip(LangQText(1974));
+    m_duplicate->setToolTip(LangQText(1953));
+    m_delete->setToolTip(LangQText(1976));
+    m_edit->setToolTip(LangQText(1975));
     for (QPushButton* b : {m_play, m_stop, m_add, m_edit, m_duplicate, m_delete, m_selectAll, m_deselectAll})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -146,7 +146,7 @@ tSongDatabaseForm::tSongDatabaseForm(QWidget* parent, ISongEditorHost* editor, I
 
     m_list = new tCXSongDatabaseListView(this);
     m_list->setObjectName("CXSongDatabaseListView");
-    m_list->setHeaderLabels({Lang(1977), Lang(1966), Lang(1978), Lang(1968)});
+    m_list->setHeaderLabels({LangQText(1977), LangQText(1966), LangQText(1978), LangQText(1968)});
     const int widths[] = {300, 170, 80, 110};
     for (int c = 0; c < 4; ++c)
         m_list->setColumnWidth(c, widths[c]);
@@ -154,7 +154,7 @@ tSongDatabaseForm::tSongDatabaseForm(QWidget* parent, ISongEditorHost* editor, I
 
     auto* counts = new QHBoxLayout;
     const auto count = [&](const char* name, int id, const char* countName) {
-        auto* l = new QLabel(Lang(id), this);
+        auto* l = new QLabel(LangQText(id), this);
         l->setObjectName(name);
         auto* n = new QLabel("0", this);
         n->setObjectName(countName);
@@ -170,13 +170,13 @@ tSongDatabaseForm::tSongDatabaseForm(QWidget* parent, ISongEditorHost* editor, I
     layout->addLayout(counts);
 
     auto* panel = new QHBoxLayout;
-    m_import = AddButton(this, "Button_ImportDatabase", Lang(1981) + "...");
-    m_export = AddButton(this, "Button_ExportDatabase", Lang(1982) + "...");
-    m_importXml = AddButton(this, "Button_ImportMusicXML", Lang(2217) + "...");
-    auto* help = AddButton(this, "Button_Help", Lang(80));
-    m_ok = AddButton(this, "Button_Ok", Lang(90));
+    m_import = AddButton(this, "Button_ImportDatabase", LangQText(1981) + "...");
+    m_export = AddButton(this, "Button_ExportDatabase", LangQText(1982) + "...");
+    m_importXml = AddButton(this, "Button_ImportMusicXML", LangQText(2217) + "...");
+    auto* help = AddButton(this, "Button_Help", LangQText(80));
+    m_ok = AddButton(this, "Button_Ok", LangQText(90));
     m_ok->setDefault(true);
-    m_cancel = AddButton(this, "Button_Cancel", Lang(93));
+    m_cancel = AddButton(this, "Button_Cancel", LangQText(93));
     for (QPushButton* b : {m_import, m_export, m_importXml})
         panel->addWidget(b);
     panel->addStretch(1);
@@ -229,7 +229,7 @@ void tSongDatabaseForm::Prepare(bool pickMode)
     m_selectAll->setVisible(true);
     m_deselectAll->setVisible(true);
     m_cancel->setVisible(pickMode);
-    m_ok->setText(Lang(pickMode ? 90 : 95));
+    m_ok->setText(LangQText(pickMode ? 90 : 95));
     m_browser->Prepare(pickMode);
 }
 

@@ -16,8 +16,9 @@
 
 #include "core/languages.h"
 #include "core/programsettings.h"
-#include "core/userstore.h"
+#include "core/ui/langqtext.h"
 #include "core/ui/pictures.h"
+#include "core/userstore.h"
 #include "courses/song.h"
 #include "courses/songplayer.h"
 #include "courses/ui/songviewerform.h"
@@ -52,8 +53,7 @@ constexpr tNoteActionSpec kNoteActions[19] = {
     {"Action_Note_MouseAccidentals", "\u00B1"},
 };
 
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
-QString Colon(int id) { return Lang(id) + ":"; }
+QString Colon(int id) { return LangQText(id) + ":"; }
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text)
 {
@@ -84,7 +84,7 @@ TMDSongEditorForm::TMDSongEditorForm(QWidget* parent, ISongPlayback* player)
     : QDialog(parent), m_model(*this, player ? player : &tSongMidiPlayback::Program())
 {
     setObjectName("MDSongEditorForm");
-    setWindowTitle(Lang(1975));
+    setWindowTitle(LangQText(1975));
     setMinimumSize(750, 550);
     resize(891, 621);
     auto* layout = new QVBoxLayout(this);
@@ -104,19 +104,19 @@ TMDSongEditorForm::TMDSongEditorForm(QWidget* parent, ISongPlayback* player)
     layout->addWidget(m_staff, 1);
 
     auto* bottom = new QHBoxLayout;
-    auto* help = new QPushButton(Lang(80), this);
+    auto* help = new QPushButton(LangQText(80), this);
     help->setObjectName("Button_Help");
-    auto* clear = new QPushButton(Lang(2219), this);
+    auto* clear = new QPushButton(LangQText(2219), this);
     clear->setObjectName("Button_ClearStaff");
-    auto* ok = new QPushButton(Lang(90), this);
+    auto* ok = new QPushButton(LangQText(90), this);
     ok->setObjectName("Button_Ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(Lang(93), this);
+    auto* cancel = new QPushButton(LangQText(93), this);
     cancel->setObjectName("Button_Cancel");
     bottom->addWidget(help);
     bottom->addWidget(clear);
     bottom->addSpacing(24);
-    bottom->addWidget(NamedLabel(this, "Label_Zoom", Lang(2218)));
+    bottom->addWidget(NamedLabel(this, "Label_Zoom", LangQText(2218)));
     m_zoom->setMinimumWidth(120);
     bottom->addWidget(m_zoom);
     bottom->addStretch(1);
@@ -176,18 +176,18 @@ void TMDSongEditorForm::BuildFields(QWidget* parent)
     top->setColumnStretch(3, 1);
     layout->addLayout(top);
 
-    auto* box = new QGroupBox(Lang(2208), parent);
+    auto* box = new QGroupBox(LangQText(2208), parent);
     box->setObjectName("GroupBox_StaffProperties");
     auto* grid = new QGridLayout(box);
-    grid->addWidget(NamedLabel(box, "Label_Key", Lang(2213)), 0, 0);
+    grid->addWidget(NamedLabel(box, "Label_Key", LangQText(2213)), 0, 0);
     m_key = NamedCombo(box, "ComboBox_Key");
     m_key->setMaxVisibleItems(12);
     grid->addWidget(m_key, 0, 1);
-    grid->addWidget(NamedLabel(box, "Label_Modality", Lang(2214)), 0, 2);
+    grid->addWidget(NamedLabel(box, "Label_Modality", LangQText(2214)), 0, 2);
     m_modality = NamedCombo(box, "ComboBox_Modality");
-    m_modality->addItems({Lang(2215), Lang(2216)});
+    m_modality->addItems({LangQText(2215), LangQText(2216)});
     grid->addWidget(m_modality, 0, 3);
-    grid->addWidget(NamedLabel(box, "Label_TimeSignature", Lang(2212)), 0, 4);
+    grid->addWidget(NamedLabel(box, "Label_TimeSignature", LangQText(2212)), 0, 4);
     m_timeSignature = NamedCombo(box, "ComboBox_TimeSignature");
     m_timeSignature->setMaxVisibleItems(18);
     grid->addWidget(m_timeSignature, 0, 5);
@@ -212,14 +212,14 @@ void TMDSongEditorForm::BuildFields(QWidget* parent)
     grid->addWidget(NamedLabel(box, "Label_Voices", Colon(1968)), 1, 0);
     m_voiceCount = NamedCombo(box, "ComboBox_Voices");
     grid->addWidget(m_voiceCount, 1, 1);
-    m_chords = new QCheckBox(Lang(2202), box);
+    m_chords = new QCheckBox(LangQText(2202), box);
     m_chords->setObjectName("CheckBox_Chords");
     grid->addWidget(m_chords, 1, 2, 1, 2);
-    grid->addWidget(NamedLabel(box, "Label_StaffType", Lang(2209)), 1, 4);
+    grid->addWidget(NamedLabel(box, "Label_StaffType", LangQText(2209)), 1, 4);
     m_staffType = NamedCombo(box, "ComboBox_StaffType");
-    m_staffType->addItems({Lang(2210), Lang(2211)});
+    m_staffType->addItems({LangQText(2210), LangQText(2211)});
     grid->addWidget(m_staffType, 1, 5);
-    m_swing = new QCheckBox(Lang(930), box);
+    m_swing = new QCheckBox(LangQText(930), box);
     m_swing->setObjectName("CheckBox_Swing8");
     grid->addWidget(m_swing, 1, 6, 1, 2);
     layout->addWidget(box);
@@ -231,18 +231,18 @@ void TMDSongEditorForm::BuildEditVoicePanel(QWidget* parent)
     panel->setObjectName("Panel_EditVoice");
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(NamedLabel(panel, "Label_EditVoice", Lang(2201)));
+    row->addWidget(NamedLabel(panel, "Label_EditVoice", LangQText(2201)));
     m_editVoice = NamedCombo(panel, "ComboBox_EditVoiceIndex");
     m_editVoice->setMinimumContentsLength(10);
     row->addWidget(m_editVoice);
-    row->addWidget(NamedLabel(panel, "Label_Clef", Lang(2203)));
+    row->addWidget(NamedLabel(panel, "Label_Clef", LangQText(2203)));
     m_clef = NamedCombo(panel, "ComboBox_Clef");
     row->addWidget(m_clef);
-    m_rootLabel = NamedLabel(panel, "Label_ChordRootTone", Lang(2206));
+    m_rootLabel = NamedLabel(panel, "Label_ChordRootTone", LangQText(2206));
     m_root = NamedCombo(panel, "ComboBox_ChordRootTone");
-    m_qualityLabel = NamedLabel(panel, "Label_ChordQuality", Lang(2207));
+    m_qualityLabel = NamedLabel(panel, "Label_ChordQuality", LangQText(2207));
     m_quality = NamedCombo(panel, "ComboBox_ChordQuality");
-    m_bassLabel = NamedLabel(panel, "Label_ChordBassTone", Lang(2234));
+    m_bassLabel = NamedLabel(panel, "Label_ChordBassTone", LangQText(2234));
     m_bass = NamedCombo(panel, "ComboBox_ChordBassTone");
     for (QWidget* w : std::initializer_list<QWidget*>{m_rootLabel, m_root, m_qualityLabel, m_quality, m_bassLabel, m_bass}) {
         row->addWidget(w);
@@ -274,7 +274,7 @@ void TMDSongEditorForm::BuildToolbar(QWidget* parent)
     m_undo = new QToolButton(panel);
     m_undo->setObjectName("ToolButton_Undo");
     m_undo->setText(QString::fromUtf8("\u21B6"));
-    m_undo->setToolTip(Lang(2221));
+    m_undo->setToolTip(LangQText(2221));
     auto* undo = new QAction(this);
     undo->setObjectName("ActionUndo");
     undo->setShortcut(QKeySequence::Undo);
@@ -284,15 +284,15 @@ void TMDSongEditorForm::BuildToolbar(QWidget* parent)
     m_play = new QToolButton(panel);
     m_play->setObjectName("Button_Play");
     m_play->setText(QString::fromUtf8("\u25B6"));
-    m_play->setToolTip(Lang(137));
+    m_play->setToolTip(LangQText(137));
     m_stop = new QToolButton(panel);
     m_stop->setObjectName("Button_Stop");
     m_stop->setText(QString::fromUtf8("\u25A0"));
-    m_stop->setToolTip(Lang(805));
+    m_stop->setToolTip(LangQText(805));
     m_splitBar = new QToolButton(panel);
     m_splitBar->setText(QString::fromUtf8("\u2502\u2194"));
     m_splitBar->setObjectName("SpeedButton_SplitBar");
-    m_splitBar->setToolTip(Lang(2236));
+    m_splitBar->setToolTip(LangQText(2236));
     m_splitBar->setEnabled(false);
     m_zoom = new QSlider(Qt::Horizontal, parent);
     m_zoom->setObjectName("TrackBar_StaffZoom");
@@ -455,9 +455,9 @@ void TMDSongEditorForm::SyncControls()
     SetRow(*m_editVoice, m.EditVoiceRow);
     if (m_clef->count() != m.ClefRowCount) {
         m_clef->clear();
-        m_clef->addItems({Lang(2204), Lang(2205)});
+        m_clef->addItems({LangQText(2204), LangQText(2205)});
         if (m.ClefRowCount == 3)
-            m_clef->addItem(Lang(2222));
+            m_clef->addItem(LangQText(2222));
     }
     SetRow(*m_clef, m.ClefRow);
     SetRow(*m_key, m.KeyRow);

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/langqtext.h"
 #include "core/userstore.h"
 #include "courses/songplayer.h"
 #include "courses/ui/songbrowserform.h"
@@ -27,8 +28,6 @@ constexpr int kTxtMoveDown = 1956;
 constexpr int kTxtPlay = 137;
 constexpr int kTxtStop = 805;
 constexpr int kSongIdRole = Qt::UserRole;
-
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
 
 tSongRefServices& Installed()
 {
@@ -177,7 +176,7 @@ tSongRefEditWidget::tSongRefEditWidget(QWidget* parent) : QWidget(parent)
     m_view->setSortingEnabled(false);   // the references keep the order of the setup
     QStringList headers;
     for (int c = 0; c < kSongRefColumns; ++c)
-        headers << Lang(kTxtColumns[c]);
+        headers << LangQText(kTxtColumns[c]);
     m_view->setHeaderLabels(headers);
     const int widths[kSongRefColumns] = {180, 70, 60, 100, 120};
     for (int c = 0; c < kSongRefColumns; ++c)
@@ -187,7 +186,7 @@ tSongRefEditWidget::tSongRefEditWidget(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_view, 1);
 
     auto* row = new QHBoxLayout;
-    m_add = new QPushButton(Lang(kTxtAdd) + "...", this);
+    m_add = new QPushButton(LangQText(kTxtAdd) + "...", this);
     m_add->setObjectName("ButtonAddMelody");
     row->addWidget(m_add);
     const std::pair<const char*, int> named[] = {
@@ -195,7 +194,7 @@ tSongRefEditWidget::tSongRefEditWidget(QWidget* parent) : QWidget(parent)
         {"Btn_Stop", kTxtStop},     {"ButtonRemove", kTxtRemove},   {"btnDuplicate", kTxtDuplicate},
     };
     for (int i = 0; i < 6; ++i) {
-        m_buttons[i] = new QPushButton(Lang(named[i].second), this);
+        m_buttons[i] = new QPushButton(LangQText(named[i].second), this);
         m_buttons[i]->setObjectName(named[i].first);
         row->addWidget(m_buttons[i]);
     }

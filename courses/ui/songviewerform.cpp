@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/programsettings.h"
+#include "core/ui/langqtext.h"
 #include "core/userstore.h"
 #include "courses/song.h"
 #include "courses/songplayer.h"
@@ -34,8 +35,6 @@ constexpr int kTxtCustomRange = 2233;
 constexpr int kTopMarginPct = 700;   // room for the title above the first line
 constexpr int kViewerRectEntry = 9;  // shared with the song editor
 constexpr int kZoomSetting = 0;
-
-QString Lang(int id) { return QString::fromStdString(LangText(id)); }
 
 tCXStaffImages* g_staffImages = nullptr;
 
@@ -82,16 +81,16 @@ bool MDSongViewer::tViewerHost::ShowReference(tLessonSongReference& reference, b
 tSongViewerForm::tSongViewerForm(QWidget* parent) : QDialog(parent), m_player(&tSongMidiPlayback::Program())
 {
     setObjectName("SongViewerForm");
-    setWindowTitle(Lang(kTxtCaption));
+    setWindowTitle(LangQText(kTxtCaption));
     resize(581, 339);
     auto* layout = new QVBoxLayout(this);
     m_top = new QWidget(this);
     m_top->setObjectName("Panel_Top");
     auto* top = new QHBoxLayout(m_top);
     top->setContentsMargins(4, 2, 4, 2);
-    auto* play = new QPushButton(Lang(kTxtPlay), m_top);
+    auto* play = new QPushButton(LangQText(kTxtPlay), m_top);
     play->setObjectName("Button_Play");
-    auto* stop = new QPushButton(Lang(kTxtStop), m_top);
+    auto* stop = new QPushButton(LangQText(kTxtStop), m_top);
     stop->setObjectName("Button_Stop");
     top->addWidget(play);
     top->addWidget(stop);
@@ -101,12 +100,12 @@ tSongViewerForm::tSongViewerForm(QWidget* parent) : QDialog(parent), m_player(&t
     m_zoom->setValue(100);
     m_zoom->setMaximumWidth(160);
     top->addWidget(m_zoom);
-    m_barRange = new QGroupBox(Lang(kTxtBarRange), m_top);
+    m_barRange = new QGroupBox(LangQText(kTxtBarRange), m_top);
     m_barRange->setObjectName("GroupBox_BarRange");
     auto* range = new QHBoxLayout(m_barRange);
     m_allBars = new QRadioButton(m_barRange);
     m_allBars->setObjectName("RadioButton_AllBars");
-    m_customBars = new QRadioButton(Lang(kTxtCustomRange), m_barRange);
+    m_customBars = new QRadioButton(LangQText(kTxtCustomRange), m_barRange);
     m_customBars->setObjectName("RadioButton_CustomBarRange");
     m_from = new QSpinBox(m_barRange);
     m_from->setObjectName("Edit_FromBar");
@@ -131,10 +130,10 @@ tSongViewerForm::tSongViewerForm(QWidget* parent) : QDialog(parent), m_player(&t
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    auto* ok = new QPushButton(Lang(kTxtOk), this);
+    auto* ok = new QPushButton(LangQText(kTxtOk), this);
     ok->setObjectName("Button_Ok");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(Lang(kTxtCancel), this);
+    auto* cancel = new QPushButton(LangQText(kTxtCancel), this);
     cancel->setObjectName("Button_Cancel");
     bottom->addWidget(ok);
     bottom->addWidget(cancel);

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "core/dialoghelpers.h"
+#include "core/ui/langqtext.h"
 #include "core/ui/placement.h"
 #include "instruments/framedinstrument.h"
 #include "instruments/ui/cursors.h"
@@ -31,11 +32,6 @@ constexpr int kTxtOk = 90;
 constexpr int kTxtCancel = 93;
 constexpr int kTxtPlay = 137;
 constexpr int kCheckBoxTextWidth = 276;
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 // The play-all glyph: a triangle pointing right.
 QIcon PlayGlyph()
@@ -60,13 +56,13 @@ tGuitarCustomTuner::tGuitarCustomTuner(QWidget* parent) : QDialog(parent)
     if (ScrGuitarTuner::LoadButtonGlyphsHook())
         ScrGuitarTuner::LoadButtonGlyphsHook()();
     setObjectName("GuitarCustomTuner");
-    setWindowTitle(Text(kTxtCaption));
+    setWindowTitle(LangQText(kTxtCaption));
     setFixedSize(320, 198);
     QFont font = QApplication::font();
     font.setPixelSize(11);
     setFont(font);
 
-    Label1 = new QLabel(Text(kTxtStrings), this);
+    Label1 = new QLabel(LangQText(kTxtStrings), this);
     Label1->setGeometry(8, 12, 108, 18);
     Edit_Strings = new QSpinBox(this);
     Edit_Strings->setObjectName("Edit_Strings");
@@ -81,14 +77,14 @@ tGuitarCustomTuner::tGuitarCustomTuner(QWidget* parent) : QDialog(parent)
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setGeometry(8, 148, 26, 24);
     SpeedButton1->setIcon(PlayGlyph());
-    SpeedButton1->setToolTip(Text(kTxtPlay));
+    SpeedButton1->setToolTip(LangQText(kTxtPlay));
     SpeedButton1->setCursor(InstrumentCursors::CursorFor(crSpeaker));
-    CheckBox1 = new QCheckBox(Text(kTxtOctaveHigher), this);
+    CheckBox1 = new QCheckBox(LangQText(kTxtOctaveHigher), this);
     CheckBox1->setGeometry(42, 150, 270, 20);
-    Button_Ok = new QPushButton(Text(kTxtOk), this);
+    Button_Ok = new QPushButton(LangQText(kTxtOk), this);
     Button_Ok->setGeometry(156, 172, 75, 23);
     Button_Ok->setDefault(true);
-    Button_Cancel = new QPushButton(Text(kTxtCancel), this);
+    Button_Cancel = new QPushButton(LangQText(kTxtCancel), this);
     Button_Cancel->setGeometry(236, 172, 75, 23);
     WidgetPlacement ok(*Button_Ok);
     WidgetPlacement cancel(*Button_Cancel);

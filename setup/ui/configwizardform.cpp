@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "core/ui/langqtext.h"
 #include "core/ui/pictures.h"
 #include "platform/langtexts.h"
 #include "setup/setupdialog_common.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace ConfigWiz;
-
-QString T(int id) { return QString::fromStdString(LangText(id)); }
 
 constexpr int kTxtCaption = 5120;
 constexpr int kTxtInvitation = 5124;
@@ -79,7 +78,7 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent, const char* name)
 TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : QDialog(parent), m_wizard(wizard)
 {
     setObjectName("tConfigWizard");
-    setWindowTitle(T(kTxtCaption));
+    setWindowTitle(LangQText(kTxtCaption));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
     setFont(QFont("DejaVu Sans", 9));
     auto* outer = new QVBoxLayout(this);
@@ -91,17 +90,17 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     auto* sound = new QWidget(m_pages);
     sound->setObjectName("TabSheet_MidiOut");
     auto* soundLayout = new QVBoxLayout(sound);
-    soundLayout->addWidget(WrappedLabel(T(kTxtSoundText), sound, "Label2"));
+    soundLayout->addWidget(WrappedLabel(LangQText(kTxtSoundText), sound, "Label2"));
     auto* deviceRow = new QHBoxLayout;
     m_devices = new QComboBox(sound);
     m_devices->setObjectName("ComboBox_MidiOutDevice");
-    auto* play = new QPushButton(T(kTxtPlay), sound);
+    auto* play = new QPushButton(LangQText(kTxtPlay), sound);
     play->setObjectName("Button_Play");
     play->setIcon(ListIcon(Pictures::Index16::kPlay));
     deviceRow->addWidget(m_devices, 1);
     deviceRow->addWidget(play);
     soundLayout->addLayout(deviceRow);
-    auto* volumeLabel = new QLabel(T(kTxtVolume) + ":", sound);
+    auto* volumeLabel = new QLabel(LangQText(kTxtVolume) + ":", sound);
     volumeLabel->setObjectName("Label24");
     soundLayout->addWidget(volumeLabel);
     m_volume = new QSlider(Qt::Horizontal, sound);
@@ -119,7 +118,7 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     const std::pair<const char*, int> latencyLabels[] = {
         {"Label_Latency", kTxtLatency}, {"Label_Low", kTxtLow}, {"Label_High", kTxtHigh}};
     for (const auto& [name, id] : latencyLabels) {
-        auto* label = new QLabel(T(id), sound);
+        auto* label = new QLabel(LangQText(id), sound);
         label->setObjectName(name);
         label->hide();
     }
@@ -130,7 +129,7 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     auto* instrument = new QWidget(m_pages);
     instrument->setObjectName("TabSheet_Instrument");
     auto* instrumentLayout = new QVBoxLayout(instrument);
-    instrumentLayout->addWidget(WrappedLabel(T(kTxtInstrumentText), instrument, "Label1"));
+    instrumentLayout->addWidget(WrappedLabel(LangQText(kTxtInstrumentText), instrument, "Label1"));
     auto* buttonRow = new QHBoxLayout;
     m_instrumentGroup = new QButtonGroup(this);
     m_instrumentGroup->setExclusive(true);
@@ -139,7 +138,7 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     for (int i = 0; i < 3; ++i) {
         auto* button = new QToolButton(instrument);
         button->setObjectName(QString("SpeedButton%1").arg(i + 1));
-        button->setText(T(captions[i]));
+        button->setText(LangQText(captions[i]));
         button->setCheckable(true);
         button->setAutoRaise(true);
         const QIcon icon = ListIcon(cells[i]);
@@ -153,13 +152,13 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     }
     buttonRow->addStretch();
     instrumentLayout->addLayout(buttonRow);
-    m_tuningLabel = new QLabel(T(kTxtTuning) + ":", instrument);
+    m_tuningLabel = new QLabel(LangQText(kTxtTuning) + ":", instrument);
     m_tuningLabel->setObjectName("Label7");
     instrumentLayout->addWidget(m_tuningLabel);
     m_tunings = new QComboBox(instrument);
     m_tunings->setObjectName("ComboBox_StringTunings");
     instrumentLayout->addWidget(m_tunings);
-    m_leftHanded = new QCheckBox(T(kTxtLeftHanded), instrument);
+    m_leftHanded = new QCheckBox(LangQText(kTxtLeftHanded), instrument);
     m_leftHanded->setObjectName("CheckBox_Lefthanded");
     instrumentLayout->addWidget(m_leftHanded);
     instrumentLayout->addStretch();
@@ -168,25 +167,25 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     auto* range = new QWidget(m_pages);
     range->setObjectName("TabSheet_VocalRange");
     auto* rangeLayout = new QVBoxLayout(range);
-    auto* voiceLabel = new QLabel(T(kTxtVoice) + ":", range);
+    auto* voiceLabel = new QLabel(LangQText(kTxtVoice) + ":", range);
     voiceLabel->setObjectName("Label_VoiceRange");
     rangeLayout->addWidget(voiceLabel);
     auto* rangeRow = new QHBoxLayout;
     m_rangeKinds = new QComboBox(range);
     m_rangeKinds->setObjectName("ComboBox_PitchRange");
-    m_editRange = new QPushButton(T(kTxtEdit), range);
+    m_editRange = new QPushButton(LangQText(kTxtEdit), range);
     m_editRange->setObjectName("Button_EditCustomRange");
     rangeRow->addWidget(m_rangeKinds, 1);
     rangeRow->addWidget(m_editRange);
     rangeLayout->addLayout(rangeRow);
-    rangeLayout->addWidget(WrappedLabel(T(kTxtVoiceInfo1) + "\n" + T(kTxtVoiceInfo2), range, "Label_VoiceRangeInfo"));
-    auto* notationBox = new QGroupBox(T(kTxtNotation), range);
+    rangeLayout->addWidget(WrappedLabel(LangQText(kTxtVoiceInfo1) + "\n" + LangQText(kTxtVoiceInfo2), range, "Label_VoiceRangeInfo"));
+    auto* notationBox = new QGroupBox(LangQText(kTxtNotation), range);
     notationBox->setObjectName("GroupBox_NotationStyle");
     auto* notationLayout = new QVBoxLayout(notationBox);
     m_notation = new QComboBox(notationBox);
     m_notation->setObjectName("ComboBox_NotationStyle");
-    m_notation->addItem(T(kTxtClassical));
-    m_notation->addItem(T(kTxtJazz));
+    m_notation->addItem(LangQText(kTxtClassical));
+    m_notation->addItem(LangQText(kTxtJazz));
     notationLayout->addWidget(m_notation);
     rangeLayout->addWidget(notationBox);
     rangeLayout->addStretch();
@@ -197,14 +196,14 @@ TConfigWizardForm::TConfigWizardForm(tConfigWizard& wizard, QWidget* parent) : Q
     for (QWidget* page : m_pageWidgets)
         m_pages->addWidget(page);
 
-    m_invitation = WrappedLabel(T(kTxtInvitation), this, "Label6");
+    m_invitation = WrappedLabel(LangQText(kTxtInvitation), this, "Label6");
     outer->addWidget(m_invitation);
 
     // Cancel stands at the left edge, Back and Next at the right.
     auto* buttons = new QHBoxLayout;
-    m_cancel = new QPushButton(T(kTxtCancel), this);
+    m_cancel = new QPushButton(LangQText(kTxtCancel), this);
     m_cancel->setObjectName("Button_Cancel");
-    m_previous = new QPushButton(T(kTxtBack), this);
+    m_previous = new QPushButton(LangQText(kTxtBack), this);
     m_previous->setObjectName("Button_Previous");
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_Next");
@@ -281,7 +280,7 @@ void TConfigWizardForm::Sync()
     m_pages->setCurrentWidget(m_pageWidgets[m_wizard.CurrentKind()]);
     m_invitation->setVisible(m_wizard.InvitationVisible() && m_wizard.CurrentPage() == 0);
     m_previous->setEnabled(m_wizard.PreviousEnabled());
-    m_next->setText(m_wizard.OnLastPage() ? T(kTxtFinish) : T(kTxtNext));   // the loader makes "&Next >" of the text
+    m_next->setText(m_wizard.OnLastPage() ? LangQText(kTxtFinish) : LangQText(kTxtNext));   // the loader makes "&Next >" of the text
     m_devices->setCurrentIndex(m_wizard.SelectedDevice());
     m_volume->setEnabled(m_wizard.SelectedDevice() >= 0);
     m_volume->setValue(m_wizard.Volume());

@@ -17,6 +17,7 @@
 
 #include "core/settingsaccess.h"
 #include "core/textconv.h"
+#include "core/ui/langqtext.h"
 #include "core/ui/pictures.h"
 #include "platform/langtexts.h"
 #include "setup/filechooserlayout.h"
@@ -26,7 +27,6 @@ namespace {
 using namespace FileChooserText;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-QString T(int id) { return Q(LangText(id)); }
 
 constexpr int kDefaultColumns[3] = {220, 120, 110};
 
@@ -111,14 +111,14 @@ void TFileChooserForm::BuildControls()
 
 void TFileChooserForm::ApplyTexts()
 {
-    m_help->setText(T(kTxtHelp));
-    m_cancel->setText(T(kTxtCancel));
-    m_list->setHeaderLabels({T(kTxtColumnTitle), T(kTxtColumnFileName), T(kTxtColumnAuthor)});
-    m_fileNameLabel->setText(T(kTxtColumnFileName) + ":");
-    m_goTo->setText(T(kTxtGoTo));
-    m_browse->setText(T(kTxtBrowse));
-    m_info->setToolTip(T(kTxtDescriptionHint));
-    m_info->setText(T(kTxtDescriptionHint));
+    m_help->setText(LangQText(kTxtHelp));
+    m_cancel->setText(LangQText(kTxtCancel));
+    m_list->setHeaderLabels({LangQText(kTxtColumnTitle), LangQText(kTxtColumnFileName), LangQText(kTxtColumnAuthor)});
+    m_fileNameLabel->setText(LangQText(kTxtColumnFileName) + ":");
+    m_goTo->setText(LangQText(kTxtGoTo));
+    m_browse->setText(LangQText(kTxtBrowse));
+    m_info->setToolTip(LangQText(kTxtDescriptionHint));
+    m_info->setText(LangQText(kTxtDescriptionHint));
 }
 
 void TFileChooserForm::ApplyLayout()
@@ -233,9 +233,9 @@ void TFileChooserForm::FillSelector()
     const int wanted = m_chooser.CloudOffered() ? 2 : 1;
     if (m_folders->count() != wanted) {
         m_folders->clear();
-        m_folders->addItem(T(kTxtCommonFolder));
+        m_folders->addItem(LangQText(kTxtCommonFolder));
         if (wanted == 2)
-            m_folders->addItem(T(kTxtCloudFolder));
+            m_folders->addItem(LangQText(kTxtCloudFolder));
     }
     m_folders->setCurrentIndex(m_chooser.SelectorIndex() < wanted ? m_chooser.SelectorIndex() : -1);
     m_folders->setEnabled(m_chooser.SelectorEnabled());

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/langqtext.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 #include "setup/ui/setupdialog_common.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace MicWizard;
-
-QString T(int id) { return QString::fromStdString(LangText(id)); }
 
 constexpr int kTxtCaption = 5600;
 constexpr int kTxtStep = 5602;       // "%d", "%d": page, pages
@@ -71,7 +70,7 @@ QLabel* NoteDisplay(QWidget* parent, const char* name, bool bold)
 
 QLabel* TextLabel(int id, QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(T(id), parent);
+    auto* label = new QLabel(LangQText(id), parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     return label;
@@ -90,7 +89,7 @@ QLabel* TitleLabel(int id, QWidget* parent, const char* name)
 // A sensitivity slider between its "low" and "high" labels in a group box.
 QGroupBox* SliderGroup(QWidget* parent, const char* name, QSlider* slider, const char* left, const char* right)
 {
-    auto* box = new QGroupBox(T(kTxtSensitivity), parent);
+    auto* box = new QGroupBox(LangQText(kTxtSensitivity), parent);
     box->setObjectName(name);
     auto* layout = new QHBoxLayout(box);
     auto* less = TextLabel(kTxtLess, box, left);
@@ -118,7 +117,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     : QDialog(parent), m_wizard(wizard)
 {
     setObjectName("tMicrophoneWizard");
-    setWindowTitle(T(kTxtCaption));
+    setWindowTitle(LangQText(kTxtCaption));
     setFont(QFont("DejaVu Sans", 9));
     auto* outer = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
@@ -139,7 +138,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     QVBoxLayout* welcomeLayout = PageLayout(welcome);
     welcomeLayout->addWidget(TitleLabel(kTxtWelcomeTitle, welcome, "Label5"));
     auto* welcomeText = new QLabel(QString::fromStdString(SafeFormat(LangText(kTxtWelcome), {kPageCount})) + "\n\n" +
-                                       T(kTxtWelcome2) + "\n\n" + T(kTxtWelcome3),
+                                       LangQText(kTxtWelcome2) + "\n\n" + LangQText(kTxtWelcome3),
                                    welcome);
     welcomeText->setObjectName("Label20");
     welcomeText->setWordWrap(true);
@@ -150,7 +149,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     auto* device = NewPage("Tab_Winmix");
     QVBoxLayout* deviceLayout = PageLayout(device);
     deviceLayout->addWidget(TitleLabel(kTxtDeviceTitle, device, "Label21"));
-    auto* levelText = new QLabel(T(kTxtLevelCheck) + "\n\n" + T(kTxtLevelCheck2), device);
+    auto* levelText = new QLabel(LangQText(kTxtLevelCheck) + "\n\n" + LangQText(kTxtLevelCheck2), device);
     levelText->setObjectName("Label4");
     levelText->setWordWrap(true);
     deviceLayout->addWidget(levelText);
@@ -161,7 +160,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     connect(m_devices, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_wizard.SelectDevice(i); });
     deviceLayout->addWidget(m_devices);
     // Linux has no one sound panel to open: the button stays hidden.
-    m_controlPanel = new QPushButton(T(kTxtSoundSettings) + "...", device);
+    m_controlPanel = new QPushButton(LangQText(kTxtSoundSettings) + "...", device);
     m_controlPanel->setObjectName("Button_ControlPanel");
     m_controlPanel->hide();
     deviceLayout->addWidget(m_controlPanel, 0, Qt::AlignLeft);
@@ -205,7 +204,7 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     m_micTranspose->setRange(-36, 36);
     m_micTranspose->setWrapping(false);
     micColumn->addWidget(m_micTranspose, 0, Qt::AlignLeft);
-    m_lowRange = new QCheckBox(T(kTxtLowRange), transpose);
+    m_lowRange = new QCheckBox(LangQText(kTxtLowRange), transpose);
     m_lowRange->setObjectName("CheckBox_Lowrange");
     micColumn->addWidget(m_lowRange);
     micRow->addLayout(micColumn, 1);
@@ -258,11 +257,11 @@ TMicrophoneWizardForm::TMicrophoneWizardForm(tMicrophoneWizard& wizard, QWidget*
     rhythmLayout->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    auto* help = new QPushButton(T(kTxtHelp), this);
+    auto* help = new QPushButton(LangQText(kTxtHelp), this);
     help->setObjectName("Button_Help");
     m_step = new QLabel(this);
     m_step->setObjectName("Label19");
-    m_back = new QPushButton(T(kTxtBack), this);
+    m_back = new QPushButton(LangQText(kTxtBack), this);
     m_back->setObjectName("Button_Back");
     m_next = new QPushButton(this);
     m_next->setObjectName("Button_next");
@@ -332,7 +331,7 @@ void TMicrophoneWizardForm::Sync()
     m_syncing = true;
     m_pages->setCurrentIndex(m_wizard.Page());
     m_back->setEnabled(m_wizard.BackEnabled());
-    m_next->setText(m_wizard.OnLastPage() ? T(kTxtFinish) : T(kTxtNext));   // the loader makes "&Next >" of the text
+    m_next->setText(m_wizard.OnLastPage() ? LangQText(kTxtFinish) : LangQText(kTxtNext));   // the loader makes "&Next >" of the text
     m_step->setText(QString::fromStdString(SafeFormat(LangText(kTxtStep), {m_wizard.Page() + 1, kPageCount})));
     m_meter->setValue(m_wizard.Meter());
     m_devices->setCurrentIndex(m_wizard.SelectedDevice());

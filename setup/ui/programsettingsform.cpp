@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "audio/midiin.h"
+#include "core/ui/langqtext.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -28,7 +29,6 @@
 
 namespace {
 
-QString T(int id) { return QString::fromStdString(LangText(id)); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Numbers the language file gives the dialog.
@@ -107,7 +107,7 @@ constexpr int kTxtWaveFile = 145;
 
 QGroupBox* Group(QWidget* parent, const char* name, int title, QWidget* content)
 {
-    auto* box = new QGroupBox(T(title), parent);
+    auto* box = new QGroupBox(LangQText(title), parent);
     box->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(content);
@@ -173,16 +173,16 @@ TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* paren
     setFont(parent ? parent->font() : QFont("DejaVu Sans", 9));
     auto* layout = new QVBoxLayout(this);
     m_pages = Named(new QTabWidget(this), "PageControl1");
-    m_pages->addTab(BuildEnvironment(), T(kTxtEnvironment));
-    m_pages->addTab(BuildAudio(), T(kTxtAudio));
-    m_pages->addTab(BuildDevices(), T(kTxtDevices));
-    m_pages->addTab(BuildInstruments(), T(kTxtInstruments));
-    m_pages->addTab(BuildRemote(), T(kTxtRemote));
+    m_pages->addTab(BuildEnvironment(), LangQText(kTxtEnvironment));
+    m_pages->addTab(BuildAudio(), LangQText(kTxtAudio));
+    m_pages->addTab(BuildDevices(), LangQText(kTxtDevices));
+    m_pages->addTab(BuildInstruments(), LangQText(kTxtInstruments));
+    m_pages->addTab(BuildRemote(), LangQText(kTxtRemote));
     layout->addWidget(m_pages);
     auto* buttons = new QHBoxLayout;
-    auto* help = Named(new QPushButton(T(kTxtHelp), this), "Button_Help");
-    auto* cancel = Named(new QPushButton(T(kTxtCancel), this), "Button_Cancel");
-    auto* ok = Named(new QPushButton(T(kTxtOk), this), "Button_Ok");
+    auto* help = Named(new QPushButton(LangQText(kTxtHelp), this), "Button_Help");
+    auto* cancel = Named(new QPushButton(LangQText(kTxtCancel), this), "Button_Cancel");
+    auto* ok = Named(new QPushButton(LangQText(kTxtOk), this), "Button_Ok");
     ok->setDefault(true);
     buttons->addWidget(help);
     buttons->addStretch();
@@ -198,12 +198,12 @@ QWidget* TProgramSettingsForm::BuildEnvironment()
     auto* page = Named(new QWidget, "Environment");
     auto* grid = new QFormLayout(page);
     m_language = Named(new QComboBox(page), "ComboBox10");
-    grid->addRow(T(kTxtLanguage), m_language);
+    grid->addRow(LangQText(kTxtLanguage), m_language);
     auto* fontRow = new QWidget(page);
     auto* fontLayout = new QHBoxLayout(fontRow);
     fontLayout->setContentsMargins(0, 0, 0, 0);
     m_fontLabel = Named(new QLabel(fontRow), "Label12");
-    auto* fontButton = Named(new QPushButton(T(kTxtFontButton), fontRow), "Button3");
+    auto* fontButton = Named(new QPushButton(LangQText(kTxtFontButton), fontRow), "Button3");
     fontLayout->addWidget(m_fontLabel, 1);
     fontLayout->addWidget(fontButton);
     grid->addRow(Group(page, "GroupBox_Font", kTxtFonts, fontRow));
@@ -213,30 +213,30 @@ QWidget* TProgramSettingsForm::BuildEnvironment()
     m_spacing = Named(new QSlider(Qt::Horizontal, spacingRow), "TrackBar1");
     m_spacing->setRange(0, 3);
     // Position 0 is the relaxed end, 3 the strict end.
-    spacingLayout->addWidget(Named(new QLabel(T(kTxtRelaxed), spacingRow), "Label14"));
+    spacingLayout->addWidget(Named(new QLabel(LangQText(kTxtRelaxed), spacingRow), "Label14"));
     spacingLayout->addWidget(m_spacing, 1);
-    spacingLayout->addWidget(Named(new QLabel(T(kTxtStrict), spacingRow), "Label13"));
+    spacingLayout->addWidget(Named(new QLabel(LangQText(kTxtStrict), spacingRow), "Label13"));
     grid->addRow(Group(page, "GroupBox_RhythmNotation", kTxtRhythmNotation, spacingRow));
     m_threshold = Named(new QSpinBox(page), "Edit14");
     m_threshold->setRange(1, 100);
     m_threshold->setSuffix(" %");
-    grid->addRow(T(kTxtAutoNewQuestion), m_threshold);
+    grid->addRow(LangQText(kTxtAutoNewQuestion), m_threshold);
     m_transposing = Named(new QComboBox(page), "ComboBox_TransposingInstrument");
     for (int k = 0; k < kTransposingEntries; ++k)
         m_transposing->addItem(TransposingText(k));
-    grid->addRow(T(kTxtTransposing), m_transposing);
+    grid->addRow(LangQText(kTxtTransposing), m_transposing);
     m_primary = Named(new QComboBox(page), "ComboBox_PrimaryProfile");
-    m_primary->addItems({T(kTxtPianoProfile), T(kTxtStringProfile)});
-    grid->addRow(T(kTxtPrimaryProfile), m_primary);
+    m_primary->addItems({LangQText(kTxtPianoProfile), LangQText(kTxtStringProfile)});
+    grid->addRow(LangQText(kTxtPrimaryProfile), m_primary);
     m_notation = Named(new QComboBox(page), "ComboBox_NotationStyle");
-    m_notation->addItems({T(kTxtClassical), T(kTxtJazz)});
-    grid->addRow(T(kTxtNotationStyle), m_notation);
+    m_notation->addItems({LangQText(kTxtClassical), LangQText(kTxtJazz)});
+    grid->addRow(LangQText(kTxtNotationStyle), m_notation);
     m_stringStyle = Named(new QComboBox(page), "ComboBox_StringInstStyle");
-    m_stringStyle->addItems({T(kTxtDarkWood), T(kTxtLightWood)});
-    grid->addRow(T(kTxtStringStyle), m_stringStyle);
-    m_updates = Named(new QCheckBox(T(kTxtUpdates), page), "CheckBox_AutoCheckForUpdates");
+    m_stringStyle->addItems({LangQText(kTxtDarkWood), LangQText(kTxtLightWood)});
+    grid->addRow(LangQText(kTxtStringStyle), m_stringStyle);
+    m_updates = Named(new QCheckBox(LangQText(kTxtUpdates), page), "CheckBox_AutoCheckForUpdates");
     grid->addRow(m_updates);
-    auto* reset = Named(new QPushButton(T(kTxtResetTips), page), "Button_ResetTips");
+    auto* reset = Named(new QPushButton(LangQText(kTxtResetTips), page), "Button_ResetTips");
     grid->addRow(reset);
 
     connect(m_language, qOverload<int>(&QComboBox::activated), this, [this](int i) { m_model.SetLanguageIndex(i); });
@@ -268,35 +268,35 @@ QWidget* TProgramSettingsForm::BuildAudio()
 {
     auto* page = Named(new QWidget, "TabSheet1");
     auto* grid = new QFormLayout(page);
-    m_soundEffects = Named(new QCheckBox(T(kTxtAnswerSounds), page), "Checkbox_Soundeffects");
+    m_soundEffects = Named(new QCheckBox(LangQText(kTxtAnswerSounds), page), "Checkbox_Soundeffects");
     grid->addRow(m_soundEffects);
     m_correct = Named(new QComboBox(page), "ComboBox_Correct");
     m_wrong = Named(new QComboBox(page), "ComboBox_Wrong");
     const auto withPlay = [page](QComboBox* list, const char* button) {
         auto* row = new QHBoxLayout;
         row->addWidget(list, 1);
-        auto* play = Named(new QPushButton(T(kTxtPlay), page), button);
+        auto* play = Named(new QPushButton(LangQText(kTxtPlay), page), button);
         row->addWidget(play);
         return std::pair{row, play};
     };
     auto [correctRow, playCorrect] = withPlay(m_correct, "SpeedButton_PlayCorrect");
     auto [wrongRow, playWrong] = withPlay(m_wrong, "SpeedButton_PlayWrong");
-    grid->addRow(T(kTxtRightSound), correctRow);
-    grid->addRow(T(kTxtWrongSound), wrongRow);
+    grid->addRow(LangQText(kTxtRightSound), correctRow);
+    grid->addRow(LangQText(kTxtWrongSound), wrongRow);
     m_autoInsert = Named(new QSpinBox(page), "Edit19");
     m_autoInsert->setRange(600, 4000);
     m_autoInsert->setSingleStep(200);
-    grid->addRow(T(kTxtAutoInsert), m_autoInsert);
+    grid->addRow(LangQText(kTxtAutoInsert), m_autoInsert);
 
-    auto* outBox = Named(new QGroupBox(T(kTxtAudioOutput), page), "GroupBox_AudioOutput");
+    auto* outBox = Named(new QGroupBox(LangQText(kTxtAudioOutput), page), "GroupBox_AudioOutput");
     auto* outGrid = new QFormLayout(outBox);
     m_audioOutput = Named(new QComboBox(outBox), "ComboBox_AudioOutput");
     outGrid->addRow(m_audioOutput);
     m_waveVolume = Named(new QSlider(Qt::Horizontal, outBox), "TrackBar_WaveVolume");
     m_waveVolume->setRange(0, 100);
-    outGrid->addRow(T(kTxtVolume), m_waveVolume);
+    outGrid->addRow(LangQText(kTxtVolume), m_waveVolume);
     grid->addRow(outBox);
-    auto* inBox = Named(new QGroupBox(T(kTxtInputDevice), page), "GroupBox_AudioInput");
+    auto* inBox = Named(new QGroupBox(LangQText(kTxtInputDevice), page), "GroupBox_AudioInput");
     auto* inGrid = new QFormLayout(inBox);
     m_audioInput = Named(new QComboBox(inBox), "ComboBox_AudioInput");
     inGrid->addRow(m_audioInput);
@@ -329,67 +329,67 @@ QWidget* TProgramSettingsForm::BuildDevices()
     auto* page = Named(new QWidget, "Devices");
     auto* layout = new QVBoxLayout(page);
 
-    auto* inBox = Named(new QGroupBox(T(kTxtMidiIn), page), "GroupBox_MidiIn");
+    auto* inBox = Named(new QGroupBox(LangQText(kTxtMidiIn), page), "GroupBox_MidiIn");
     auto* inGrid = new QFormLayout(inBox);
     m_midiIn = Named(new QComboBox(inBox), "ComboBox_MidiIn");
-    inGrid->addRow(T(kTxtInputDevice), m_midiIn);
+    inGrid->addRow(LangQText(kTxtInputDevice), m_midiIn);
     m_midiTranspose = Named(new QSpinBox(inBox), "Edit_TransposeMidiIn");
     m_midiTranspose->setRange(0, 127);
     m_midiTranspose->setSingleStep(5);
-    inGrid->addRow(T(kTxtMidiTranspose), m_midiTranspose);
-    m_oneByOne = Named(new QCheckBox(T(kTxtOneByOne), inBox), "CheckBox_OneByOneInput");
+    inGrid->addRow(LangQText(kTxtMidiTranspose), m_midiTranspose);
+    m_oneByOne = Named(new QCheckBox(LangQText(kTxtOneByOne), inBox), "CheckBox_OneByOneInput");
     inGrid->addRow(m_oneByOne);
     layout->addWidget(inBox);
 
-    auto* outBox = Named(new QGroupBox(T(kTxtMidiOut), page), "GroupBox_MidiOut");
+    auto* outBox = Named(new QGroupBox(LangQText(kTxtMidiOut), page), "GroupBox_MidiOut");
     auto* outGrid = new QGridLayout(outBox);
     m_pitchOut = Named(new QComboBox(outBox), "ComboBox_PitchMidiOutDevice");
     m_percussionOut = Named(new QComboBox(outBox), "ComboBox_PercussionMidiOutDevice");
     m_pitchVolume = Named(new QSlider(Qt::Horizontal, outBox), "TrackBar_PitchVolume");
     m_percussionVolume = Named(new QSlider(Qt::Horizontal, outBox), "TrackBar_PercussionVolume");
-    m_pitchPlay = Named(new QPushButton(T(kTxtPlay), outBox), "SpeedButton_PitchPlay");
-    m_percussionPlay = Named(new QPushButton(T(kTxtPlay), outBox), "SpeedButton_PercussionPlay");
+    m_pitchPlay = Named(new QPushButton(LangQText(kTxtPlay), outBox), "SpeedButton_PitchPlay");
+    m_percussionPlay = Named(new QPushButton(LangQText(kTxtPlay), outBox), "SpeedButton_PercussionPlay");
     for (QSlider* s : {m_pitchVolume, m_percussionVolume})
         s->setRange(0, 100);
-    outGrid->addWidget(new QLabel(T(kTxtPitchGroup), outBox), 0, 0);
+    outGrid->addWidget(new QLabel(LangQText(kTxtPitchGroup), outBox), 0, 0);
     outGrid->addWidget(m_pitchOut, 0, 1);
     outGrid->addWidget(m_pitchPlay, 0, 2);
-    outGrid->addWidget(new QLabel(T(kTxtVolume), outBox), 1, 0);
+    outGrid->addWidget(new QLabel(LangQText(kTxtVolume), outBox), 1, 0);
     outGrid->addWidget(m_pitchVolume, 1, 1);
-    m_percussionSame = Named(new QCheckBox(T(kTxtPercussionSame), outBox), "CheckBox_Percussion");
+    m_percussionSame = Named(new QCheckBox(LangQText(kTxtPercussionSame), outBox), "CheckBox_Percussion");
     outGrid->addWidget(m_percussionSame, 2, 0, 1, 3);
-    outGrid->addWidget(new QLabel(T(kTxtPercussionGroup), outBox), 3, 0);
+    outGrid->addWidget(new QLabel(LangQText(kTxtPercussionGroup), outBox), 3, 0);
     outGrid->addWidget(m_percussionOut, 3, 1);
     outGrid->addWidget(m_percussionPlay, 3, 2);
-    outGrid->addWidget(new QLabel(T(kTxtVolume), outBox), 4, 0);
+    outGrid->addWidget(new QLabel(LangQText(kTxtVolume), outBox), 4, 0);
     outGrid->addWidget(m_percussionVolume, 4, 1);
-    m_sendNoteOff = Named(new QCheckBox(T(kTxtSendNoteOff), outBox), "CheckBox_SendNoteOff");
+    m_sendNoteOff = Named(new QCheckBox(LangQText(kTxtSendNoteOff), outBox), "CheckBox_SendNoteOff");
     outGrid->addWidget(m_sendNoteOff, 5, 0, 1, 3);
     outGrid->setColumnStretch(1, 1);
     layout->addWidget(outBox);
 
-    auto* fontBox = Named(new QGroupBox(T(kTxtSoundFontAdd), page), "GroupBox_Soundfont");
+    auto* fontBox = Named(new QGroupBox(LangQText(kTxtSoundFontAdd), page), "GroupBox_Soundfont");
     auto* fontRow = new QHBoxLayout(fontBox);
     m_soundFonts = Named(new QComboBox(fontBox), "ComboBox_SoundFonts");
-    m_soundFontAdd = Named(new QPushButton(T(kTxtSoundFontAdd) + "...", fontBox), "Button_SoundFontAdd");
-    m_soundFontRemove = Named(new QPushButton(T(kTxtRemove), fontBox), "Button_SoundFontRemove");
+    m_soundFontAdd = Named(new QPushButton(LangQText(kTxtSoundFontAdd) + "...", fontBox), "Button_SoundFontAdd");
+    m_soundFontRemove = Named(new QPushButton(LangQText(kTxtRemove), fontBox), "Button_SoundFontRemove");
     fontRow->addWidget(m_soundFonts, 1);
     fontRow->addWidget(m_soundFontAdd);
     fontRow->addWidget(m_soundFontRemove);
     layout->addWidget(fontBox);
 
     // The synchronisation test exists but the dialog does not show it.
-    m_syncGroup = Named(new QGroupBox(T(kTxtSyncGroup), page), "GroupBox_SoundCardDelay");
+    m_syncGroup = Named(new QGroupBox(LangQText(kTxtSyncGroup), page), "GroupBox_SoundCardDelay");
     auto* syncLayout = new QGridLayout(m_syncGroup);
-    auto* syncText = Named(new QLabel(T(kTxtSyncDescription), m_syncGroup), "Label_SyncRhythmsDescription");
+    auto* syncText = Named(new QLabel(LangQText(kTxtSyncDescription), m_syncGroup), "Label_SyncRhythmsDescription");
     syncText->setWordWrap(true);
     syncLayout->addWidget(syncText, 0, 0, 1, 3);
-    syncLayout->addWidget(Named(new QLabel(T(kTxtLatency), m_syncGroup), "Label_Delay"), 1, 0);
+    syncLayout->addWidget(Named(new QLabel(LangQText(kTxtLatency), m_syncGroup), "Label_Delay"), 1, 0);
     m_syncDelay = Named(new QSpinBox(m_syncGroup), "Edit_SoundCardDelay");
     m_syncDelay->setRange(0, 600);
     m_syncDelay->setSingleStep(5);
     syncLayout->addWidget(m_syncDelay, 1, 1);
-    m_syncButton = Named(new QPushButton(T(kTxtSyncBegin), m_syncGroup), "Button_SyncBegin");
+    m_syncButton = Named(new QPushButton(LangQText(kTxtSyncBegin), m_syncGroup), "Button_SyncBegin");
     syncLayout->addWidget(m_syncButton, 1, 2);
     m_syncStrip = Named(new tSyncStrip(m_model, m_syncGroup), "PaintBox_Sync");
     m_syncStrip->setFixedSize(128, 20);
@@ -429,11 +429,11 @@ QWidget* TProgramSettingsForm::BuildDevices()
         Sync();
     });
     connect(m_soundFontAdd, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, T(kTxtSoundFontAdd), QString(), "SoundFonts 2 (*.sf2)");
+        const QString file = QFileDialog::getOpenFileName(this, LangQText(kTxtSoundFontAdd), QString(), "SoundFonts 2 (*.sf2)");
         if (file.isEmpty())
             return;
         if (!m_model.AddSoundFont(file.toStdString()))
-            QMessageBox::information(this, T(kTxtSoundFontFailed), T(kTxtSoundFontFailedDetail));
+            QMessageBox::information(this, LangQText(kTxtSoundFontFailed), LangQText(kTxtSoundFontFailedDetail));
         Sync();
     });
     connect(m_soundFontRemove, &QPushButton::clicked, this, [this] {
@@ -506,13 +506,13 @@ QWidget* TProgramSettingsForm::BuildInstruments()
         auto* grid = new QGridLayout(box);
         const int titles[] = {kTxtChannel, kTxtBank, kTxtProgram, kTxtVelocity};
         for (int c = 0; c < 4; ++c)
-            grid->addWidget(new QLabel(T(titles[c]), box), 0, c + 1);
+            grid->addWidget(new QLabel(LangQText(titles[c]), box), 0, c + 1);
         if (percussion)
-            grid->addWidget(new QLabel(T(kTxtTone), box), 0, 5);
+            grid->addWidget(new QLabel(LangQText(kTxtTone), box), 0, 5);
         int line = 1;
         for (const RowSpec& r : rows) {
             tRowWidgets& w = m_rowWidgets[r.tag];
-            QString caption = T(r.text);
+            QString caption = LangQText(r.text);
             if (r.tag == kRowFirstBeat)
                 caption += " (1)";
             w.label = Named(new QLabel(caption, box), r.label);
@@ -556,7 +556,7 @@ QWidget* TProgramSettingsForm::BuildInstruments()
                     m_model.ChooseTone(tag, i);
                 });
             }
-            w.play = Named(new QPushButton(T(kTxtPlay), box), r.play);
+            w.play = Named(new QPushButton(LangQText(kTxtPlay), box), r.play);
             grid->addWidget(w.play, line, 6);
             connect(w.play, &QPushButton::pressed, this, [this, tag] { m_model.PlayDown(tag); });
             connect(w.play, &QPushButton::released, this, [this, tag] { m_model.PlayUp(tag); });
@@ -567,16 +567,16 @@ QWidget* TProgramSettingsForm::BuildInstruments()
     };
     m_pitchGroup = buildGroup("GroupBox_Pitch", pitchRows, false);
     m_percussionGroup = buildGroup("GroupBox_Percussion", percussionRows, true);
-    m_programChangeBox = Named(new QCheckBox(T(kTxtProgramChange), m_pitchGroup), "CheckBox_PitchProgramChange");
+    m_programChangeBox = Named(new QCheckBox(LangQText(kTxtProgramChange), m_pitchGroup), "CheckBox_PitchProgramChange");
     static_cast<QGridLayout*>(m_pitchGroup->layout())->addWidget(m_programChangeBox, 4, 0, 1, 7);
     auto* clapRow = new QHBoxLayout;
-    clapRow->addWidget(new QLabel(T(kTxtClaps), m_percussionGroup));
+    clapRow->addWidget(new QLabel(LangQText(kTxtClaps), m_percussionGroup));
     m_userClap = Named(new QComboBox(m_percussionGroup), "ComboBox_UserClapInstr");
-    m_userClap->addItems({T(kTxtRhythm), T(kTxtWaveFile), T(ProgramSettingsText::kTxtNoSound)});
+    m_userClap->addItems({LangQText(kTxtRhythm), LangQText(kTxtWaveFile), LangQText(ProgramSettingsText::kTxtNoSound)});
     clapRow->addWidget(m_userClap);
     m_rhythmWave = Named(new QComboBox(m_percussionGroup), "ComboBox_RhythmWavefile");
     clapRow->addWidget(m_rhythmWave, 1);
-    m_rhythmWavePlay = Named(new QPushButton(T(kTxtPlay), m_percussionGroup), "SpeedButton_RhythmWavePlay");
+    m_rhythmWavePlay = Named(new QPushButton(LangQText(kTxtPlay), m_percussionGroup), "SpeedButton_RhythmWavePlay");
     clapRow->addWidget(m_rhythmWavePlay);
     connect(m_rhythmWavePlay, &QPushButton::pressed, this, [this] { m_model.PlayWaveDown(true); });
     connect(m_rhythmWavePlay, &QPushButton::released, this, [this] { m_model.PlayWaveUp(); });
@@ -596,7 +596,7 @@ QWidget* TProgramSettingsForm::BuildInstruments()
     });
     connect(m_rhythmWave, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (!m_model.RhythmWaveChanged(i))
-            QMessageBox::information(this, windowTitle(), T(kTxtWaveFailed) + "\n\n" + T(kTxtWaveFailedDetail));
+            QMessageBox::information(this, windowTitle(), LangQText(kTxtWaveFailed) + "\n\n" + LangQText(kTxtWaveFailedDetail));
     });
     return page;
 }
@@ -605,18 +605,18 @@ QWidget* TProgramSettingsForm::BuildRemote()
 {
     auto* page = Named(new QWidget, "TabSheet3");
     auto* layout = new QVBoxLayout(page);
-    m_remoteOn = Named(new QCheckBox(T(kTxtRemote), page), "CheckBox_RemoteControl");
+    m_remoteOn = Named(new QCheckBox(LangQText(kTxtRemote), page), "CheckBox_RemoteControl");
     layout->addWidget(m_remoteOn);
     m_remoteList = Named(new QTreeWidget(page), "CheckListBox1");
     m_remoteList->setRootIsDecorated(false);
     m_remoteList->setColumnCount(4);
-    m_remoteList->setHeaderLabels({QString(), T(ProgramSettingsText::kTxtRemoteChannelTitle),
-                                   T(ProgramSettingsText::kTxtRemoteChannelTitle + 1),
-                                   T(ProgramSettingsText::kTxtRemoteChannelTitle + 2)});
+    m_remoteList->setHeaderLabels({QString(), LangQText(ProgramSettingsText::kTxtRemoteChannelTitle),
+                                   LangQText(ProgramSettingsText::kTxtRemoteChannelTitle + 1),
+                                   LangQText(ProgramSettingsText::kTxtRemoteChannelTitle + 2)});
     m_remoteList->header()->setSectionsClickable(false);
     for (int entry = 1; entry <= kRemoteFunctions; ++entry) {
         auto* item = new QTreeWidgetItem(m_remoteList);
-        item->setText(0, entry == 1 ? T(kTxtNewQuestion) : T(kTxtRemoteEntries[entry - 2]));
+        item->setText(0, entry == 1 ? LangQText(kTxtNewQuestion) : LangQText(kTxtRemoteEntries[entry - 2]));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     }
     m_remoteList->setColumnWidth(0, 170);
@@ -775,7 +775,7 @@ void TProgramSettingsForm::SyncDevices()
     m_rhythmWave->setCurrentIndex(m_model.RhythmWaveIndex());
     m_rhythmWave->setVisible(m_model.UserClapInstrument() == 1);
     m_rhythmWavePlay->setVisible(m_model.UserClapInstrument() == 1);
-    m_syncButton->setText(T(m_model.SyncRunning() ? kTxtSyncStop : kTxtSyncBegin));
+    m_syncButton->setText(LangQText(m_model.SyncRunning() ? kTxtSyncStop : kTxtSyncBegin));
     m_syncStrip->update();
     m_syncing = false;
 }

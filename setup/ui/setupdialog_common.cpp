@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "core/dialoghelpers.h"
+#include "core/ui/langqtext.h"
 #include "platform/langtexts.h"
 #include "setup/permissions.h"
 #include "setup/ui/chordprogeditform.h"
@@ -20,7 +21,7 @@
 
 namespace SetupDialogUi {
 
-QString Text(int id) { return QString::fromStdString(LangText(id)); }
+QString Text(int id) { return LangQText(id); }
 QString Colon(int id) { return Text(id) + ":"; }
 
 tButtonRow AddButtonRow(QDialog& dialog, QBoxLayout& layout, int helpTopic, int okId, int cancelId, int helpId)

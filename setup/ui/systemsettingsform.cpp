@@ -15,11 +15,10 @@
 
 #include <stdexcept>
 
+#include "core/ui/langqtext.h"
 #include "platform/langtexts.h"
 
 namespace {
-
-QString T(int id) { return QString::fromStdString(LangText(id)); }
 
 // Texts of our own where no number names the control.
 constexpr int kTxtLoginTab = 9667;
@@ -241,23 +240,23 @@ void TSystemadminForm::BuildTools(QWidget* page)
 
 void TSystemadminForm::ApplyTexts()
 {
-    setWindowTitle(T(kTxtCaption));
-    m_ok->setText(T(kTxtOk));
-    m_cancel->setText(T(kTxtCancel));
-    m_help->setText(T(kTxtHelp));
-    findChild<QGroupBox*>("RadioGroup_Authentication")->setTitle(T(kTxtAuthentication));
+    setWindowTitle(LangQText(kTxtCaption));
+    m_ok->setText(LangQText(kTxtOk));
+    m_cancel->setText(LangQText(kTxtCancel));
+    m_help->setText(LangQText(kTxtHelp));
+    findChild<QGroupBox*>("RadioGroup_Authentication")->setTitle(LangQText(kTxtAuthentication));
     for (int i = 0; i < 3; ++i)
-        m_authButtons[i]->setText(T(kTxtAuthModes[i]));
-    m_allowNewUsers->setText(T(kTxtAllowNewUsers));
-    m_accountLabel->setText(T(kTxtAccount) + ":");
-    m_proxy->setText(T(kTxtProxy));
-    m_alternative->setText(T(kTxtAlternative));
-    m_useDefault->setText(T(kTxtUseDefault));
-    m_useSpecific->setText(T(kTxtUseSpecific));
-    m_browse->setText(T(kTxtBrowse));
-    m_deleteLabel->setText(T(kTxtDeleteResultsLabel));
-    m_delete->setText(T(kTxtDeleteButton));
-    m_saveDefaults->setText(T(kTxtSaveDefaults));
+        m_authButtons[i]->setText(LangQText(kTxtAuthModes[i]));
+    m_allowNewUsers->setText(LangQText(kTxtAllowNewUsers));
+    m_accountLabel->setText(LangQText(kTxtAccount) + ":");
+    m_proxy->setText(LangQText(kTxtProxy));
+    m_alternative->setText(LangQText(kTxtAlternative));
+    m_useDefault->setText(LangQText(kTxtUseDefault));
+    m_useSpecific->setText(LangQText(kTxtUseSpecific));
+    m_browse->setText(LangQText(kTxtBrowse));
+    m_deleteLabel->setText(LangQText(kTxtDeleteResultsLabel));
+    m_delete->setText(LangQText(kTxtDeleteButton));
+    m_saveDefaults->setText(LangQText(kTxtSaveDefaults));
 }
 
 void TSystemadminForm::Reload()
@@ -266,13 +265,13 @@ void TSystemadminForm::Reload()
     while (m_tabs->count() > 1)
         m_tabs->removeTab(1);
     if (m_model.ServerTabsShown()) {
-        m_tabs->addTab(m_datafiles, T(kTxtDatafilesTab));
-        m_tabs->addTab(m_tools, T(kTxtToolsTab));
-        m_dataFiles->setText(T(SystemSettingsText::kTxtDataFilesLabel));
+        m_tabs->addTab(m_datafiles, LangQText(kTxtDatafilesTab));
+        m_tabs->addTab(m_tools, LangQText(kTxtToolsTab));
+        m_dataFiles->setText(LangQText(SystemSettingsText::kTxtDataFilesLabel));
         m_defaultDirectory->setText(QString::fromStdString(m_model.DefaultDirectoryText()));
         m_date->setDate(DateOf(m_model.CutDate()));
     }
-    m_tabs->setTabText(0, T(kTxtLoginTab));
+    m_tabs->setTabText(0, LangQText(kTxtLoginTab));
     m_tabs->setCurrentIndex(0);
     Sync();
 }

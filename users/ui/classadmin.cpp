@@ -12,6 +12,7 @@
 
 #include "core/classes.h"
 #include "core/dialoghelpers.h"
+#include "core/ui/langqtext.h"
 #include "core/userstore.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
@@ -19,11 +20,6 @@
 namespace ClassAdmin {
 
 namespace {
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -55,17 +51,17 @@ std::vector<tUserInfo*> SelectedUsers(const QListWidget* list)
 tStudentsinClass::tStudentsinClass(QWidget* parent) : QDialog(parent)
 {
     setObjectName("tStudentsinClass");
-    setWindowTitle(Text(6280));
+    setWindowTitle(LangQText(6280));
     m_notIn = Named(new QListWidget, "ListBox_NotInClass");
     m_in = Named(new QListWidget, "ListBox_InClass");
     for (QListWidget* list : {m_notIn, m_in})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_label2 = Named(new QLabel, "Label2");
-    m_add = Named(new QPushButton(Text(6286)), "BitBtn_Add");
-    m_remove = Named(new QPushButton(Text(6288)), "BitBtn_Remove");
-    auto* close = Named(new QPushButton(Text(95)), "Button_Close");
+    m_add = Named(new QPushButton(LangQText(6286)), "BitBtn_Add");
+    m_remove = Named(new QPushButton(LangQText(6288)), "BitBtn_Remove");
+    auto* close = Named(new QPushButton(LangQText(95)), "Button_Close");
     auto* grid = new QGridLayout;
-    grid->addWidget(Named(new QLabel(Text(6282)), "Label1"), 0, 0);
+    grid->addWidget(Named(new QLabel(LangQText(6282)), "Label1"), 0, 0);
     grid->addWidget(m_label2, 0, 2);
     grid->addWidget(m_notIn, 1, 0);
     auto* middle = new QVBoxLayout;
@@ -140,7 +136,7 @@ tClassMaintenanceForm::tClassMaintenanceForm(tClassList& classes, std::function<
     : QDialog(parent), m_rules(classes, std::move(chooseCourse)), m_students(this)
 {
     setObjectName("tClassMaintenance");
-    setWindowTitle(Text(23));
+    setWindowTitle(LangQText(23));
     m_classes = Named(new QListWidget, "ListBox_Classes");
     m_inClass = Named(new QListWidget, "ListBox_StudentsInClass");
     m_name = Named(new QLabel, "Label_Classname");
@@ -148,41 +144,41 @@ tClassMaintenanceForm::tClassMaintenanceForm(tClassList& classes, std::function<
     m_assignment = Named(new QLabel, "Label_ClassAssignmentData");
     m_rename = Named(new QToolButton, "Speedbutton_RenameClass");
     m_rename->setText("…");
-    m_rename->setToolTip(Text(6253));
+    m_rename->setToolTip(LangQText(6253));
     m_assign = Named(new QToolButton, "SpeedButton_AssignCourse");
     m_assign->setText("…");
-    m_assign->setToolTip(Text(6258));
+    m_assign->setToolTip(LangQText(6258));
     m_clear = Named(new QToolButton, "SpeedButton_ClearAssignment");
     m_clear->setText("×");
-    m_clear->setToolTip(Text(6268));
-    m_new = Named(new QPushButton(Text(6252) + "..."), "Button_NewClass");
-    m_delete = Named(new QPushButton(Text(6254) + "..."), "Button_DeleteClass");
-    m_addRemove = Named(new QPushButton(Text(6262) + "..."), "Button_AddRemove");
-    m_close = Named(new QPushButton(Text(95)), "Button_Close");
-    m_help = Named(new QPushButton(Text(80)), "Button_Help");
+    m_clear->setToolTip(LangQText(6268));
+    m_new = Named(new QPushButton(LangQText(6252) + "..."), "Button_NewClass");
+    m_delete = Named(new QPushButton(LangQText(6254) + "..."), "Button_DeleteClass");
+    m_addRemove = Named(new QPushButton(LangQText(6262) + "..."), "Button_AddRemove");
+    m_close = Named(new QPushButton(LangQText(95)), "Button_Close");
+    m_help = Named(new QPushButton(LangQText(80)), "Button_Help");
     m_progress = Named(new QProgressBar, "ProgressBar");
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->hide();
 
     auto* left = new QVBoxLayout;
-    left->addWidget(Named(new QLabel(Text(6250)), "Label4"));
+    left->addWidget(Named(new QLabel(LangQText(6250)), "Label4"));
     left->addWidget(m_classes, 1);
     auto* leftButtons = new QHBoxLayout;
     leftButtons->addWidget(m_new);
     leftButtons->addWidget(m_delete);
     left->addLayout(leftButtons);
     auto* right = new QGridLayout;
-    right->addWidget(Named(new QLabel(Text(6256) + ":"), "Label1"), 0, 0);
+    right->addWidget(Named(new QLabel(LangQText(6256) + ":"), "Label1"), 0, 0);
     right->addWidget(m_name, 0, 1);
     right->addWidget(m_rename, 0, 2);
-    right->addWidget(Named(new QLabel(Text(6257) + ":"), "Label_ClassAssignment"), 1, 0);
+    right->addWidget(Named(new QLabel(LangQText(6257) + ":"), "Label_ClassAssignment"), 1, 0);
     right->addWidget(m_assignment, 1, 1);
     auto* assignButtons = new QHBoxLayout;
     assignButtons->addWidget(m_assign);
     assignButtons->addWidget(m_clear);
     right->addLayout(assignButtons, 1, 2);
-    right->addWidget(Named(new QLabel(Text(6260)), "Label3"), 2, 0, 1, 3);
+    right->addWidget(Named(new QLabel(LangQText(6260)), "Label3"), 2, 0, 1, 3);
     right->addWidget(m_inClass, 3, 0, 1, 3);
     right->addWidget(m_addRemove, 4, 0, 1, 3, Qt::AlignRight);
     right->setColumnStretch(1, 1);
@@ -283,7 +279,7 @@ void tClassMaintenanceForm::Refresh()
     for (QWidget* w : std::initializer_list<QWidget*>{m_new, m_delete, m_classes, m_inClass})
         w->setEnabled(s.idle);
     m_progress->setVisible(!s.idle);
-    m_close->setText(Text(s.closeTextId));
+    m_close->setText(LangQText(s.closeTextId));
     m_refreshing = false;
 }
 

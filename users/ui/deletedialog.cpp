@@ -12,16 +12,12 @@
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
 #include "core/ui/dateedit.h"
+#include "core/ui/langqtext.h"
 #include "platform/langtexts.h"
 
 namespace DelResult {
 
 namespace {
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 constexpr int kWidth = 338;
 constexpr int kMargin = 8;
@@ -88,7 +84,7 @@ void tDeleteDialogForm::ApplyLayout()
     const tDeleteLayout& l = m_rules.Layout();
     setWindowTitle(QString::fromStdString(l.caption));
     m_deleteFor->setVisible(l.deleteForVisible);
-    m_deleteFor->setTitle(" " + Text(kTxtDeleteFor) + " ");
+    m_deleteFor->setTitle(" " + LangQText(kTxtDeleteFor) + " ");
     m_user->setVisible(l.userVisible);
     m_user->setText(QString::fromStdString(l.userText));
     m_selected->setVisible(l.selectedVisible);
@@ -116,10 +112,10 @@ void tDeleteDialogForm::ApplyLayout()
     m_close->setGeometry(kWidth - kMargin - 100, g.closeTop, 100, kButtonHeight);
     setFixedSize(kWidth, g.clientHeight);
 
-    m_delete->setText(Text(kTxtDeleteButton));
-    m_close->setText(Text(kTxtClose));
-    m_date->setTitle(" " + Text(kTxtDateGroup) + " ");
-    m_label->setText(Text(kTxtDateHint));
+    m_delete->setText(LangQText(kTxtDeleteButton));
+    m_close->setText(LangQText(kTxtClose));
+    m_date->setTitle(" " + LangQText(kTxtDateGroup) + " ");
+    m_label->setText(LangQText(kTxtDateHint));
     m_picker->SetDate(DateLocale::Now() - 30.0);
 }
 

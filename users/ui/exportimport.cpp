@@ -17,6 +17,7 @@
 
 #include "core/dialoghelpers.h"
 #include "core/regaccess.h"
+#include "core/ui/langqtext.h"
 #include "core/userlists.h"
 #include "core/userstore.h"
 #include "platform/format.h"
@@ -28,11 +29,6 @@ namespace {
 
 constexpr int kTxtNoFolder = 4037;
 constexpr int kTxtMakeFolder = 4112;   // "%s" = the folder
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -59,19 +55,19 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
 
     auto* exportPage = Named(new QWidget, "TabSheet_Export");
     auto* exportLayout = new QVBoxLayout(exportPage);
-    auto* from = Named(new QGroupBox(Text(4016)), "GroupBox_ExportFrom");
+    auto* from = Named(new QGroupBox(LangQText(4016)), "GroupBox_ExportFrom");
     auto* fromLayout = new QVBoxLayout(from);
-    fromLayout->addWidget(Named(new QLabel(Text(4017)), "Label3"));
+    fromLayout->addWidget(Named(new QLabel(LangQText(4017)), "Label3"));
     m_fromUser = Named(new QComboBox, "ComboBox_FromUser");
     fromLayout->addWidget(m_fromUser);
-    auto* to = Named(new QGroupBox(Text(4018)), "GroupBox_ExportTo");
+    auto* to = Named(new QGroupBox(LangQText(4018)), "GroupBox_ExportTo");
     auto* toLayout = new QVBoxLayout(to);
-    m_toFolder = Named(new QRadioButton(Text(4021)), "RadioButton_ToFolder");
-    m_toMail = Named(new QRadioButton(Text(4019)), "RadioButton_ToEmail");
+    m_toFolder = Named(new QRadioButton(LangQText(4021)), "RadioButton_ToFolder");
+    m_toMail = Named(new QRadioButton(LangQText(4019)), "RadioButton_ToEmail");
     toLayout->addWidget(m_toFolder);
     toLayout->addWidget(m_toMail);
-    m_busyExport = Named(new QLabel(Text(4014)), "Label7");
-    m_export = Named(new QPushButton(Text(4012)), "Button_Export");
+    m_busyExport = Named(new QLabel(LangQText(4014)), "Label7");
+    m_export = Named(new QPushButton(LangQText(4012)), "Button_Export");
     exportLayout->addWidget(from);
     exportLayout->addWidget(to);
     exportLayout->addWidget(m_busyExport);
@@ -80,21 +76,21 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
 
     auto* importPage = Named(new QWidget, "TabSheet_import");
     auto* importLayout = new QVBoxLayout(importPage);
-    auto* hint = Named(new QLabel(Text(4042)), "Label4");
+    auto* hint = Named(new QLabel(LangQText(4042)), "Label4");
     hint->setWordWrap(true);
-    auto* source = Named(new QGroupBox(Text(4043)), "GroupBox_ImportFrom");
+    auto* source = Named(new QGroupBox(LangQText(4043)), "GroupBox_ImportFrom");
     auto* sourceLayout = new QHBoxLayout(source);
     m_found = Named(new QLabel, "Label5");
     m_found->setWordWrap(true);
-    m_choose = Named(new QPushButton(Text(94)), "SpeedButton2");
+    m_choose = Named(new QPushButton(LangQText(94)), "SpeedButton2");
     sourceLayout->addWidget(m_found, 1);
     sourceLayout->addWidget(m_choose);
-    auto* target = Named(new QGroupBox(Text(4048)), "GroupBox_ImportTo");
+    auto* target = Named(new QGroupBox(LangQText(4048)), "GroupBox_ImportTo");
     auto* targetLayout = new QVBoxLayout(target);
     m_toUser = Named(new QComboBox, "ComboBox2");
     targetLayout->addWidget(m_toUser);
-    m_busyImport = Named(new QLabel(Text(4004)), "Label6");
-    m_import = Named(new QPushButton(Text(4002)), "Button_Import");
+    m_busyImport = Named(new QLabel(LangQText(4004)), "Label6");
+    m_import = Named(new QPushButton(LangQText(4002)), "Button_Import");
     importLayout->addWidget(hint);
     importLayout->addWidget(source);
     importLayout->addWidget(target);
@@ -102,10 +98,10 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
     importLayout->addStretch();
     importLayout->addWidget(m_import, 0, Qt::AlignRight);
 
-    m_pages->addTab(exportPage, Text(4012));
-    m_pages->addTab(importPage, Text(4002));
-    auto* help = Named(new QPushButton(Text(80)), "Button_Help");
-    m_close = Named(new QPushButton(Text(95)), "Button_Close");
+    m_pages->addTab(exportPage, LangQText(4012));
+    m_pages->addTab(importPage, LangQText(4002));
+    auto* help = Named(new QPushButton(LangQText(80)), "Button_Help");
+    m_close = Named(new QPushButton(LangQText(95)), "Button_Close");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(help);
@@ -171,7 +167,7 @@ void tExportImport::Prepare(bool exportMode, bool toMail)
         reg->GetExportPath(m_exportFolder);
     m_pages->setTabVisible(0, exportMode);
     m_pages->setTabVisible(1, !exportMode);
-    setWindowTitle(exportMode ? Text(4012) : Text(4002));
+    setWindowTitle(exportMode ? LangQText(4012) : LangQText(4002));
     (toMail ? m_toMail : m_toFolder)->setChecked(true);
     FillUserCombo(exportMode ? m_fromUser : m_toUser);
     m_import->setEnabled(false);
@@ -263,7 +259,7 @@ bool tExportImport::OpenImportFile(const std::string& path)
     }
     m_import->setEnabled(ok);
     if (!ok) {
-        m_found->setText(Text(kTxtFileProblem));
+        m_found->setText(LangQText(kTxtFileProblem));
         return false;
     }
     m_exportFolder = std::filesystem::absolute(path).parent_path().string() + "/";

@@ -10,16 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/langqtext.h"
 #include "platform/langtexts.h"
 
 namespace Login {
 
 namespace {
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -45,16 +41,16 @@ void LowerCase(QLineEdit* edit)
 tUserLoginDialog::tUserLoginDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("tUserLogin");
-    setWindowTitle(Text(4050));
+    setWindowTitle(LangQText(4050));
     auto* grid = new QGridLayout;
-    m_labelAuth = Named(new QLabel(Text(4150) + ":"), "Label_Authentication");
+    m_labelAuth = Named(new QLabel(LangQText(4150) + ":"), "Label_Authentication");
     m_auth = Named(new QComboBox, "ComboBox_Authentication");
-    m_auth->addItems({Text(4154), Text(4152)});
-    m_labelAccount = Named(new QLabel(Text(4156) + ":"), "Label_Account");
+    m_auth->addItems({LangQText(4154), LangQText(4152)});
+    m_labelAccount = Named(new QLabel(LangQText(4156) + ":"), "Label_Account");
     m_account = Named(new QLineEdit, "Edit_Account");
-    m_labelUser = Named(new QLabel(Text(4060) + ":"), "Label2");
+    m_labelUser = Named(new QLabel(LangQText(4060) + ":"), "Label2");
     m_user = Named(new QLineEdit, "Edit_Username");
-    m_labelPassword = Named(new QLabel(Text(4062) + ":"), "Label1");
+    m_labelPassword = Named(new QLabel(LangQText(4062) + ":"), "Label1");
     m_password = Named(new QLineEdit, "Edit_Password");
     m_password->setEchoMode(QLineEdit::Password);
     for (QLineEdit* edit : {m_account, m_user, m_password})
@@ -71,9 +67,9 @@ tUserLoginDialog::tUserLoginDialog(QWidget* parent) : QDialog(parent)
     m_progress = Named(new QProgressBar, "ProgressBar_Login");
     m_progress->setRange(0, 0);
     m_progress->hide();
-    m_newUser = Named(new QPushButton(Text(4054)), "Button_NewUser");
-    m_ok = Named(new QPushButton(Text(90)), "Button_OK");
-    m_cancel = Named(new QPushButton(Text(93)), "Button_Cancel");
+    m_newUser = Named(new QPushButton(LangQText(4054)), "Button_NewUser");
+    m_ok = Named(new QPushButton(LangQText(90)), "Button_OK");
+    m_cancel = Named(new QPushButton(LangQText(93)), "Button_Cancel");
     m_ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_newUser);

@@ -23,6 +23,7 @@
 #include "core/results.h"
 #include "core/sysinfo.h"
 #include "core/ui/dateedit.h"
+#include "core/ui/langqtext.h"
 #include "core/userlists.h"
 #include "core/userstore.h"
 #include "music/builtintones.h"
@@ -56,8 +57,6 @@ constexpr int kPeriodTexts[] = {51, 53, 55, 56, 58, 4501, 4503};
 constexpr int kLevelTexts[] = {4130, 4132, 4134, 4135};
 constexpr int kPrintHelp = 10056;
 constexpr int kExportHelp = 10028;
-
-QString Text(int id) { return QString::fromStdString(LangText(id)); }
 
 template <typename T>
 T* Named(T* widget, const char* name, QWidget* parent)
@@ -152,9 +151,9 @@ tReports::~tReports()
 
 void tReports::BuildControls()
 {
-    m_exercises = Named(new QGroupBox(Text(kTxtExercisesGroup)), "GroupBox_Exercises", this);
+    m_exercises = Named(new QGroupBox(LangQText(kTxtExercisesGroup)), "GroupBox_Exercises", this);
     m_exercises->setGeometry(kGap, kGap, kExercisesWidth, 352);
-    m_all = Named(new QCheckBox(Text(kTxtAllExercisesBox)), "CheckBox_AllExercises", m_exercises);
+    m_all = Named(new QCheckBox(LangQText(kTxtAllExercisesBox)), "CheckBox_AllExercises", m_exercises);
     m_all->setTristate(true);
     m_all->setGeometry(8, 18, kExercisesWidth - 16, 17);
     auto* bevel = Named(new QFrame, "Bevel2", m_exercises);
@@ -179,13 +178,13 @@ void tReports::BuildControls()
         m_binding->AllExercisesClick(state);
     });
 
-    m_users = Named(new QGroupBox(Text(kTxtUsersGroup)), "GroupBox_Users", this);
+    m_users = Named(new QGroupBox(LangQText(kTxtUsersGroup)), "GroupBox_Users", this);
     m_users->setGeometry(kRightLeft, kGap, kRightWidth, kUsersHeight);
-    m_selectUsers = Named(new QRadioButton(Text(kTxtUserGroupRadio)), "RadioButton_SelectUsers", m_users);
+    m_selectUsers = Named(new QRadioButton(LangQText(kTxtUserGroupRadio)), "RadioButton_SelectUsers", m_users);
     m_usersCombo = Named(new QComboBox, "ComboBox_SelectUsers", m_users);
-    m_classRadio = Named(new QRadioButton(Text(6006) + ":"), "RadioButton_Class", m_users);
+    m_classRadio = Named(new QRadioButton(LangQText(6006) + ":"), "RadioButton_Class", m_users);
     m_classCombo = Named(new QComboBox, "ComboBox_Class", m_users);
-    m_singleRadio = Named(new QRadioButton(Text(kTxtSingleUser) + ":"), "RadioButton_SingleUser", m_users);
+    m_singleRadio = Named(new QRadioButton(LangQText(kTxtSingleUser) + ":"), "RadioButton_SingleUser", m_users);
     m_singleCombo = Named(new QComboBox, "ComboBox_SingleUser", m_users);
     int y = 20;
     for (auto [radio, combo] : {std::pair{m_selectUsers, m_usersCombo}, std::pair{m_classRadio, m_classCombo},
@@ -202,23 +201,23 @@ void tReports::BuildControls()
     connect(m_classCombo, &QComboBox::activated, this, [this](int row) { m_binding->ClassChange(row); });
     connect(m_singleCombo, &QComboBox::activated, this, [this](int row) { m_binding->SingleUserChange(row); });
 
-    m_results = Named(new QGroupBox(Text(kTxtResultsGroup)), "GroupBox_Results", this);
+    m_results = Named(new QGroupBox(LangQText(kTxtResultsGroup)), "GroupBox_Results", this);
     m_results->setGeometry(kRightLeft, GroupPlaces(true).resultsTop, kRightWidth, kResultsHeight);
-    Named(new QLabel(Text(kTxtCourses)), "Label_TutorTypes", m_results)->setGeometry(8, 20, kInnerWidth, 16);
+    Named(new QLabel(LangQText(kTxtCourses)), "Label_TutorTypes", m_results)->setGeometry(8, 20, kInnerWidth, 16);
     m_courseCombo = Named(new QComboBox, "ComboBox_ResultTutorTypes", m_results);
     m_courseCombo->setGeometry(8, 38, kInnerWidth, 24);
-    Named(new QLabel(Text(kTxtPeriod)), "Label_DateRange", m_results)->setGeometry(8, 68, kInnerWidth, 16);
+    Named(new QLabel(LangQText(kTxtPeriod)), "Label_DateRange", m_results)->setGeometry(8, 68, kInnerWidth, 16);
     m_periodCombo = Named(new QComboBox, "ComboBox_ResultFilterPeriod", m_results);
     m_periodCombo->setGeometry(8, 86, kInnerWidth, 24);
-    Named(new QLabel(Text(kTxtFrom)), "Label_FromDate", m_results)->setGeometry(8, 120, 50, 21);
+    Named(new QLabel(LangQText(kTxtFrom)), "Label_FromDate", m_results)->setGeometry(8, 120, 50, 21);
     m_from = Named(new TDateTimePicker, "DateTimePicker1", m_results);
     m_from->setGeometry(60, 118, kInnerWidth - 52, 24);
     m_from->setProperty("Tag", 1);
-    Named(new QLabel(Text(kTxtTo)), "Label_ToDate", m_results)->setGeometry(8, 148, 50, 21);
+    Named(new QLabel(LangQText(kTxtTo)), "Label_ToDate", m_results)->setGeometry(8, 148, 50, 21);
     m_to = Named(new TDateTimePicker, "DateTimePicker2", m_results);
     m_to->setGeometry(60, 146, kInnerWidth - 52, 24);
     m_to->setProperty("Tag", 2);
-    m_allAttempts = Named(new QCheckBox(Text(4536)), "CheckBox_ShowAllAttempts", m_results);
+    m_allAttempts = Named(new QCheckBox(LangQText(4536)), "CheckBox_ShowAllAttempts", m_results);
     m_allAttempts->setGeometry(8, 174, kInnerWidth, 18);
     connect(m_periodCombo, &QComboBox::activated, this, [this](int row) { m_binding->PeriodChange(row); });
     connect(m_courseCombo, &QComboBox::activated, this, [this](int row) { m_binding->CourseTypeChange(row); });
@@ -227,33 +226,33 @@ void tReports::BuildControls()
     connect(m_to, &QLineEdit::editingFinished, this, [this] { PickerChanged(2); });
 
     const int optionsTop = GroupPlaces(true).optionsTop;
-    m_options = Named(new QGroupBox(Text(kTxtOptionsGroup)), "GroupBox_Options", this);
+    m_options = Named(new QGroupBox(LangQText(kTxtOptionsGroup)), "GroupBox_Options", this);
     m_options->setGeometry(kRightLeft, optionsTop, kRightWidth, 72);
-    m_landscape = Named(new QCheckBox(Text(kTxtLandscape)), "CheckBoxLandscape", m_options);
+    m_landscape = Named(new QCheckBox(LangQText(kTxtLandscape)), "CheckBoxLandscape", m_options);
     m_landscape->setGeometry(8, 22, kInnerWidth, 18);
-    m_lines = Named(new QCheckBox(Text(kTxtBands)), "CheckBoxLines", m_options);
+    m_lines = Named(new QCheckBox(LangQText(kTxtBands)), "CheckBoxLines", m_options);
     m_lines->setGeometry(8, 46, kInnerWidth, 18);
 
-    m_destination = Named(new QGroupBox(Text(kTxtDestination)), "GroupBox_Destination", this);
+    m_destination = Named(new QGroupBox(LangQText(kTxtDestination)), "GroupBox_Destination", this);
     m_destination->setGeometry(kRightLeft, optionsTop, kRightWidth, 112);
-    m_folderLabel = Named(new QLabel(Text(kTxtExportFolder)), "Label1", m_destination);
+    m_folderLabel = Named(new QLabel(LangQText(kTxtExportFolder)), "Label1", m_destination);
     m_folderLabel->setGeometry(8, 20, kInnerWidth, 16);
     m_folder = Named(new QLineEdit, "Edit_ToFolder", m_destination);
     m_folder->setGeometry(8, 40, kInnerWidth, 24);
-    m_browse = Named(new QPushButton(Text(5110)), "Button_Browse", m_destination);
+    m_browse = Named(new QPushButton(LangQText(5110)), "Button_Browse", m_destination);
     m_browse->setGeometry(8, 72, 110, 28);
     m_destination->hide();
     connect(m_browse, &QPushButton::clicked, this, [this] { BrowseClick(); });
 
     const int buttonTop = kClientHeight - 40;
-    m_help = Named(new QPushButton(Text(80)), "Button_Help", this);
+    m_help = Named(new QPushButton(LangQText(80)), "Button_Help", this);
     m_help->setGeometry(kGap, buttonTop, 90, 30);
-    m_close = Named(new QPushButton(Text(95)), "Button_Close", this);
+    m_close = Named(new QPushButton(LangQText(95)), "Button_Close", this);
     m_close->setGeometry(kClientWidth - kGap - 90, buttonTop, 90, 30);
-    m_print = Named(new QPushButton(Text(kTxtPrint)), "Button_Print", this);
+    m_print = Named(new QPushButton(LangQText(kTxtPrint)), "Button_Print", this);
     m_print->setGeometry(kClientWidth - 2 * (kGap + 90), buttonTop, 90, 30);
     m_print->setDefault(true);
-    m_export = Named(new QPushButton(Text(4012)), "Button_Export", this);
+    m_export = Named(new QPushButton(LangQText(4012)), "Button_Export", this);
     m_export->setGeometry(m_print->geometry());
     m_export->hide();
     for (QPushButton* b : {m_help, m_close, m_export})
@@ -288,11 +287,11 @@ void tReports::Prepare(const tResultFilters* source, int exercise, int userId, i
     for (const std::string& line : rows.courseLines) {
         // The general rows carry placeholders; show their texts.
         const int id = line == "all" ? 4539 : line == "customized" ? 4538 : line == "courses" ? 4537 : 0;
-        m_courseCombo->addItem(id ? Text(id) : QString::fromStdString(line));
+        m_courseCombo->addItem(id ? LangQText(id) : QString::fromStdString(line));
     }
     m_periodCombo->clear();
     for (const int id : kPeriodTexts)
-        m_periodCombo->addItem(Text(id));
+        m_periodCombo->addItem(LangQText(id));
 
     m_usersCombo->clear();
     m_classCombo->clear();
@@ -379,7 +378,7 @@ void tReports::PickerChanged(int tag)
 void tReports::ConfigurePrintMode()
 {
     m_exportMode = false;
-    setWindowTitle(Text(97));
+    setWindowTitle(LangQText(97));
     m_destination->hide();
     m_options->show();
     m_export->hide();
@@ -390,7 +389,7 @@ void tReports::ConfigureExportMode()
 {
     m_exportMode = true;
     m_filter->SaveOnDestroy = false;
-    setWindowTitle(Text(kTxtExportCaption));
+    setWindowTitle(LangQText(kTxtExportCaption));
     m_options->hide();
     m_destination->show();
     m_print->hide();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/settingsaccess.h"
+#include "core/ui/langqtext.h"
 #include "core/users.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
@@ -19,11 +20,6 @@
 namespace UserRslt {
 
 namespace {
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 constexpr QRgb kDamagedRow = qRgb(0xFF, 0, 0);
 
@@ -191,7 +187,7 @@ tUserResult::tUserResult(QWidget* parent) : QWidget(parent)
     row->setContentsMargins(4, 1, 4, 1);
     row->setSpacing(0);
     auto label = [&](const char* name, int textId) {
-        auto* l = new QLabel(textId ? Text(textId) : QString(), m_status);
+        auto* l = new QLabel(textId ? LangQText(textId) : QString(), m_status);
         l->setObjectName(name);
         return l;
     };
@@ -235,14 +231,14 @@ tUserResult::tUserResult(QWidget* parent) : QWidget(parent)
     m_columnsMenu = new QMenu(this);
     m_columnsMenu->setObjectName("PopupMenu1");
     for (const tColumnAction& a : kColumnActions) {
-        auto* action = new QAction(Text(a.textId), this);
+        auto* action = new QAction(LangQText(a.textId), this);
         action->setObjectName(a.name);
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this] { SpeedButton1Click(); });
         m_columnsMenu->addAction(action);
         m_columnActions.push_back(action);
     }
-    m_allAttempts = new QAction(Text(4536), this);
+    m_allAttempts = new QAction(LangQText(4536), this);
     m_allAttempts->setObjectName("Action_ViewAllAttempts");
     m_allAttempts->setCheckable(true);
     m_allAttempts->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
@@ -332,7 +328,7 @@ void tUserResult::RefreshResults(tUserInfo* selected, tUserInfo* current, int ex
 
 void tUserResult::LayoutStatusBar()
 {
-    m_label4->setText(Text(4516));
+    m_label4->setText(LangQText(4516));
     if (!m_status->isVisible())
         m_label6->setFixedWidth(50);
     else

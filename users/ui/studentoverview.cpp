@@ -28,6 +28,7 @@
 #include "core/resultfilters.h"
 #include "core/textconv.h"
 #include "core/ui/dateedit.h"
+#include "core/ui/langqtext.h"
 #include "core/userlists.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
@@ -44,11 +45,6 @@ namespace UserListCommon {
 using namespace UserList;
 
 namespace {
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -135,30 +131,30 @@ tUserListParentForm::~tUserListParentForm() = default;
 void tUserListParentForm::Build()
 {
     m_menu = Named(new QMenuBar(this), "Toolbar_Menu");
-    m_menuFile = m_menu->addMenu(Text(5));
+    m_menuFile = m_menu->addMenu(LangQText(5));
     m_menuFile->setObjectName("Menub_file");
-    m_print = m_menuFile->addAction(Text(22));
+    m_print = m_menuFile->addAction(LangQText(22));
     m_print->setObjectName("Menub_print");
     m_print->setShortcut(QKeySequence::Print);
     connect(m_print, &QAction::triggered, this, [this] { PrintExecute(); });
-    m_classAdmin = m_menuFile->addAction(Text(23) + "...");
+    m_classAdmin = m_menuFile->addAction(LangQText(23) + "...");
     m_classAdmin->setObjectName("Menub_ClassAdmin");
-    m_deleteResults = m_menuFile->addAction(Text(26) + "...");
+    m_deleteResults = m_menuFile->addAction(LangQText(26) + "...");
     m_deleteResults->setObjectName("Menub_Deleteresults");
     connect(m_deleteResults, &QAction::triggered, this, [this] { DeleteResultsClick(); });
-    auto* close = m_menuFile->addAction(Text(95));
+    auto* close = m_menuFile->addAction(LangQText(95));
     close->setObjectName("Menub_Close");
-    m_menuExercise = m_menu->addMenu(Text(30));
+    m_menuExercise = m_menu->addMenu(LangQText(30));
     m_menuExercise->setObjectName("Menub_exercise");
-    QMenu* view = m_menu->addMenu(Text(40));
+    QMenu* view = m_menu->addMenu(LangQText(40));
     view->setObjectName("Menub_View");
-    m_menuUserFilter = view->addMenu(Text(6300));
+    m_menuUserFilter = view->addMenu(LangQText(6300));
     m_menuUserFilter->setObjectName("Menub_Userfilter");
-    m_menuResults = view->addMenu(Text(4534));
+    m_menuResults = view->addMenu(LangQText(4534));
     m_menuResults->setObjectName("Menub_Results");
-    m_menuPeriod = view->addMenu(Text(45));
+    m_menuPeriod = view->addMenu(LangQText(45));
     m_menuPeriod->setObjectName("Menub_resultsum");
-    QMenu* userColumns = view->addMenu(Text(4519));
+    QMenu* userColumns = view->addMenu(LangQText(4519));
     userColumns->setObjectName("Menub_ViewUserlistColumns");
     m_userColumns = userColumns->menuAction();
     {
@@ -167,7 +163,7 @@ void tUserListParentForm::Build()
         const bool shown[] = {UserColumns()[2].visible, UserColumns()[5].visible, UserColumns()[8].visible,
                               UserColumns()[9].visible};
         for (std::size_t i = 0; i < m_userColumnChecks.size(); ++i) {
-            QAction* action = userColumns->addAction(Text(checks[i].second));
+            QAction* action = userColumns->addAction(LangQText(checks[i].second));
             action->setObjectName(checks[i].first);
             action->setCheckable(true);
             action->setChecked(shown[i]);
@@ -175,28 +171,28 @@ void tUserListParentForm::Build()
             m_userColumnChecks[i] = action;
         }
     }
-    QMenu* resultColumns = view->addMenu(Text(4519));
+    QMenu* resultColumns = view->addMenu(LangQText(4519));
     resultColumns->setObjectName("Menub_ViewResultColumns");
     m_resultColumns = resultColumns->menuAction();
-    m_refresh = view->addAction(Text(49));
+    m_refresh = view->addAction(LangQText(49));
     m_refresh->setObjectName("Menub_refresh");
     m_refresh->setShortcut(QKeySequence(Qt::Key_F5));
     connect(m_refresh, &QAction::triggered, this, [this] { RefreshClick(); });
-    QAction* lock = view->addAction(Text(65));
+    QAction* lock = view->addAction(LangQText(65));
     lock->setObjectName("TBXItem33");
     lock->setCheckable(true);
     lock->setChecked(ProgramSettingsRec.Byte(kPsToolbarsLocked) != 0);
     // The program-wide lock of the tool strips, also read by the main window.
     connect(lock, &QAction::triggered, this, [](bool on) { ProgramSettingsRec.SetByte(kPsToolbarsLocked, on ? 1 : 0); });
-    m_infoPanelAction = view->addAction(Text(6334));
+    m_infoPanelAction = view->addAction(LangQText(6334));
     m_infoPanelAction->setObjectName("TBXItem25");
     m_infoPanelAction->setCheckable(true);
     m_infoPanelAction->setChecked(true);
     connect(m_infoPanelAction, &QAction::triggered, this, [this](bool on) { ShowInfoPanel(on); });
-    m_showUserListResults = view->addAction(Text(6335));
+    m_showUserListResults = view->addAction(LangQText(6335));
     m_showUserListResults->setObjectName("Action_showUserListResults");
     m_showUserListResults->setCheckable(true);
-    m_menuUser = m_menu->addMenu(Text(6301));
+    m_menuUser = m_menu->addMenu(LangQText(6301));
     m_menuUser->setObjectName("Menub_User");
     const auto userItem = [this](const char* name, const QString& caption, auto handler) {
         QAction* action = m_menuUser->addAction(caption);
@@ -204,23 +200,23 @@ void tUserListParentForm::Build()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    userItem("TBXItem17", Text(6308) + "...", [this] { AssignCourseClick(false); });
-    userItem("Menub_User_ClearAssignedCourse", Text(6268) + "...", [this] { AssignCourseClick(true); });
-    m_newUser = userItem("TBXItem16", Text(6310) + "...", [this] { NewUserClick(); });
-    m_deleteUsers = userItem("TBXItem15", Text(6312), [this] { DeleteUsersClick(); });
-    userItem("TBXItem14", Text(6314) + "...", [this] { PropertiesClick(); });
-    userItem("TBXItem24", Text(26) + "...", [this] { DeleteResultsClick(); });
+    userItem("TBXItem17", LangQText(6308) + "...", [this] { AssignCourseClick(false); });
+    userItem("Menub_User_ClearAssignedCourse", LangQText(6268) + "...", [this] { AssignCourseClick(true); });
+    m_newUser = userItem("TBXItem16", LangQText(6310) + "...", [this] { NewUserClick(); });
+    m_deleteUsers = userItem("TBXItem15", LangQText(6312), [this] { DeleteUsersClick(); });
+    userItem("TBXItem14", LangQText(6314) + "...", [this] { PropertiesClick(); });
+    userItem("TBXItem24", LangQText(26) + "...", [this] { DeleteResultsClick(); });
     m_menuUser->addSeparator();
-    auto* selectAll = m_menuUser->addAction(Text(6338));
+    auto* selectAll = m_menuUser->addAction(LangQText(6338));
     selectAll->setObjectName("Menub_SelectAllUsers");
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, this, [this] {
         if (m_controller.Users.Count() > 0)
             m_users->selectAll();
     });
-    QMenu* help = m_menu->addMenu(Text(80));
+    QMenu* help = m_menu->addMenu(LangQText(80));
     help->setObjectName("Menu_Help");
-    m_helpTopic = help->addAction(Text(80));
+    m_helpTopic = help->addAction(LangQText(80));
     m_helpTopic->setObjectName("TBXItem35");
     m_helpTopic->setShortcut(QKeySequence(Qt::Key_F1));
     connect(m_helpTopic, &QAction::triggered, this, [this] {
@@ -234,7 +230,7 @@ void tUserListParentForm::Build()
     m_exerciseBar = Strip("Toolbar_Exercise");
     auto* group = new QActionGroup(this);
     for (const int exercise : kExerciseOrder) {
-        auto* action = new QAction(exercise == 0 ? Text(6010)
+        auto* action = new QAction(exercise == 0 ? LangQText(6010)
                                                  : QString::fromStdString(GlobalTexts::Tables().ExerciseNames[exercise]),
                                    this);
         action->setObjectName(QString("Action_Ex%1").arg(exercise));
@@ -254,7 +250,7 @@ void tUserListParentForm::Build()
     for (const auto& [name, id] : std::initializer_list<std::pair<const char*, int>>{
              {"Toolb_User_New", 6310}, {"Toolb_User_Properties", 6314}, {"Toolb_User_DeleteResults", 26},
              {"Toolb_User_Delete", 6312}}) {
-        auto* button = Named(new QPushButton(Text(id) + (id == 26 ? "..." : "")), name);
+        auto* button = Named(new QPushButton(LangQText(id) + (id == 26 ? "..." : "")), name);
         button->setAutoDefault(false);
         m_userEditBar->layout()->addWidget(button);
     }
@@ -269,10 +265,10 @@ void tUserListParentForm::Build()
     m_dateBar = Strip("Toolbar_DateSelect");
     m_periodCombo = Named(new QComboBox, "ComboBox_FilterDate");
     for (const int id : kPeriodTexts)
-        m_periodCombo->addItem(Text(id));
+        m_periodCombo->addItem(LangQText(id));
     m_from = Named(new TDateTimePicker, "DateTimePicker1");
     m_to = Named(new TDateTimePicker, "DateTimePicker2");
-    m_dateBar->layout()->addWidget(Named(new QLabel(Text(45) + ":"), "Label2"));
+    m_dateBar->layout()->addWidget(Named(new QLabel(LangQText(45) + ":"), "Label2"));
     m_dateBar->layout()->addWidget(m_periodCombo);
     m_dateBar->layout()->addWidget(m_from);
     m_dateBar->layout()->addWidget(m_to);
@@ -288,7 +284,7 @@ void tUserListParentForm::Build()
         dock->addWidget(strip);
     dock->addStretch();
     for (int i = 0; i < 7; ++i) {
-        auto* action = m_menuPeriod->addAction(Text(kPeriodTexts[i]));
+        auto* action = m_menuPeriod->addAction(LangQText(kPeriodTexts[i]));
         action->setObjectName(QString("Menub_Resultsum_%1").arg(i));
         connect(action, &QAction::triggered, this, [this, i] { m_controller.FilterChanged(0, i); });
     }
@@ -326,7 +322,7 @@ void tUserListParentForm::Build()
     statusRow->setContentsMargins(6, 2, 6, 2);
     m_exerciseLabel = Named(new QLabel, "Label1");
     m_userCount = Named(new QLabel, "Label_UserCount");
-    m_close = Named(new QPushButton(Text(95)), "Button2");
+    m_close = Named(new QPushButton(LangQText(95)), "Button2");
     // No button takes Return: Return in a date picker applies the dates.
     m_close->setAutoDefault(false);
     m_close->setDefault(false);
@@ -518,8 +514,8 @@ void tUserListParentForm::ApplyMode(bool setCaption)
     if (setCaption) {
         m_print->setVisible(!IsKnownLanguage || IsKnownLanguage());
         m_classAdmin->setVisible(c.classAdmin);
-        m_close->setText(Text(95));
-        setWindowTitle(Text(c.captionId));
+        m_close->setText(LangQText(95));
+        setWindowTitle(LangQText(c.captionId));
     }
     // With cloud sync the service keeps the users: no new or deleted users here.
     const tUserFileList* store = UserFileList();
@@ -671,7 +667,7 @@ void tUserListParentForm::RepaintUsers()
     m_users->setColumnCount(static_cast<int>(order.size()));
     QStringList titles;
     for (const int kind : order)
-        titles << (table[static_cast<std::size_t>(kind)].captionId ? Text(table[static_cast<std::size_t>(kind)].captionId)
+        titles << (table[static_cast<std::size_t>(kind)].captionId ? LangQText(table[static_cast<std::size_t>(kind)].captionId)
                                                                    : QString());
     m_users->setHorizontalHeaderLabels(titles);
     m_users->setRowCount(std::max(1, m_controller.Users.Count()));
@@ -747,7 +743,7 @@ void tUserListParentForm::ShowCourseFilter(const tCourseFilter& filter)
         if (!item.visible)
             continue;
         const bool fixed = i >= 2 && i <= 4;
-        QAction* action = m_menuResults->addAction(fixed ? Text(fixedTexts[i - 2]) : QString::fromStdString(item.caption));
+        QAction* action = m_menuResults->addAction(fixed ? LangQText(fixedTexts[i - 2]) : QString::fromStdString(item.caption));
         action->setObjectName(fixed ? fixedNames[i - 2] : "Menub_Course");
         action->setCheckable(true);
         action->setChecked(item.checked);
@@ -989,14 +985,14 @@ void tUserListParentForm::BuildInfoPanel()
         return label;
     };
     const tUserColumnTable& columns = UserColumns();
-    const auto columnCaption = [&columns](int kind) { return Text(columns[static_cast<std::size_t>(kind)].captionId); };
+    const auto columnCaption = [&columns](int kind) { return LangQText(columns[static_cast<std::size_t>(kind)].captionId); };
     int row = 0;
     const auto pair = [&](QLabel* c, QLabel* v) {
         grid->addWidget(c, row, 0, Qt::AlignTop);
         grid->addWidget(v, row++, 1);
     };
     pair(caption("Label_Name", columnCaption(1) + ":"), value("Label_NameValue"));
-    pair(caption("Label_Access", Text(4068) + ":"), value("Label_AccessValue"));
+    pair(caption("Label_Access", LangQText(4068) + ":"), value("Label_AccessValue"));
     pair(caption("Label_Class", columnCaption(9) + ":"), value("Label_ClassValue"));
     pair(caption("Label_Tutor", columnCaption(8) + ":"), value("Label_TutorValue"));
     auto* bevel = Named(new QFrame, "Bevel1");
@@ -1005,8 +1001,8 @@ void tUserListParentForm::BuildInfoPanel()
     m_lastResultCaption = caption("Label_LastResultCaption", columnCaption(4));
     m_lastResultCaption->setWordWrap(true);
     grid->addWidget(m_lastResultCaption, row++, 0, 1, 2);
-    pair(caption("Label_LastDate", Text(4500) + ":"), value("Label_LastDateValue"));
-    pair(caption("Label_LastResult", Text(4514) + ":"), value("Label_LastResultValue"));
+    pair(caption("Label_LastDate", LangQText(4500) + ":"), value("Label_LastDateValue"));
+    pair(caption("Label_LastResult", LangQText(4514) + ":"), value("Label_LastResultValue"));
     // The column's caption: the lesson of the latest result.
     pair(caption("Label_LastLevel", columnCaption(3) + ":"), value("Label_LastLevelValue"));
     m_lastTutorCaption = caption("Label_LastTutor", columnCaption(8) + ":");
@@ -1024,7 +1020,7 @@ void tUserListParentForm::UpdateInfoPanel()
         if (tUserFileList* store = UserFileList())
             store->LoadUserResults(m_controller.Selected, true);
     const tInfoPanelValues v = InfoPanelValues(user, shown, m_controller.ExerciseFilter,
-                                               Text(UserColumns()[4].captionId).toStdString());
+                                               LangQText(UserColumns()[4].captionId).toStdString());
     const std::string* texts[] = {&v.name, &v.access, &v.classes, &v.tutor, &v.lastDate, &v.lastResult, &v.lastLevel,
                                   &v.lastCourse};
     for (std::size_t i = 0; i < m_infoValues.size() && i < std::size(texts); ++i)

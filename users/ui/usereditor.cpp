@@ -19,6 +19,7 @@
 #include "core/classes.h"
 #include "core/commonoptions.h"
 #include "core/dialoghelpers.h"
+#include "core/ui/langqtext.h"
 #include "core/userstore.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
@@ -27,11 +28,6 @@
 namespace UserEditor {
 
 namespace {
-
-QString Text(int id)
-{
-    return QString::fromStdString(LangText(id));
-}
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -108,7 +104,7 @@ tAddUserForm::~tAddUserForm()
 
 void tAddUserForm::Build()
 {
-    m_hint = Named(new QLabel(Text(4053)), "Label_AdduserHint");
+    m_hint = Named(new QLabel(LangQText(4053)), "Label_AdduserHint");
     m_hint->setWordWrap(true);
     m_pages = Named(new QTabWidget, "PageControl1");
     m_pageUser = BuildUserPage();
@@ -116,15 +112,15 @@ void tAddUserForm::Build()
     m_pageCloud = BuildCloudPage();
     m_pageAccess = BuildAccessPage();
     m_pageOptions = BuildOptionsPage();
-    m_pages->addTab(m_pageUser, Text(4052));
-    m_pages->addTab(m_pageLogin, Text(4162));
-    m_pages->addTab(m_pageCloud, Text(4164));
-    m_pages->addTab(m_pageAccess, Text(4068));
-    m_pages->addTab(m_pageOptions, Text(4080));
-    m_ok = Named(new QPushButton(Text(90)), "Button_AddOk");
+    m_pages->addTab(m_pageUser, LangQText(4052));
+    m_pages->addTab(m_pageLogin, LangQText(4162));
+    m_pages->addTab(m_pageCloud, LangQText(4164));
+    m_pages->addTab(m_pageAccess, LangQText(4068));
+    m_pages->addTab(m_pageOptions, LangQText(4080));
+    m_ok = Named(new QPushButton(LangQText(90)), "Button_AddOk");
     m_ok->setDefault(true);
-    m_cancel = Named(new QPushButton(Text(93)), "Button_Cancel");
-    m_help = Named(new QPushButton(Text(80)), "Button_Help");
+    m_cancel = Named(new QPushButton(LangQText(93)), "Button_Cancel");
+    m_help = Named(new QPushButton(LangQText(80)), "Button_Help");
     m_progress = Named(new QProgressBar, "ProgressBar");
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
@@ -155,18 +151,18 @@ QWidget* tAddUserForm::BuildUserPage()
     m_email = Named(new QLineEdit, "Edit_Email");
     m_email->setMaxLength(127);
     m_range = Named(new QComboBox, "ComboBox_PitchRange");
-    m_editRange = Named(new QPushButton(Text(1746)), "Button_EditCustomRange");
-    form->addWidget(Named(new QLabel(Text(4058)), "Label_Fullname"), 0, 0, 1, 2);
-    form->addWidget(Named(new QLabel(Text(4056) + ":"), "Label_Firstname"), 1, 0);
+    m_editRange = Named(new QPushButton(LangQText(1746)), "Button_EditCustomRange");
+    form->addWidget(Named(new QLabel(LangQText(4058)), "Label_Fullname"), 0, 0, 1, 2);
+    form->addWidget(Named(new QLabel(LangQText(4056) + ":"), "Label_Firstname"), 1, 0);
     form->addWidget(m_first, 1, 1);
-    form->addWidget(Named(new QLabel(Text(4057) + ":"), "Label_Lastname"), 2, 0);
+    form->addWidget(Named(new QLabel(LangQText(4057) + ":"), "Label_Lastname"), 2, 0);
     form->addWidget(m_last, 2, 1);
-    form->addWidget(Named(new QLabel(Text(4087) + ":"), "Label_email"), 3, 0);
+    form->addWidget(Named(new QLabel(LangQText(4087) + ":"), "Label_email"), 3, 0);
     form->addWidget(m_email, 3, 1);
-    auto* emailHint = Named(new QLabel(Text(4088)), "Label_Email2");
+    auto* emailHint = Named(new QLabel(LangQText(4088)), "Label_Email2");
     emailHint->setWordWrap(true);
     form->addWidget(emailHint, 4, 1);
-    form->addWidget(Named(new QLabel(Text(1735) + ":"), "Label_VoiceRange"), 5, 0);
+    form->addWidget(Named(new QLabel(LangQText(1735) + ":"), "Label_VoiceRange"), 5, 0);
     auto* rangeRow = new QHBoxLayout;
     rangeRow->addWidget(m_range, 1);
     rangeRow->addWidget(m_editRange);
@@ -185,20 +181,20 @@ QWidget* tAddUserForm::BuildLocalLoginPage()
 {
     auto* page = Named(new QWidget, "TabSheet_LocalLogin");
     auto* grid = new QGridLayout(page);
-    m_userNameHint = Named(new QLabel(Text(4061)), "Label_UsernameHint");
+    m_userNameHint = Named(new QLabel(LangQText(4061)), "Label_UsernameHint");
     m_userNameHint->setWordWrap(true);
-    m_userNameLabel = Named(new QLabel(Text(4060) + ":"), "Label_Username");
+    m_userNameLabel = Named(new QLabel(LangQText(4060) + ":"), "Label_Username");
     m_userName = Named(new QLineEdit, "Edit_Username");
     m_userName->setMaxLength(30);
-    m_passwordLabel = Named(new QLabel(Text(4062) + ":"), "Label_Password");
+    m_passwordLabel = Named(new QLabel(LangQText(4062) + ":"), "Label_Password");
     m_password = SecretEdit("Edit_Password");
-    m_password2Label = Named(new QLabel(Text(4064) + ":"), "Label_Password2");
+    m_password2Label = Named(new QLabel(LangQText(4064) + ":"), "Label_Password2");
     m_password2 = SecretEdit("Edit_Password2");
-    m_passwordHint = Named(new QLabel(Text(4066)), "Label_PasswordHint");
+    m_passwordHint = Named(new QLabel(LangQText(4066)), "Label_PasswordHint");
     m_passwordHint->setWordWrap(true);
     m_userId = Named(new QLabel, "Label_UserID");
     m_userId->setStyleSheet("color: #808080");
-    m_admin = Named(new QCheckBox(Text(4135)), "CheckBox_Administrator");
+    m_admin = Named(new QCheckBox(LangQText(4135)), "CheckBox_Administrator");
     grid->addWidget(m_userNameHint, 0, 0, 1, 2);
     grid->addWidget(m_userNameLabel, 1, 0);
     grid->addWidget(m_userName, 1, 1);
@@ -227,22 +223,22 @@ QWidget* tAddUserForm::BuildCloudPage()
     auto* page = Named(new QWidget, "TabSheet_CloudSync");
     auto* layout = new QVBoxLayout(page);
     m_cloudEnable = Named(new QCheckBox, "CheckBox_CloudEnable");
-    m_cloudGroup = Named(new QGroupBox(Text(4170)), "GroupBox_CloudAccount");
+    m_cloudGroup = Named(new QGroupBox(LangQText(4170)), "GroupBox_CloudAccount");
     auto* grid = new QGridLayout(m_cloudGroup);
-    m_cloudHint = Named(new QLabel(Text(4168)), "Label_CloudHint");
+    m_cloudHint = Named(new QLabel(LangQText(4168)), "Label_CloudHint");
     m_cloudHint->setWordWrap(true);
     m_cloudAccount = Named(new QLineEdit, "Edit_CloudAccount");
     m_cloudUser = Named(new QLineEdit, "Edit_CloudUsername");
     m_cloudPassword = SecretEdit("Edit_CloudPassword");
     for (QLineEdit* edit : {m_cloudAccount, m_cloudUser})
         edit->setMaxLength(30);
-    m_checkAccount = Named(new QPushButton(Text(4172)), "Button_CloudCheckAccount");
+    m_checkAccount = Named(new QPushButton(LangQText(4172)), "Button_CloudCheckAccount");
     grid->addWidget(m_cloudHint, 0, 0, 1, 2);
-    grid->addWidget(Named(new QLabel(Text(4156) + ":"), "Label_CloudAccount"), 1, 0);
+    grid->addWidget(Named(new QLabel(LangQText(4156) + ":"), "Label_CloudAccount"), 1, 0);
     grid->addWidget(m_cloudAccount, 1, 1);
-    grid->addWidget(Named(new QLabel(Text(4158) + ":"), "Label_CloudUsername"), 2, 0);
+    grid->addWidget(Named(new QLabel(LangQText(4158) + ":"), "Label_CloudUsername"), 2, 0);
     grid->addWidget(m_cloudUser, 2, 1);
-    grid->addWidget(Named(new QLabel(Text(4159) + ":"), "Label_CloudPassword"), 3, 0);
+    grid->addWidget(Named(new QLabel(LangQText(4159) + ":"), "Label_CloudPassword"), 3, 0);
     grid->addWidget(m_cloudPassword, 3, 1);
     grid->addWidget(m_checkAccount, 4, 1, Qt::AlignRight);
     layout->addWidget(m_cloudEnable);
@@ -278,9 +274,9 @@ QWidget* tAddUserForm::BuildAccessPage()
     auto* page = Named(new QWidget, "TabSheet_Access");
     auto* grid = new QGridLayout(page);
     m_access = Named(new QComboBox, "ComboBox_Access");
-    m_editChords = Named(new QCheckBox(Text(4076)), "CheckBox_AllowEditChords");
-    m_deleteResults = Named(new QCheckBox(Text(4073)), "Checkbox_DeleteTutorResults");
-    grid->addWidget(Named(new QLabel(Text(4070) + ":"), "Label_AccessLevel"), 0, 0);
+    m_editChords = Named(new QCheckBox(LangQText(4076)), "CheckBox_AllowEditChords");
+    m_deleteResults = Named(new QCheckBox(LangQText(4073)), "Checkbox_DeleteTutorResults");
+    grid->addWidget(Named(new QLabel(LangQText(4070) + ":"), "Label_AccessLevel"), 0, 0);
     grid->addWidget(m_access, 0, 1);
     grid->addWidget(m_editChords, 1, 0, 1, 2);
     grid->addWidget(m_deleteResults, 2, 0, 1, 2);
@@ -297,7 +293,7 @@ QWidget* tAddUserForm::BuildOptionsPage()
     auto* page = Named(new QWidget, "TabSheet_Options");
     auto* layout = new QVBoxLayout(page);
     m_classes = Named(new QListWidget, "ListBox_Classes");
-    layout->addWidget(Named(new QLabel(Text(4084) + ":"), "Label_Class"));
+    layout->addWidget(Named(new QLabel(LangQText(4084) + ":"), "Label_Class"));
     layout->addWidget(m_classes, 1);
     return page;
 }
@@ -327,7 +323,7 @@ void tAddUserForm::FillAccess(const tUserInfo& user)
 {
     m_access->clear();
     for (const std::uint8_t level : m_layout.accessLevels)
-        m_access->addItem(Text(kLevelTexts[level]), level);
+        m_access->addItem(LangQText(kLevelTexts[level]), level);
     m_access->setCurrentIndex(m_access->findData(m_layout.accessSelected));
     m_access->setEnabled(m_layout.accessEnabled);
     AccessChanged();
@@ -383,7 +379,7 @@ void tAddUserForm::PrepareForUser(const tUserInfo& u, const std::string& caption
 
     m_pages->setTabVisible(1, m_layout.localLoginPage);
     m_userId->setVisible(m_layout.userIdLabel);
-    m_userId->setText(Text(4059) + "=" + QString::number(u.userID));
+    m_userId->setText(LangQText(4059) + "=" + QString::number(u.userID));
     m_admin->setVisible(m_layout.adminBox);
     m_admin->setChecked(false);
     for (QWidget* w : std::initializer_list<QWidget*>{m_password, m_password2, m_passwordLabel, m_password2Label,
@@ -417,7 +413,7 @@ void tAddUserForm::PrepareForUser(const tUserInfo& u, const std::string& caption
     if (m_layout.optionsPage)
         FillClassList();
     if (setButtons) {
-        m_ok->setText(Text(m_layout.okTextId));
+        m_ok->setText(LangQText(m_layout.okTextId));
         m_initialUserName = m_context.adding ? std::string() : u.username;
         SetPage(m_layout.activePage);
     }
@@ -646,7 +642,7 @@ void tAddUserForm::PrepareStudentRights(const std::string& names, const std::arr
     ShowHintLabel(false);
     m_updating = true;
     m_access->clear();
-    m_access->addItem(Text(4132), 1);
+    m_access->addItem(LangQText(4132), 1);
     m_access->setEnabled(!cloudActive);
     m_updating = false;
     QCheckBox* boxes[] = {m_editChords, m_deleteResults};
@@ -661,7 +657,7 @@ void tAddUserForm::PrepareStudentRights(const std::string& names, const std::arr
     m_classes->setEnabled(false);
     setWindowTitle(QString::fromStdString(SafeFormat(LangText(kTxtEditUserCaption), {names})));
     SetPage(tPage::Access);
-    m_ok->setText(Text(90));
+    m_ok->setText(LangQText(90));
 }
 
 std::array<std::uint8_t, 2> tAddUserForm::StudentRights() const
