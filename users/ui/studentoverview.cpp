@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/ui/pictures.h"
 #include "core/classes.h"
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
@@ -229,6 +231,7 @@ void tUserListParentForm::Build()
     dock->setSpacing(6);
     m_exerciseBar = Strip("Toolbar_Exercise");
     auto* group = new QActionGroup(this);
+    const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
     for (const int exercise : kExerciseOrder) {
         auto* action = new QAction(exercise == 0 ? LangQText(6010)
                                                  : QString::fromStdString(GlobalTexts::Tables().ExerciseNames[exercise]),
@@ -238,7 +241,10 @@ void tUserListParentForm::Build()
         group->addAction(action);
         auto* button = new QToolButton;
         button->setDefaultAction(action);
-        button->setText(QString::number(exercise == 0 ? 0 : exercise));
+        // The area's icon, its name as the hint (the action's text).
+        if (const int cell = Pictures::Index16::ExerciseIcon(exercise); cell < static_cast<int>(icons.size()))
+            action->setIcon(QIcon(icons[static_cast<std::size_t>(cell)]));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_exerciseBar->layout()->addWidget(button);
         m_menuExercise->addAction(action);
         connect(action, &QAction::triggered, this, [this, exercise] {
