@@ -136,6 +136,9 @@ public:
     std::uint8_t NoteIdentificationMode = 0;
     // Microphone on or off for the current exercise (event routing).
     void SwitchMicrophone(bool on, bool quiet);
+    // Bit N: the microphone wizard was left unfinished for exercise N, so the
+    // exercise's own start no longer asks for it (the user's switch still does).
+    std::uint16_t MicrophoneDeclined = 0;
 
     tExerciseBaseClass* CurrentExercise() const { return m_currentExercise; }
     int CurrentExerciseNumber() const { return m_currentNumber; }

@@ -48,6 +48,13 @@ std::uint32_t WithData1(std::uint32_t message, int data1)
     return (message & ~0xFF00u) | (static_cast<std::uint32_t>(data1 & 0xFF) << 8);
 }
 
+// Bit 7 of the exercise's stored answer-input choices.
+void ClearMicrophoneChoice(int n)
+{
+    const std::size_t offset = kPsAnswerInputFlags + 2u * static_cast<std::size_t>(n);
+    ProgramSettingsRec.SetWord(offset, static_cast<std::uint16_t>(ProgramSettingsRec.Word(offset) & ~kMicrophoneChoice));
+}
+
 // Runs the command of a remote-control assignment for exercise n.
 void RunRemoteCommand(tTalKernel& kernel, int command, int n)
 {
@@ -310,14 +317,28 @@ void SwitchMicrophone(tTalKernel& kernel, bool on, bool manageState)
     if (on && exercise) {
         if (AudioInput && AudioInput->IsRunning())
             return;
+        const std::uint16_t declined = static_cast<std::uint16_t>(1u << (exercise->ExerciseNumber & 15));
         if (ProgramSettingsRec.Byte(kPsMicConfigured) == 0) {
+            // Only the user's own switch asks again once the wizard was left.
+            if (!manageState && (kernel.MicrophoneDeclined & declined) != 0) {
+                SwitchMicrophone(kernel, false, false);
+                return;
+            }
             const bool pause = manageState && exercise->State() == 2;
             if (pause)
                 exercise->SetState(1);
             Targets().ShowMicrophoneWizard();
             if (pause)
                 exercise->SetState(2);
+            if (ProgramSettingsRec.Byte(kPsMicConfigured) == 0) {
+                // Not finished: the exercise is answered without the microphone.
+                kernel.MicrophoneDeclined |= declined;
+                ClearMicrophoneChoice(exercise->ExerciseNumber);
+                SwitchMicrophone(kernel, false, false);
+                return;
+            }
         }
+        kernel.MicrophoneDeclined &= static_cast<std::uint16_t>(~declined);
         const int mode = exercise->GetMicrophoneMode();
         if (mode != 0 && WaveIn::StartMicrophone(exercise->ExerciseNumber, static_cast<std::uint8_t>(mode))) {
             if (action)
@@ -327,9 +348,7 @@ void SwitchMicrophone(tTalKernel& kernel, bool on, bool manageState)
         if (exercise->HasOption(kObMicClaps)) {
             (void)DialogHelpers::ShowAppMessageBox(LangText(kTxtClapMicCaption), LangText(kTxtClapMicText), "",
                                                    kWarningFlags);
-            const std::size_t offset = kPsAnswerInputFlags + 2u * exercise->ExerciseNumber;
-            ProgramSettingsRec.SetWord(offset,
-                                       static_cast<std::uint16_t>(ProgramSettingsRec.Word(offset) & ~kMicrophoneChoice));
+            ClearMicrophoneChoice(exercise->ExerciseNumber);
         }
         SwitchMicrophone(kernel, false, false);
         return;

@@ -311,6 +311,7 @@ TEST_F(RoutingTest, AnUnconfiguredMicrophonePausesARunningExerciseAroundTheWizar
         ex.SetState(s.running ? 2 : 1);
         ex.states.clear();
         targets.wizard = 0;
+        kernel.MicrophoneDeclined = 0;   // each step asks as on a first start
         std::vector<int> seenByWizard;
         targets.onWizard = [&] { seenByWizard.push_back(ex.State()); };
         KernelRouting::SwitchMicrophone(kernel, true, s.manageState);
@@ -318,6 +319,39 @@ TEST_F(RoutingTest, AnUnconfiguredMicrophonePausesARunningExerciseAroundTheWizar
         EXPECT_EQ(ex.states, s.states) << s.running << s.manageState;
         EXPECT_EQ(seenByWizard, std::vector<int>{s.running && s.manageState ? 1 : ex.State()});
     }
+    targets.onWizard = nullptr;
+}
+
+TEST_F(RoutingTest, AMicrophoneWizardLeftUnfinishedIsNotShownAgainAtTheNextQuestion)
+{
+    Current(2);
+    RoutedExercise& ex = Exercise(2);
+    // The default setups' control block: every option choosable and on.
+    ex.Controls().SetChoosable(0xFFFFFFFFu);
+    ex.Controls().SetForced(0xFFFFFFFFu);
+    ProgramSettingsRec.SetByte(2342, 0);
+    ProgramSettingsRec.SetWord(957 + 2 * 2, 0x008B);
+    harness.view.microphone.checked = true;
+    ex.SetState(1);
+    for (int question = 0; question < 3; ++question) {
+        ex.SetState(2);
+        ex.SetState(1);
+    }
+    EXPECT_EQ(targets.wizard, 1);
+    EXPECT_FALSE(harness.view.microphone.checked);
+    EXPECT_EQ(ProgramSettingsRec.Word(957 + 2 * 2), 0x000B);
+    // Another exercise still asks once.
+    Current(3);
+    KernelRouting::SwitchMicrophone(kernel, true, false);
+    EXPECT_EQ(targets.wizard, 2);
+    // The user's own switch asks again; once finished, the exercise starts need no wizard.
+    Current(2);
+    targets.onWizard = [] { ProgramSettingsRec.SetByte(2342, 1); };
+    KernelRouting::SwitchMicrophone(kernel, true, true);
+    EXPECT_EQ(targets.wizard, 3);
+    EXPECT_EQ(kernel.MicrophoneDeclined & (1u << 2), 0u);
+    ex.SetState(2);
+    EXPECT_EQ(targets.wizard, 3);
     targets.onWizard = nullptr;
 }
 
