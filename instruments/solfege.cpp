@@ -134,8 +134,12 @@ tSolfegeButton* tCXSolfegeKeyboard::GetButton(int index) const
 void tCXSolfegeKeyboard::SetButtonCount(int count)
 {
     const int before = Count();
-    while (Count() > count)
+    // Freed only after the widgets have let go of them.
+    std::vector<std::unique_ptr<tSolfegeButton>> removed;
+    while (Count() > count) {
+        removed.push_back(std::move(m_buttons.back()));
         m_buttons.pop_back();
+    }
     while (Count() < count) {
         auto button = std::make_unique<tSolfegeButton>();
         button->Tag = Count();

@@ -56,6 +56,20 @@ TEST(SolfegeWidget, ButtonsLiveOnTheParentAtTheirPlaces)
     EXPECT_EQ(scene.Keys().GetButton(2)->Left(), 30 + 10 + 30);
 }
 
+TEST(SolfegeWidget, OneOctaveAfterTwoDropsTheSecondOctavesWidgets)
+{
+    tSolfegeScene scene;
+    scene.Keys().SetTwoOctaves(true);
+    const int two = scene.Keys().Count();
+    ASSERT_GT(two, 12);
+    ASSERT_NE(scene.keys->ButtonWidget(two - 1), nullptr);
+    // The widgets of the dropped buttons let go of them before they are freed.
+    scene.Keys().SetTwoOctaves(false);
+    EXPECT_EQ(scene.Keys().Count(), 12);
+    EXPECT_EQ(scene.keys->ButtonWidget(12), nullptr);
+    EXPECT_EQ(&scene.keys->ButtonWidget(11)->Button(), scene.Keys().GetButton(11));
+}
+
 TEST(SolfegeWidget, SpaceSendsPressThenRelease)
 {
     tSolfegeScene scene;
