@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
@@ -12,6 +14,7 @@
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
 #include "courses/tutor.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
@@ -243,9 +246,20 @@ bool tCourseEditorFiles::OpenCourseFile(const std::string& fileName)
         m_host.SetToneData(m_toneData);
     }
     m_host.CourseFileUsed(m_course.GetFileName());
-    if (DataAxs::IsFileNotWritable(DataAxs::ExpandPathMacros(fileName)))
+    if (CourseEditorFiles::IsCourseFileReadOnly(fileName))
         DialogHelpers::ShowInfoMessage(LangText(kTxtReadOnly), "");
     return true;
+}
+
+bool CourseEditorFiles::IsCourseFileReadOnly(const std::string& fileName)
+{
+    // The same open as the data layer's writability test, without its error box.
+    const Files::OpenResult opened = Files::Open(DataAxs::ExpandPathMacros(fileName), Files::Access::ReadWrite,
+                                                 Files::Deny::None, Files::Create::No);
+    if (opened.fd < 0)
+        return true;
+    ::close(opened.fd);
+    return false;
 }
 
 void CourseEditorDefinitions::Begin(tToneDataV6& active, tToneDataV6& saved, bool& courseDefinitionsActive)
@@ -266,6 +280,8 @@ void CourseEditorDefinitions::End(tToneDataV6& active, const tToneDataV6& saved,
 
 int CourseEditorLayout::SplitterLeftFromPercent(int percent, int clientWidth)
 {
+    if (percent <= 0)
+        percent = kDefaultSplitterPercent;
     return std::max(kMinSplitterOnRestore, percent * clientWidth / 100);
 }
 

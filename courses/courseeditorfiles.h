@@ -109,6 +109,14 @@ constexpr int kWindowEntry = 4;
 
 }  // namespace CourseEditorSettings
 
+namespace CourseEditorFiles {
+
+// Whether a course file (path macros allowed) cannot be opened for writing.
+// Silent: the editor says "read-only" itself, so the refusal is no error box.
+bool IsCourseFileReadOnly(const std::string& fileName);
+
+}  // namespace CourseEditorFiles
+
 // While the editor is open the course's definitions live in the program's
 // definitions; the user's own wait in saved until the editor lets them go.
 namespace CourseEditorDefinitions {
@@ -122,8 +130,12 @@ namespace CourseEditorLayout {
 
 constexpr int kMinSplitterOnRestore = 40;
 constexpr int kMinSplitterWhileDragging = 30;
+// A record that never stored the splitter holds 0; the editor then opens
+// with the default record's share.
+constexpr int kDefaultSplitterPercent = 25;
 
-// The splitter's left edge from the stored percent (at least 40 pixels).
+// The splitter's left edge from the stored percent (at least 40 pixels; 0
+// counts as the default share).
 int SplitterLeftFromPercent(int percent, int clientWidth);
 // The percent stored on closing: rounded, halves to even.
 int SplitterPercentFromLeft(int left, int clientWidth);

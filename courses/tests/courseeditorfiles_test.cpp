@@ -230,10 +230,10 @@ TEST(CourseEditorFiles, AReadOnlyFileSaysSoAndOpens)
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     f.course.Clear();
     f.dialogs.boxes.clear();
-    // The file opens and the read-only notice is the last word. (The probe
-    // for writability is core's file opening, which reports its own refusal.)
+    // The file opens and the read-only notice is the only box: the probe for
+    // writability reports nothing of its own.
     const auto openReadOnly = [&f, &path] {
-        return f.files.OpenCourseFile(path) && !f.course.IsEmpty() && !f.dialogs.boxes.empty()
+        return f.files.OpenCourseFile(path) && !f.course.IsEmpty() && f.dialogs.boxes.size() == 1
                && f.dialogs.boxes.back().message == "The file is read-only.";
     };
     if (::geteuid() != 0) {
@@ -279,6 +279,7 @@ TEST(CourseEditorFiles, TheSplitterIsKeptAsAPercentage)
     using namespace CourseEditorLayout;
     EXPECT_EQ(SplitterLeftFromPercent(30, 1000), 300);
     EXPECT_EQ(SplitterLeftFromPercent(2, 1000), 40);
+    EXPECT_EQ(SplitterLeftFromPercent(0, 1000), 250) << "nothing stored: the default share";
     EXPECT_EQ(SplitterPercentFromLeft(300, 1000), 30);
     EXPECT_EQ(SplitterPercentFromLeft(125, 1000), 12) << "12.5 rounds to even";
     EXPECT_EQ(SplitterPercentFromLeft(135, 1000), 14) << "13.5 rounds to even";
