@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -911,7 +912,7 @@ void tTutorEditor::OpenCourseEditor(int area)
             m_course.SetGrouping(2);
             m_files.Modified = false;
         } else if (!m_course.GetFileName().empty()
-                   && DataAxs::IsFileNotWritable(DataAxs::ExpandPathMacros(m_course.GetFileName()))) {
+                   && CourseEditorFiles::IsCourseFileReadOnly(m_course.GetFileName())) {
             DialogHelpers::ShowInfoMessage(LangText(kTxtReadOnly), "");
         }
         m_course.SetCurrentArea(area);
@@ -981,6 +982,10 @@ int tTutorEditor::SplitterPercent() const
 
 void tTutorEditor::SetSplitterPercent(int percent)
 {
+    // Before the first showing the client still has its initial size; the
+    // window's layout gives it the width it opens with.
+    if (QLayout* frame = layout())
+        frame->activate();
     m_splitterLeft = CourseEditorLayout::SplitterLeftFromPercent(percent, centralWidget()->width());
     LayoutPanes();
 }

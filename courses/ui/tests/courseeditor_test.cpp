@@ -316,3 +316,35 @@ TEST(CourseEditor, TheInstrumentBarStartsAtTheSplitterOrAfterTheSpeedButtons)
     f.editor.ShowInstrumentToolbar(false);
     EXPECT_TRUE(bar->isHidden());
 }
+
+// The tree's first width comes from the stored percentage of the client
+// width the window opens with; a record that never stored one opens at the
+// default quarter, not at the 40-pixel floor.
+TEST(CourseEditor, TheTreeOpensAtTheStoredShareOfTheWindow)
+{
+    const tProgramSettingsRec saved = ProgramSettingsRec;
+    struct tCase {
+        int stored;
+        int percent;
+        int width;   // of the stored placement; 0 none
+    };
+    for (const tCase c : {tCase{0, 25, 0}, tCase{0, 25, 1000}, tCase{30, 30, 0}, tCase{13, 13, 1200}}) {
+        ProgramSettingsRec.SetByte(kPsCourseEditorSize, static_cast<std::uint8_t>(c.stored));
+        ProgramSettingsRec.SetWindowRect(CourseEditorSettings::kWindowEntry, {40, 40, 40 + c.width, 40 + 700, 0});
+        FakeDialogHost dialogs;
+        ScopedDialogHost scope{dialogs};
+        tToneDataV6 toneData;
+        LoggingHost host;
+        tTutorEditor editor{toneData, host};
+        editor.OpenCourseEditor(1);
+        QApplication::processEvents();
+        auto* tree = editor.findChild<QWidget*>("TreeView_LessonList");
+        ASSERT_NE(tree, nullptr);
+        const int client = editor.centralWidget()->width();
+        EXPECT_GT(client, 600) << c.stored << " " << c.width;
+        EXPECT_EQ(tree->width(), c.percent * client / 100) << c.stored << " " << c.width;
+        EXPECT_EQ(editor.SplitterPercent(), c.percent) << c.stored << " " << c.width;
+        editor.hide();
+    }
+    ProgramSettingsRec = saved;
+}
