@@ -455,10 +455,12 @@ void tCXMultipleChoiceInstrument::PaintKeyboard(tMultiChoicePaint& out) const
         if (r == 0) {
             y -= 30;
         } else {
+            // Aligned with the keys: a fixed 5 pixels would put it on a thick frame.
+            const int x = std::max(5, GetSlotRect(0).Left);
             const std::string caption = MultiChoice::OctaveCaption(r);
             const tTextExtent e = Extent(caption);
-            out.captions.push_back({caption, {5, y + 30 - e.cy, 5 + e.cx, y + 30}, false});
-            AddEtchedLine(out, e.cx + 10, GetSlotRect(11).Right, y + 30 - e.cy / 2);
+            out.captions.push_back({caption, {x, y + 30 - e.cy, x + e.cx, y + 30}, false});
+            AddEtchedLine(out, x + e.cx + 5, GetSlotRect(11).Right, y + 30 - e.cy / 2);
         }
         for (int p = 0; p < 12; ++p)
             out.keySlots.push_back(InstrumentGlobals::InflateRect(InstrumentGlobals::OffsetRect(GetSlotRect(p), 0, y + 1), 2, 2));

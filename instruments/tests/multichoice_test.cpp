@@ -164,6 +164,14 @@ TEST(MultipleChoice, IntervalKeyboardRowsSlotsAndArrows)
     const int rowPitch = 2 * (2 * 3 + 10 + 22);
     EXPECT_EQ(octave.Top() - unison.Top(), rowPitch + 30) << "the second row sits 30 lower";
     EXPECT_EQ(p.panel.KeyRowHeight(), rowPitch + 30) << "and is 30 taller";
+    LangTexts::ScopedLangTexts texts;
+    SetLangText(532, "2nd octave");
+    const tMultiChoicePaint paint = p.panel.PaintLayout();
+    ASSERT_EQ(paint.captions.size(), 1u);
+    EXPECT_EQ(paint.captions[0].text, "2nd octave");
+    EXPECT_EQ(paint.captions[0].rect.Left, c.Left) << "the octave caption starts where the keys do, clear of the frame";
+    ASSERT_FALSE(paint.lines.empty());
+    EXPECT_GT(paint.lines[0].x1, paint.captions[0].rect.Right);
 
     std::vector<tFramedButton*> focused;
     struct tFocus : IFramedButtonView {
