@@ -51,6 +51,7 @@ constexpr int kTxtAnswerSounds = 109;
 constexpr int kTxtRightSound = 110;
 constexpr int kTxtWrongSound = 111;
 constexpr int kTxtRemote = 160;
+constexpr int kRemoteLineHeight = 21;
 constexpr int kTxtNewQuestion = 205;
 constexpr int kTxtRemoteEntries[6] = {191, 192, 193, 194, 208, 195};
 // Numbers of our own, where no number names the control.
@@ -618,6 +619,7 @@ QWidget* TProgramSettingsForm::BuildRemote()
         auto* item = new QTreeWidgetItem(m_remoteList);
         item->setText(0, entry == 1 ? LangQText(kTxtNewQuestion) : LangQText(kTxtRemoteEntries[entry - 2]));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setSizeHint(0, QSize(0, kRemoteLineHeight));   // room for the up-downs
     }
     m_remoteList->setColumnWidth(0, 170);
     m_remoteList->setColumnWidth(1, 70);
@@ -825,9 +827,9 @@ void TProgramSettingsForm::SyncRemote()
             const int column = i + 1;
             const int right = m_remoteList->header()->sectionViewportPosition(column) +
                               m_remoteList->header()->sectionSize(column);
-            const QSize size = m_remoteEdit[i]->sizeHint();
-            m_remoteEdit[i]->setGeometry(right - size.width(), line.center().y() - size.height() / 2, size.width(),
-                                         size.height());
+            // Within the line, so that the lines above and below stay readable.
+            const int width = m_remoteEdit[i]->sizeHint().width();
+            m_remoteEdit[i]->setGeometry(right - width, line.top(), width, line.height());
             m_remoteEdit[i]->raise();
         }
     }

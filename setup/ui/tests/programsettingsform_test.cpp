@@ -211,11 +211,16 @@ TEST_F(ProgramSettingsWindow, TheRemoteUpDownsStandOnTheSelectedLine)
     auto* list = form.findChild<QTreeWidget*>("CheckListBox1");
     list->setCurrentItem(list->topLevelItem(3));
     const QRect line = list->visualItemRect(list->topLevelItem(3));
+    EXPECT_EQ(line.height(), 21) << "lines tall enough for the up-downs";
     const char* names[3] = {"UpDown_RemoteChannel", "UpDown_RemoteMsgType", "UpDown_RemoteValue"};
     for (int i = 0; i < 3; ++i) {
         auto* edit = form.findChild<QSpinBox*>(names[i]);
         ASSERT_TRUE(edit->isVisible()) << i;
         EXPECT_EQ(edit->geometry().center().y(), line.center().y()) << i;
+        // Inside its line: the lines above and below stay readable.
+        EXPECT_TRUE(line.contains(edit->geometry())) << i;
+        EXPECT_FALSE(edit->geometry().intersects(list->visualItemRect(list->topLevelItem(2)))) << i;
+        EXPECT_FALSE(edit->geometry().intersects(list->visualItemRect(list->topLevelItem(4)))) << i;
         // At the right end of its column: channel, type, number.
         const int right = list->header()->sectionViewportPosition(i + 1) + list->header()->sectionSize(i + 1);
         EXPECT_EQ(edit->geometry().right() + 1, right) << i;
