@@ -13,11 +13,10 @@ struct NameEntry {
     const char* text;
 };
 
-// The letter of index 10 names a flat-spelled B: the bare letter, whose
-// suffix then adds the flat.
+// The letter of index 10 names a flat-spelled B (see GetLetterToneName).
 const NameEntry kLetters[12] = {
     {3400, "C"}, {0, " "}, {3401, "D"}, {0, " "}, {3402, "E"}, {3403, "F"},
-    {0, " "}, {3404, "G"}, {0, " "}, {3405, "A"}, {3416, "B"}, {3406, "B"},
+    {0, " "}, {3404, "G"}, {0, " "}, {3405, "A"}, {3416, "Bb"}, {3406, "B"},
 };
 const NameEntry kFixedDo[12] = {
     {3530, "do"}, {0, "??"}, {3531, "re"}, {0, "??"}, {3532, "mi"}, {3533, "fa"},
@@ -187,9 +186,17 @@ std::string tCXToneNaming::FormatToneName(int style, int value, const tKey* key,
 std::string tCXToneNaming::GetLetterToneName(int pitch, tAccidentalType accidental) const
 {
     const int a = Acc(accidental);
-    int index = PosMod(pitch + 12 + a, 12);
-    if (index == 11 && a > 0)
-        index = 10;
+    const int index = PosMod(pitch + 12 + a, 12);
+    if (index == 11 && a > 0) {
+        // A flat-spelled B takes the letter of index 10. A language whose
+        // text there names B flat itself ("Bb", or "B" beside "H") has one
+        // flat fewer left for the suffix; one that gives the bare letter
+        // of B takes the whole suffix, so B flat never reads "Bbb".
+        const std::string flatB = Text(kLetters[10]);
+        if (flatB == Text(kLetters[11]))
+            return flatB + GetAccidentalSuffix(-a);
+        return flatB + GetAccidentalSuffix(-(a - 1));
+    }
     return Text(kLetters[index]) + GetAccidentalSuffix(-a);
 }
 

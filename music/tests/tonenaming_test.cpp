@@ -142,6 +142,37 @@ TEST_F(NamingFixture, FlatBIsNamedOnceWithTheDefaultTexts)
     EXPECT_EQ(n.GetNoteNameWithOctave(70, false), "Bb4");
 }
 
+// Whatever a language gives for the flat-spelled B (its name of B flat, or
+// the bare letter), B flat is named with one flat, and key names that a key
+// list shows as major/minor read as such.
+TEST_F(NamingFixture, FlatBWithEveryLanguageTextForIt)
+{
+    struct Case {
+        const char* flatB;     // text 3416
+        const char* naturalB;  // text 3406
+        const char* bFlat;
+        const char* bDoubleFlat;
+        const char* keys;      // signatures -2 and -5, major/minor
+    };
+    const Case cases[] = {
+        {"Bb", "B", "Bb", "Bbb", "Bb/g Db/bb"},   // the English table
+        {"B", "B", "Bb", "Bbb", "Bb/g Db/bb"},    // the bare letter
+        {"B", "H", "B", "Bb", "B/g Db/b"},        // B flat has its own name
+    };
+    for (const Case& c : cases) {
+        texts.Texts().Set(3416, c.flatB);
+        texts.Texts().Set(3406, c.naturalB);
+        n.Style = 1;
+        EXPECT_EQ(n.GetToneName(70, atFlat, nullptr), c.bFlat) << c.flatB;
+        EXPECT_EQ(n.GetToneName(69, atDoubleFlat, nullptr), c.bDoubleFlat) << c.flatB;
+        EXPECT_EQ(n.GetToneName(71, atNoAccidental, nullptr), c.naturalB) << c.flatB;
+        EXPECT_EQ(n.GetToneName(70, atSharp, nullptr), "A#") << c.flatB;
+        const std::string keys = n.GetKeyName(-2, false) + "/" + n.GetKeyName(-2, true) + " " +
+                                 n.GetKeyName(-5, false) + "/" + n.GetKeyName(-5, true);
+        EXPECT_EQ(keys, c.keys) << c.flatB;
+    }
+}
+
 TEST_F(NamingFixture, LanguageTextsReplaceNames)
 {
     texts.Texts().Set(3400, "Do");
