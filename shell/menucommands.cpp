@@ -1,5 +1,6 @@
 #include "shell/menucommands.h"
 
+#include "instruments/editmanager.h"
 #include "platform/langtexts.h"
 
 namespace MenuCommands {
@@ -81,6 +82,42 @@ void DeleteCloudCourse(ICloudCourseHost& host)
     if (use.users > 0)
         host.ReleaseUsers(path);
     host.DeleteCourse(name);
+}
+
+void SelectStringScheme(IStringSchemeHost& host, int tag)
+{
+    if (tag < 0 || tag >= kStringSchemeCount)
+        return;
+    host.SelectStringScheme(tag);
+    if (host.CustomStringProfileCurrent())
+        host.ShowCustomStringTuner();
+    host.ApplyInstrumentProfiles();
+    if (host.ExerciseCurrent())
+        host.LayoutAnswerArea();
+}
+
+tToolbarEntries ToolbarViewEntries(bool exerciseCurrent, bool notationEnabled,
+                                   const std::function<bool(int window)>& shown)
+{
+    tToolbarEntries entries{{{"Action_ViewToolb_Standard", 0},
+                             {"Action_ViewToolb_Result", 4},
+                             {"Action_ViewToolb_Speed", 5},
+                             {"Action_ViewToolb_Extra", 6},
+                             {"Action_ViewToolb_Notes", 7}}};
+    for (tToolbarEntry& entry : entries) {
+        entry.enabled = entry.window == 0 || (entry.window == 7 ? notationEnabled : exerciseCurrent);
+        entry.checked = entry.enabled && shown && shown(entry.window);
+    }
+    return entries;
+}
+
+bool AddInterval(tCXBasicManager* manager, int steps)
+{
+    auto* editor = dynamic_cast<tCXEditVoiceManager*>(manager);
+    if (editor == nullptr)
+        return false;
+    editor->EnterScaleDegree(steps);
+    return true;
 }
 
 }  // namespace MenuCommands

@@ -5,10 +5,14 @@
 // service and mailing a course file. The steps are here, the windows and
 // stores behind a host. No Qt; main thread.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "shell/actionhandlers.h"
+
+class tCXBasicManager;
 
 namespace MenuCommands {
 
@@ -71,5 +75,40 @@ std::string CloudCoursePath(const std::string& name);
 // The names are put in as they are, never read as a format.
 std::string DeleteQuestion(const tCourseUse& use);
 void DeleteCloudCourse(ICloudCourseHost& host);
+
+// The string-scheme entries, tags 0..13 in the order of the schemes.
+inline constexpr int kStringSchemeCount = 14;
+
+class IStringSchemeHost {
+public:
+    virtual ~IStringSchemeHost() = default;
+    virtual void SelectStringScheme(int scheme) = 0;
+    virtual bool CustomStringProfileCurrent() const = 0;
+    // The custom string tuner on the current profile, modal.
+    virtual void ShowCustomStringTuner() = 0;
+    virtual void ApplyInstrumentProfiles() = 0;
+    virtual bool ExerciseCurrent() const = 0;
+    virtual void LayoutAnswerArea() = 0;
+};
+
+// A custom scheme is tuned before the instruments are drawn with it.
+void SelectStringScheme(IStringSchemeHost& host, int tag);
+
+// The toolbar entries of the view menu as it opens.
+struct tToolbarEntry {
+    const char* action;
+    int window;   // the tool window whose shown byte checks the entry
+    bool enabled = false;
+    bool checked = false;
+};
+using tToolbarEntries = std::array<tToolbarEntry, 5>;
+// The result, speed and extra toolbars need an exercise, the notes toolbar
+// the notation menu; a disabled entry is never checked.
+tToolbarEntries ToolbarViewEntries(bool exerciseCurrent, bool notationEnabled,
+                                   const std::function<bool(int window)>& shown);
+
+// An add-interval entry (diatonic steps -8..8) enters that degree into the
+// answer when the exercise's answer manager edits a voice; true when it did.
+bool AddInterval(tCXBasicManager* manager, int steps);
 
 }  // namespace MenuCommands

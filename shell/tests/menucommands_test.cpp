@@ -1,10 +1,13 @@
 #include "shell/menucommands.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "instruments/cursormanagers.h"
+#include "music/voicelists.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -153,6 +156,116 @@ TEST(DeleteCloudCourseCommand, TheQuestionNamesBothClassesAndKeepsNamesAsText)
     SetLangText(4544, "Do you want to continue?");
     const std::string q = DeleteQuestion({2, 1, "Class A, 100%s Class", "Ann Smith"});
     EXPECT_EQ(q, "This course is used by: Class A, 100%s Class\nAnn Smith\n\nDo you want to continue?");
+}
+
+class FakeSchemeHost final : public IStringSchemeHost {
+public:
+    Calls calls;
+    bool exercise = false;
+    int scheme = 0;
+
+    void SelectStringScheme(int s) override
+    {
+        scheme = s;
+        calls.push_back("select " + std::to_string(s));
+    }
+    bool CustomStringProfileCurrent() const override { return scheme == 13; }
+    void ShowCustomStringTuner() override { calls.push_back("tuner"); }
+    void ApplyInstrumentProfiles() override { calls.push_back("apply"); }
+    bool ExerciseCurrent() const override { return exercise; }
+    void LayoutAnswerArea() override { calls.push_back("layout"); }
+};
+
+// The custom scheme is tuned first, so the guitar is drawn with the strings
+// the user just set; the page is laid out again only under an exercise.
+TEST(StringSchemeCommand, TheCustomTunerOpensBeforeTheInstrumentsAreDrawnAgain)
+{
+    struct Case {
+        int tag;
+        bool exercise;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {13, true, {"select 13", "tuner", "apply", "layout"}},
+        {13, false, {"select 13", "tuner", "apply"}},
+        {0, true, {"select 0", "apply", "layout"}},
+        {12, false, {"select 12", "apply"}},
+        {14, true, {}},
+        {-1, true, {}},
+    };
+    for (const Case& c : cases) {
+        FakeSchemeHost host;
+        host.exercise = c.exercise;
+        SelectStringScheme(host, c.tag);
+        EXPECT_EQ(host.calls, c.calls) << "tag " << c.tag;
+    }
+}
+
+// Opening the view menu: the exercise toolbars follow the exercise, the notes
+// toolbar the notation menu, whatever the stored bytes say.
+TEST(ViewMenuCommand, TheExerciseToolbarsAreOffWithoutAnExercise)
+{
+    struct Case {
+        const char* what;
+        bool exercise;
+        bool notation;
+        std::set<int> shown;
+        std::vector<std::pair<bool, bool>> entries;   // enabled, checked: standard, result, speed, extra, notes
+    };
+    const Case cases[] = {
+        {"no exercise, all stored shown", false, false, {0, 4, 5, 6, 7},
+         {{true, true}, {false, false}, {false, false}, {false, false}, {false, false}}},
+        {"no exercise, notation on", false, true, {4, 7},
+         {{true, false}, {false, false}, {false, false}, {false, false}, {true, true}}},
+        {"an exercise checks from the bytes", true, false, {0, 5},
+         {{true, true}, {true, false}, {true, true}, {true, false}, {false, false}}},
+        {"an exercise, all shown", true, true, {0, 4, 5, 6, 7},
+         {{true, true}, {true, true}, {true, true}, {true, true}, {true, true}}},
+    };
+    for (const Case& c : cases) {
+        const tToolbarEntries entries =
+            ToolbarViewEntries(c.exercise, c.notation, [&c](int window) { return c.shown.count(window) != 0; });
+        std::vector<std::pair<bool, bool>> got;
+        for (const tToolbarEntry& entry : entries)
+            got.emplace_back(entry.enabled, entry.checked);
+        EXPECT_EQ(got, c.entries) << c.what;
+    }
+    EXPECT_STREQ(ToolbarViewEntries(false, false, {})[4].action, "Action_ViewToolb_Notes");
+    EXPECT_EQ(ToolbarViewEntries(false, false, {})[4].window, 7);
+}
+
+class tNoClient final : public IManagerClient {
+public:
+    void OnAnswerManagerEvent(tCXInstrumentManagerBase&, std::uint8_t) override {}
+};
+
+// The entries' steps are degrees in the answer's key (C major here): the
+// ninth below, the prime and the ninth above reach the voice; a manager
+// that edits no voice takes nothing.
+TEST(AddIntervalCommand, EntersTheDegreeIntoAnEditedVoiceOnly)
+{
+    tCXVoiceListEdit list{true, 0, false};
+    auto owned = std::make_unique<tCXEditVoice>(true, "answer");
+    tCXEditVoice* voice = owned.get();
+    list.Add(std::move(owned));
+    ASSERT_TRUE(list.SetCurrentVoice(voice));
+    tNoClient client;
+    tCXInvisibleCursorManager manager;
+    manager.Attach(&client, &list);
+    manager.SetToneInsertion(tiUnlimited);
+    manager.SetEditMode(false);
+
+    for (const int steps : {-8, 0, 2, 8})
+        EXPECT_TRUE(AddInterval(&manager, steps)) << steps;
+    std::vector<int> pitches;
+    for (const tCXNoteEx* note : *voice)
+        pitches.push_back(note->GetPitch());
+    EXPECT_EQ(pitches, (std::vector<int>{47, 60, 64, 74}));   // B2, C4, E4, D5
+    manager.Detach(&client);
+
+    tCXBasicManager plain;
+    EXPECT_FALSE(AddInterval(&plain, 2));
+    EXPECT_FALSE(AddInterval(nullptr, 2));
 }
 
 }  // namespace

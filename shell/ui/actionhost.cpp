@@ -46,6 +46,7 @@
 #include "exercises/settingsbytes.h"
 #include "exercises/tonesid.h"
 #include "shell/kernelanswerhost.h"
+#include "shell/menucommands.h"
 #include "shell/optionsetters.h"
 #include "exercises/view.h"
 #include "instruments/manager.h"
@@ -108,6 +109,33 @@ int TagOf(QObject* sender)
 }
 
 }  // namespace
+
+// The string-scheme entries over the profiles and the page.
+static_assert(stNone == MenuCommands::kStringSchemeCount, "one entry per string scheme");
+class tQtActionHost::tStringSchemeHost final : public MenuCommands::IStringSchemeHost {
+public:
+    tStringSchemeHost(tQtActionHost& owner, tCXProfiles& profiles) : m_owner(owner), m_profiles(profiles) {}
+    void SelectStringScheme(int scheme) override
+    {
+        m_profiles.SelectStringInstrument(static_cast<tStringScheme>(scheme));
+    }
+    bool CustomStringProfileCurrent() const override
+    {
+        return dynamic_cast<tCXCustomStringProfile*>(m_profiles.StringInstrument) != nullptr;
+    }
+    void ShowCustomStringTuner() override
+    {
+        if (auto* custom = dynamic_cast<tCXCustomStringProfile*>(m_profiles.StringInstrument))
+            ScrGuitarTuner::ShowCustomStringTuner(*custom);
+    }
+    void ApplyInstrumentProfiles() override { m_owner.ApplyInstrumentProfiles(); }
+    bool ExerciseCurrent() const override { return m_owner.ExerciseCurrent(); }
+    void LayoutAnswerArea() override { m_owner.m_common.AnswerArea().LayoutAnswerArea(); }
+
+private:
+    tQtActionHost& m_owner;
+    tCXProfiles& m_profiles;
+};
 
 tQtActionHost::tQtActionHost(tTalMainCommon& common) : m_common(common), m_handlers(*this) {}
 
@@ -202,6 +230,10 @@ void tQtActionHost::Install()
             outputs->AllNotesOff();
     });
     m_common.SetHandler("Menub_ViewSpeedbarsClick", [this](QObject*) { RefreshToolbarViewEntries(); });
+    m_common.SetHandler("AddIntervalItemClick", [](QObject* sender) {
+        tExerciseBaseClass* exercise = ShownExercise();
+        (void)MenuCommands::AddInterval(exercise != nullptr ? exercise->AnswerManager() : nullptr, TagOf(sender));
+    });
     m_common.SetHandler("Menub_UserinfoClick", [this](QObject*) { EditCurrentUser(); });
     m_common.SetHandler("Action_ResultsExecute", [this](QObject*) { ShowResults(); });
     m_common.SetHandler("Action_UsersStatisticsExecute",
@@ -555,15 +587,10 @@ void tQtActionHost::InstallInstrumentHandlers()
     ApplyWindowSettings();
     m_common.SetHandler("StringTuningItemClick", [this](QObject* sender) {
         tCXProfiles* profiles = ProfilesUnit::Profiles();
-        const int scheme = TagOf(sender);
-        if (profiles == nullptr || scheme < 0 || scheme >= stNone)
+        if (profiles == nullptr)
             return;
-        profiles->SelectStringInstrument(static_cast<tStringScheme>(scheme));
-        if (auto* custom = dynamic_cast<tCXCustomStringProfile*>(profiles->StringInstrument))
-            ScrGuitarTuner::ShowCustomStringTuner(*custom);
-        ApplyInstrumentProfiles();
-        if (ExerciseCurrent())
-            m_common.AnswerArea().LayoutAnswerArea();
+        tStringSchemeHost host(*this, *profiles);
+        MenuCommands::SelectStringScheme(host, TagOf(sender));
     });
     m_common.SetHandler("Menub_Guitar_LefthandedClick", [this](QObject*) {
         tCXProfiles* profiles = ProfilesUnit::Profiles();
@@ -780,22 +807,16 @@ void tQtActionHost::ApplyInstrumentProfiles()
 
 void tQtActionHost::RefreshToolbarViewEntries()
 {
-    const bool exercise = ExerciseCurrent();
-    const QAction* notation = m_common.Action("Menu_Notation");
-    const std::pair<const char*, int> entries[] = {{"Action_ViewToolb_Standard", 0}, {"Action_ViewToolb_Result", 4},
-                                                   {"Action_ViewToolb_Speed", 5},    {"Action_ViewToolb_Extra", 6},
-                                                   {"Action_ViewToolb_Notes", 7}};
-    for (const auto& [name, window] : entries) {
-        QAction* action = m_common.Action(name);
-        if (action == nullptr)
-            continue;
-        bool enabled = true;
-        if (window == 7)
-            enabled = notation == nullptr || notation->isEnabled();
-        else if (window != 0)
-            enabled = exercise;
-        action->setEnabled(enabled);
-        SetChecked(name, enabled && ProgramSettingsRec.Byte(ActionHandlers::ToolWindowShownByte(window)) != 0);
+    // The notation menu is the main window's; the exercise view enables it.
+    const QMenu* notation = m_main != nullptr ? m_main->Menu("Menu_Notation") : nullptr;
+    const MenuCommands::tToolbarEntries entries = MenuCommands::ToolbarViewEntries(
+        ExerciseCurrent(), notation != nullptr && notation->isEnabled(),
+        [](int window) { return ProgramSettingsRec.Byte(ActionHandlers::ToolWindowShownByte(window)) != 0; });
+    for (const MenuCommands::tToolbarEntry& entry : entries) {
+        if (QAction* action = m_common.Action(entry.action)) {
+            action->setEnabled(entry.enabled);
+            SetChecked(entry.action, entry.checked);
+        }
     }
 }
 

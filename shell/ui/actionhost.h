@@ -112,6 +112,7 @@ public:
     void ApplyWindowSettings();
 
 private:
+    class tStringSchemeHost;
     // The user editor's hooks: the administrator right, the pitch range, a changed status.
     void PrepareUserEditor(UserEditor::tAddUserForm& editor);
     void InstallOptionHandlers();
