@@ -348,7 +348,9 @@ void tExerciseBaseClass::StartRunning()
     }
     Midi::HeldNotes().count = 0;
     const bool micWanted = (RunFlags >> kRfMicrophoneWanted) & 1u;
-    if ((m_controls.IsForced(kOptMicrophone) || (m_controls.IsChoosable(kOptMicrophone) && micWanted)) && TalKernel)
+    // Set B forces the microphone on only where set A leaves it closed to the user.
+    const bool micChoosable = m_controls.IsChoosable(kOptMicrophone);
+    if (((!micChoosable && m_controls.IsForced(kOptMicrophone)) || (micChoosable && micWanted)) && TalKernel)
         TalKernel->SwitchMicrophone(true, false);
     if (((RunFlags >> kRfMidiWasOn) & 1u)
         && (m_controls.IsChoosable(kOptMidiInput) || m_controls.IsForced(kOptMidiInput))) {
