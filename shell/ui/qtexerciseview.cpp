@@ -471,7 +471,8 @@ public:
             notation->setEnabled(show);
     }
     void ShowTip(int tip) override { (void)Tips::ShowTip(tip, false, false); }
-    bool TipsEnabled() const override { return true; }
+    // The tip about a too small window, only when the page did not fit.
+    bool TipsEnabled() const override { return m_owner.Common().AnswerArea().AnswerAreaOverflow(); }
     void ShowPlainMessage(const std::string& text) override { DialogHelpers::ShowInfoMessage(text, ""); }
 
 private:
