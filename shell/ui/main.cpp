@@ -6,13 +6,7 @@
 #include "core/dialoghelpers.h"
 #include "core/ui/qtdialoghost.h"
 #include "shell/ui/application.h"
-#include "shell/ui/qtlangforms.h"
 #include "shell/ui/realprogram.h"
-#include "setup/ui/configwizardform.h"
-#include "setup/ui/filechooserform.h"
-#include "setup/ui/micwizardform.h"
-#include "setup/ui/tunerform.h"
-#include "users/ui/cloudprogress.h"
 
 // System libraries that keep caches to the end of the process; a sanitizer
 // build would otherwise end every run with a leak report and status 1.
@@ -45,12 +39,7 @@ int main(int argc, char** argv)
     tCantorixApplication app(argc, argv);
     QtDialogHost dialogs;
     DialogHelpers::ScopedDialogHost installed(dialogs);
-    tQtLanguageTargets languages;
-    CloudProgressUi::Install();   // the online service's progress windows and message pump
-    InstallFileChooserForms();
-    InstallGuitarTunerForm();
-    InstallConfigWizardForm();
-    InstallMicrophoneWizardForm();
+    tProgramForms forms;
     // Files handed over by the desktop ("%F") arrive as a drop.
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i)

@@ -7,7 +7,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "setup/configwizard.h"
 #include "setup/filechooser.h"
+#include "setup/micwizard.h"
+#include "setup/tuner.h"
+#include "setup/ui/configwizardform.h"
+#include "setup/ui/filechooserform.h"
+#include "setup/ui/micwizardform.h"
+#include "setup/ui/tunerform.h"
+#include "users/cloudprogress.h"
+#include "users/ui/cloudprogress.h"
+#include "users/webconnector.h"
 #include "courses/titlecache.h"
 #include "courses/ui/coursewindows.h"
 #include "exercises/kernel.h"
@@ -19,6 +29,7 @@
 #include "shell/ui/actionhost.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/menudialog.h"
+#include "shell/ui/qtlangforms.h"
 #include "shell/ui/qtexerciseview.h"
 #include "shell/ui/rightstargets.h"
 #include "shell/ui/shellwindows.h"
@@ -51,6 +62,29 @@ void InstallCloudHooks(tQtShellWindows& windows)
 }
 
 }  // namespace
+
+struct tProgramForms::tState {
+    ConfigWiz::ScopedConfigServices config{ConfigWiz::ConfigServices()};
+    MicWizard::ScopedMicServices mic{MicWizard::MicServices()};
+    GuitarTunerUnit::ScopedTunerServices tuner{GuitarTunerUnit::TunerServices()};
+    tQtLanguageTargets languages;
+};
+
+tProgramForms::tProgramForms() : m_state(std::make_unique<tState>())
+{
+    CloudProgressUi::Install();   // the online service's progress windows and message pump
+    InstallFileChooserForms();
+    InstallGuitarTunerForm();
+    InstallConfigWizardForm();
+    InstallMicrophoneWizardForm();
+}
+
+tProgramForms::~tProgramForms()
+{
+    SetFileChooserFormFactory(nullptr);
+    CloudProgress::SetFactory({});
+    Webconnect::SetPump(nullptr);
+}
 
 int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer)
 {

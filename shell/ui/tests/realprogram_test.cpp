@@ -1,5 +1,6 @@
 #include "shell/ui/realprogram.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,35 +48,73 @@ QAction* FindAction(const char* objectName)
     return nullptr;
 }
 
-// A tip the program offers on its own opens a modal window: the user closes
-// it. A timer of its own, as Qt does not re-enter the driver's tick while
-// the window's loop runs inside it.
-class tDialogCloser {
+// The windows the program opens on the main road, answered as a newcomer
+// would: the first start's configuration wizard is cancelled, the exercise
+// setup window (a new user practises freely) confirmed with OK. Any other
+// modal window is a fault: it is noted and closed. A timer of its own, as Qt
+// does not re-enter the driver's tick while a window's loop runs inside it.
+class tModalWatcher {
 public:
-    tDialogCloser()
+    tModalWatcher()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(top); dialog != nullptr && dialog->isVisible())
-                    dialog->reject();
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
         m_timer.start(30);
     }
 
+    std::vector<std::string> answered;   // in the order they came
+    std::vector<std::string> unexpected;
+
 private:
+    void Answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || modal == m_last)
+            return;
+        const QString name = modal->objectName();
+        if (name == "tConfigWizard") {
+            m_last = modal;
+            answered.push_back("wizard");
+            if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (name == "tExSetupParentForm") {
+            m_last = modal;
+            answered.push_back("setup");
+            if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
+                                 modal->windowTitle().toStdString() + "\"");
+            modal->close();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+    }
+
     QTimer m_timer;
+    QPointer<QWidget> m_last;
 };
 
-// A run of the program on an empty data folder, without sound, with a
-// loopback MIDI system, dialog boxes answered by the fake and tips closed.
+enum class tBackends { Test, Default };
+
+// A run of the program on an empty data folder with the windows the
+// installed program has, dialog boxes answered by the fake and the other
+// windows by the watcher. Test backends: no sound and a loopback MIDI
+// system; default backends: whatever the machine offers, as a newcomer's
+// first start gets them.
 class tProgramRun {
     bool m_application = (EnsureTestApplication(), true);   // before the timers below
 
 public:
-    explicit tProgramRun(const char* folder) : m_shared(folder)
+    explicit tProgramRun(const char* folder, tBackends backends = tBackends::Test) : m_shared(folder)
     {
         setenv("CANTORIX_SHARED_DIR", m_shared.Path().c_str(), 1);
-        setenv("CANTORIX_AUDIO", "null", 1);
+        if (backends == tBackends::Test) {
+            setenv("CANTORIX_AUDIO", "null", 1);
+            m_loopback = std::make_unique<MidiPorts::LoopbackBackend>();
+            m_midi = std::make_unique<MidiPorts::ScopedMidiBackend>(*m_loopback);
+        } else {
+            unsetenv("CANTORIX_AUDIO");
+        }
         StandIns::ResetRun();
     }
     ~tProgramRun()
@@ -84,14 +125,23 @@ public:
     const std::string& Shared() const { return m_shared.Path(); }
 
     FakeDialogHost host;
+    tModalWatcher watcher;
 
 private:
     DialogHelpers::ScopedDialogHost m_dialogs{host};
+    tProgramForms m_forms;
     TempFolder m_shared;
-    MidiPorts::LoopbackBackend m_loopback;
-    MidiPorts::ScopedMidiBackend m_midi{m_loopback};
-    tDialogCloser m_closer;
+    std::unique_ptr<MidiPorts::LoopbackBackend> m_loopback;
+    std::unique_ptr<MidiPorts::ScopedMidiBackend> m_midi;
 };
+
+// The size the main window is laid out at: the page fits, so the start of an
+// exercise offers no tip about a too small window.
+void MakeRoomy(tCantorixMain& main)
+{
+    if (main.size() != QSize(1280, 1024))
+        main.resize(1280, 1024);
+}
 
 tCantorixMain* FindMainWindow()
 {
@@ -125,11 +175,14 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
         seen.mainShown = true;
         switch (step++) {
         case 0:
+            MakeRoomy(*main);
+            break;
+        case 1:
             seen.homeBefore = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -2;
             if (QAction* area = FindAction("Action_Ex2_IntvID"))
                 area->trigger();
             break;
-        case 1:
+        case 2:
             seen.selected = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -2;
             if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
                 ask->trigger();
@@ -157,12 +210,14 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     EXPECT_TRUE(seen.posed);
     EXPECT_TRUE(seen.pageShowsPanel);
     EXPECT_EQ(TalKernel, nullptr);   // freed at shutdown
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 
 // The main road: interval identification, a question, the right answer on
 // the on-screen piano, F8, the score in the status strip and the result in
 // the user's results file after the program closed.
 struct tRoad {
+    int status = -1;
     bool pianoShown = false;
     std::vector<int> question;
     std::vector<int> entered;
@@ -171,11 +226,15 @@ struct tRoad {
     int answered = 0;
     int lastScore = -1;
     std::string score;
+    int saved = 0;   // interval results of one question in the results files
+    std::vector<std::pair<std::string, int>> boxes;   // text and flags
+    std::vector<std::string> windows;
+    std::vector<std::string> unexpected;
 };
 
-TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
+tRoad DriveMainRoad(const char* folder, tBackends backends)
 {
-    tProgramRun run{"main_road"};
+    tProgramRun run{folder, backends};
     run.host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
 
     tRoad road;
@@ -188,14 +247,17 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
         auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
         switch (step++) {
         case 0:
+            MakeRoomy(*main);
+            break;
+        case 1:
             if (QAction* area = FindAction("Action_Ex2_IntvID"))
                 area->trigger();
             break;
-        case 1:
+        case 2:
             if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
                 ask->trigger();
             break;
-        case 2: {
+        case 3: {
             auto* piano = main->PageArea()->findChild<tPianoWidget*>("Piano");
             road.pianoShown = piano != nullptr && piano->isVisible();
             if (piano == nullptr || exercise == nullptr || exercise->QuestionVoice() == nullptr)
@@ -208,7 +270,7 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
             if (road.question.size() == 2 && road.question[0] == road.question[1] && ++road.primes < 20) {
                 if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
                     ask->trigger();
-                step = 2;
+                step = 3;
                 break;
             }
             // A given first tone is already in the answer; a second click would take it out.
@@ -230,7 +292,7 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
             }
             break;
         }
-        case 3:
+        case 4:
             if (exercise != nullptr && exercise->EditVoice() != nullptr)
                 for (int i = 0; i < exercise->EditVoice()->Count(); ++i)
                     road.entered.push_back(exercise->EditVoice()->Item(i)->GetPitch());
@@ -249,19 +311,9 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
         }
     });
     driver.start(100);
-    const int status = RunCantorixProgram({});
-
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(road.pianoShown);
-    EXPECT_EQ(road.question.size(), 2u);
-    EXPECT_GE(road.clicked, 1);
-    EXPECT_EQ(road.entered, road.question);
-    EXPECT_EQ(road.answered, 1);
-    EXPECT_EQ(road.lastScore, 100);
-    EXPECT_EQ(road.score.rfind("100%", 0), 0u) << road.score;
+    road.status = RunCantorixProgram({});
 
     // The result reached the logged-in user's file.
-    int saved = 0;
     QDirIterator files(QString::fromStdString(run.Shared()), {"Res*.da6"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         std::ifstream in(files.next().toStdString(), std::ios::binary);
@@ -270,9 +322,45 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
         ParseResultEntries(bytes, -10, false, list);   // no cut-off
         for (int i = 0; i < list.Count(); ++i)
             if (list.GetResult(i)->Header.ExerciseType == 2 && list.GetResult(i)->Header.Asked == 1)
-                ++saved;
+                ++road.saved;
     }
-    EXPECT_EQ(saved, 1);
+    for (const FakeDialogHost::Box& box : run.host.boxes)
+        road.boxes.emplace_back(box.message + (box.details.empty() ? "" : " | " + box.details), box.flags);
+    road.windows = run.watcher.answered;
+    road.unexpected = run.watcher.unexpected;
+    return road;
+}
+
+void ExpectTheRoadRan(const tRoad& road)
+{
+    EXPECT_EQ(road.status, 0);
+    EXPECT_TRUE(road.pianoShown);
+    EXPECT_EQ(road.question.size(), 2u);
+    EXPECT_GE(road.clicked, 1);
+    EXPECT_EQ(road.entered, road.question);
+    EXPECT_EQ(road.answered, 1);
+    EXPECT_EQ(road.lastScore, 100);
+    EXPECT_EQ(road.score.rfind("100%", 0), 0u) << road.score;
+    EXPECT_EQ(road.saved, 1);
+    // A first start asks its wizard, a new user's free practice its setup;
+    // the only box is the save question as the program closes.
+    EXPECT_EQ(road.windows, (std::vector<std::string>{"wizard", "setup"}));
+    EXPECT_EQ(road.unexpected, std::vector<std::string>{});
+    const std::vector<std::pair<std::string, int>> boxes{
+        {"Do you want to save your changes?", DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion}};
+    EXPECT_EQ(road.boxes, boxes);
+}
+
+TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
+{
+    ExpectTheRoadRan(DriveMainRoad("main_road", tBackends::Test));
+}
+
+// The same road with the sound and MIDI systems a newcomer's first start
+// gets; a machine without a sound card or sequencer must not change it.
+TEST(RealProgram, TheMainRoadRunsTheSameOnTheDefaultBackends)
+{
+    ExpectTheRoadRan(DriveMainRoad("main_road_default", tBackends::Default));
 }
 
 }  // namespace
