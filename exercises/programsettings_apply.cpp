@@ -11,20 +11,29 @@
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
 #include "core/programsettings.h"
+#include "core/regaccess.h"
 #include "core/runvalues.h"
 #include "core/settingsaccess.h"
 #include "core/sysinfo.h"
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiout.h"
+#include "audio/midiplayer.h"
 #include "audio/soundfont.h"
+#include "core/resultfilters.h"
+#include "core/settingsaccess.h"
 #include "music/tonedata.h"
 #include "exercises/kernel.h"
 #include "exercises/routing.h"
 #include "music/builtintones.h"
 #include "music/keys.h"
 #include "music/profiles.h"
+#include "music/midiservices.h"
 #include "music/tonenaming.h"
 #include "platform/langtexts.h"
+#include "users/resultsgrid.h"
+#include "users/studentoverviewgrid.h"
 
 namespace {
 
@@ -44,7 +53,22 @@ constexpr std::size_t kPsOneNoteInput = 1154;
 constexpr std::size_t kPsInsertTime = 2348;
 constexpr std::size_t kPsGuitarCurrent = 2366;
 
+constexpr std::size_t kPsTransposition = 1015;
+constexpr std::size_t kPsRemoteSwitch = 1152;
+constexpr std::size_t kPsGuitarStyle = 2195;
+constexpr std::size_t kPsAudioVolume = 2212;
+constexpr std::size_t kPsPitchDecimate = 2343;
+constexpr std::size_t kPsClapSensitivity = 2346;
+constexpr std::size_t kPsLoudnessThreshold = 2347;
+constexpr std::size_t kPsClickSource = 2376;
+constexpr std::size_t kPsOverviewColumns = 602;   // 11 x (flag, 3 unused, value)
+constexpr std::size_t kPsResultColumns = 728;     // 12 x (flag, 3 unused, value)
+constexpr std::size_t kPsColumnPairSize = 8;
+constexpr int kWindowMaximised = 2;
+constexpr std::uint8_t kClickSample = 1;
+
 constexpr int kTxtImportingSongs = 1964;
+constexpr int kTxtLanguageNextStart = 5016;
 constexpr int kTxtErrorApplyingSettings = 9420;
 constexpr int kTxtErrorSavingSettings = 9421;
 
@@ -58,6 +82,7 @@ constexpr tProgramSlot kStringPrograms[] = {
 
 ISettingsTargets g_silent;
 ISettingsTargets* g_targets = &g_silent;
+const tSettingsDevices* g_devices = nullptr;
 
 PlaybackSettingsRecord ReadRecord(const tProgramSettingsRec& rec, std::size_t offset)
 {
@@ -182,11 +207,126 @@ void ImportBuiltInSongs()
     DialogHelpers::Host().HideProgress();
 }
 
+template <typename Table>
+void LoadColumnPairs(const tProgramSettingsRec& rec, std::size_t offset, Table& table)
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].visible = rec.Byte(offset + kPsColumnPairSize * i) != 0;
+        table[i].width = rec.Integer(offset + kPsColumnPairSize * i + 4);
+    }
+}
+
+template <typename Table>
+void StoreColumnPairs(tProgramSettingsRec& rec, std::size_t offset, const Table& table)
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        rec.SetByte(offset + kPsColumnPairSize * i, table[i].visible ? 1 : 0);
+        rec.SetInteger(offset + kPsColumnPairSize * i + 4, table[i].width);
+    }
+}
+
+// The options that the settings dialog and the full application share.
+void ApplyViewOptions(const tProgramSettingsRec& rec)
+{
+    const int insertTime = rec.Word(kPsInsertTime);
+    const bool oneNote = rec.Byte(kPsOneNoteInput) != 0;
+    ISettingsTargets& t = KernelSettings::Targets();
+    t.SetInstrumentOptions(insertTime, oneNote);
+    KernelRouting::Targets().MidiInputSetOptions(insertTime, oneNote);
+    KernelRouting::Targets().AudioInputSetInsertTime(insertTime);
+    t.SetGuitarImageSet(rec.Byte(kPsGuitarStyle) == 1 ? 1 : 0);
+}
+
+std::string AudioOutputDeviceName(const tSettingsDevices& devices)
+{
+    return devices.AudioOut ? devices.AudioOut->SelectedDeviceName() : KernelSettings::AudioOutputName;
+}
+
+std::string AudioInputDeviceName(const tSettingsDevices& devices)
+{
+    return devices.AudioIn ? devices.AudioIn->DeviceName() : KernelSettings::AudioInputName;
+}
+
+// The device names live in the machine's settings store; a run without one
+// (a tool, a test) has none to read or write.
+bool HasSettingsStore()
+{
+    tOSregAccess* store = OSregAccess();
+    return store != nullptr && store->IniFile() != nullptr;
+}
+
+// The names of the device choices, to see whether the dialog changed one.
+std::vector<std::string> DeviceNames(const tSettingsDevices& devices)
+{
+    return {Midi::InputDeviceName(), Midi::PitchOutputDeviceName(), Midi::PercussionOutputDeviceName(),
+            AudioOutputDeviceName(devices), AudioInputDeviceName(devices)};
+}
+
 }  // namespace
 
 namespace KernelSettings {
 
 bool LanguageReloadPending = false;
+std::string AudioOutputName;
+std::string AudioInputName;
+
+tSettingsDevices Devices()
+{
+    if (g_devices)
+        return *g_devices;
+    return {MIDIOutList(), AudioOutput(), AudioInput, ProfilesUnit::Profiles()};
+}
+
+void SetDevices(const tSettingsDevices* devices) { g_devices = devices; }
+
+void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices& devices)
+{
+    if (devices.Profiles)
+        ApplyProfileSettings(rec, *devices.Profiles);
+    if (tMIDIOutList* outputs = devices.Outputs) {
+        // A stored device that is gone gives the first one.
+        outputs->SelectPitchOutput(outputs->FindByName(Midi::PitchOutputDeviceName()));
+        outputs->SelectPercussionOutput(outputs->FindByName(Midi::PercussionOutputDeviceName()));
+    }
+    if (tAudioOutputApi* out = devices.AudioOut) {
+        out->SelectOutputDeviceByName(AudioOutputName);
+        out->SetVolume(rec.Word(kPsAudioVolume));
+    }
+    if (tAudioInputApi* in = devices.AudioIn) {
+        in->SelectDeviceByName(AudioInputName);
+        if (auto* process = dynamic_cast<tAudioInputProcess*>(in)) {
+            process->RhythmDetect().SetSensitivity(rec.Byte(kPsClapSensitivity));
+            process->PitchDetect().SetLevels(rec.Byte(kPsPitchDecimate) != 0,
+                                             static_cast<double>(static_cast<std::int8_t>(rec.Byte(kPsLoudnessThreshold))));
+        }
+    }
+    if (tCXProfiles* profiles = devices.Profiles) {
+        profiles->SetTranspose(static_cast<std::int8_t>(rec.Byte(kPsTransposition)));
+        for (const tCXProfile* p : {static_cast<const tCXProfile*>(profiles->PianoProfile),
+                                    static_cast<const tCXProfile*>(profiles->StringInstrument),
+                                    static_cast<const tCXProfile*>(profiles->ChordsProfile)})
+            if (p)
+                p->SendProgramChange();
+    }
+    Targets().SetMidiRemoteChecked(rec.Byte(kPsRemoteSwitch) != 0);
+}
+
+void FitWindowRects(tProgramSettingsRec& rec, int screenWidth, int screenHeight)
+{
+    const int limit = screenHeight - (screenHeight >= 900 ? 112 : 87);
+    // The title bar stays reachable below a top panel.
+    const DataAxs::tScreenArea area{0, 22, screenWidth, limit};
+    for (int k = 0; k < kPsWindowRectCount; ++k) {
+        tWindowRect rect = rec.WindowRect(k);
+        DataAxs::FitWindowRect(rect, area);
+        rec.SetWindowRect(k, rect);
+    }
+}
+
+void LoadResultColumns(const tProgramSettingsRec& rec) { LoadColumnPairs(rec, kPsResultColumns, UserRslt::ResultColumns()); }
+void StoreResultColumns(tProgramSettingsRec& rec) { StoreColumnPairs(rec, kPsResultColumns, UserRslt::ResultColumns()); }
+void LoadOverviewColumns(const tProgramSettingsRec& rec) { LoadColumnPairs(rec, kPsOverviewColumns, UserList::UserColumns()); }
+void StoreOverviewColumns(tProgramSettingsRec& rec) { StoreColumnPairs(rec, kPsOverviewColumns, UserList::UserColumns()); }
 
 ISettingsTargets& Targets() { return *g_targets; }
 
@@ -298,52 +438,85 @@ void StorePracticeDay(tProgramSettingsRec& rec, double now, double totalPractice
 void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
 {
     tProgramSettingsRec& rec = ProgramSettingsRec;
+    ISettingsTargets& t = Targets();
     if (!languageOnly && !keepData) {
         try {
             // The user's own chord, scale and interval definitions.
             if (tToneDataV6* tones = ToneData())
                 tones->LoadToneDataFile(DataAxs::Folders().SharedDataDir + "Data/Chord.da6");
-            Targets().SetPrintVisible(IsKnownLanguage(rec.Text(kPsLanguageName, kPsLanguageNameHigh)));
-            const int insertTime = rec.Word(kPsInsertTime);
-            const bool oneNote = rec.Byte(kPsOneNoteInput) != 0;
-            Targets().SetInstrumentOptions(insertTime, oneNote);
-            KernelRouting::Targets().MidiInputSetOptions(insertTime, oneNote);
-            KernelRouting::Targets().AudioInputSetInsertTime(insertTime);
-            Targets().ApplyWindowSettings();
+            kernel.RecentFiles().LoadFromSettings();
+            if (int width = 0, height = 0; t.ScreenSize(width, height))
+                FitWindowRects(rec, width, height);
+            t.ApplyToolbarLock(rec.Byte(kPsToolbarsLocked) != 0);
+            t.SetPrintVisible(IsKnownLanguage(rec.Text(kPsLanguageName, kPsLanguageNameHigh)));
+            LoadResultColumns(rec);
+            ApplyViewOptions(rec);
+            t.ApplyWindowSettings();
             ApplyFolders();
+            t.ApplyTipButtonSetting();
+            ResultFilter().LoadDefaults();
             ApplySoundFonts();
+            if (HasSettingsStore())
+                DataAxs::LoadDeviceSettings(Midi::PitchOutputDeviceName(), Midi::PercussionOutputDeviceName(),
+                                            Midi::InputDeviceName(), Midi::MidiThruDeviceName(), AudioOutputName,
+                                            AudioInputName);
             ImportBuiltInSongs();
         } catch (const std::exception& e) {
             DialogHelpers::ShowInfoMessage(LangText(kTxtErrorApplyingSettings), e.what());
         }
     }
+    if (kernel.TeacherFormsCreated)
+        LoadOverviewColumns(rec);
+    if ((!languageOnly && !keepData) || kernel.TeacherFormsCreated)
+        t.ApplyColumnSettings();
     ApplyLanguage(kernel, languageOnly);
     if (languageOnly || keepData)
         return;
     try {
-        if (tCXProfiles* profiles = ProfilesUnit::Profiles()) {
-            ApplyProfileSettings(rec, *profiles);
-            profiles->SetTranspose(rec.Byte(1015) > 127 ? rec.Byte(1015) - 256 : rec.Byte(1015));
-            Targets().ApplyInstrumentProfiles();
-        }
+        ApplyDeviceSettings(rec, Devices());
+        t.ApplyInstrumentProfiles();
     } catch (const std::exception& e) {
         DialogHelpers::ShowInfoMessage("Error setting devices", e.what());
     }
-    Targets().ApplyTipButtonSetting();
 }
 
 bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
 {
     tProgramSettingsRec& rec = ProgramSettingsRec;
+    ISettingsTargets& t = Targets();
     try {
         kernel.RecentFiles().SaveToSettings();
         if ((kernel.SetupEdited || kernel.ToneDataChanged) && kernel.MayEditChords)
             if (tToneDataV6* tones = ToneData())
                 (void)tones->SaveToneDataFile(DataAxs::Folders().SharedDataDir + "Data/Chord.da6");
-        StorePracticeDay(rec, DataAxs::NowDateTime(), Targets().TotalExerciseTimeDays());
-        if (const tCXProfiles* profiles = ProfilesUnit::Profiles())
-            StoreProfileSettings(rec, *profiles);
-        return DataAxs::SaveProgramSettings(defaultRecord ? 1 : Targets().CurrentUserId());
+        StorePracticeDay(rec, DataAxs::NowDateTime(), t.TotalExerciseTimeDays());
+        if (tWindowRect placement; t.MainWindowPlacement(placement)) {
+            tWindowRect slot = rec.WindowRect(0);
+            slot.State = placement.State;
+            if (placement.State != kWindowMaximised) {
+                slot.Left = placement.Left;
+                slot.Top = placement.Top;
+                slot.Right = placement.Right;
+                slot.Bottom = placement.Bottom;
+            }
+            rec.SetWindowRect(0, slot);
+        }
+        if (kernel.TeacherFormsCreated)
+            StoreOverviewColumns(rec);
+        StoreResultColumns(rec);
+        const tSettingsDevices devices = Devices();
+        if (devices.Profiles)
+            StoreProfileSettings(rec, *devices.Profiles);
+        if (devices.AudioOut)
+            rec.SetWord(kPsAudioVolume, devices.AudioOut->GetVolume());
+        if (defaultRecord)
+            return DataAxs::SaveProgramSettings(1);
+        const bool saved = DataAxs::SaveProgramSettings(t.CurrentUserId());
+        if (HasSettingsStore())
+            DataAxs::SaveDeviceSettings(Midi::PitchOutputDeviceName(), Midi::PercussionOutputDeviceName(),
+                                        Midi::InputDeviceName(), Midi::MidiThruDeviceName(),
+                                        AudioOutputDeviceName(devices), AudioInputDeviceName(devices));
+        return saved;
     } catch (const std::exception& e) {
         DialogHelpers::ShowInfoMessage(LangText(kTxtErrorSavingSettings), e.what());
         return false;
@@ -388,16 +561,32 @@ void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMID
                 outputs->SelectPercussionOutput(device);
         }
     } else {
-        const std::string oldLanguage = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
+        const tProgramSettingsRec old = ProgramSettingsRec;
+        const tSettingsDevices devices = Devices();
+        const std::vector<std::string> oldDevices = DeviceNames(devices);
         t.StoreSettingsFromDialog();
-        const std::string language = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
-        if (language != oldLanguage && LanguageToLoad(language, DataAxs::Folders().LanguageDir) == language)
+        tProgramSettingsRec& rec = ProgramSettingsRec;
+        const std::string language = rec.Text(kPsLanguageName, kPsLanguageNameHigh);
+        if (language != old.Text(kPsLanguageName, kPsLanguageNameHigh) &&
+            LanguageToLoad(language, DataAxs::Folders().LanguageDir) == language) {
             LanguageReloadPending = true;
-        const int insertTime = ProgramSettingsRec.Word(kPsInsertTime);
-        const bool oneNote = ProgramSettingsRec.Byte(kPsOneNoteInput) != 0;
-        t.SetInstrumentOptions(insertTime, oneNote);
-        KernelRouting::Targets().MidiInputSetOptions(insertTime, oneNote);
-        KernelRouting::Targets().AudioInputSetInsertTime(insertTime);
+            DialogHelpers::ShowInfoMessage(LangText(kTxtLanguageNextStart), "");
+        }
+        const std::string font = rec.Text(kPsScreenFontName, kPsScreenFontNameHigh);
+        if (font != old.Text(kPsScreenFontName, kPsScreenFontNameHigh) ||
+            rec.Integer(kPsScreenFontSize) != old.Integer(kPsScreenFontSize) ||
+            rec.Byte(kPsScreenFontStyle) != old.Byte(kPsScreenFontStyle))
+            t.ApplyMainFont(font, rec.Integer(kPsScreenFontSize), rec.Byte(kPsScreenFontStyle));
+        if (rec.Longword(kPsTipsMask) != old.Longword(kPsTipsMask))
+            t.ApplyTipButtonSetting();
+        // The clap click's sample is read now, not at the first clap.
+        if (rec.Byte(kPsClickSource) == kClickSample && !Audio::RhythmSoundFileName().empty())
+            if (MidiServices::ISoundCache* cache = MidiServices::SoundCache())
+                (void)cache->CacheSound(Audio::RhythmSoundFileName());
+        MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(rec.DeviceBlock(), 0));
+        ApplyViewOptions(rec);
+        if (DeviceNames(devices) != oldDevices)
+            t.OfferTip(0);
     }
     if (inputs)
         inputs->DisableInputs();

@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+class tAudioInputApi;
+class tAudioOutputApi;
 class tCXProfiles;
 class tMIDIInList;
 class tMIDIOutList;
 class tProgramSettingsRec;
 class tTalKernel;
+struct tWindowRect;
 
 // The windows and devices the settings go to. The defaults are silent.
 class ISettingsTargets {
@@ -48,6 +51,29 @@ public:
     // The metronome buttons, the option menus' checks, the staff's spacing and
     // music font and the clap manager's click source take the record's values.
     virtual void ApplyWindowSettings() {}
+    // The screen the stored window rectangles must fit; false when unknown.
+    virtual bool ScreenSize(int& width, int& height) const
+    {
+        (void)width, (void)height;
+        return false;
+    }
+    // The main window's tool bars follow the record's lock.
+    virtual void ApplyToolbarLock(bool locked) { (void)locked; }
+    // The guitar control's pictures: 0 the first set, 1 the second.
+    virtual void SetGuitarImageSet(int set) { (void)set; }
+    // Action_MIDIremote.
+    virtual void SetMidiRemoteChecked(bool on) { (void)on; }
+    // The main window's bounds with its state in State (0 normal,
+    // 1 minimised, 2 maximised); false while there is none.
+    virtual bool MainWindowPlacement(tWindowRect& bounds) const
+    {
+        (void)bounds;
+        return false;
+    }
+    // The results window and the student overview take the shared column tables.
+    virtual void ApplyColumnSettings() {}
+    // Offers a tip by number.
+    virtual void OfferTip(int tip) { (void)tip; }
     // The user whose record is in use.
     virtual std::uint32_t CurrentUserId() const { return 1; }
     // The total practice time of the fourteen exercises today, in days.
@@ -67,10 +93,41 @@ public:
     virtual void StoreSettingsFromDialog() {}
 };
 
+// The devices the settings choose and tune; null members are skipped.
+struct tSettingsDevices {
+    tMIDIOutList* Outputs = nullptr;
+    tAudioOutputApi* AudioOut = nullptr;
+    tAudioInputApi* AudioIn = nullptr;
+    tCXProfiles* Profiles = nullptr;
+};
+
 namespace KernelSettings {
 
 ISettingsTargets& Targets();
 void SetTargets(ISettingsTargets* targets);   // null: the silent ones
+
+// The program's devices (MIDIOutList(), AudioOutput(), AudioInput, the
+// profiles), unless a test put its own in place (null: the program's again).
+tSettingsDevices Devices();
+void SetDevices(const tSettingsDevices* devices);
+
+// The audio device names the settings store gave at the last full application.
+extern std::string AudioOutputName;
+extern std::string AudioInputName;
+
+// The device part of the record: profiles, MIDI outputs by their stored
+// names, audio output by name with its volume, audio input by name, the
+// clap and pitch detectors' levels, the transposition, the program changes
+// and Action_MIDIremote.
+void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices& devices);
+// The ten stored window rectangles fitted into a screen of that size.
+void FitWindowRects(tProgramSettingsRec& rec, int screenWidth, int screenHeight);
+// The (flag, value) pairs of the result-view table (12 at 728) and of the
+// student-overview table (11 at 602), from the record and back.
+void LoadResultColumns(const tProgramSettingsRec& rec);
+void StoreResultColumns(tProgramSettingsRec& rec);
+void LoadOverviewColumns(const tProgramSettingsRec& rec);
+void StoreOverviewColumns(tProgramSettingsRec& rec);
 
 // The ten shipped interface languages, compared in lower case.
 bool IsKnownLanguage(std::string_view name);

@@ -13,8 +13,18 @@
 #include "core/commonoptions.h"
 #include "core/datafolder.h"
 #include "core/programsettings.h"
+#include "core/regaccess.h"
+#include "core/runvalues.h"
+#include "audio/audioinput.h"
+#include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiout.h"
+#include "audio/midiplayer.h"
+#include "audio/musicbridge.h"
+#include "music/midiservices.h"
+#include "platform/tests/temp_folder.h"
+#include "users/resultsgrid.h"
+#include "users/studentoverviewgrid.h"
 #include "exercises/kernel.h"
 #include "exercises/tests/harness.h"
 #include "music/profiles.h"
@@ -50,12 +60,35 @@ public:
             error = "locked";
         return !failImport;
     }
+    bool ScreenSize(int& width, int& height) const override
+    {
+        width = screenWidth;
+        height = screenHeight;
+        return screenWidth > 0;
+    }
+    void ApplyToolbarLock(bool locked) override { toolbarsLocked = locked; }
+    void SetGuitarImageSet(int set) override { guitarSet = set; }
+    void SetMidiRemoteChecked(bool on) override { remoteChecked = on; }
+    bool MainWindowPlacement(tWindowRect& bounds) const override
+    {
+        bounds = placement;
+        return hasPlacement;
+    }
+    void OfferTip(int tip) override { tips.push_back(tip); }
     std::vector<bool> print;
     std::vector<int> slots;
     std::vector<std::string> languages;
     std::vector<std::string> fonts;
     int imports = 0;
     bool failImport = false;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool toolbarsLocked = false;
+    int guitarSet = -1;
+    bool remoteChecked = false;
+    bool hasPlacement = false;
+    tWindowRect placement;
+    std::vector<int> tips;
 };
 
 class ProgramSettingsTest : public ::testing::Test {
@@ -246,12 +279,17 @@ public:
     int ShortMsg(std::uint32_t) override { return 0; }
     int NoteOff(int, int) override { return 0; }
     int NoteOn(int, int, int) override { return 0; }
-    int ProgramChange(int, int) override { return 0; }
+    int ProgramChange(int channel, int) override
+    {
+        programChannels.push_back(channel);
+        return 0;
+    }
     int ControlChange(int, int, int) override { return 0; }
     int PitchBend(int, int, int) override { return 0; }
     int KeyPressure(int, int) override { return 0; }
     int ChannelPressure(int, int) override { return 0; }
     bool open = false;
+    std::vector<int> programChannels;
 };
 
 class ScriptedDialog final : public ISettingsTargets {
@@ -340,3 +378,245 @@ TEST_F(ProgramSettingsTest, TheUsersChordDefinitionsAreSavedAndLoadedAgain)
 
 }  // namespace
 
+
+namespace {
+
+class FakeAudioOut final : public tAudioOutputApi {
+public:
+    void Start() override {}
+    void Stop() override {}
+    void ListDevices(std::vector<tOutputDevice>& list) override { list = {{1, "Speakers"}, {2, "Headphones"}}; }
+};
+
+class FakeAudioIn final : public tAudioInputProcess {
+public:
+    bool SetDevice(int) override { return true; }
+    void ListDevices(std::vector<tInputDevice>& list) override { list = {{5, "Microphone"}, {6, "Line in"}}; }
+
+protected:
+    void StartAudioInput() override {}
+};
+
+class RecordingSoundCache final : public MidiServices::ISoundCache {
+public:
+    void SetClapSoundFileName(const std::string&) override {}
+    bool CacheSound(const std::string& path) override
+    {
+        cached.push_back(path);
+        return true;
+    }
+    std::vector<std::string> cached;
+};
+
+// The settings over fake devices and a settings store of its own.
+class ProgramSettingsDevicesTest : public ProgramSettingsTest {
+protected:
+    ProgramSettingsDevicesTest()
+    {
+        a = static_cast<NamedOut*>(outputs.AddDevice(std::make_unique<NamedOut>("A")));
+        b = static_cast<NamedOut*>(outputs.AddDevice(std::make_unique<NamedOut>("B")));
+        devices = {&outputs, &audioOut, &audioIn, &profiles};
+        KernelSettings::SetDevices(&devices);
+        ProgramSettingsRec = BuiltInProgramSettings();
+    }
+    ~ProgramSettingsDevicesTest() override
+    {
+        KernelSettings::SetDevices(nullptr);
+        for (std::string* name : {&Midi::InputDeviceName(), &Midi::MidiThruDeviceName(), &Midi::PitchOutputDeviceName(),
+                                  &Midi::PercussionOutputDeviceName(), &KernelSettings::AudioOutputName,
+                                  &KernelSettings::AudioInputName})
+            name->clear();
+    }
+
+    TempFolder storeFolder{"cx_ps_store"};
+    tOSregAccess store{storeFolder.Path()};
+    ScopedOSregAccess storeScope{store};
+    tMIDIOutList outputs;
+    NamedOut* a = nullptr;
+    NamedOut* b = nullptr;
+    FakeAudioOut audioOut;
+    FakeAudioIn audioIn;
+    tCXProfiles profiles;
+    tSettingsDevices devices;
+};
+
+TEST_F(ProgramSettingsDevicesTest, TheSavedDeviceNamesChooseAndTuneTheDevicesAtTheNextStart)
+{
+    Audio::tPitchOutputSelection selection(&outputs);
+    MidiServices::ScopedServices services(&selection, nullptr);
+    outputs.SelectPitchOutput(b);
+    outputs.SelectPercussionOutput(a);
+    Midi::PitchOutputDeviceName() = "B";
+    Midi::PercussionOutputDeviceName() = "A";
+    Midi::InputDeviceName() = "Keys";
+    audioOut.SelectOutputDeviceByName("Headphones");
+    audioOut.SetVolume(40);
+    audioIn.SelectDeviceByName("Line in");
+    ASSERT_TRUE(KernelSettings::SaveChordDefinitions(kernel, false));
+    EXPECT_EQ(ProgramSettingsRec.Word(2212), 40);
+
+    // The saved machine-wide record leaves the device names of the user's save alone.
+    Midi::PitchOutputDeviceName() = "A";
+    audioOut.SelectOutputDeviceByName("Speakers");
+    ASSERT_TRUE(KernelSettings::SaveChordDefinitions(kernel, true));
+
+    // Another start: every device elsewhere, the record's levels set.
+    Midi::PitchOutputDeviceName().clear();
+    Midi::PercussionOutputDeviceName().clear();
+    outputs.SelectPitchOutput(a);
+    outputs.SelectPercussionOutput(b);
+    audioOut.SetVolume(100);
+    audioIn.SelectDeviceByName("Microphone");
+    ProgramSettingsRec.SetByte(2346, 2);      // clap sensitivity index
+    ProgramSettingsRec.SetByte(2343, 1);      // decimate
+    ProgramSettingsRec.SetByte(2347, 0xF6);   // loudness threshold -10
+    ProgramSettingsRec.SetByte(1015, 0xFE);   // transposition -2
+    ProgramSettingsRec.SetByte(1152, 1);      // remote control
+    b->programChannels.clear();
+    KernelSettings::ApplyProgramSettings(kernel, false, false);
+
+    EXPECT_EQ(outputs.GetOutput(0), b);
+    EXPECT_EQ(outputs.GetOutput(1), a);
+    EXPECT_EQ(Midi::InputDeviceName(), "Keys");
+    EXPECT_EQ(audioOut.SelectedDeviceName(), "Headphones");
+    EXPECT_EQ(audioOut.GetVolume(), 40);
+    EXPECT_EQ(audioIn.DeviceName(), "Line in");
+    EXPECT_EQ(audioIn.DeviceId(), 6);
+    EXPECT_EQ(audioIn.RhythmDetect().Threshold(), 25);
+    EXPECT_TRUE(audioIn.PitchDetect().DecimateFlag());
+    EXPECT_DOUBLE_EQ(audioIn.PitchDetect().LoudnessThreshold(), -10.0);
+    EXPECT_EQ(profiles.PianoProfile->Transposition, -2);
+    // Piano, string instrument and chords, each on its own channel.
+    ASSERT_EQ(b->programChannels.size(), 3u);
+    EXPECT_EQ(b->programChannels[2], profiles.ChordsProfile->Channel);
+    EXPECT_TRUE(targets.remoteChecked);
+
+    // A stored output that is gone gives the first one.
+    Midi::PitchOutputDeviceName() = "Gone";
+    KernelSettings::ApplyDeviceSettings(ProgramSettingsRec, devices);
+    EXPECT_EQ(outputs.GetOutput(0), a);
+}
+
+TEST_F(ProgramSettingsDevicesTest, StoredWindowsFitTheScreen)
+{
+    struct Case {
+        int width, height, bottomLimit;
+    };
+    for (const Case& c : {Case{1280, 1024, 912}, Case{1024, 768, 681}}) {
+        SCOPED_TRACE(c.height);
+        ProgramSettingsRec.SetWindowRect(3, {-40, 0, 1500, 1400, 0});
+        ProgramSettingsRec.SetWindowRect(5, {100, 100, 500, 400, 0});
+        targets.screenWidth = c.width;
+        targets.screenHeight = c.height;
+        KernelSettings::ApplyProgramSettings(kernel, false, false);
+        const tWindowRect big = ProgramSettingsRec.WindowRect(3);
+        EXPECT_GE(big.Left, 0);
+        EXPECT_LE(big.Right, c.width);
+        EXPECT_GE(big.Top, 22);
+        EXPECT_LE(big.Bottom, c.bottomLimit);
+        const tWindowRect small = ProgramSettingsRec.WindowRect(5);
+        EXPECT_EQ(small.Left, 100);
+        EXPECT_EQ(small.Bottom, 400);
+    }
+}
+
+TEST_F(ProgramSettingsDevicesTest, ViewSettingsAndTheColumnTablesComeAndGoWithTheRecord)
+{
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    rec.SetByte(598, 1);
+    rec.SetByte(2195, 1);
+    rec.SetText(2889, 254, "/courses/mine.cxt");
+    rec.SetByte(728 + 8 * 3, 0);
+    rec.SetInteger(728 + 8 * 3 + 4, 77);
+    rec.SetInteger(602 + 8 * 1 + 4, 99);
+    const int overviewWidth = UserList::UserColumns()[1].width;
+    KernelSettings::ApplyProgramSettings(kernel, false, false);
+    EXPECT_TRUE(targets.toolbarsLocked);
+    EXPECT_EQ(targets.guitarSet, 1);
+    EXPECT_EQ(kernel.RecentFiles().Count(), 1);
+    EXPECT_FALSE(UserRslt::ResultColumns()[3].visible);
+    EXPECT_EQ(UserRslt::ResultColumns()[3].width, 77);
+    // The student overview's table only with the teacher forms.
+    EXPECT_EQ(UserList::UserColumns()[1].width, overviewWidth);
+    kernel.TeacherFormsCreated = true;
+    KernelSettings::ApplyProgramSettings(kernel, false, true);
+    EXPECT_EQ(UserList::UserColumns()[1].width, 99);
+
+    // Back: the window's state, its bounds unless maximised, and both tables.
+    UserRslt::ResultColumns()[2].width = 123;
+    UserList::UserColumns()[4].visible = false;
+    targets.hasPlacement = true;
+    targets.placement = {10, 30, 810, 630, 0};
+    ASSERT_TRUE(KernelSettings::SaveChordDefinitions(kernel, true));
+    EXPECT_EQ(rec.WindowRect(0).Right, 810);
+    EXPECT_EQ(rec.WindowRect(0).State, 0);
+    EXPECT_EQ(rec.Integer(728 + 8 * 2 + 4), 123);
+    EXPECT_EQ(rec.Byte(602 + 8 * 4), 0);
+    targets.placement = {0, 0, 1920, 1080, 2};
+    ASSERT_TRUE(KernelSettings::SaveChordDefinitions(kernel, true));
+    EXPECT_EQ(rec.WindowRect(0).Right, 810);
+    EXPECT_EQ(rec.WindowRect(0).State, 2);
+    UserRslt::ResultColumns() = UserRslt::DefaultResultColumns();
+    UserList::UserColumns() = UserList::DefaultUserColumns();
+}
+
+class EditingDialog final : public ISettingsTargets {
+public:
+    bool CreateSettingsDialog() override { return true; }
+    bool ShowSettingsDialog() override { return true; }
+    void StoreSettingsFromDialog() override
+    {
+        if (store)
+            store();
+    }
+    void ApplyMainFont(const std::string& name, int, int) override { fonts.push_back(name); }
+    void SetGuitarImageSet(int set) override { guitarSet = set; }
+    void OfferTip(int tip) override { tips.push_back(tip); }
+    std::function<void()> store;
+    std::vector<std::string> fonts;
+    std::vector<int> tips;
+    int guitarSet = -1;
+};
+
+TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
+{
+    EditingDialog dialog;
+    KernelSettings::SetTargets(&dialog);
+    RecordingSoundCache cache;
+    MidiServices::ScopedServices services(nullptr, &cache);
+    const std::string clapFile = Audio::RhythmSoundFileName();
+    Audio::RhythmSoundFileName() = "TapClap.wav";
+    tMIDIInList inputs;
+    KernelSettings::LanguageReloadPending = false;
+    SetLangText(5016, "The new language comes with the next start.");
+    harness.host.boxes.clear();
+    dialog.store = [&] {
+        ProgramSettingsRec.SetText(kPsLanguageName, kPsLanguageNameHigh, "Svenska");
+        ProgramSettingsRec.SetText(kPsScreenFontName, kPsScreenFontNameHigh, "DejaVu Serif");
+        ProgramSettingsRec.SetByte(2376, 1);
+        ProgramSettingsRec.SetSmallInt(1074, 33);
+        ProgramSettingsRec.SetByte(2195, 1);
+        audioIn.SelectDeviceByName("Line in");
+    };
+    KernelSettings::ShowProgramSettings(kernel, -1, &inputs, &outputs);
+    EXPECT_TRUE(KernelSettings::LanguageReloadPending);
+    ASSERT_EQ(harness.host.boxes.size(), 1u);
+    EXPECT_EQ(harness.host.boxes[0].message, "The new language comes with the next start.");
+    EXPECT_EQ(dialog.fonts, std::vector<std::string>{"DejaVu Serif"});
+    EXPECT_EQ(cache.cached, std::vector<std::string>{"TapClap.wav"});
+    EXPECT_EQ(MIDIPlayer::SyncOffset(), 33);
+    EXPECT_EQ(dialog.guitarSet, 1);
+    EXPECT_EQ(dialog.tips, std::vector<int>{0});
+
+    // OK with nothing changed: no box, no font, no tip.
+    dialog.store = nullptr;
+    KernelSettings::ShowProgramSettings(kernel, -1, &inputs, &outputs);
+    EXPECT_EQ(harness.host.boxes.size(), 1u);
+    EXPECT_EQ(dialog.fonts.size(), 1u);
+    EXPECT_EQ(dialog.tips.size(), 1u);
+    KernelSettings::LanguageReloadPending = false;
+    Audio::RhythmSoundFileName() = clapFile;
+    KernelSettings::SetTargets(&targets);
+}
+
+}  // namespace

@@ -326,9 +326,9 @@ TEST_F(RoutingTest, AMicrophoneWizardLeftUnfinishedIsNotShownAgainAtTheNextQuest
 {
     Current(2);
     RoutedExercise& ex = Exercise(2);
-    // The default setups' control block: every option choosable and on.
-    ex.Controls().SetChoosable(0xFFFFFFFFu);
-    ex.Controls().SetForced(0xFFFFFFFFu);
+    // A setup that puts the microphone on at every question.
+    ex.Controls().SetChoosable(~(1u << kOptMicrophone));
+    ex.Controls().SetForced(1u << kOptMicrophone);
     ProgramSettingsRec.SetByte(2342, 0);
     ProgramSettingsRec.SetWord(957 + 2 * 2, 0x008B);
     harness.view.microphone.checked = true;

@@ -67,6 +67,12 @@ tAnswerInstruments::tAnswerInstruments(QWidget& page)
 
 tAnswerInstruments::~tAnswerInstruments() { Detach(); }
 
+void tAnswerInstruments::SetGuitarImageSet(int set)
+{
+    if (m_guitar != nullptr)
+        m_guitar->SetFrames(set == 1 ? &m_sets->GuitarImages2 : &m_sets->GuitarImages);
+}
+
 void tAnswerInstruments::Detach()
 {
     if (m_piano)

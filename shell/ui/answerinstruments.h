@@ -46,6 +46,8 @@ public:
     void SetupAnswerManagers(tExerciseBaseClass* exercise);
     // The piano takes the piano profile, the fretboard the current string profile.
     void ApplyInstrumentProfiles();
+    // The fretboard's pictures: 1 the second set, else the first.
+    void SetGuitarImageSet(int set);
 
     // Null once the page has freed them (the page may go first at shutdown).
     tPianoWidget* Piano() const { return m_piano; }

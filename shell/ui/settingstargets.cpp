@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "setup/ui/programsettingsform.h"
 #include "shell/kernelanswerhost.h"
 #include "shell/langloader.h"
+#include "shell/tips.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/talmaincommon.h"
 
@@ -100,6 +103,44 @@ void tQtSettingsTargets::ApplyMainFont(const std::string& name, int size, int st
     FormHelpers::ApplyMainFont(*main, name, size, style);
     ApplyDisplaySettings(main->font());
 }
+
+bool tQtSettingsTargets::ScreenSize(int& width, int& height) const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    width = screen->size().width();
+    height = screen->size().height();
+    return width > 0 && height > 0;
+}
+
+void tQtSettingsTargets::ApplyToolbarLock(bool locked)
+{
+    if (QAction* lock = m_common.Action("Action_View_LockToolb"); lock != nullptr && locked)
+        lock->setChecked(true);
+}
+
+void tQtSettingsTargets::SetGuitarImageSet(int set) { m_common.AnswerInstruments().SetGuitarImageSet(set); }
+
+void tQtSettingsTargets::SetMidiRemoteChecked(bool on)
+{
+    if (QAction* remote = m_common.Action("Action_MIDIremote"))
+        remote->setChecked(on);
+}
+
+bool tQtSettingsTargets::MainWindowPlacement(tWindowRect& bounds) const
+{
+    const QWidget* main = Named("CantorixMain");
+    if (main == nullptr)
+        return false;
+    // A minimised window keeps the place it comes back to.
+    const QRect r = main->isMinimized() ? main->normalGeometry() : main->geometry();
+    bounds = {r.x(), r.y(), r.x() + r.width(), r.y() + r.height(),
+              main->isMaximized() ? 2 : (main->isMinimized() ? 1 : 0)};
+    return true;
+}
+
+void tQtSettingsTargets::OfferTip(int tip) { (void)Tips::ShowTip(tip, false, false); }
 
 std::uint32_t tQtSettingsTargets::CurrentUserId() const
 {

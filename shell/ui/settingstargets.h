@@ -31,6 +31,12 @@ public:
     void ApplyInstrumentProfiles() override;
     void ApplyTipButtonSetting() override;
     void ApplyWindowSettings() override;
+    bool ScreenSize(int& width, int& height) const override;
+    void ApplyToolbarLock(bool locked) override;
+    void SetGuitarImageSet(int set) override;
+    void SetMidiRemoteChecked(bool on) override;
+    bool MainWindowPlacement(tWindowRect& bounds) const override;
+    void OfferTip(int tip) override;
     std::uint32_t CurrentUserId() const override;
     double TotalExerciseTimeDays() const override;
     // The settings dialog: made for each showing on a copy of the record,
