@@ -63,7 +63,9 @@ void tResultFilter::SetPeriod(std::uint8_t kind)
 void tResultFilter::LoadDefaults()
 {
     CustomFrom = ProgramSettingsRec.Double(kPsStatFilterStartDate);
-    CustomTo = ProgramSettingsRec.Double(kPsStatFilterEndDate);
+    // A stored end of 0 or less means today (today itself is stored as -1).
+    const double storedTo = ProgramSettingsRec.Double(kPsStatFilterEndDate);
+    CustomTo = storedTo > 0 ? storedTo : DataAxs::ResultFilterToday();
     SetPeriod(ProgramSettingsRec.Byte(kPsStatFilterPeriod));
     ExerciseType = 0;
     CourseType = ProgramSettingsRec.Byte(kPsStatFilterCourseType);

@@ -144,6 +144,20 @@ TEST_F(ResultFiltersTest, KernelFilterRemembersItsValues)
     EXPECT_TRUE(loaded.ShowAllAttempts);
 }
 
+// The record keeps today's end as -1; no stored end is 0. Both are today,
+// never a day of 1899.
+TEST_F(ResultFiltersTest, AStoredEndOfZeroOrLessIsToday)
+{
+    for (const double stored : {-1.0, 0.0}) {
+        ProgramSettingsRec.SetDouble(kPsStatFilterEndDate, stored);
+        tResultFilter loaded;
+        loaded.LoadDefaults();
+        loaded.SetPeriod(6);
+        EXPECT_EQ(loaded.CustomTo, kToday) << stored;
+        EXPECT_EQ(loaded.DateTo, kToday) << stored;
+    }
+}
+
 TEST_F(ResultFiltersTest, StatisticsFilterNotifiesOnChangesOnly)
 {
     int calls = 0;

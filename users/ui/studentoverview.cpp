@@ -656,7 +656,8 @@ void tUserListParentForm::SelectPeriodLine(int line)
 void tUserListParentForm::ShowPickers(double from, double to)
 {
     m_from->SetDate(from);
-    m_to->SetDate(to);
+    // An end below day 1 is no date: the period ends today.
+    m_to->SetDate(to >= 1.0 ? to : DataAxs::ResultFilterToday());
 }
 
 void tUserListParentForm::ShowExerciseName(const std::string& name)

@@ -38,6 +38,8 @@
 #include "core/results.h"
 #include "core/tests/user_fixtures.h"
 #include "core/userlists.h"
+#include "core/datelocale.h"
+#include "core/ui/dateedit.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
 #include "users/ui/classadmin.h"
@@ -651,6 +653,34 @@ TEST_F(UsersWindowsTest, OwnResultsWithADamagedEntryTellItOnce)
     for (const auto& box : host.boxes)
         told += box.message == "A result is damaged" ? 1 : 0;
     EXPECT_EQ(told, 1u);
+    ResultFilter() = kept;
+}
+
+// A filter that was never loaded (or a stored end of 0) has no end date; the
+// own-results window then shows today as the end, not a day of 1899.
+TEST_F(UsersWindowsTest, OwnResultsShowTodayAsTheEndOfAFilterWithoutOne)
+{
+    tUserInfo* self = Add("ANNA", 1);
+    store.SetCurrentUser(self);
+    DataAxs::ScopedResultFilterToday today(46002.0);
+    const tResultFilter kept = ResultFilter();
+    struct Case {
+        std::uint8_t period;
+        double to;
+        double shown;
+    };
+    for (const Case c : {Case{5, 0.0, 46002.0}, Case{6, -1.0, 46002.0}, Case{6, 45990.0, 45990.0}}) {
+        ResultFilter() = tResultFilter();
+        ResultFilter().PeriodKind = c.period;
+        ResultFilter().DateFrom = 45980.0;
+        ResultFilter().DateTo = c.to;
+        UserListCommon::tUserListParentForm form;
+        form.PrepareUserResults(0);
+        auto* to = form.findChild<TDateTimePicker*>("DateTimePicker2");
+        ASSERT_NE(to, nullptr);
+        EXPECT_EQ(to->StoredDate(), c.shown) << c.to;
+        EXPECT_EQ(to->text().toStdString(), DateLocale::DateToLocalText(c.shown)) << c.to;
+    }
     ResultFilter() = kept;
 }
 
