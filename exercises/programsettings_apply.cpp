@@ -549,6 +549,10 @@ void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMID
     const std::string pitched = outputs && outputs->GetOutput(0) ? outputs->GetOutput(0)->Name() : std::string();
     const std::string percussion = outputs && outputs->GetOutput(1) ? outputs->GetOutput(1)->Name() : std::string();
     t.LoadSettingsIntoDialog();
+    // The dialog may select devices while it is open; the record changes only with OK.
+    const tProgramSettingsRec old = ProgramSettingsRec;
+    const tSettingsDevices devices = Devices();
+    const std::vector<std::string> oldDevices = DeviceNames(devices);
     if (inputs)
         inputs->EnableInput(15);   // MIDI learn
     if (!t.ShowSettingsDialog()) {
@@ -561,9 +565,6 @@ void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMID
                 outputs->SelectPercussionOutput(device);
         }
     } else {
-        const tProgramSettingsRec old = ProgramSettingsRec;
-        const tSettingsDevices devices = Devices();
-        const std::vector<std::string> oldDevices = DeviceNames(devices);
         t.StoreSettingsFromDialog();
         tProgramSettingsRec& rec = ProgramSettingsRec;
         const std::string language = rec.Text(kPsLanguageName, kPsLanguageNameHigh);

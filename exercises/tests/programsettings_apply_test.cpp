@@ -563,7 +563,12 @@ TEST_F(ProgramSettingsDevicesTest, ViewSettingsAndTheColumnTablesComeAndGoWithTh
 class EditingDialog final : public ISettingsTargets {
 public:
     bool CreateSettingsDialog() override { return true; }
-    bool ShowSettingsDialog() override { return true; }
+    bool ShowSettingsDialog() override
+    {
+        if (during)
+            during();
+        return true;
+    }
     void StoreSettingsFromDialog() override
     {
         if (store)
@@ -572,6 +577,7 @@ public:
     void ApplyMainFont(const std::string& name, int, int) override { fonts.push_back(name); }
     void SetGuitarImageSet(int set) override { guitarSet = set; }
     void OfferTip(int tip) override { tips.push_back(tip); }
+    std::function<void()> during;
     std::function<void()> store;
     std::vector<std::string> fonts;
     std::vector<int> tips;
@@ -596,8 +602,9 @@ TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
         ProgramSettingsRec.SetByte(2376, 1);
         ProgramSettingsRec.SetSmallInt(1074, 33);
         ProgramSettingsRec.SetByte(2195, 1);
-        audioIn.SelectDeviceByName("Line in");
     };
+    // The dialog selects the devices while it is open.
+    dialog.during = [&] { audioIn.SelectDeviceByName("Line in"); };
     KernelSettings::ShowProgramSettings(kernel, -1, &inputs, &outputs);
     EXPECT_TRUE(KernelSettings::LanguageReloadPending);
     ASSERT_EQ(harness.host.boxes.size(), 1u);
@@ -610,6 +617,7 @@ TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
 
     // OK with nothing changed: no box, no font, no tip.
     dialog.store = nullptr;
+    dialog.during = nullptr;
     KernelSettings::ShowProgramSettings(kernel, -1, &inputs, &outputs);
     EXPECT_EQ(harness.host.boxes.size(), 1u);
     EXPECT_EQ(dialog.fonts.size(), 1u);
