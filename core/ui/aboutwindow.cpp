@@ -18,6 +18,7 @@ namespace SplashScreen {
 
 const char* const kFontCredit = "Music font Emmentaler by Jan Nieuwenhuizen and Han-Wen Nienhuys (LilyPond)";
 const char* const kFontMakerAddress = "https://lilypond.org/";
+const char* const kHandCursorName = "HandpointXP";
 
 namespace {
 
@@ -83,8 +84,12 @@ TSplashForm::TSplashForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Fra
     m_build = addLabel("Label_Build");
     m_support = addLabel("Label_Support");
     m_credit = addLabel("Label2");
-    m_support->setCursor(Qt::PointingHandCursor);
-    m_credit->setCursor(Qt::PointingHandCursor);
+    // The links show the program's own hand, which stands in for the
+    // platform's everywhere; the platform's only when its picture is missing.
+    QCursor hand(Qt::PointingHandCursor);
+    (void)Pictures::LoadCursor(SplashScreen::kHandCursorName, hand);
+    m_support->setCursor(hand);
+    m_credit->setCursor(hand);
     m_build->hide();
     m_support->hide();
 }

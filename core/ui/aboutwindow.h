@@ -27,6 +27,8 @@ std::string ShownCaption(std::string_view caption);
 // The fixed credit line for the music font and its maker's web site.
 extern const char* const kFontCredit;
 extern const char* const kFontMakerAddress;
+// The cursor picture of the links: the program's hand.
+extern const char* const kHandCursorName;
 
 }  // namespace SplashScreen
 

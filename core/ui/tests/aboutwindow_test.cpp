@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/adminrights.h"
+#include "core/ui/pictures.h"
 #include "platform/langtexts.h"
 #include "platform/shellcmd.h"
 
@@ -107,3 +108,18 @@ TEST_F(AboutWindowTest, ReadsTheEditionEachTimeAndClosesOnAClick)
 }
 
 }  // namespace
+
+// Both links show the program's hand picture with its hot spot, not the
+// platform's pointing hand.
+TEST_F(AboutWindowTest, LinksShowTheProgramsHand)
+{
+    QCursor hand;
+    ASSERT_TRUE(Pictures::LoadCursor(SplashScreen::kHandCursorName, hand)) << "the cursor pictures are built";
+    TSplashForm form;
+    for (QLabel* link : {form.Label_Support(), form.Label2()}) {
+        const QCursor shown = link->cursor();
+        EXPECT_EQ(shown.shape(), Qt::BitmapCursor) << link->objectName().toStdString();
+        EXPECT_EQ(shown.hotSpot(), hand.hotSpot()) << link->objectName().toStdString();
+        EXPECT_EQ(shown.pixmap().toImage(), hand.pixmap().toImage()) << link->objectName().toStdString();
+    }
+}
