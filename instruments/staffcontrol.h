@@ -240,7 +240,19 @@ private:
     void LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& note);
     void ChooseDisplayAccidental(tCXStaffVoice& voice, int index, tCXNoteEx& note, tCXCurrentAccidentals& current);
     void StackAccidentals(tCXStaffVoice& voice);
+    // A staff-layout slot of the note's working data, and the half width of
+    // a note head's ink in hundredths of a step.
+    static constexpr int kLayoutAccidentalXSlot = 2;
+    static constexpr int kHeadHalfWidthPct = 65;
+    void UnifyChordStems(tCXStaffVoice& voice);
     void ShiftCollisions();
+    void ShiftColumn(std::size_t count, const std::function<tCXNoteEx&(std::size_t)>& noteAt,
+                     const std::function<bool(std::size_t, std::size_t)>& sameVoice);
+    // Where the note's stem starts, from its head point.
+    tNotePoint StemOffset(const tCXNoteEx& note, bool up) const;
+    // The head x its accidental is placed from (the chord's left head).
+    static int AccidentalX(const tCXNoteEx& note) { return note.LayoutData.ints[kLayoutAccidentalXSlot]; }
+    static void SetAccidentalX(tCXNoteEx& note, int x) { note.LayoutData.ints[kLayoutAccidentalXSlot] = x; }
     void SetClickRects(tCXStaffVoice& voice);
     void PlaceLabel(tCXStaffVoice& voice, tCXNoteEx& note);
     int RowTop(const tCXNoteEx& note) const;
@@ -255,12 +267,24 @@ private:
     void DrawLine(int x1, int y1, int x2, int y2, tCanvasColour colour, int width);
     void FillBox(int left, int top, int right, int bottom, tCanvasColour colour);
     void DrawSystemLine(int line);
+    // Where the time signature's digits stand (the line two steps below the middle).
+    int TimeSignatureBaseY(const tStave& stave, int rowTop) const;
+    // The x where a line's staff lines stop, -1 for the line's own right edge.
+    int StaffLinesEnd(int line) const;
     void DrawStaffNames();
     void DrawSwingMark();
     void DrawAccidentalChoice();
     void DrawColumns();
     void DrawLedgerLines(const tCXNoteEx& note);
-    void DrawNote(tCXStaffVoice& voice, tCXNoteEx& note);
+    // The notes of a chord's one stem: the head at the stem's end (null
+    // without a chord) and the y of the head farthest from it.
+    struct tChordStem {
+        tCXNoteEx* end = nullptr;
+        int farY = 0;
+    };
+    tChordStem ChordStemAt(tCXStaffVoice& voice, int first, int tick) const;
+    tCanvasColour NoteColour(const tCXNoteEx& note) const;
+    void DrawNote(tCXStaffVoice& voice, tCXNoteEx& note, bool withoutStem = false);
     void DrawNoteLabel(tCXNoteEx& note);
     void DrawBeams(tCXStaffVoice& voice);
     void DrawTupletBrackets(tCXStaffVoice& voice);

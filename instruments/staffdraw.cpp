@@ -30,6 +30,10 @@ int KeyShift(int clef)
     }
 }
 
+// How much further left (hundredths of a step) an accidental stands before a
+// whole-note head, which is wider than the heads its place is measured for.
+constexpr int kWholeHeadAccidentalGapPct = 30;
+
 // Step texts for 1 to 4 semitones.
 constexpr int kTxtIntervalStepFirst = 3581;
 
@@ -135,15 +139,17 @@ void tCXStaffControl::DrawSystemLine(int line)
         return line < static_cast<int>(stave.Rows().size()) ? stave.Rows()[static_cast<std::size_t>(line)]
                                                             : tSheetRect{};
     };
-    // Staff lines.
+    // Staff lines; they end at the closing bar line of the last bar.
+    const int linesEnd = StaffLinesEnd(line);
     for (const tStave* stave : system) {
         const tSheetRect row = rowOf(*stave);
+        const int right = linesEnd >= 0 ? std::min(row.right, linesEnd) : row.right;
         if (stave->Clef == kClefRhythm) {
-            DrawLine(row.left, row.top + m_step, row.right, row.top + m_step, StaffColours::kBlack, thin);
+            DrawLine(row.left, row.top + m_step, right, row.top + m_step, StaffColours::kBlack, thin);
             continue;
         }
         for (int k = 0; k <= 4; ++k)
-            DrawLine(row.left, row.top + k * m_step, row.right, row.top + k * m_step, StaffColours::kBlack, thin);
+            DrawLine(row.left, row.top + k * m_step, right, row.top + k * m_step, StaffColours::kBlack, thin);
     }
     if (system.Count() >= 2) {
         const tSheetRect first = rowOf(*system.First());
@@ -209,8 +215,11 @@ void tCXStaffControl::DrawSystemLine(int line)
         if (references) {
             DrawReferenceTones();
         } else if (sheet.GetOption(2) && list->TimeSignature().Preset() != 0) {
+            // The digits stand on the line two steps below the middle: on a
+            // five-line staff the numerator fills the upper half, the
+            // denominator the lower one.
             for (const tStave* stave : system)
-                m_renderer->DrawTimeSignature(m_header.TimeSigX, rowOf(*stave).top + stave->GetStaffHeight() / 2,
+                m_renderer->DrawTimeSignature(m_header.TimeSigX, TimeSignatureBaseY(*stave, rowOf(*stave).top),
                                               list->TimeSignature().Numerator(),
                                               list->TimeSignature().BeatDenominator());
         }
@@ -220,6 +229,23 @@ void tCXStaffControl::DrawSystemLine(int line)
             m_renderer->DrawText(sheet.Margins().left, rowOf(*system.First()).top - 4 * m_step,
                                  std::to_string(first + 1), StaffColours::kBlack, 180);
     }
+}
+
+int tCXStaffControl::TimeSignatureBaseY(const tStave& stave, int rowTop) const
+{
+    return rowTop + stave.GetStaffHeight() / 2 + 2 * m_step;
+}
+
+int tCXStaffControl::StaffLinesEnd(int line) const
+{
+    const tCXVoiceListStaff* list = GetVoiceList();
+    if (!list || !list->Sheet().GetOption(9))
+        return -1;
+    const tStaffBars& bars = list->Sheet().Bars();
+    const tStaffBar* last = bars.GetBar(bars.Count() - 1);
+    if (!last || last->LineIndex != line || last->Flag < 1 || last->Flag > 5)
+        return -1;
+    return last->Rect.right;
 }
 
 void tCXStaffControl::DrawReferenceTones()
@@ -234,6 +260,7 @@ void tCXStaffControl::DrawReferenceTones()
         return;
     for (tCXNoteEx* note : list->Key().ReferenceTones()) {
         note->BasePoint = {m_header.TimeSigCentre, stave->Rows().front().top + stave->PitchToY(note->GetStaffPitch())};
+        note->OffsetPoint = StemOffset(*note, !note->StemDown);
         DrawLedgerLines(*note);
         m_canvas->SetFontColour(StaffColours::kBlack);
         m_renderer->DrawNote(*note, note->StemDown ? 1 : 0, 0, 0);
@@ -324,12 +351,19 @@ void tCXStaffControl::DrawColumns()
             break;
         for (std::size_t v = 0; v < voices.size(); ++v) {
             tCXStaffVoice& voice = *voices[v];
+            const tChordStem chord = ChordStemAt(voice, index[v], tick);
             while (index[v] < voice.Count() && voice.GetNote(index[v])->StartTicks <= tick) {
                 tCXNoteEx& note = *voice.GetNote(index[v]);
                 ++index[v];
                 if (!voice.Hidden && !note.Rest) {
                     DrawLedgerLines(note);
-                    DrawNote(voice, note);
+                    DrawNote(voice, note, chord.end && &note != chord.end);
+                    if (&note == chord.end) {
+                        // One stem for the chord: from its far head to the head the flag hangs on.
+                        m_canvas->SetFontColour(NoteColour(note));
+                        m_renderer->DrawVerticalLine(note.GetDrawPosition(), chord.farY);
+                        m_canvas->SetFontColour(StaffColours::kBlack);
+                    }
                 }
                 DrawNoteLabel(note);
                 if (voice.ChordSymbolFlag() && !note.Tied) {
@@ -367,17 +401,56 @@ void tCXStaffControl::DrawLedgerLines(const tCXNoteEx& note)
         DrawLine(x - m_step, ly, right, ly, StaffColours::kBlack, ThinPen());
 }
 
-void tCXStaffControl::DrawNote(tCXStaffVoice& voice, tCXNoteEx& note)
+tCXStaffControl::tChordStem tCXStaffControl::ChordStemAt(tCXStaffVoice& voice, int first, int tick) const
 {
-    tCanvasColour colour = StaffColours::kBlack;
+    // Unbeamed stemmed notes of one voice that start together share a stem;
+    // the flag hangs on the head at its end (the highest one for stems up).
+    std::vector<tCXNoteEx*> notes;
+    for (int i = first; i < voice.Count() && voice.GetNote(i)->StartTicks <= tick; ++i) {
+        tCXNoteEx* note = voice.GetNote(i);
+        if (!note->Rest && note->BeamGroup == 0 && note->NoteValue >= 1 && note->NoteValue <= 5)
+            notes.push_back(note);
+    }
+    if (notes.size() < 2)
+        return {};
+    const bool down = notes.front()->StemDown;
+    auto higher = [](const tCXNoteEx* a, const tCXNoteEx* b) { return a->BasePoint.y < b->BasePoint.y; };
+    const auto [top, bottom] = std::minmax_element(notes.begin(), notes.end(), higher);
+    return down ? tChordStem{*bottom, (*top)->BasePoint.y} : tChordStem{*top, (*bottom)->BasePoint.y};
+}
+
+tCanvasColour tCXStaffControl::NoteColour(const tCXNoteEx& note) const
+{
     if (note.GetFlag(kNoteFlagInputRest))
-        colour = StaffColours::kSilver;
-    else if (note.Relation == qrPreselected)
-        colour = StaffColours::kMaroon;
-    m_canvas->SetFontColour(colour);
+        return StaffColours::kSilver;
+    if (note.Relation == qrPreselected)
+        return StaffColours::kMaroon;
+    return StaffColours::kBlack;
+}
+
+void tCXStaffControl::DrawNote(tCXStaffVoice& voice, tCXNoteEx& note, bool withoutStem)
+{
+    m_canvas->SetFontColour(NoteColour(note));
     const int rowTop = RowTop(note);
     const bool onLine = PosMod(note.BasePoint.y - rowTop, std::max(m_step, 1)) == 0;
-    m_renderer->DrawNote(note, note.StemDown ? 1 : 0, onLine ? 1 : 0, note.AccidentalColumn());
+    tCXAccidental& shown = note.GetDisplayAccidental();
+    const tAccidentalType accidental = shown.GetType();
+    const int accidentalX = AccidentalX(note);
+    const bool wholeHead = note.BeamGroup == 0 && (note.NoteValue == 6 || note.NoteValue == 0 || note.NoteValue == 7);
+    const int stemMode = withoutStem ? 2 : (note.StemDown ? 1 : 0);
+    if (accidental == atNoAccidental || (accidentalX == note.BasePoint.x && !wholeHead)) {
+        m_renderer->DrawNote(note, stemMode, onLine ? 1 : 0, note.AccidentalColumn());
+    } else {
+        // A head moved beside its chord keeps its accidental left of the
+        // chord; the wide whole-note head keeps it a little further off.
+        shown.SetType(atNoAccidental);
+        m_renderer->DrawNote(note, stemMode, onLine ? 1 : 0, note.AccidentalColumn());
+        shown.SetType(accidental);
+        const int extra = wholeHead ? kWholeHeadAccidentalGapPct : 0;
+        m_renderer->DrawAccidental(accidentalX, note.BasePoint.y,
+                                   -tStaffTruetype::AccidentalWidth(accidental, note.AccidentalColumn()) - extra,
+                                   accidental, 100, shown.GetDisplayStyle() != 0);
+    }
     m_canvas->SetFontColour(StaffColours::kBlack);
     if (note.GetMarked()) {
         const int x = note.BasePoint.x;
@@ -428,7 +501,7 @@ void tCXStaffControl::DrawBeams(tCXStaffVoice& voice)
             extreme = up ? std::min(extreme, n->BasePoint.y) : std::max(extreme, n->BasePoint.y);
         const int thick = Pct(40);
         const int beamY = up ? extreme - Pct(310) : extreme + Pct(310);
-        auto stemX = [&](const tCXNoteEx& n) { return n.BasePoint.x + m_renderer->ScaledStemAnchor(4, up).x; };
+        auto stemX = [&](const tCXNoteEx& n) { return n.GetDrawPosition().x; };
         for (tCXNoteEx* n : notes) {
             DrawLine(stemX(*n), n->BasePoint.y + m_renderer->ScaledStemAnchor(4, up).y, stemX(*n), beamY,
                      StaffColours::kBlack, ThinPen());

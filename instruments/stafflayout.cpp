@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "instruments/editmanager.h"
 #include "instruments/staffcontrol.h"
 #include "music/canvas.h"
+#include "music/keys.h"
 #include "music/labeldraw.h"
 #include "music/labels.h"
 #include "music/realtimelists.h"
@@ -26,6 +28,24 @@ int RestPitch(int clef)
     case 6: return 60;
     default: return 72;
     }
+}
+
+// A black key without a spelling of its own takes the key's, so that it
+// stands on a letter and shows its accidental.
+tAccidentalType SpellingFor(tCXNoteEx& note, const tKey& key)
+{
+    const tAccidentalType spelling = note.GetAccidental().GetType();
+    const int pitch = note.GetPitch();
+    if (spelling != atNoAccidental || pitch < 0 || note.Rest || note.Unpitched || IsWhiteKey(pitch))
+        return spelling;
+    return key.ChooseAccidental(pitch);
+}
+
+int SpelledStaffPitch(tCXNoteEx& note, const tKey& key)
+{
+    if (note.GetAccidental().GetType() != atNoAccidental || note.GetPitch() < 0)
+        return note.GetStaffPitch();
+    return note.GetPitch() + static_cast<int>(SpellingFor(note, key));
 }
 
 std::vector<tCXStaffVoice*> ShownVoices(tCXVoiceListStaff& list)
@@ -351,6 +371,7 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
 {
     tCXVoiceListStaff* list = GetVoiceList();
     tCXCurrentAccidentals current(list->Key());
+    UnifyChordStems(voice);
     for (int i = 0; i < voice.Count(); ++i) {
         tCXNoteEx& note = *voice.GetNote(i);
         LayoutNote(voice, i, note);
@@ -360,6 +381,39 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
             current.ResetToKey(list->Key());
     }
     StackAccidentals(voice);
+}
+
+void tCXStaffControl::UnifyChordStems(tCXStaffVoice& voice)
+{
+    // The notes of a chord share one stem. When their own directions differ,
+    // the head farthest from the middle line decides (down on a tie).
+    tCXVoiceListStaff* list = GetVoiceList();
+    for (int first = 0; first < voice.Count();) {
+        int last = first;
+        while (last + 1 < voice.Count() && voice.GetNote(last + 1)->StartTicks == voice.GetNote(first)->StartTicks)
+            ++last;
+        bool up = false;
+        bool down = false;
+        for (int i = first; i <= last; ++i)
+            if (const tCXNoteEx& n = *voice.GetNote(i); !n.Rest)
+                (n.StemDown ? down : up) = true;
+        if (up && down) {
+            int farthest = 0;
+            for (int i = first; i <= last; ++i) {
+                tCXNoteEx& n = *voice.GetNote(i);
+                const tStave* stave = list->System().GetStave(n.StaveIndex);
+                if (n.Rest || !stave)
+                    continue;
+                const int below = stave->PitchToY(SpelledStaffPitch(n, list->Key())) - stave->GetStaffHeight() / 2;
+                if (std::abs(below) > std::abs(farthest) || (std::abs(below) == std::abs(farthest) && below < 0))
+                    farthest = below;
+            }
+            for (int i = first; i <= last; ++i)
+                if (tCXNoteEx& n = *voice.GetNote(i); !n.Rest)
+                    n.StemDown = farthest <= 0;
+        }
+        first = last + 1;
+    }
 }
 
 void tCXStaffControl::LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& note)
@@ -373,7 +427,7 @@ void tCXStaffControl::LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& not
     int y = rowTop;
     if (stave) {
         if (PitchedClef(clef) && !note.Unpitched)
-            y = rowTop + stave->PitchToY(note.Rest ? RestPitch(clef) : note.GetStaffPitch());
+            y = rowTop + stave->PitchToY(note.Rest ? RestPitch(clef) : SpelledStaffPitch(note, list->Key()));
         else if (note.Rest)
             y = rowTop + stave->GetStaffHeight() / 2 - static_cast<int>(std::lround(m_step / 2.0));
         else
@@ -400,6 +454,19 @@ void tCXStaffControl::LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& not
     note.SetHeadRect({x - g / 2, y - m_halfStep, x - g / 2 + g, y + m_halfStep});
     note.SetStemEnd(y + stem);
     note.SetAccidentalColumn(0);
+    note.OffsetPoint = StemOffset(note, up);
+    SetAccidentalX(note, x);
+}
+
+tNotePoint tCXStaffControl::StemOffset(const tCXNoteEx& note, bool up) const
+{
+    // The stem stands on the head's edge: right of it for stems up, left for
+    // stems down; the pen lies inside the head's ink.
+    if (note.Rest || !m_renderer)
+        return {};
+    const int pen = m_step / (12 - 2 * (m_fontStyle == 2 ? 1 : 0)) + 1;
+    const int edge = m_renderer->Scale(kHeadHalfWidthPct) - (pen + 1) / 2;
+    return {up ? edge : -edge, 0};
 }
 
 void tCXStaffControl::PlaceLabel(tCXStaffVoice& voice, tCXNoteEx& note)
@@ -420,7 +487,7 @@ void tCXStaffControl::PlaceLabel(tCXStaffVoice& voice, tCXNoteEx& note)
     if (label->HalfwayToStaff && !note.Rest && stave && marks) {
         const int outer = label->PlaceBelow ? marks->LowestPitch : marks->HighestPitch;
         if (outer >= 0)
-            y = row.Top + stave->PitchToY((note.GetStaffPitch() + outer) / 2);
+            y = row.Top + stave->PitchToY((SpelledStaffPitch(note, list->Key()) + outer) / 2);
     }
     if (label->PlaceBelow) {
         if (note.ColourIndex != 7 || (voice.ShowIntervalSteps && voice.Count() > 1))
@@ -439,14 +506,15 @@ void tCXStaffControl::ChooseDisplayAccidental(tCXStaffVoice& voice, int index, t
     shown.SetDisplayStyle(0);
     if (note.Rest || note.Unpitched || note.GetPitch() < 0)
         return;
-    const int staffPitch = note.GetStaffPitch();
+    const tKey& key = GetVoiceList()->Key();
+    const int staffPitch = SpelledStaffPitch(note, key);
     if (voice.RepeatedLetter && index > 0) {
-        const tCXNoteEx& previous = *voice.GetNote(index - 1);
+        tCXNoteEx& previous = *voice.GetNote(index - 1);
         const bool firstOfChord = previous.StartTicks != note.StartTicks;
-        if (!firstOfChord && const_cast<tCXNoteEx&>(previous).GetStaffPitch() == staffPitch)
+        if (!firstOfChord && SpelledStaffPitch(previous, key) == staffPitch)
             return;
     }
-    const tAccidentalType spelling = note.GetAccidental().GetType();
+    const tAccidentalType spelling = SpellingFor(note, key);
     const tAccidentalType inForce = current.GetAccidental(staffPitch);
     tAccidentalType type = spelling;
     std::uint8_t style = 0;
@@ -494,29 +562,91 @@ void tCXStaffControl::ShiftCollisions()
     tCXVoiceListStaff* list = GetVoiceList();
     if (!list)
         return;
-    std::vector<tCXNoteEx*> notes;
-    for (tCXStaffVoice* voice : list->GetVisibleVoices())
+    struct tPlaced {
+        tCXNoteEx* note;
+        std::size_t voice;
+    };
+    std::vector<tPlaced> notes;
+    std::size_t voiceIndex = 0;
+    for (tCXStaffVoice* voice : list->GetVisibleVoices()) {
         for (tCXNoteEx* note : *voice)
-            notes.push_back(note);
-    // Pairs at the same x and tick on one staff that lie closer than a step.
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        for (std::size_t j = i + 1; j < notes.size(); ++j) {
-            tCXNoteEx& a = *notes[i];
-            tCXNoteEx& b = *notes[j];
-            if (a.StartTicks != b.StartTicks || a.StaveIndex != b.StaveIndex || a.BasePoint.x != b.BasePoint.x ||
-                a.Rest != b.Rest)
-                continue;
-            const int dy = std::abs(a.BasePoint.y - b.BasePoint.y);
-            if (dy >= m_step - 1)
-                continue;
-            const int overlap = a.HeadRect().right - b.HeadRect().left;
-            if (overlap <= 0)
-                continue;
-            const int shift = dy == 0 || dy == m_step ? overlap : overlap * 2 / 3;
-            b.OffsetPoint.x = shift;
-            b.SetAccidentalColumn(b.AccidentalColumn() + 1);
-        }
+            notes.push_back({note, voiceIndex});
+        ++voiceIndex;
     }
+    // Heads that start together on one staff at one x form a column; rests
+    // only meet rests.
+    auto sameColumn = [](const tCXNoteEx& a, const tCXNoteEx& b) {
+        return a.StartTicks == b.StartTicks && a.StaveIndex == b.StaveIndex && a.BasePoint.x == b.BasePoint.x &&
+               a.Rest == b.Rest;
+    };
+    std::vector<bool> grouped(notes.size(), false);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (grouped[i])
+            continue;
+        std::vector<tPlaced> column;
+        for (std::size_t j = i; j < notes.size(); ++j)
+            if (!grouped[j] && sameColumn(*notes[i].note, *notes[j].note)) {
+                grouped[j] = true;
+                column.push_back(notes[j]);
+            }
+        if (column.size() > 1)
+            ShiftColumn(column.size(), [&](std::size_t k) -> tCXNoteEx& { return *column[k].note; },
+                        [&](std::size_t a, std::size_t b) { return column[a].voice == column[b].voice; });
+    }
+}
+
+void tCXStaffControl::ShiftColumn(std::size_t count, const std::function<tCXNoteEx&(std::size_t)>& noteAt,
+                                  const std::function<bool(std::size_t, std::size_t)>& sameVoice)
+{
+    // Engraved seconds and unisons: the head that would touch its
+    // neighbour goes to the other side of the stem. With stems down the
+    // lower head moves left, otherwise (stems up, whole notes, rests) the
+    // upper one moves right; its stem stays the chord's stem. Working from
+    // the stem's end of the chord outward keeps a cluster alternating.
+    bool allDown = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        const tCXNoteEx& n = noteAt(k);
+        if (n.Rest || !n.StemDown)
+            allDown = false;
+    }
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return allDown ? noteAt(a).BasePoint.y < noteAt(b).BasePoint.y : noteAt(a).BasePoint.y > noteAt(b).BasePoint.y;
+    });
+    std::vector<bool> moved(count, false);
+    int leftmost = noteAt(0).BasePoint.x;
+    for (std::size_t k = 1; k < count; ++k) {
+        const std::size_t prev = order[k - 1];
+        const std::size_t cur = order[k];
+        tCXNoteEx& a = noteAt(prev);
+        tCXNoteEx& b = noteAt(cur);
+        const int dy = std::abs(a.BasePoint.y - b.BasePoint.y);
+        if (moved[prev] || dy >= m_step - 1)
+            continue;
+        const int width = b.HeadRect().right - b.HeadRect().left;
+        if (width <= 0)
+            continue;
+        const int shift = allDown ? -width : width;
+        moved[cur] = true;
+        b.BasePoint.x += shift;
+        if (sameVoice(prev, cur))
+            b.OffsetPoint.x -= shift;   // one stem for the chord
+        tLabelRect head = b.HeadRect();
+        head.left += shift;
+        head.right += shift;
+        b.SetHeadRect(head);
+        tLabelRect bounds = b.BoundsRect();
+        bounds.left += shift;
+        bounds.right += shift;
+        b.SetBoundsRect(bounds);
+        b.SetAccidentalColumn(b.AccidentalColumn() + 1);
+        leftmost = std::min(leftmost, b.BasePoint.x);
+    }
+    // Accidentals stand left of the whole chord.
+    for (std::size_t k = 0; k < count; ++k)
+        SetAccidentalX(noteAt(k), std::min(AccidentalX(noteAt(k)), leftmost));
 }
 
 void tCXStaffControl::SetClickRects(tCXStaffVoice& voice)

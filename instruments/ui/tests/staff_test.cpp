@@ -8,6 +8,7 @@
 
 #include "instruments/cursormanagers.h"
 #include "instruments/ui/tests/offscreen_app.h"
+#include "music/keys.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -62,7 +63,292 @@ int CountDark(const QImage& image, const QRect& area)
     return n;
 }
 
+bool Dark(const QImage& image, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+}
+
+// A staff widget showing a list on a 600 x 200 window, laid out and drawn.
+struct tShownStaff {
+    QWidget window;
+    tStaffWidget* staff = nullptr;
+
+    explicit tShownStaff(tCXInstrumentManagerBase& manager)
+    {
+        window.resize(640, 200);
+        staff = new tStaffWidget(&window);
+        staff->setGeometry(0, 0, 600, 200);
+        staff->Staff().SetInstrumentManager(&manager);
+        window.show();
+        QApplication::processEvents();
+        staff->grab();
+    }
+    ~tShownStaff() { staff->Staff().SetInstrumentManager(nullptr); }
+    const QImage& Sheet() const { return staff->SheetImage(); }
+    int Step() const { return staff->Staff().Step(); }
+};
+
+// Notes that sound together: the voice groups them into one chord.
+void AddChord(tCXStaffVoice& voice, std::initializer_list<int> pitches, int value)
+{
+    voice.ChordGrouping = true;
+    int i = 0;
+    for (const int p : pitches) {
+        auto note = Note(p, value);
+        note->GroupEnd = ++i == static_cast<int>(pitches.size());
+        voice.AddNote(std::move(note));
+    }
+}
+
 }  // namespace
+
+TEST(StaffWidget, TheTimeSignatureFillsTheStaffAndTheLinesEndAtTheFinalBarLine)
+{
+    struct Case {
+        const char* what;
+        int notes;
+        bool barLines;
+        bool linesEndAtTheLastBar;
+    };
+    const Case cases[] = {
+        {"two bars, closed by the final bar line", 2, true, true},
+        {"no notes: one open bar", 0, true, false},
+        {"bar lines not shown", 2, false, false},
+    };
+    for (const Case& c : cases) {
+        tScore score(c.notes);
+        score.list.Sheet().SetOption(9, c.barLines);
+        tShownStaff shown(score.manager);
+        const QImage& sheet = shown.Sheet();
+        const int step = shown.Step();
+        const tSheetRect row = score.list.System().GetStave(0)->Rows()[0];
+        const tStaffBars& bars = score.list.Sheet().Bars();
+        const tStaffBar* last = bars.GetBar(bars.Count() - 1);
+        ASSERT_NE(last, nullptr) << c.what;
+        // One line: the open bar of an empty voice runs to its end, the others leave room.
+        const int from = std::min(last->Rect.right, row.right - 6 * step);
+        const QRect beyond(from + 3, row.top - 1, row.right - from - 6, 4 * step + 3);
+        if (c.linesEndAtTheLastBar)
+            EXPECT_EQ(CountDark(sheet, beyond), 0) << c.what;
+        else
+            EXPECT_GE(CountDark(sheet, beyond), 5 * beyond.width()) << c.what;
+
+        // The digits stand between the top and the bottom line, one in each half.
+        const tStaffHeader& header = shown.staff->Staff().Header();
+        const int left = header.TimeSigX - 2;
+        const int right = header.TimeSigX + step + step / 2;   // the digit's width
+        EXPECT_EQ(CountDark(sheet, QRect(left, row.top - 3 * step, right - left, 3 * step - 1)), 0) << c.what;
+        EXPECT_EQ(CountDark(sheet, QRect(left, row.top + 4 * step + 2, right - left, 3 * step)), 0) << c.what;
+        const int line = right - left;   // dark pixels of one staff line across the column
+        EXPECT_GT(CountDark(sheet, QRect(left, row.top + 1, right - left, 2 * step - 1)), line + step) << c.what;
+        EXPECT_GT(CountDark(sheet, QRect(left, row.top + 2 * step + 1, right - left, 2 * step - 1)), line + step)
+            << c.what;
+    }
+}
+
+// A stem stands on the head's edge, right of the head for stems up and left
+// of it for stems down, and touches the head's ink.
+TEST(StaffWidget, StemsStandOnTheEdgeOfTheirHeads)
+{
+    struct Case {
+        const char* what;
+        int pitch;
+        int value;
+        int count;
+        bool up;
+        bool beamed;
+    };
+    const Case cases[] = {
+        {"quarter A4", 69, 4, 1, true, false},
+        {"quarter C5", 72, 4, 1, false, false},
+        {"half A4", 69, 5, 1, true, false},
+        {"eighth C5 with its flag", 72, 3, 1, false, false},
+        {"beamed eighths A4", 69, 3, 2, true, true},
+        {"beamed eighths C5", 72, 3, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        tScore score(0);
+        for (int i = 0; i < c.count; ++i)
+            score.voice->AddNote(Note(c.pitch, c.value));
+        tShownStaff shown(score.manager);
+        const QImage& sheet = shown.Sheet();
+        const int step = shown.Step();
+        const tSheetRect row = score.list.System().GetStave(0)->Rows()[0];
+        auto onLine = [&](int y) { return (y - row.top) % step == 0 && y >= row.top && y <= row.top + 4 * step; };
+        for (int i = 0; i < c.count; ++i) {
+            const tCXNoteEx& note = *score.voice->GetNote(i);
+            EXPECT_EQ(!note.StemDown, c.up) << c.what;
+            EXPECT_EQ(note.BeamGroup != 0, c.beamed) << c.what;
+            const int x = note.BasePoint.x;
+            const int y = note.BasePoint.y;
+            // The stem's column, well away from the head.
+            int stem = -1;
+            for (int dy = step + step / 2; dy <= 2 * step + step / 2; ++dy) {
+                const int sy = c.up ? y - dy : y + dy;
+                if (onLine(sy))
+                    continue;
+                for (int sx = x - step; sx <= x + step; ++sx)
+                    if (Dark(sheet, sx, sy) && (stem < 0 || (c.up ? sx > stem : sx < stem)))
+                        stem = sx;
+            }
+            ASSERT_GE(stem, 0) << c.what;
+            EXPECT_TRUE(c.up ? stem > x : stem < x) << c.what << ": stem at " << stem - x;
+            // The stem touches the head: the head's ink runs into the stem's column.
+            bool touches = false;
+            for (int r = y - 1; r <= y + 1; ++r)
+                touches = touches || Dark(sheet, c.up ? stem - 1 : stem + 1, r);
+            EXPECT_TRUE(touches) << c.what << ": stem at " << stem - x;
+            // It stands on the head's edge: on rows the stem does not reach, no
+            // ink of the head lies beyond it.
+            for (int r = c.up ? y + 1 : y - 2; r <= (c.up ? y + 2 : y - 1); ++r)
+                for (int sx = c.up ? stem + 2 : stem - 2; std::abs(sx - x) <= step; sx += c.up ? 1 : -1)
+                    EXPECT_FALSE(Dark(sheet, sx, r)) << c.what << ": head ink " << sx - x << " beyond the stem " << stem - x;
+        }
+    }
+}
+
+// Seconds in a chord: the head that would touch its neighbour stands on the
+// other side of the stem (right for stems up and stemless heads, left for
+// stems down), clear of the other heads, and the chord keeps one stem.
+TEST(StaffWidget, SecondsInAChordStandOnBothSidesOfTheStem)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> pitches;
+        int value;
+        std::vector<int> side;   // per pitch: 0 the stem's usual side, 1 right, -1 left
+    };
+    const Case cases[] = {
+        {"G4 A4, stem up", {67, 69}, 4, {0, 1}},
+        {"C5 D5, stem down", {72, 74}, 4, {-1, 0}},
+        {"C4 D4 E4 whole", {60, 62, 64}, 6, {0, 1, 0}},
+        {"E4 G4 A4 C5 whole", {64, 67, 69, 72}, 6, {0, 0, 1, 0}},
+        {"C4 E4 G4: thirds stay in line", {60, 64, 67}, 4, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        tScore score(0);
+        AddChord(*score.voice, c.pitches, c.value);
+        tShownStaff shown(score.manager);
+        const int step = shown.Step();
+        ASSERT_EQ(score.voice->Count(), static_cast<int>(c.pitches.size())) << c.what;
+        // The column's x is that of the heads on the usual side.
+        int usual = -1;
+        for (int i = 0; i < score.voice->Count(); ++i)
+            if (c.side[static_cast<std::size_t>(i)] == 0)
+                usual = score.voice->GetNote(i)->BasePoint.x;
+        for (int i = 0; i < score.voice->Count(); ++i) {
+            const tCXNoteEx& note = *score.voice->GetNote(i);
+            const int side = c.side[static_cast<std::size_t>(i)];
+            const int dx = note.BasePoint.x - usual;
+            if (side == 0)
+                EXPECT_EQ(dx, 0) << c.what << " note " << i;
+            else
+                EXPECT_GE(side * dx, step) << c.what << " note " << i;
+            if (c.value != 6)
+                EXPECT_EQ(note.GetDrawPosition().x, score.voice->GetNote(0)->GetDrawPosition().x)
+                    << c.what << ": one stem, note " << i;
+            for (int j = 0; j < i; ++j) {
+                const tCXNoteEx& other = *score.voice->GetNote(j);
+                if (std::abs(note.BasePoint.y - other.BasePoint.y) >= step)
+                    continue;
+                const bool apart = note.HeadRect().left >= other.HeadRect().right ||
+                                   other.HeadRect().left >= note.HeadRect().right;
+                EXPECT_TRUE(apart) << c.what << ": notes " << j << " and " << i;
+            }
+        }
+    }
+}
+
+// A chord's notes share one stem direction and one stem, which runs from the
+// far head to the stem's end beyond the other.
+TEST(StaffWidget, AChordHasOneStemFromItsFarHead)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> pitches;
+        bool up;
+    };
+    const Case cases[] = {
+        {"A4 B4 across the middle line", {69, 71}, true},
+        {"B4 D5", {71, 74}, false},
+        {"C4 E5, far apart", {60, 76}, true},
+        {"G4 F5", {67, 77}, false},
+    };
+    for (const Case& c : cases) {
+        tScore score(0);
+        AddChord(*score.voice, c.pitches, 4);
+        tShownStaff shown(score.manager);
+        const QImage& sheet = shown.Sheet();
+        const int step = shown.Step();
+        int top = 1 << 20;
+        int bottom = -1;
+        for (int i = 0; i < score.voice->Count(); ++i) {
+            const tCXNoteEx& note = *score.voice->GetNote(i);
+            EXPECT_EQ(!note.StemDown, c.up) << c.what;
+            top = std::min(top, note.BasePoint.y);
+            bottom = std::max(bottom, note.BasePoint.y);
+        }
+        const int x = score.voice->GetNote(0)->GetDrawPosition().x;
+        // From the far head's centre (less a pixel of its slanted edge) to the end.
+        const int from = c.up ? top - 3 * step : top + 1;
+        const int to = c.up ? bottom - 1 : bottom + 3 * step;
+        int gaps = 0;
+        for (int y = from; y <= to; ++y)
+            gaps += Dark(sheet, x, y) ? 0 : 1;
+        EXPECT_EQ(gaps, 0) << c.what;
+    }
+}
+
+// A black key the note does not spell stands on the key's letter with its
+// accidental; before a whole note the accidental keeps clear of the head.
+TEST(StaffWidget, AnUnspelledBlackKeyShowsTheKeysAccidental)
+{
+    struct Case {
+        int signature;
+        int pitch;
+        int letterPitch;
+        tAccidentalType shown;
+    };
+    const Case cases[] = {
+        {0, 70, 71, atFlat},
+        {0, 63, 64, atFlat},
+        {2, 61, 60, atNoAccidental},    // C sharp is in the key
+        {0, 66, 67, atFlat},
+        {-3, 68, 69, atNoAccidental},   // A flat is in the key
+    };
+    for (const Case& c : cases) {
+        tScore score(0);
+        score.list.Key().SetSignature(c.signature);
+        score.voice->AddNote(Note(c.pitch, 6));
+        tShownStaff shown(score.manager);
+        const tStave& stave = *score.list.System().GetStave(0);
+        tCXNoteEx& note = *score.voice->GetNote(0);
+        EXPECT_EQ(note.BasePoint.y, stave.Rows()[0].top + stave.PitchToY(c.letterPitch)) << c.pitch;
+        EXPECT_EQ(note.GetDisplayAccidental().GetType(), c.shown) << c.pitch;
+        EXPECT_EQ(note.GetAccidental().GetType(), atNoAccidental) << c.pitch;   // the note keeps its own spelling
+        if (c.shown == atNoAccidental)
+            continue;
+        // A column between the accidental and the head stays white (staff lines aside).
+        const QImage& sheet = shown.Sheet();
+        const int step = shown.Step();
+        const int y = note.BasePoint.y;
+        auto clearColumn = [&](int x) {
+            for (int row = y - step / 2; row <= y + step / 2; ++row)
+                if ((row - stave.Rows()[0].top) % step != 0 && Dark(sheet, x, row))
+                    return false;
+            return true;
+        };
+        bool gap = false;
+        bool inkLeft = false;
+        for (int x = note.BasePoint.x - 3 * step; x < note.BasePoint.x; ++x) {
+            if (!clearColumn(x))
+                inkLeft = true;
+            else if (inkLeft)
+                gap = true;
+        }
+        EXPECT_TRUE(gap) << c.pitch;
+    }
+}
 
 TEST(StaffWidget, ClickingAPositionTwiceEntersANote)
 {
