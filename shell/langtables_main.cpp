@@ -1,6 +1,7 @@
 // Control rows of the main routine. The common form's actions carry the
 // captions and hints that their menu items and buttons show; the visible
-// window's rows are its own menus.
+// window's rows are its own menus, the home screen's its area buttons and
+// labels.
 
 #include "shell/langtables.h"
 
@@ -13,6 +14,7 @@ using V = tLangValue;
 
 constexpr const char* kMain = "tCantorixMain";
 constexpr const char* kCommon = "tTalMainCommon";
+constexpr const char* kHome = "tMenuDialog";
 
 constexpr tLangControlRow kMainRows[] = {
     // visible window
@@ -104,6 +106,10 @@ constexpr tLangControlRow kMainRows[] = {
     {5354, kMain, "Menub_About", P::Caption, V::Text, 0},
     {7070, kMain, "Menub_DeleteCloudCourse", P::Caption, V::Text, 0},
     {9018, kMain, "Menub_ExitCantorix", P::Caption, V::Text, 0},   // Linux keeps the entry
+    {3439, kMain, "Toolwin_Noteinput", P::Caption, V::Text, 0},
+    {31, kMain, "Menub_AnswerMIDIin", P::Hint, V::NoAmpersands, 0},
+    {4600, kMain, "Menub_ResetResults", P::Hint, V::Text, 0},
+    {4921, kMain, "Toolb_Statistic", P::Hint, V::Text, 0},
     {80, kMain, "Menu_Help", P::Caption, V::AmpersandFirst, 0},
     {86, kMain, "Menub_BugsAndSuggestions", P::Caption, V::Www, 0},
 
@@ -222,8 +228,7 @@ constexpr tLangControlRow kMainRows[] = {
     {5177, kCommon, "Action_Clef_C", P::Caption, V::Text, 0},
     {5178, kCommon, "Action_Clef_Text", P::Caption, V::Text, 0},
 
-    // the exercise areas and the song database; the home screen's buttons
-    // join these ids with the home screen's own rows
+    // the exercise areas and the song database
     {200, kCommon, "Action_Ex1_ChordID", P::Caption, V::Text, 0},
     {200, kCommon, "Action_Ex1_ChordID", P::Hint, V::Text, 0},
     {400, kCommon, "Action_Ex2_IntvID", P::Caption, V::Text, 0},
@@ -253,6 +258,49 @@ constexpr tLangControlRow kMainRows[] = {
     {1840, kCommon, "Action_Ex14_MeloImit", P::Caption, V::Text, 0},
     {1840, kCommon, "Action_Ex14_MeloImit", P::Hint, V::Text, 0},
     {1964, kCommon, "Action_MelodyDB", P::Caption, V::Text, 0},
+
+    // the home screen: the area buttons after their actions, with the hint
+    // they show while disabled; labels have no buddy and would show an "&"
+    {200, kHome, "SpeedButton10", P::Caption, V::Text, 0},
+    {400, kHome, "SpeedButton9", P::Caption, V::Text, 0},
+    {600, kHome, "SpeedButton5", P::Caption, V::Text, 0},
+    {800, kHome, "SpeedButton8", P::Caption, V::Text, 0},
+    {1000, kHome, "SpeedButton11", P::Caption, V::Text, 0},
+    {1200, kHome, "SpeedButton7", P::Caption, V::Text, 0},
+    {1400, kHome, "SpeedButton14", P::Caption, V::Text, 0},
+    {1600, kHome, "SpeedButton12", P::Caption, V::Text, 0},
+    {1800, kHome, "SpeedButton6", P::Caption, V::Text, 0},
+    {2000, kHome, "SpeedButton13", P::Caption, V::Text, 0},
+    {1100, kHome, "SpeedButton3", P::Caption, V::Text, 0},
+    {450, kHome, "SpeedButton4", P::Caption, V::Text, 0},
+    {1830, kHome, "SpeedButton15", P::Caption, V::Text, 0},
+    {1840, kHome, "SpeedButton16", P::Caption, V::Text, 0},
+    {5277, kHome, "SpeedButton10", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton9", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton5", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton8", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton11", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton7", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton14", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton12", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton6", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton13", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton3", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton4", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton15", P::Hint, V::Text, 0},
+    {5277, kHome, "SpeedButton16", P::Hint, V::Text, 0},
+    {17, kHome, "Label_CourseEditor", P::Caption, V::NoAmpersands, 0},
+    {1964, kHome, "Label_MelodyDB", P::Caption, V::NoAmpersands, 0},
+    {47, kHome, "Label_StudentOverview", P::Caption, V::NoAmpersands, 0},
+    {24, kHome, "Label_UserAdmin", P::Caption, V::NoAmpersands, 0},
+    {23, kHome, "Label_ClassAdmin", P::Caption, V::NoAmpersands, 0},
+    {5252, kHome, "Label_TrainingMode", P::Caption, V::Text, 0},
+    {5254, kHome, "Label_ExerciseArea", P::Caption, V::Text, 0},
+    {5256, kHome, "Button_Begin", P::Caption, V::Text, 0},
+    {5257, kHome, "Label_Lessons", P::Caption, V::Text, 0},
+    {5258, kHome, "Label_LessonInfo", P::Caption, V::Text, 0},
+    {5259, kHome, "Label_Group", P::Caption, V::Text, 0},
+    {5268, kHome, "Label_WhatExerciseToChoose", P::Caption, V::Text, 0},
 };
 
 }  // namespace

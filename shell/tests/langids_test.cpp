@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <iostream>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -295,26 +298,36 @@ TEST(LangIds, MainSetEqualsTheListsOfFormsReadersTablesAndObjects)
     EXPECT_EQ(Expand(MainIds()), listed);
 
     // Every control row belongs to its form's list.
+    const std::map<std::string, const std::vector<int>*> forms = {{"tCantorixMain", &MainFormIds::tCantorixMain},
+                                                                  {"tTalMainCommon", &MainFormIds::tTalMainCommon},
+                                                                  {"tMenuDialog", &MainFormIds::tMenuDialog}};
     for (const tLangControlRow& row : MainControlRows()) {
-        const std::string form = row.Form;
-        const auto& ids = form == "tCantorixMain" ? MainFormIds::tCantorixMain : MainFormIds::tTalMainCommon;
+        const auto form = forms.find(row.Form);
+        ASSERT_NE(form, forms.end()) << row.Form;
+        const auto& ids = *form->second;
         EXPECT_NE(std::find(ids.begin(), ids.end(), row.Id), ids.end()) << row.Id << " " << row.Object;
     }
-    // Ids of the two main forms that no row pairs with a control yet.
-    for (const auto& [form, ids] : {std::pair{"tCantorixMain", &MainFormIds::tCantorixMain},
-                                    std::pair{"tTalMainCommon", &MainFormIds::tTalMainCommon}}) {
-        std::vector<int> open;
+    // Every id of these forms is paired with a control of that form, except
+    // the branches that are code (26, 245, 4009, 5181, the instrument name
+    // 2013) and the commands the window does not offer.
+    const std::map<std::string, std::set<int>> unpaired = {
+        {"tCantorixMain", {245, 4009, 5181,
+                           27,                   // log in as another user: the login runs at start-up only
+                           4904, 4905, 4906,     // print preview, page setup, table export: not offered
+                           7059}},               // synchronise now: the synchroniser runs on its own
+        {"tTalMainCommon", {26, 245, 2013}},
+        {"tMenuDialog", {}},
+    };
+    for (const auto& [form, ids] : forms) {
+        std::set<int> open;
         for (const int id : *ids) {
             bool paired = false;
             for (const tLangControlRow& row : MainControlRows())
-                paired = paired || (row.Id == id && std::string(row.Form) == form);
+                paired = paired || (row.Id == id && row.Form == form);
             if (!paired)
-                open.push_back(id);
+                open.insert(id);
         }
-        std::cout << form << ": " << ids->size() << " ids, without a row:";
-        for (const int id : open)
-            std::cout << " " << id;
-        std::cout << "\n";
+        EXPECT_EQ(open, unpaired.at(form)) << form;
     }
     for (const tExerciseTextRow& row : ExerciseTextRows())
         EXPECT_TRUE(Contains(MainIds(), row.Id)) << row.Id;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The two main forms as the main window's tables build them, for tests of
-// the text rows: every action, note action and menu entry, with the menus'
-// entries as items.
+// The two main forms as the main window builds them, for tests of the text
+// rows: every action, note action and menu entry, with the menus' entries
+// as items.
 
 #include "shell/mainforms.h"
 #include "shell/tests/fake_langforms.h"
@@ -23,6 +23,10 @@ inline FakeLangForms ShippedMainForms()
         if (*row.parent && forms.HasObject("tCantorixMain", row.parent))
             forms.At("tCantorixMain", row.parent).items.push_back({row.objectName, row.tag});
     }
+    // What the window makes beside its tables: the status area's results
+    // button and the note-input tool window.
+    forms.Add("tCantorixMain", "Toolb_Statistic");
+    forms.Add("tCantorixMain", "Toolwin_Noteinput");
     // Menus whose entries the window makes at run time.
     forms.At("tCantorixMain", "Menub_ReplayQuestionLimit").items.resize(MainForms::kReplayLimitCount);
     forms.At("tCantorixMain", "Menub_GuitarTunings").items.resize(MainForms::kGuitarTuningCount);

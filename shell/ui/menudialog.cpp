@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "instruments/ui/cursors.h"
 #include "platform/langtexts.h"
 #include "platform/messages.h"
+#include "shell/homeforms.h"
 #include "shell/homelayout.h"
 #include "shell/ui/cursors.h"
 #include "shell/ui/talmaincommon.h"
@@ -33,25 +36,17 @@ namespace {
 
 constexpr unsigned kSelectExercise = 1026;   // WM_SELECTEXERCISE
 
-struct tAreaRow {
-    const char* name;
-    int top;
-    int caption;
-};
-// By area number 1..14: the interval, chord and scale, rhythm and melody groups.
-constexpr tAreaRow kAreaRows[14] = {
-    {"SpeedButton10", 113, 200}, {"SpeedButton9", 41, 400},   {"SpeedButton5", 14, 600},
-    {"SpeedButton8", 266, 800},  {"SpeedButton11", 239, 1000}, {"SpeedButton7", 320, 1200},
-    {"SpeedButton14", 140, 1400}, {"SpeedButton12", 194, 1600}, {"SpeedButton6", 418, 1800},
-    {"SpeedButton13", 167, 2000}, {"SpeedButton3", 293, 1100}, {"SpeedButton4", 68, 450},
-    {"SpeedButton15", 364, 1830}, {"SpeedButton16", 391, 1840},
-};
-
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
+int AreaTop(int area)
+{
+    return HomeForms::AreaButtons()[static_cast<std::size_t>(area - 1)].top;
+}
+
+// The four bands behind the groups of area buttons, each with its caption.
 class tAreaBackground final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -61,14 +56,63 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        const int y1 = kAreaRows[0].top - 14;    // chord group
-        const int y2 = kAreaRows[4].top - 14;    // rhythm group
-        const int y3 = kAreaRows[12].top - 14;   // melody group
-        p.fillRect(0, y1, width(), y2 - y1, QColor(246, 247, 249));
-        p.fillRect(0, y2, width(), y3 - y2, QColor(237, 239, 242));
-        p.fillRect(0, y3, width(), height() - y3, QColor(228, 230, 236));
+        // interval, chord and scale, rhythm and melody groups
+        const int tops[5] = {AreaTop(3) - 14, AreaTop(1) - 14, AreaTop(5) - 14, AreaTop(13) - 14, height()};
+        const QColor colours[4] = {Qt::white, QColor(246, 247, 249), QColor(237, 239, 242), QColor(228, 230, 236)};
+        QFont font = p.font();
+        font.setPointSize(10);
+        p.setFont(font);
+        const QFontMetrics metrics(font);
+        for (int band = 0; band < 4; ++band) {
+            p.fillRect(0, tops[band], width(), tops[band + 1] - tops[band], colours[band]);
+            p.setPen(QColor(192, 192, 192));
+            const QString caption = Q(LangText(5245 + band));
+            p.drawText(width() - 5 - metrics.horizontalAdvance(caption), tops[band] + 1 + metrics.ascent(), caption);
+        }
     }
 };
+
+// An area button shows its hint only while it is disabled: the hint says why
+// the area is not offered.
+class tAreaButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && isEnabled()) {
+            event->ignore();
+            return true;
+        }
+        return QToolButton::event(event);
+    }
+};
+
+// A label that runs what its row's button runs.
+class tClickLabel final : public QLabel {
+public:
+    tClickLabel(QWidget* parent, std::function<void()> click) : QLabel(parent), m_click(std::move(click))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_click)
+            m_click();
+    }
+
+private:
+    std::function<void()> m_click;
+};
+
+QIcon Icon16(int cell)
+{
+    static const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
+    return cell >= 0 && cell < static_cast<int>(icons.size()) ? QIcon(icons[static_cast<std::size_t>(cell)]) : QIcon();
+}
 
 class tBoxPaint final : public QWidget {
 public:
@@ -240,12 +284,11 @@ void tMenuDialog::CreateControls()
     m_logo->setPixmap(logo);
     m_logo->resize(logo.isNull() ? QSize(240, 60) : logo.size());
 
-    m_labelModes = Texted(new QLabel(m_panel1), 5256);
+    m_labelModes = new QLabel(m_panel1);
     m_labelModes->setObjectName("Label_TrainingMode");
     QFont big = m_labelModes->font();
     big.setPointSize(16);
     m_labelModes->setFont(big);
-    m_labelModes->adjustSize();
 
     m_modePanel = new QWidget(m_panel1);
     m_modePanel->setObjectName("Panel_TrainingMode");
@@ -258,12 +301,14 @@ void tMenuDialog::CreateControls()
     m_openSetup->setObjectName("SpeedButton2");
     m_openSetup->resize(27, 27);
     m_openSetup->setAutoRaise(true);
+    m_openSetup->setIcon(Icon16(Pictures::Index16::kSettings));
     m_openSetup->move(m_modePanel->width() - m_openSetup->width() - 4, 0);
     m_openSetup->hide();
     m_loadTutor = new QToolButton(m_modePanel);
     m_loadTutor->setObjectName("SpeedButton_LoadTutor");
     m_loadTutor->resize(27, 27);
     m_loadTutor->setAutoRaise(true);
+    m_loadTutor->setIcon(Icon16(Pictures::Index16::kCourse));
     m_loadTutor->hide();
     if (m_common != nullptr) {
         connect(m_openSetup, &QToolButton::clicked, this, [this] {
@@ -289,7 +334,7 @@ void tMenuDialog::CreateControls()
 
     m_board = new tInfoBoard(*this, m_panel1);
     m_board->setObjectName("PaintBox_InfoBoard");
-    m_helpLink = Texted(new QLabel(m_panel1), 5268);
+    m_helpLink = new QLabel(m_panel1);
     m_helpLink->setObjectName("Label_WhatExerciseToChoose");
     QFont underline = m_helpLink->font();
     underline.setUnderline(true);
@@ -298,10 +343,9 @@ void tMenuDialog::CreateControls()
     // its picture after the forms exist.
     m_helpLink->setCursor(InstrumentCursors::CursorFor(Cursors::crHandPoint));
     m_helpLink->installEventFilter(this);
-    m_helpLink->adjustSize();
     m_helpLink->hide();
 
-    m_labelAreas = Texted(new QLabel(m_panel1), 5254);
+    m_labelAreas = new QLabel(m_panel1);
     m_labelAreas->setObjectName("Label_ExerciseArea");
     m_labelAreas->setFont(big);
     m_labelAreas->resize(300, m_labelAreas->sizeHint().height());
@@ -314,14 +358,13 @@ void tMenuDialog::CreateControls()
     background->resize(m_areaPanel->size());
     const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList24x24");
     for (int area = 1; area <= 14; ++area) {
-        const tAreaRow& row = kAreaRows[area - 1];
-        auto* button = new QToolButton(m_areaPanel);
+        const HomeForms::tAreaButton& row = HomeForms::AreaButtons()[static_cast<std::size_t>(area - 1)];
+        auto* button = new tAreaButton(m_areaPanel);
         button->setObjectName(row.name);
         button->setProperty("Tag", area);
         button->setGeometry(18, row.top, 261, 28);
         button->setAutoRaise(true);
         button->setCheckable(true);
-        Texted(button, row.caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         const int cell = Pictures::Index24::ForArea(area);
         if (cell < static_cast<int>(icons.size()))
@@ -337,19 +380,19 @@ void tMenuDialog::CreateControls()
     m_lessonPanel->resize(266, 420);
     m_lessonPanel->setAutoFillBackground(true);
     m_lessonPanel->setPalette(white);
-    auto* labelGroup = Texted(new QLabel(m_lessonPanel), 5259);
+    auto* labelGroup = new QLabel(m_lessonPanel);
     labelGroup->setObjectName("Label_Group");
     labelGroup->move(8, 8);
     m_groups = new QComboBox(m_lessonPanel);
     m_groups->setObjectName("ComboBox_LessonGroups");
     m_groups->setGeometry(8, 28, 250, 22);
-    auto* labelLessons = Texted(new QLabel(m_lessonPanel), 5257);
+    auto* labelLessons = new QLabel(m_lessonPanel);
     labelLessons->setObjectName("Label_Lessons");
     labelLessons->move(8, 60);
     m_lessons = new QListWidget(m_lessonPanel);
     m_lessons->setObjectName("ListBox_LessonItems");
     m_lessons->setGeometry(8, 80, 250, 230);
-    auto* labelInfo = Texted(new QLabel(m_lessonPanel), 5258);
+    auto* labelInfo = new QLabel(m_lessonPanel);
     labelInfo->setObjectName("Label_LessonInfo");
     labelInfo->move(8, 318);
     m_lessonInfo = new QLabel(m_lessonPanel);
@@ -368,7 +411,7 @@ void tMenuDialog::CreateControls()
             m_manager->SelectLesson(-1, m_lessons->currentRow());
     });
 
-    m_begin = Texted(new QPushButton(m_panel1), 5258);
+    m_begin = new QPushButton(m_panel1);
     m_begin->setObjectName("Button_Begin");
     m_begin->resize(96, 21);
     m_begin->setEnabled(false);
@@ -378,25 +421,30 @@ void tMenuDialog::CreateControls()
     m_teacherPanel->resize(308, 217);
     m_teacherPanel->setAutoFillBackground(true);
     m_teacherPanel->setPalette(white);
-    const struct {
-        int text;
-        const char* action;
-    } teacherRows[] = {{17, "Action_TutorEdit"}, {1964, "Action_MelodyDB"}, {47, "Action_UsersStatistics"},
-                       {24, "Menub_UserMaintenance"}, {23, "Menub_Classmaintenance"}};
-    for (int i = 0; i < 5; ++i) {
-        auto* button = new QToolButton(m_teacherPanel);
-        button->setGeometry(16, 9 + 41 * i, 35, 35);
-        auto* label = Texted(new QLabel(m_teacherPanel), teacherRows[i].text);
-        label->setGeometry(56, 9 + 41 * i + 10, 232, 17);
-        const char* action = teacherRows[i].action;
-        connect(button, &QToolButton::clicked, this, [this, action] {
+    const int teacherIcons[5] = {Pictures::Index16::kCourse, Pictures::Index16::kSongDatabase,
+                                 Pictures::Index16::kView, Pictures::Index16::kUser, Pictures::Index16::kUsers};
+    int row = 0;
+    for (const HomeForms::tTeacherRow& teacher : HomeForms::TeacherRows()) {
+        const char* command = teacher.command;
+        const auto run = [this, command] {
             if (m_common == nullptr)
                 return;
-            if (QAction* a = m_common->Action(action))
+            if (QAction* a = m_common->Action(command))
                 a->trigger();
             else
-                (void)m_common->RunHandler(std::string(action) + "Click", nullptr);
-        });
+                (void)m_common->RunHandler(std::string(command) + "Click", nullptr);
+        };
+        auto* button = new QToolButton(m_teacherPanel);
+        button->setObjectName(teacher.button);
+        button->setGeometry(16, 9 + 41 * row, 35, 35);
+        button->setAutoRaise(true);
+        button->setIcon(Icon16(teacherIcons[row]));
+        button->setIconSize(QSize(24, 24));
+        connect(button, &QToolButton::clicked, this, run);
+        auto* label = new tClickLabel(m_teacherPanel, run);
+        label->setObjectName(teacher.label);
+        label->setGeometry(56, 9 + 41 * row + 9, 232, 17);
+        ++row;
     }
     m_teacherPanel->hide();
 
@@ -406,24 +454,8 @@ void tMenuDialog::CreateControls()
     connect(m_scroller, &QTimer::timeout, this, [this] { ScrollerTick(); });
 }
 
-void tMenuDialog::ApplyTexts()
-{
-    // The language file is read after the forms exist.
-    for (const auto& [widget, id] : m_texts) {
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            label->setText(Q(LangText(id)));
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            button->setText(Q(LangText(id)));
-        widget->adjustSize();
-    }
-    for (QToolButton* button : m_areaButtons)
-        button->resize(261, 28);
-    m_begin->resize(96, 21);
-}
-
 void tMenuDialog::RefreshTrainingModes()
 {
-    ApplyTexts();
     m_manager->Refresh();
 }
 
@@ -475,6 +507,7 @@ void tMenuDialog::BuildModeButtons(const tTrainingModeList& modes)
         } else if (item->ExtraButton == 3) {
             extra = new QToolButton(m_modePanel);
             extra->resize(m_loadTutor->size());
+            extra->setIcon(Icon16(Pictures::Index16::kNextAssignment));
             extra->setToolTip(Q(item->NextAssignmentText));
             m_nextAssignmentButtons.push_back(extra);
         }
@@ -482,6 +515,7 @@ void tMenuDialog::BuildModeButtons(const tTrainingModeList& modes)
         if (extra != nullptr) {
             extra->setGeometry(panelWidth - extra->height() - 1, top + 2, extra->height(), extra->height());
             extra->setText(QString());
+            extra->setToolButtonStyle(Qt::ToolButtonIconOnly);
             extra->show();
             width = panelWidth - 12 - extra->width();
         }
@@ -497,7 +531,7 @@ void tMenuDialog::BuildModeButtons(const tTrainingModeList& modes)
     if (!loadTutorInRow) {
         QAction* open = m_common != nullptr ? m_common->Action("Action_Tutor_Open") : nullptr;
         m_loadTutor->setText(open != nullptr ? open->text() : QString());
-        m_loadTutor->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_loadTutor->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         const int height = m_loadTutor->height();
         m_loadTutor->setGeometry(0, HomeLayout::ChooseCourseTop(modes.Count(), m_modePanel->height(), height),
                                  HomeLayout::kChooseCourseWidth, height);
@@ -511,7 +545,6 @@ void tMenuDialog::ShowExerciseAreas(std::uint16_t mask, int defaultArea)
         QToolButton* button = AreaButton(n);
         const bool on = (mask >> n) & 1u;
         button->setEnabled(on);
-        button->setToolTip(on ? QString() : Q(LangText(5277)));
         button->setChecked(n == defaultArea);
     }
     m_labelAreas->setText(Q(LangText(5254)));
@@ -682,6 +715,13 @@ void tMenuDialog::resizeEvent(QResizeEvent* event)
 
 void tMenuDialog::FormResize()
 {
+    // The texts come from the language file, which may be loaded again.
+    for (QLabel* label : {m_labelModes, m_helpLink})
+        label->adjustSize();
+    m_labelAreas->resize(300, m_labelAreas->sizeHint().height());
+    for (const char* name : {"Label_Group", "Label_Lessons", "Label_LessonInfo"})
+        if (auto* label = m_lessonPanel->findChild<QLabel*>(name))
+            label->resize(250, label->sizeHint().height());
     const int W = m_panel1->width();
     const int H = m_panel1->height();
     const HomeLayout::tBoxPlace place = HomeLayout::PlaceBox(W, H, m_box->width(), m_box->height(), m_logo->height());

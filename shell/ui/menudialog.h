@@ -72,13 +72,6 @@ private:
     class tBegin;
     friend class tInfoBoard;
     void CreateControls();
-    void ApplyTexts();
-    template <class W>
-    W* Texted(W* widget, int id)
-    {
-        m_texts.emplace_back(widget, id);
-        return widget;
-    }
     void BuildModeButtons(const tTrainingModeList& modes);
     void ShowExerciseAreas(std::uint16_t mask, int defaultArea);
     void ShowLessonGroups(int group, int lesson);
@@ -115,7 +108,6 @@ private:
     std::array<QToolButton*, 14> m_areaButtons{};
     std::vector<TQVRadioButton*> m_modeButtons;
     std::vector<QToolButton*> m_nextAssignmentButtons;
-    std::vector<std::pair<QWidget*, int>> m_texts;
     bool m_updating = false;
     bool m_paintErrorShown = false;
 };

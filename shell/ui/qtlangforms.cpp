@@ -1,6 +1,7 @@
 #include "shell/ui/qtlangforms.h"
 
 #include "exercises/kernel.h"
+#include "shell/ui/menudialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -89,7 +90,12 @@ QObject* tQtLangForms::Object(std::string_view form, std::string_view object) co
     const QString name = Q(object);
     if (auto* action = owner->findChild<QAction*>(name))
         return action;
-    return owner->findChild<QObject*>(name);
+    if (QObject* child = owner->findChild<QObject*>(name))
+        return child;
+    // The home screen's page lives in the main window while no exercise runs.
+    if (auto* home = qobject_cast<tMenuDialog*>(owner); home != nullptr && home->Panel1() != nullptr)
+        return home->Panel1()->findChild<QObject*>(name);
+    return nullptr;
 }
 
 bool tQtLangForms::FormExists(std::string_view form) const { return Form(form) != nullptr; }
@@ -251,6 +257,20 @@ Language::tKernelLanguageHost* tProgramLanguageHost::Kernel()
     return m_kernelHost.get();
 }
 
+void tProgramLanguageHost::RebuildInfoBoard()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* home = qobject_cast<tMenuDialog*>(top)) {
+            home->InfoBoardLines.clear();
+            auto& page = Language::ShellTexts().TxtTable5210;
+            std::vector<std::string> entries(page.begin(), page.end());
+            home->BuildInfoBoardLines(entries);
+            for (std::size_t i = 0; i < page.size(); ++i)
+                page[i] = entries[i];   // each text is taken once
+            home->FormResize();        // the labels take their new texts' sizes
+        }
+}
+
 bool tProgramLanguageHost::TeacherFormsCreated() const { return TalKernel != nullptr && TalKernel->TeacherFormsCreated; }
 
 // The settings dialog and the configuration wizard read these texts by number
@@ -264,7 +284,8 @@ void tProgramLanguageHost::SetExerciseText(int exercise, Language::tExerciseText
         host->SetExerciseText(exercise, kind, index, text);
 }
 
-tQtLanguageTargets::tQtLanguageTargets() : m_forms({"tCantorixMain", "tTalMainCommon"}), m_assigner(m_forms, m_host)
+tQtLanguageTargets::tQtLanguageTargets()
+    : m_forms({"tCantorixMain", "tTalMainCommon", "tMenuDialog"}), m_assigner(m_forms, m_host)
 {
     Language::InstallLanguageTargets(&m_assigner);
 }

@@ -59,6 +59,8 @@ public:
     // The wizard reads its texts by number when it opens: they are kept from every load.
     bool MicWizardCreated() const override { return true; }
     void SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index, const std::string& text) override;
+    // The home screen's board from the page texts just loaded, and its labels resized.
+    void RebuildInfoBoard() override;
 
 private:
     Language::tKernelLanguageHost* Kernel();
@@ -67,7 +69,7 @@ private:
     const void* m_kernel = nullptr;
 };
 
-// The program's text assignment over the two main forms, installed for
+// The program's text assignment over the main forms and the home screen, installed for
 // LoadLanguageFile while the object lives.
 class tQtLanguageTargets {
 public:

@@ -1,10 +1,12 @@
 #include "shell/ui/menudialog.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cstdlib>
 
@@ -149,6 +151,49 @@ TEST_F(MenuDialogTest, HelpLinkTakesTheProgramsHandOnEntry)
     InstrumentCursors::RegisterCursor(Cursors::crHandPoint, previous);
     EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
     EXPECT_EQ(shown.hotSpot(), QPoint(9, 4));
+}
+
+// An area's hint says why it is not offered: it shows only while the area is disabled.
+TEST_F(MenuDialogTest, AreaHintShowsOnlyWhileTheAreaIsDisabled)
+{
+    QToolButton* button = dialog.AreaButton(5);
+    button->setToolTip("Not part of the course");
+    dialog.show();
+    auto hintShown = [&] {
+        QToolTip::hideText();
+        const QPoint at(10, 10);
+        QHelpEvent event(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(hintShown(), "");
+    button->setEnabled(false);
+    EXPECT_EQ(hintShown(), "Not part of the course");
+    QToolTip::hideText();
+}
+
+// Each band behind a group of areas carries its caption at its right edge.
+TEST_F(MenuDialogTest, EachAreaBandCarriesItsCaption)
+{
+    for (int id = 5245; id <= 5248; ++id)
+        SetLangText(id, "Group");
+    QWidget* background = dialog.Panel1()->findChild<QWidget*>("PaintBox_ExerciseBackground");
+    ASSERT_NE(background, nullptr);
+    const QImage image = background->grab().toImage();
+    // Band tops: 14 above the first button of the interval, chord, rhythm and melody groups.
+    for (const int top : {0, 113 - 14, 239 - 14, 364 - 14}) {
+        const QColor band = image.pixelColor(5, top + 2);
+        int ink = 0;
+        for (int y = top + 1; y < top + 14; ++y)
+            for (int x = image.width() - 60; x < image.width() - 5; ++x)
+                ink += image.pixelColor(x, y) != band;
+        EXPECT_GT(ink, 10) << "band at " << top;
+        // Nothing right of the 5-pixel margin.
+        for (int y = top + 1; y < top + 14; ++y)
+            for (int x = image.width() - 4; x < image.width(); ++x)
+                EXPECT_EQ(image.pixelColor(x, y), band) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -126,10 +126,10 @@ const QStringList kSetElsewhere = {
 };
 
 // Entries the window fills at run time (recent files, delays, tunings from
-// the profiles, the interval list).
+// the profiles).
 bool FilledAtRunTime(const QString& name)
 {
-    for (const char* prefix : {"MenuRecentFile", "MenubSpin_", "Menub_GuitarTuning", "Menu_AddInterval"})
+    for (const char* prefix : {"MenuRecentFile", "MenubSpin_", "Menub_GuitarTuning"})
         if (name.startsWith(QLatin1String(prefix)))
             return true;
     return false;
