@@ -1,7 +1,11 @@
 #include "exercises/ui/barstrip.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "core/ui/pictures.h"
 
@@ -12,32 +16,89 @@ const QPixmap* Cell(const std::vector<QPixmap>& cells, int index)
     return index >= 0 && index < static_cast<int>(cells.size()) ? &cells[static_cast<std::size_t>(index)] : nullptr;
 }
 
-// How much of a centre picture shows where its segment's caption crosses it.
-constexpr qreal kCrossedCentreOpacity = 0.3;
+// Captions that do not fit their segment at the strip's size get smaller
+// or take two lines, and are shortened with an ellipsis only when neither
+// fits: never cut off in the middle of a letter by the next segment or the
+// strip's end.
+constexpr int kSmallestOneLinePoints = 10;
+constexpr int kSmallestCaptionPoints = 8;
+// Room kept free before the segment's right end.
+constexpr int kCaptionEndMargin = 4;
+// The dark edge that keeps white captions readable over the white centre icons.
+constexpr qreal kCaptionEdgeWidth = 2.5;
+const QColor kCaptionEdge(0, 0, 0, 120);
 
 int TextHeight(const QFont& font) { return QFontMetrics(font).boundingRect(QStringLiteral("Xy")).height(); }
 
-// A centre picture; where the segment's caption crosses it, the square of
-// the picture's width around the caption line shows it faintly over the
-// segment's middle tile, since white text on its white icon cannot be read.
-void PaintCentre(QPainter& painter, const BarStrip::tItem& item, const QPixmap& picture,
-                 const tBarStripPictures& pictures, const QRect& caption)
+int Width(const QFont& font, const QString& text) { return QFontMetrics(font).horizontalAdvance(text); }
+
+// The two lines of the split at a space whose wider line is narrowest; empty
+// when the text has no space.
+QStringList TwoLines(const QString& text, const QFont& font)
 {
-    painter.drawPixmap(item.x, item.y, picture);
-    const QRect area(QPoint(item.x, item.y), picture.size());
-    if (caption.isEmpty() || !caption.intersects(area))
+    QStringList best;
+    int bestWidth = 0;
+    for (int at = text.indexOf(' '); at > 0; at = text.indexOf(' ', at + 1)) {
+        const QStringList lines{text.left(at).trimmed(), text.mid(at + 1).trimmed()};
+        if (lines[0].isEmpty() || lines[1].isEmpty())
+            continue;
+        const int wider = std::max(Width(font, lines[0]), Width(font, lines[1]));
+        if (best.isEmpty() || wider < bestWidth) {
+            best = lines;
+            bestWidth = wider;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+tBarCaptionFit FitBarCaption(const QString& text, int room)
+{
+    tBarCaptionFit fit{BarStripFont(), {text}};
+    const int largest = fit.font.pointSize();
+    for (int points = largest; points >= kSmallestOneLinePoints; --points) {
+        fit.font.setPointSize(points);
+        if (Width(fit.font, text) <= room)
+            return fit;
+    }
+    for (int points = largest; points >= kSmallestCaptionPoints; --points) {
+        fit.font.setPointSize(points);
+        const QStringList lines = TwoLines(text, fit.font);
+        if (!lines.isEmpty() && std::max(Width(fit.font, lines[0]), Width(fit.font, lines[1])) <= room) {
+            fit.lines = lines;
+            return fit;
+        }
+    }
+    fit.font.setPointSize(kSmallestCaptionPoints);
+    const QString shortened = room > 0 ? QFontMetrics(fit.font).elidedText(text, Qt::ElideRight, room) : QString();
+    fit.lines = shortened.isEmpty() ? QStringList() : QStringList{shortened};
+    return fit;
+}
+
+namespace {
+
+void PaintCaption(QPainter& painter, const BarStrip::tItem& item, int segmentRight)
+{
+    const QString text = QString::fromStdString(item.text);
+    if (text.isEmpty())
         return;
-    const int half = picture.width() / 2;
-    const QRect faded = area.intersected(QRect(area.left(), caption.center().y() - half, area.width(), 2 * half));
-    const int highlighted = item.index / 3;
-    const int kind = item.index % 3;
+    const tBarCaptionFit fit = FitBarCaption(text, segmentRight - kCaptionEndMargin - item.x);
+    if (fit.lines.isEmpty())
+        return;
+    // Centred on the line a one-line caption of the strip's font takes.
+    const QFontMetrics metrics(fit.font);
+    const int lineHeight = TextHeight(fit.font);
+    const int centre = item.y + TextHeight(BarStripFont()) / 2;
+    const int count = static_cast<int>(fit.lines.size());
+    const int top = centre - (count * lineHeight) / 2;
+    QPainterPath path;
+    for (int i = 0; i < count; ++i)
+        path.addText(item.x, top + i * lineHeight + metrics.ascent(), fit.font, fit.lines[i]);
     painter.save();
-    painter.setClipRect(faded, Qt::IntersectClip);
-    if (const QPixmap* middle = Cell(pictures.tiles, highlighted * 9 + kind * 3 + BarStrip::kPartMiddle))
-        for (int x = area.left(); x <= area.right(); x += BarStrip::kTileWidth)
-            painter.drawPixmap(x, item.y, *middle);
-    painter.setOpacity(kCrossedCentreOpacity);
-    painter.drawPixmap(item.x, item.y, picture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.strokePath(path, QPen(kCaptionEdge, kCaptionEdgeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(path, Qt::white);
     painter.restore();
 }
 
@@ -62,37 +123,25 @@ QFont BarStripFont()
 
 void PaintBarStrip(QPainter& painter, const std::vector<BarStrip::tItem>& items, const tBarStripPictures& pictures)
 {
-    const QFont font = BarStripFont();
-    const QFontMetrics metrics(font);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.setBrush(Qt::NoBrush);
-    const int ascent = metrics.ascent();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const BarStrip::tItem& item = items[i];
+    // A segment's caption follows its tiles, the right cap last; a caption
+    // without tiles has the strip to itself.
+    int segmentRight = std::numeric_limits<int>::max() / 2;
+    for (const BarStrip::tItem& item : items) {
         const QPixmap* picture = nullptr;
         switch (item.kind) {
         case BarStrip::tItemKind::Tile:
             picture = Cell(pictures.tiles, item.index);
+            if (item.index % 3 == BarStrip::kPartRightCap)
+                segmentRight = item.x + BarStrip::kTileWidth;
             break;
         case BarStrip::tItemKind::Centre:
-            if (const QPixmap* centre = Cell(pictures.centres, item.index); centre && !centre->isNull()) {
-                // The segment's caption follows its tiles.
-                QRect caption;
-                for (std::size_t j = i + 1; j < items.size(); ++j)
-                    if (items[j].kind == BarStrip::tItemKind::Caption) {
-                        caption = metrics.boundingRect(QString::fromStdString(items[j].text))
-                                      .translated(items[j].x, items[j].y + ascent);
-                        break;
-                    }
-                PaintCentre(painter, item, *centre, pictures, caption);
-            }
-            continue;
+            picture = Cell(pictures.centres, item.index);
+            break;
         case BarStrip::tItemKind::TimeSignature:
             picture = Cell(pictures.labels, item.index - 1);
             break;
         case BarStrip::tItemKind::Caption:
-            painter.drawText(item.x, item.y + ascent, QString::fromStdString(item.text));
+            PaintCaption(painter, item, segmentRight);
             continue;
         }
         if (picture && !picture->isNull())

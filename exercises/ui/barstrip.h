@@ -2,12 +2,16 @@
 
 // The bar paint box of the imitation exercises: a widget that asks the
 // exercise for the strip's draw items at its width and paints them from the
-// strip's pictures, with the captions in white, bold, 12 points. An adapter
-// makes it the view's PaintBox_Bars. Main thread only.
+// strip's pictures, with the captions in white, bold, 12 points (smaller
+// where a segment is too narrow for them), edged in dark so that they read
+// over the white centre icons. An adapter makes it the view's PaintBox_Bars.
+// Main thread only.
 
 #include <vector>
 
+#include <QFont>
 #include <QPixmap>
+#include <QStringList>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,6 +30,15 @@ struct tBarStripPictures {
 
 // The caption font of the strip.
 QFont BarStripFont();
+// A caption as it fits the room to its segment's end: one line in the
+// strip's font or a little smaller (down to 10 points), else two lines split
+// at a space (down to 8 points), else one 8-point line shortened with an
+// ellipsis; no line when not even that fits.
+struct tBarCaptionFit {
+    QFont font;
+    QStringList lines;
+};
+tBarCaptionFit FitBarCaption(const QString& text, int room);
 // Paints the items at the painter's origin.
 void PaintBarStrip(QPainter& painter, const std::vector<BarStrip::tItem>& items, const tBarStripPictures& pictures);
 

@@ -3,6 +3,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QString>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,40 +56,92 @@ TEST(BarStripWidget, TheHighlightedSegmentIsPaintedFromItsPictures)
     }
 }
 
-TEST(BarStripWidget, ACaptionCrossingACentrePictureLeavesItFaintAroundTheCaptionLine)
+bool IsCaptionInk(const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }
+
+// The strip of three bars and its captions at a width, painted into an image
+// wider than the strip, so that ink beyond the strip's end shows.
+QImage PaintedStrip(int width, const std::vector<std::string>& captions, const tBarStripPictures& pictures,
+                    BarStrip::tPictured pictured = BarStrip::tPictured::PerSegment)
+{
+    BarStrip::tLayout layout;
+    layout.width = width;
+    layout.barCount = static_cast<int>(captions.size()) - 2;
+    layout.pictured = pictured;
+    layout.captions = captions;
+    layout.textHeight = QFontMetrics(BarStripFont()).boundingRect(QStringLiteral("Xy")).height();
+    QImage image(width + 100, BarStrip::kHeight, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    PaintBarStrip(painter, BarStrip::Layout(layout), pictures);
+    return image;
+}
+
+TEST(BarStripWidget, ACaptionCrossingACentrePictureLeavesThePictureWhole)
 {
     tBarStripPictures pictures = ColouredPictures();
     for (QPixmap& centre : pictures.centres)
         centre.fill(Qt::green);
-    tBarStripWidget widget;
-    widget.resize(297, BarStrip::kHeight);
-    widget.SetPictures(pictures);
     // Three segments of 99: centre pictures at 22..77 of each, crossed by
     // captions from 21 on; the last segment has no caption.
-    widget.SetHandler([](int width, int textHeight) {
-        BarStrip::tLayout layout;
-        layout.width = width;
-        layout.barCount = 1;
-        layout.pictured = BarStrip::tPictured::WholeStrip;
-        layout.captions = {"Listen", "Bar 1", ""};
-        layout.textHeight = textHeight;
-        return BarStrip::Layout(layout);
-    });
-    const QImage image = widget.grab().toImage();
-    const int textBottom = BarStrip::TextTop(QFontMetrics(BarStripFont()).height()) + QFontMetrics(BarStripFont()).height();
-    ASSERT_LT(textBottom + 2, 80);
+    const QImage image = PaintedStrip(297, {"Listen", "Bar 1", ""}, pictures, BarStrip::tPictured::WholeStrip);
+    const QFontMetrics metrics(BarStripFont());
+    const int textTop = BarStrip::TextTop(metrics.boundingRect(QStringLiteral("Xy")).height());
     for (int k = 1; k <= 3; ++k) {
-        const int x = (k - 1) * 99 + 50;
-        // Just below the caption line, then near the bottom, far from it.
-        const QColor near = image.pixelColor(x, textBottom + 2);
-        EXPECT_EQ(image.pixelColor(x, 104), QColor(Qt::green)) << "segment " << k;
+        const int left = (k - 1) * 99;
+        int ink = 0;
+        for (int x = left + 22; x < left + 77; ++x) {
+            for (int y = 0; y < BarStrip::kHeight; ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                const bool band = y >= textTop - 3 && y <= textTop + metrics.height() + 3;
+                if (!band) {
+                    ASSERT_EQ(pixel, QColor(Qt::green)) << "segment " << k << " at " << x << "," << y;
+                }
+                ink += band && IsCaptionInk(pixel) ? 1 : 0;
+            }
+        }
         if (k < 3) {
-            EXPECT_GT(near.blue(), near.green()) << "segment " << k << ": the tile shows through";
-            EXPECT_GT(near.green(), 0) << "segment " << k << ": the picture still shows";
+            EXPECT_GT(ink, 0) << "segment " << k << ": its caption reads over the picture";
         } else {
-            EXPECT_EQ(near, QColor(Qt::green)) << "no caption: the picture as it is";
+            EXPECT_EQ(ink, 0) << "no caption";
         }
     }
+}
+
+// Captions keep to their segments: smaller or on two lines where the strip is
+// narrow, shortened only when a word is too wide even so.
+TEST(BarStripWidget, CaptionsFitTheirSegments)
+{
+    struct Case {
+        const char* text;
+        int room;
+        int lines;
+        bool shortened;
+    };
+    for (const Case c : {Case{"Bar 1", 200, 1, false}, Case{"Sing the melody", 300, 1, false},
+                         Case{"Sing the melody", 63, 2, false}, Case{"Listen", 25, 1, true}, Case{"Listen", 0, 0, true}}) {
+        const tBarCaptionFit fit = FitBarCaption(c.text, c.room);
+        ASSERT_EQ(fit.lines.size(), c.lines) << c.text << " in " << c.room;
+        const QFontMetrics metrics(fit.font);
+        for (const QString& line : fit.lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.room) << c.text << " in " << c.room;
+        if (c.lines > 0) {
+            EXPECT_EQ(fit.lines.join(' ') != QString(c.text), c.shortened) << c.text << " in " << c.room;
+        }
+        EXPECT_GE(fit.font.pointSize(), 8) << c.text;
+        if (c.room >= 200) {
+            EXPECT_EQ(fit.font.pointSize(), BarStripFont().pointSize()) << c.text;
+        }
+    }
+    // A narrow strip: the last caption ends inside the strip.
+    const QImage image = PaintedStrip(300, {"Listen", "Bar 1", "Bar 2", "Sing the melody"}, ColouredPictures());
+    for (int x = 300; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+    int ink = 0;
+    for (int x = 3 * 66; x < 300; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            ink += IsCaptionInk(image.pixelColor(x, y)) ? 1 : 0;
+    EXPECT_GT(ink, 0) << "the last caption is there";
 }
 
 TEST(BarStripWidget, TheAdapterBindsTheHandlerAndVisibility)
