@@ -45,20 +45,26 @@ void DrawKeyboard(QPainter& painter)
 
 // A glyph of the program's music font drawn from its file alone; nothing
 // when the file is missing.
-void DrawMusicGlyph(QPainter& painter, std::uint8_t code, int x, int baseline, int pixelSize)
+bool DrawMusicGlyph(QPainter& painter, std::uint8_t code, int x, int baseline, int pixelSize)
 {
     const QRawFont font(QString::fromStdString(Paths::ResourcesDir() + "/fonts/CantorixMusic.otf"), pixelSize);
     if (!font.isValid())
-        return;
+        return false;
     const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(0xF000 + code)));   // a symbol font: codes at U+F000
     if (glyphs.isEmpty() || glyphs.first() == 0)
-        return;
+        return false;
     QGlyphRun run;
     run.setRawFont(font);
     run.setGlyphIndexes(glyphs);
     run.setPositions({QPointF(x, baseline)});
     painter.drawGlyphRun(QPointF(0, 0), run);
+    return true;
 }
+
+// The music font's size for the 8-pixel line spacing of the picture, and
+// the heads' a little smaller.
+constexpr int kGlyphPixels = 32;
+constexpr int kHeadPixels = 30;
 
 // The project's own grand staff: treble lines at 28..60, bass at 81..113.
 void DrawGrandStaff(QPainter& painter)
@@ -75,15 +81,26 @@ void DrawGrandStaff(QPainter& painter)
     DrawMusicGlyph(painter, Truetype::kFClef, 24, 89, 32);
 }
 
+// Heads and accidentals are the staff's own engraved glyphs. A head's
+// picture place is 4 pixels above its line, its centre the middle of its
+// ledger lines; the head is drawn a little under the full line spacing so
+// that slanted heads a third apart stay two heads at this small size, where
+// plain ellipses run into one blob.
 void DrawStaffImage(QPainter& painter, const tStaffImage& image)
 {
     painter.setPen(Qt::black);
     if (image.Glyph == tStaffGlyph::Head) {
+        if (DrawMusicGlyph(painter, Truetype::kFilledHead, image.X + 2, image.Y + 4, kHeadPixels))
+            return;
         painter.setBrush(Qt::black);
-        painter.drawEllipse(QRect(image.X, image.Y + 1, 10, 7));
+        painter.drawEllipse(QRect(image.X, image.Y + 1, 9, 6));
         painter.setBrush(Qt::NoBrush);
         return;
     }
+    const bool sharp = image.Glyph == tStaffGlyph::Sharp;
+    if (DrawMusicGlyph(painter, sharp ? Truetype::kSharp : Truetype::kFlat, image.X, image.Y + (sharp ? 13 : 18),
+                       kGlyphPixels))
+        return;
     QFont font("DejaVu Sans");
     font.setPixelSize(16);
     painter.setFont(font);
