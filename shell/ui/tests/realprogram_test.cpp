@@ -81,6 +81,10 @@ private:
             answered.push_back("setup");
             if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
                 QTest::mouseClick(ok, Qt::LeftButton);
+        } else if (name == "tUserListParentForm") {
+            m_last = modal;
+            answered.push_back("results");
+            modal->close();
         } else {
             unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
                                  modal->windowTitle().toStdString() + "\"");
@@ -187,7 +191,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
             if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
                 ask->trigger();
             break;
-        default:
+        case 3:
             if (TalKernel != nullptr) {
                 auto* exercise = dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise());
                 seen.interval = dynamic_cast<tExIntervalID*>(TalKernel->CurrentExercise()) != nullptr;
@@ -195,6 +199,12 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
             }
             if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel1"))
                 seen.pageShowsPanel = panel->isVisible();
+            // The results window's key, pressed in the running exercise.
+            main->activateWindow();
+            QApplication::setActiveWindow(main);
+            QTest::keyClick(main, Qt::Key_R, Qt::ControlModifier);
+            break;
+        default:
             main->close();
             break;
         }
@@ -210,6 +220,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     EXPECT_TRUE(seen.posed);
     EXPECT_TRUE(seen.pageShowsPanel);
     EXPECT_EQ(TalKernel, nullptr);   // freed at shutdown
+    EXPECT_EQ(run.watcher.answered, (std::vector<std::string>{"wizard", "setup", "results"}));
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 
