@@ -22,6 +22,7 @@
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
 #include "core/globaltexts.h"
+#include "core/languages.h"
 #include "core/ui/pictures.h"
 #include "instruments/ui/checkradio.h"
 #include "instruments/ui/cursors.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr unsigned kSelectExercise = 1026;   // WM_SELECTEXERCISE
+constexpr int kHelpContext = 10019;
 
 QString Q(const std::string& text)
 {
@@ -252,6 +254,9 @@ tMenuDialog::tMenuDialog(Messages::IMessageReceiver* mainForm, tTalMainCommon* c
     m_manager->OnLessonInfo = [this](const std::string& text) { ShowLessonInfo(text); };
     connect(m_begin, &QPushButton::clicked, this, [this] { m_manager->BeginClick(); });
     ScrollOffset = 2 * m_board->height() / 3;
+    // The hovered texts are drawn before the board starts (and for teachers it
+    // never does): lines 10 apart would overlap at this font.
+    LineHeight = std::max(10, QFontMetrics(m_board->font()).boundingRect(QStringLiteral("XygHq")).height());
 }
 
 tMenuDialog::~tMenuDialog() = default;
@@ -334,7 +339,10 @@ void tMenuDialog::CreateControls()
 
     m_board = new tInfoBoard(*this, m_panel1);
     m_board->setObjectName("PaintBox_InfoBoard");
-    m_helpLink = new QLabel(m_panel1);
+    m_helpLink = new tClickLabel(m_panel1, [this] {
+        if (ShowHelpTopic)
+            ShowHelpTopic(kHelpContext);
+    });
     m_helpLink->setObjectName("Label_WhatExerciseToChoose");
     QFont underline = m_helpLink->font();
     underline.setUnderline(true);

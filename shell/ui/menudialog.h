@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/languages.h"
 #include "shell/homescreen.h"
 
 class QComboBox;
@@ -56,6 +58,9 @@ public:
     void Hover(int code);
     // One step of the info board's 100 ms timer.
     void ScrollerTick();
+
+    // The help link opens the page of the form's help context.
+    std::function<void(int)> ShowHelpTopic = OSCommon::ShowHelpTopic;
 
     std::vector<std::string> InfoBoardLines;
     std::vector<std::string> HoverLines;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -194,6 +195,26 @@ TEST_F(MenuDialogTest, EachAreaBandCarriesItsCaption)
             for (int x = image.width() - 4; x < image.width(); ++x)
                 EXPECT_EQ(image.pixelColor(x, y), band) << x << "," << y;
     }
+}
+
+TEST_F(MenuDialogTest, HelpLinkOpensTheHomeScreensHelpPage)
+{
+    std::vector<int> topics;
+    dialog.ShowHelpTopic = [&](int topic) { topics.push_back(topic); };
+    auto* link = dialog.findChild<QLabel*>("Label_WhatExerciseToChoose");
+    ASSERT_NE(link, nullptr);
+    link->setText("Which exercise?");
+    link->adjustSize();
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(topics, std::vector<int>{10019});
+}
+
+// Hovering shows wrapped lines before the board has started, and for a
+// teacher it never starts: the lines must not overlap.
+TEST_F(MenuDialogTest, HoverLinesStandApartBeforeTheBoardStarts)
+{
+    const QFontMetrics metrics(dialog.InfoBoard()->font());
+    EXPECT_GE(dialog.LineHeight, metrics.boundingRect("XygHq").height());
 }
 
 }  // namespace
