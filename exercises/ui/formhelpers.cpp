@@ -1,5 +1,6 @@
 #include "exercises/ui/formhelpers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -10,11 +11,58 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <vector>
+
+#include "core/ui/pictures.h"
+
 namespace {
 
 bool g_buttonsFixed = false;
 
 constexpr int kButtonHeight = 21;
+
+// The image lists' background, which the disabled look leaves alone.
+const QColor kGlyphBackground(0xE9, 0xE9, 0xE9);
+
+struct tGlyphForm {
+    int flag;
+    const char* form;
+    std::vector<const char*> buttons;
+};
+
+const std::vector<tGlyphForm>& PlayButtonForms()
+{
+    static const std::vector<tGlyphForm> forms = {
+        {FormHelpers::kGlyphsProgramSettings,
+         "tProgramSettings",
+         {"SpeedButton_PianoPlay", "SpeedButton_RhythmPlay", "SpeedButton_Metronome2Play", "SpeedButton_Metronome1Play",
+          "SpeedButton_GuitarPlay", "SpeedButton_RhythmSustPlay", "SpeedButton_PlayCorrect", "SpeedButton_PlayWrong",
+          "SpeedButton_PitchPlay", "SpeedButton_PercussionPlay", "SpeedButton_RhythmWavePlay"}},
+        {FormHelpers::kGlyphsChordEditors, "tChordEdit", {"SpeedButton1"}},
+        {FormHelpers::kGlyphsChordEditors, "tAkkProgEdit", {"SpeedButton1"}},
+        {FormHelpers::kGlyphsCustomTuner, "GuitarCustomTuner", {"SpeedButton1"}},
+    };
+    return forms;
+}
+
+// The forms of that name: root itself or inside it, else among the windows.
+std::vector<QWidget*> FormsNamed(const char* name, QWidget* root)
+{
+    std::vector<QWidget*> found;
+    const QString wanted = QString::fromLatin1(name);
+    const auto collect = [&](QWidget* top) {
+        if (top->objectName() == wanted)
+            found.push_back(top);
+        for (QWidget* child : top->findChildren<QWidget*>(wanted))
+            found.push_back(child);
+    };
+    if (root != nullptr)
+        collect(root);
+    else
+        for (QWidget* top : QApplication::topLevelWidgets())
+            collect(top);
+    return found;
+}
 
 bool InLayout(const QWidget& widget)
 {
@@ -118,6 +166,46 @@ QImage MakeTwoStateGlyph(const QImage& image, bool transparent, QColor transpare
         }
     }
     return result;
+}
+
+QIcon TwoStateIcon(const QImage& glyph)
+{
+    QIcon icon;
+    if (glyph.isNull())
+        return icon;
+    const int w = glyph.width() / 2;
+    icon.addPixmap(QPixmap::fromImage(glyph.copy(0, 0, w, glyph.height())), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(glyph.copy(w, 0, w, glyph.height())), QIcon::Disabled);
+    return icon;
+}
+
+void LoadButtonGlyphs(int targets, QWidget* root)
+{
+    if ((targets & kGlyphsHomeScreen) != 0) {
+        const std::vector<QPixmap> areas = Pictures::LoadImageList("ImageList24x24");
+        for (QWidget* home : FormsNamed("MenuDialog", root))
+            for (QAbstractButton* button : home->findChildren<QAbstractButton*>()) {
+                const int area = Tag(*button);
+                const int cell = Pictures::Index24::ForArea(area);
+                if (area < 1 || area > 14 || cell >= static_cast<int>(areas.size()) ||
+                    button->parentWidget() == nullptr || button->parentWidget()->objectName() != "Panel_ExerciseArea")
+                    continue;
+                button->setIcon(TwoStateIcon(
+                    MakeTwoStateGlyph(areas[static_cast<std::size_t>(cell)].toImage(), true, kGlyphBackground)));
+            }
+    }
+    const std::vector<QPixmap> small = Pictures::LoadImageList("ImageList16x16");
+    if (Pictures::Index16::kPlay >= static_cast<int>(small.size()))
+        return;
+    const QPixmap& play = small[static_cast<std::size_t>(Pictures::Index16::kPlay)];
+    for (const tGlyphForm& entry : PlayButtonForms()) {
+        if ((targets & entry.flag) == 0)
+            continue;
+        for (QWidget* form : FormsNamed(entry.form, root))
+            for (const char* name : entry.buttons)
+                if (auto* button = form->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+                    button->setIcon(QIcon(play.copy()));
+    }
 }
 
 }  // namespace FormHelpers

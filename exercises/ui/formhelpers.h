@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 
 class QWidget;
@@ -41,5 +42,16 @@ void ApplyMainFont(QWidget& window, const std::string& name, int size, int style
 // A picture that is not transparent gives two equal halves; a null image
 // stays null.
 QImage MakeTwoStateGlyph(const QImage& image, bool transparent, QColor transparentColor);
+// A two-state glyph as an icon: its left half normal, its right half disabled.
+QIcon TwoStateIcon(const QImage& glyph);
+
+// The forms whose button pictures LoadButtonGlyphs sets.
+constexpr int kGlyphsHomeScreen = 1;        // the area buttons, with their disabled look
+constexpr int kGlyphsProgramSettings = 2;   // the play buttons
+constexpr int kGlyphsChordEditors = 4;      // the structure and progression editors' play button
+constexpr int kGlyphsCustomTuner = 8;       // the string tuning dialog's play button
+// Every button gets its own copy of the picture. root: the form to look in
+// (for a form being made), null for every top-level window.
+void LoadButtonGlyphs(int targets, QWidget* root = nullptr);
 
 }  // namespace FormHelpers

@@ -1,10 +1,12 @@
 #include "exercises/ui/formhelpers.h"
 
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -81,6 +83,64 @@ TEST(FormHelpers, AnEmptyFontNameGivesTheDefaultFontAndKeepsTheStyle)
     EXPECT_EQ(window.font().family(), "DejaVu Sans");
     EXPECT_EQ(window.font().pointSize(), 12);
     EXPECT_TRUE(window.font().bold());
+}
+
+}  // namespace
+
+namespace {
+
+QToolButton* AddButton(QWidget* parent, const char* name, int tag)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setProperty("Tag", tag);
+    return button;
+}
+
+TEST(FormHelpers, LoadButtonGlyphsGivesEachNamedFormItsPictures)
+{
+    QWidget home;
+    home.setObjectName("MenuDialog");
+    auto* panel = new QWidget(&home);
+    panel->setObjectName("Panel_ExerciseArea");
+    std::vector<QToolButton*> areas;
+    for (int area = 1; area <= 14; ++area)
+        areas.push_back(AddButton(panel, "SpeedButtonArea", area));
+    QToolButton* outside = AddButton(&home, "SpeedButton_Other", 3);
+    QDialog settings;
+    settings.setObjectName("tProgramSettings");
+    QToolButton* piano = AddButton(&settings, "SpeedButton_PianoPlay", 0);
+    QToolButton* wave = AddButton(&settings, "SpeedButton_RhythmWavePlay", 0);
+
+    // Each flag stands for its forms alone.
+    FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsHomeScreen, &home);
+    FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsHomeScreen, &settings);
+    FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsProgramSettings | FormHelpers::kGlyphsCustomTuner, &home);
+    EXPECT_TRUE(piano->icon().isNull());
+    EXPECT_TRUE(outside->icon().isNull());
+    for (QToolButton* button : areas) {
+        ASSERT_FALSE(button->icon().isNull()) << FormHelpers::Tag(*button);
+        // The disabled look is the picture in light grey.
+        const QImage normal = button->icon().pixmap(24, 24, QIcon::Normal).toImage();
+        const QImage disabled = button->icon().pixmap(24, 24, QIcon::Disabled).toImage();
+        ASSERT_EQ(normal.size(), disabled.size());
+        bool grey = true, differs = false;
+        for (int y = 0; y < normal.height(); ++y)
+            for (int x = 0; x < normal.width(); ++x) {
+                // Nearly clear pixels lose their colour to premultiplied rounding.
+                const QColor d = disabled.pixelColor(x, y);
+                if (d.alpha() < 128)
+                    continue;
+                grey = grey && d.red() == d.green() && d.green() == d.blue() && d.red() >= 127;
+                differs = differs || d != normal.pixelColor(x, y);
+            }
+        EXPECT_TRUE(grey && differs) << FormHelpers::Tag(*button);
+    }
+    EXPECT_NE(areas[0]->icon().cacheKey(), areas[1]->icon().cacheKey());
+
+    FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsProgramSettings, &settings);
+    EXPECT_FALSE(piano->icon().isNull());
+    EXPECT_FALSE(wave->icon().isNull());
 }
 
 }  // namespace
