@@ -3,11 +3,13 @@
 // No visible text is empty, an "x" placeholder or a component's own name.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include <QToolTip>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +280,59 @@ TEST_F(LangWalk, EnglishReachesEveryVisibleTextOfTheTipsWindow)
         EXPECT_TRUE(shown) << "tip " << tip;
     }
     ProgramSettingsRec.SetLongword(kPsTipsMask, saved);
+}
+
+// Every caption, hint and entry of the program's windows, by object.
+std::map<std::string, std::string> WindowTexts(std::initializer_list<QObject*> roots)
+{
+    std::map<std::string, std::string> all;
+    int n = 0;
+    for (QObject* root : roots)
+        for (QObject* o : root->findChildren<QObject*>()) {
+            std::string key = o->objectName().toStdString() + "#" + std::to_string(n++);
+            QString value;
+            if (auto* action = qobject_cast<QAction*>(o))
+                value = action->text() + "|" + action->toolTip() + "|" + action->statusTip();
+            else if (auto* label = qobject_cast<QLabel*>(o))
+                value = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(o))
+                value = button->text();
+            else if (auto* menu = qobject_cast<QMenu*>(o))
+                value = menu->title();
+            else if (auto* widget = qobject_cast<QWidget*>(o))
+                value = widget->windowTitle();
+            if (auto* widget = qobject_cast<QWidget*>(o))
+                value += "|" + widget->toolTip();
+            all[key] = value.toStdString();
+        }
+    return all;
+}
+
+// The dialogs' groups reach no control of the main window, the common form
+// or the home screen, also with their dialogs made.
+TEST_F(LangWalk, DialogGroupsChangeNoControlOfTheMainWindows)
+{
+    const std::string path = ::testing::TempDir() + "langwalk_groups.lan";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (const auto ranges : {Language::MainIds(), Language::ProgramSettingsIds(), Language::MicWizardIds(),
+                                  Language::TeacherFormsIds()})
+            for (const Language::tIdRange& r : ranges)
+                for (int id = r.First; id <= r.Last; ++id)
+                    std::fprintf(f, "%d=B%d\n", id, id);
+        std::fclose(f);
+    }
+    const auto before = WindowTexts({windows.MainWindow(), windows.MainCommon(), home->Panel1()});
+    for (const std::uint8_t mask : {Language::kGroupProgramSettings, Language::kGroupTeacherForms}) {
+        ASSERT_TRUE(Language::LoadLanguageFile(path, mask));
+        const auto after = WindowTexts({windows.MainWindow(), windows.MainCommon(), home->Panel1()});
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [object, text] : before)
+            EXPECT_EQ(after.at(object), text) << "mask " << int(mask) << ": " << object;
+    }
+    EXPECT_EQ(LangText(199), "B199") << "the settings dialog's texts are kept from every load";
+    std::remove(path.c_str());
 }
 
 }  // namespace
