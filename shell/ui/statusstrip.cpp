@@ -1,12 +1,15 @@
 #include "shell/ui/statusstrip.h"
 
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <vector>
@@ -143,9 +146,9 @@ private:
     std::vector<QPixmap> m_images;
 };
 
-QLabel* AddLabel(QWidget* parent, const char* name, int x, int y, bool bold = false)
+QLabel* AddLabel(QWidget* parent, const char* name, int x, int y, bool bold = false, bool elided = false)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = elided ? new tStripLabel(parent) : new QLabel(parent);
     label->setObjectName(name);
     label->move(x, y);
     if (bold) {
@@ -169,6 +172,32 @@ QLabel* AddImage(QWidget* parent, const char* name, const char* picture, int x, 
 
 }  // namespace
 
+QString tStripLabel::ShownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
+}
+
+bool tStripLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && ShownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void tStripLabel::paintEvent(QPaintEvent* event)
+{
+    const QString shown = ShownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                          foregroundRole());
+}
+
 tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
 {
     setObjectName("ToolWin_Main");
@@ -188,7 +217,8 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
     AddLabel(this, "Label_LessonInfo1", kGroup1Left + 10, 55);
     AddLabel(this, "Label_CorrectTotal", 0, 8);
     AddLabel(this, "Label_QuestionXis", 0, 30);
-    AddLabel(this, "Label_LessonInfo2", 0, 52);
+    // A lesson's goal is a sentence: the middle column shows what fits.
+    AddLabel(this, "Label_LessonInfo2", 0, 52, false, true);
     AddLabel(this, "Label_Score", 0, 8, true);
     new tProgressBox(this);
     AddLabel(this, "Label_ScoreValue", 0, 52);

@@ -6,11 +6,24 @@
 // indicators and the metronome group on the right. Its children keep the
 // form's component names; the layout is StatusArea::LayoutStatusPanel.
 
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
+// A strip label whose text is wider than the label ends in an ellipsis and
+// shows the whole text as its hint; text() keeps the whole text.
+class tStripLabel final : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // What the label draws.
+    QString ShownText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class tStatusStrip final : public QWidget {
     Q_OBJECT

@@ -1,0 +1,41 @@
+#include "shell/ui/statusstrip.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include "shell/ui/tests/test_app.h"
+
+namespace {
+
+// A course lesson's goal is a sentence wider than the strip's middle column:
+// it ends in an ellipsis within the label and its hint tells all of it.
+TEST(StatusStrip, ALessonGoalWiderThanItsColumnEndsInAnEllipsisAndHintsTheWhole)
+{
+    EnsureTestApplication();
+    tStatusStrip strip;
+    strip.resize(1050, 75);
+    strip.show();
+    auto* goal = strip.findChild<tStripLabel*>("Label_LessonInfo2");
+    ASSERT_NE(goal, nullptr);
+
+    const QString sentence = "Answer 10 questions correctly, plus 5 extra, to complete this lesson.";
+    goal->setText(sentence);
+    const QString shown = goal->ShownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(goal->fontMetrics().horizontalAdvance(shown), goal->contentsRect().width());
+    EXPECT_TRUE(sentence.startsWith(shown.left(shown.size() - 1)));
+    EXPECT_EQ(goal->text(), sentence);
+
+    QHelpEvent hint(QEvent::ToolTip, QPoint(4, 4), goal->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(goal, &hint);
+    EXPECT_EQ(QToolTip::text(), sentence);
+    QToolTip::hideText();
+
+    goal->setText("Answer 3.");   // fits: shown as it is
+    EXPECT_EQ(goal->ShownText(), "Answer 3.");
+}
+
+}  // namespace
