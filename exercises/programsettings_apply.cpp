@@ -288,12 +288,15 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
         outputs->SelectPitchOutput(outputs->FindByName(Midi::PitchOutputDeviceName()));
         outputs->SelectPercussionOutput(outputs->FindByName(Midi::PercussionOutputDeviceName()));
     }
+    // Without a stored name the system's default audio devices stay.
     if (tAudioOutputApi* out = devices.AudioOut) {
-        out->SelectOutputDeviceByName(AudioOutputName);
+        if (!AudioOutputName.empty())
+            out->SelectOutputDeviceByName(AudioOutputName);
         out->SetVolume(rec.Word(kPsAudioVolume));
     }
     if (tAudioInputApi* in = devices.AudioIn) {
-        in->SelectDeviceByName(AudioInputName);
+        if (!AudioInputName.empty())
+            in->SelectDeviceByName(AudioInputName);
         if (auto* process = dynamic_cast<tAudioInputProcess*>(in)) {
             process->RhythmDetect().SetSensitivity(rec.Byte(kPsClapSensitivity));
             process->PitchDetect().SetLevels(rec.Byte(kPsPitchDecimate) != 0,

@@ -491,10 +491,15 @@ TEST_F(ProgramSettingsDevicesTest, TheSavedDeviceNamesChooseAndTuneTheDevicesAtT
     EXPECT_EQ(b->programChannels[2], profiles.ChordsProfile->Channel);
     EXPECT_TRUE(targets.remoteChecked);
 
-    // A stored output that is gone gives the first one.
+    // A stored output that is gone gives the first one; no stored audio
+    // names leave the audio devices as they are.
     Midi::PitchOutputDeviceName() = "Gone";
+    KernelSettings::AudioOutputName.clear();
+    KernelSettings::AudioInputName.clear();
     KernelSettings::ApplyDeviceSettings(ProgramSettingsRec, devices);
     EXPECT_EQ(outputs.GetOutput(0), a);
+    EXPECT_EQ(audioOut.SelectedDeviceName(), "Headphones");
+    EXPECT_EQ(audioIn.DeviceName(), "Line in");
 }
 
 TEST_F(ProgramSettingsDevicesTest, StoredWindowsFitTheScreen)
