@@ -721,6 +721,31 @@ void tMenuDialog::resizeEvent(QResizeEvent* event)
         m_panel1->resize(size());
 }
 
+void tMenuDialog::ApplyFonts(const QFont& font)
+{
+    QFont heading = font;
+    heading.setPointSize(16);
+    m_labelModes->setFont(heading);
+    m_labelAreas->setFont(heading);
+    m_lessons->setFont(font);
+    m_groups->setFont(font);
+    m_lessonInfo->setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    for (const char* name : {"Label_Group", "Label_Lessons", "Label_LessonInfo"})
+        if (auto* label = m_lessonPanel->findChild<QLabel*>(name))
+            label->setFont(bold);
+    QFont link = m_helpLink->font();
+    link.setFamily(font.family());
+    m_helpLink->setFont(link);
+    QFont board = m_board->font();
+    board.setFamily(font.family());
+    board.setPointSizeF(font.pointSizeF());
+    m_board->setFont(board);
+    FormResize();
+    m_board->update();
+}
+
 void tMenuDialog::FormResize()
 {
     // The texts come from the language file, which may be loaded again.

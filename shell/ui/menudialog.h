@@ -51,6 +51,9 @@ public:
     void SetMode(tCXCurrentMode* mode) { m_manager->SetMode(mode); }
     void UpdateTeacherPanel(bool teacherWindows, int effectiveAccess);
     void FormResize();
+    // The display font: headings at 16 points, the lesson labels bold, the
+    // help link and the info board in its family.
+    void ApplyFonts(const QFont& font);
     void BuildInfoBoardLines(std::vector<std::string>& entries);
     void StartInfoBoard();
     void AppendToFirstLine(const std::string& text);

@@ -217,4 +217,32 @@ TEST_F(MenuDialogTest, HoverLinesStandApartBeforeTheBoardStarts)
     EXPECT_GE(dialog.LineHeight, metrics.boundingRect("XygHq").height());
 }
 
+TEST_F(MenuDialogTest, DisplayFontReachesHeadingsLessonLabelsLinkAndBoard)
+{
+    QFont font("DejaVu Serif");
+    font.setPointSize(13);
+    dialog.ApplyFonts(font);
+    QWidget* page = dialog.Panel1();
+    struct Case {
+        const char* name;
+        int pointSize;   // 0: as it was
+        bool bold;
+    };
+    for (const Case& c : {Case{"Label_TrainingMode", 16, false}, Case{"Label_ExerciseArea", 16, false},
+                          Case{"Label_Group", 13, true}, Case{"Label_Lessons", 13, true},
+                          Case{"Label_LessonInfo", 13, true}, Case{"Label_Info", 13, false},
+                          Case{"ListBox_LessonItems", 13, false}, Case{"ComboBox_LessonGroups", 13, false},
+                          Case{"PaintBox_InfoBoard", 13, false}}) {
+        QWidget* w = page->findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->font().family(), font.family()) << c.name;
+        EXPECT_EQ(w->font().pointSize(), c.pointSize) << c.name;
+        EXPECT_EQ(w->font().bold(), c.bold) << c.name;
+    }
+    // The help link takes only the family: it stays underlined.
+    auto* link = page->findChild<QLabel*>("Label_WhatExerciseToChoose");
+    EXPECT_EQ(link->font().family(), font.family());
+    EXPECT_TRUE(link->font().underline());
+}
+
 }  // namespace
