@@ -1,5 +1,7 @@
 #include "users/ui/resultsgrid.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -8,10 +10,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include "core/settingsaccess.h"
 #include "core/ui/langqtext.h"
+#include "core/ui/pictures.h"
 #include "core/users.h"
 #include "music/tonedata.h"
 #include "platform/langtexts.h"
@@ -23,9 +27,18 @@ namespace {
 
 constexpr QRgb kDamagedRow = qRgb(0xFF, 0, 0);
 
+// The program's 16-pixel image list, the same pictures the main window's
+// list holds; read on first use.
+void DrawProgramIcon(QPainter& painter, const QPoint& at, int index)
+{
+    static const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
+    if (index >= 0 && index < static_cast<int>(icons.size()))
+        painter.drawPixmap(at, icons[static_cast<std::size_t>(index)]);
+}
+
 tIconPainter& IconPainter()
 {
-    static tIconPainter painter;
+    static tIconPainter painter = DrawProgramIcon;
     return painter;
 }
 
@@ -55,7 +68,7 @@ constexpr tColumnAction kColumnActions[] = {
 
 void SetExerciseIconPainter(tIconPainter painter)
 {
-    IconPainter() = std::move(painter);
+    IconPainter() = painter ? std::move(painter) : tIconPainter(DrawProgramIcon);
 }
 
 void tResultsModel::Reset(const tResultMemoryList* results, std::vector<int> kinds, std::vector<std::string> captions,

@@ -46,8 +46,9 @@ private:
     bool m_detailsText = false;
 };
 
-// Draws image index of the main window's 16-pixel image list at a point;
-// the shell installs it (nothing is drawn until then).
+// Draws image index of the main window's 16-pixel image list at a point.
+// Without one installed (or after an empty one) the grid draws the
+// program's own 16-pixel pictures.
 using tIconPainter = std::function<void(QPainter& painter, const QPoint& at, int index)>;
 void SetExerciseIconPainter(tIconPainter painter);
 

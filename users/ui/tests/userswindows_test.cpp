@@ -196,6 +196,19 @@ TEST_F(UsersWindowsTest, GridPaintsTheTotalBarAndMarksADamagedRow)
     const QRect cell = table->visualRect(grid.Model().index(0, totalColumn));
     const QImage shot = table->viewport()->grab().toImage();
     EXPECT_EQ(shot.pixel(cell.left() + 55, cell.center().y()), qRgb(0x37, 0xD5, 0x4A));
+    // The activity cell shows the exercise's icon before its name, with no painter installed.
+    int activityColumn = -1;
+    for (int c = 0; c < grid.Model().columnCount(); ++c)
+        if (grid.Model().Kind(c) == 11)
+            activityColumn = c;
+    ASSERT_GE(activityColumn, 0);
+    const QRect activity = table->visualRect(grid.Model().index(0, activityColumn));
+    const QRgb background = shot.pixel(activity.left() + 1, activity.bottom() - 1);
+    int iconInk = 0;
+    for (int x = activity.left() + 3; x < activity.left() + 19; ++x)
+        for (int y = activity.top() + 1; y < activity.top() + 17; ++y)
+            iconInk += shot.pixel(x, y) != background ? 1 : 0;
+    EXPECT_GT(iconInk, 20) << "the exercise's icon";
     EXPECT_EQ(grid.Model().data(grid.Model().index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
 
     grid.Filtered().GetResult(0)->CheckState = 0;
