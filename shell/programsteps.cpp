@@ -203,6 +203,8 @@ void tProgramSteps::RunInitStep(InitStep step)
         LoadCursors();
         break;
     case InitStep::LoadButtonGlyphs:
+        m_windows.LoadButtonGlyphs();
+        break;
     case InitStep::ConnectFormActions:
         break;   // the setup window, overview and results window make their glyphs and connect their actions when they open
     case InitStep::ConnectToolWindows:

@@ -25,6 +25,8 @@ public:
     // Installs the named cursor under the number; false when unknown.
     virtual bool LoadCursorResource(int number, const std::string& name) = 0;
     virtual void ConnectToolWindows() = 0;
+    // The button pictures of the forms that exist at start-up (the home screen).
+    virtual void LoadButtonGlyphs() {}
     virtual void SetMainCaption(const std::string& caption) = 0;
     // The available area of the primary screen; false without one.
     virtual bool PrimaryScreenSize(int& width, int& height) = 0;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -181,6 +182,12 @@ bool tQtSettingsTargets::ShowSettingsDialog()
     (void)Language::LoadLanguageFile(
         Language::ConfiguredLanguageFile(DataAxs::Folders().LanguageDir, name, used), Language::kGroupProgramSettings);
     m_edited = std::make_unique<tProgramSettingsRec>(ProgramSettingsRec);
+    // The dialog is made inside the modal call; its play buttons get their
+    // pictures as soon as it runs.
+    QTimer::singleShot(0, [] {
+        if (TProgramSettingsForm* form = TProgramSettingsForm::Current())
+            FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsProgramSettings, form);
+    });
     m_accepted = ShowProgramSettings(*profiles, *m_edited, m_page, m_parent);
     m_page = -1;
     return m_accepted;

@@ -11,6 +11,7 @@
 #include "core/adminrights.h"
 #include "core/ui/aboutwindow.h"
 #include "core/userstore.h"
+#include "exercises/ui/formhelpers.h"
 #include "platform/langtexts.h"
 #include "shell/feedback.h"
 #include "shell/kernel.h"
@@ -187,6 +188,8 @@ void tQtShellWindows::SetMainCaption(const std::string& caption)
 {
     m_main->setWindowTitle(QString::fromStdString(caption));
 }
+
+void tQtShellWindows::LoadButtonGlyphs() { FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsHomeScreen); }
 
 bool tQtShellWindows::PrimaryScreenSize(int& width, int& height)
 {

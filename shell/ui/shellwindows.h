@@ -34,6 +34,7 @@ public:
     void FreeForms() override;
     bool LoadCursorResource(int number, const std::string& name) override;
     void ConnectToolWindows() override;
+    void LoadButtonGlyphs() override;
     void SetMainCaption(const std::string& caption) override;
     bool PrimaryScreenSize(int& width, int& height) override;
     void ExtendInfoBoard(const std::string& fullName) override;
