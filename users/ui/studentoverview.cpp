@@ -135,7 +135,7 @@ void tUserListParentForm::Build()
     m_menu = Named(new QMenuBar(this), "Toolbar_Menu");
     m_menuFile = m_menu->addMenu(LangQText(5));
     m_menuFile->setObjectName("Menub_file");
-    m_print = m_menuFile->addAction(LangQText(22));
+    m_print = m_menuFile->addAction(LangQText(9540) + "...");
     m_print->setObjectName("Menub_print");
     m_print->setShortcut(QKeySequence::Print);
     connect(m_print, &QAction::triggered, this, [this] { PrintExecute(); });

@@ -117,7 +117,7 @@ TEST_F(TextRowsTest, StudentOverviewWindow)
         UserListCommon::tUserListParentForm form;
         ASSERT_TRUE(form.PrepareOverview(1, 0, false));
         CheckRows(form, {{5, "Menub_file"},
-                         {22, "Menub_print"},
+                         {9540, "Menub_print", "..."},
                          {23, "Menub_ClassAdmin", "..."},
                          {26, "Menub_Deleteresults", "..."},
                          {30, "Menub_exercise"},
