@@ -163,6 +163,8 @@ struct tSeen {
     bool interval = false;
     bool posed = false;
     bool pageShowsPanel = false;
+    int answerNotesBefore = -1;
+    int answerNotesAfter = -1;   // after the add-interval entry "second up"
 };
 
 TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
@@ -199,6 +201,13 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
             }
             if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel1"))
                 seen.pageShowsPanel = panel->isVisible();
+            if (auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
+                exercise != nullptr && exercise->EditVoice() != nullptr) {
+                seen.answerNotesBefore = exercise->EditVoice()->Count();
+                if (auto* secondUp = main->findChild<QAction*>("Menu_AddInterval10"))
+                    secondUp->trigger();
+                seen.answerNotesAfter = exercise->EditVoice()->Count();
+            }
             // The results window's key, pressed in the running exercise.
             main->activateWindow();
             QApplication::setActiveWindow(main);
@@ -219,6 +228,8 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     EXPECT_TRUE(seen.interval);
     EXPECT_TRUE(seen.posed);
     EXPECT_TRUE(seen.pageShowsPanel);
+    EXPECT_GE(seen.answerNotesBefore, 0);
+    EXPECT_EQ(seen.answerNotesAfter, seen.answerNotesBefore + 1);   // the interval entry reached the answer
     EXPECT_EQ(TalKernel, nullptr);   // freed at shutdown
     EXPECT_EQ(run.watcher.answered, (std::vector<std::string>{"wizard", "setup", "results"}));
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
