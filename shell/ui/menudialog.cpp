@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 
@@ -115,6 +116,38 @@ QIcon Icon16(int cell)
     static const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
     return cell >= 0 && cell < static_cast<int>(icons.size()) ? QIcon(icons[static_cast<std::size_t>(cell)]) : QIcon();
 }
+
+constexpr int kLessonAreaRole = Qt::UserRole + 1;
+
+// A lesson row: its number ending 18 pixels in, the icon of its exercise
+// area, its name.
+class tLessonRows final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        p->save();
+        p->fillRect(r, selected ? option.palette.highlight() : option.palette.base());
+        p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+        p->setFont(option.font);
+        const QFontMetrics metrics(option.font);
+        const QString number = QString::number(index.row() + 1);
+        const int baseline = r.top() + 2 + metrics.ascent();
+        p->drawText(HomeLayout::LessonNumberLeft(r.left(), metrics.horizontalAdvance(number)), baseline, number);
+        const int area = index.data(kLessonAreaRole).toInt();
+        if (area >= 1 && area <= 14)
+            Icon16(Pictures::Index16::ExerciseIcon(area)).paint(p, r.left() + 21, r.top() + 1, 16, 16);
+        p->drawText(r.left() + 39, baseline, index.data(Qt::DisplayRole).toString());
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), std::max(18, QFontMetrics(option.font).height() + 4)};
+    }
+};
 
 class tBoxPaint final : public QWidget {
 public:
@@ -400,6 +433,8 @@ void tMenuDialog::CreateControls()
     m_lessons = new QListWidget(m_lessonPanel);
     m_lessons->setObjectName("ListBox_LessonItems");
     m_lessons->setGeometry(8, 80, 250, 230);
+    m_lessons->setItemDelegate(new tLessonRows(m_lessons));
+    m_lessons->setUniformItemSizes(true);
     auto* labelInfo = new QLabel(m_lessonPanel);
     labelInfo->setObjectName("Label_LessonInfo");
     labelInfo->move(8, 318);
@@ -583,11 +618,16 @@ void tMenuDialog::ShowLessons(int group, int lesson)
     const tTrainingModeItem* item = m_manager->Modes.GetCurrent();
     if (item == nullptr || !item->Header || group < 0 || group >= static_cast<int>(item->Header->Areas[0].size()))
         return;
-    int row = 1;
     for (const tHomeCourseLesson& l : item->Header->Areas[0][static_cast<std::size_t>(group)].Lessons)
-        m_lessons->addItem(QString::number(row++) + "  " + Q(l.Name));
+        AddLessonRow(l.Area, l.Name);
     m_groups->setCurrentIndex(m_groups->findData(group));
     m_lessons->setCurrentRow(lesson);
+}
+
+void tMenuDialog::AddLessonRow(int area, const std::string& name)
+{
+    auto* row = new QListWidgetItem(Q(name), m_lessons);
+    row->setData(kLessonAreaRole, area);
 }
 
 void tMenuDialog::ShowLessonInfo(const std::string& text)

@@ -57,6 +57,8 @@ public:
     void BuildInfoBoardLines(std::vector<std::string>& entries);
     void StartInfoBoard();
     void AppendToFirstLine(const std::string& text);
+    // A row of the lesson list, numbered by its place.
+    void AddLessonRow(int area, const std::string& name);
     // The hover code of the control under the mouse.
     void Hover(int code);
     // One step of the info board's 100 ms timer.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -243,6 +244,42 @@ TEST_F(MenuDialogTest, DisplayFontReachesHeadingsLessonLabelsLinkAndBoard)
     auto* link = page->findChild<QLabel*>("Label_WhatExerciseToChoose");
     EXPECT_EQ(link->font().family(), font.family());
     EXPECT_TRUE(link->font().underline());
+}
+
+// Lesson rows are numbered from 1, the numbers right-aligned at 18 pixels,
+// the area's icon and the name after them.
+TEST_F(MenuDialogTest, LessonRowsAreNumberedFromOneRightAlignedAt18)
+{
+    auto* list = dialog.Panel1()->findChild<QListWidget*>("ListBox_LessonItems");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 10; ++i)
+        dialog.AddLessonRow(2, "Lesson");
+    list->resize(250, 400);
+    list->parentWidget()->show();
+    dialog.show();
+    list->doItemsLayout();
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor base = image.pixelColor(1, 1);
+    auto inkColumns = [&](int row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        int first = -1;
+        int last = -1;
+        for (int x = r.left(); x < r.left() + 20; ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (image.pixelColor(x, y) != base) {
+                    first = first < 0 ? x - r.left() : first;
+                    last = x - r.left();
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const auto [oneLeft, oneRight] = inkColumns(0);
+    const auto [tenLeft, tenRight] = inkColumns(9);
+    EXPECT_LE(oneRight, 18);
+    EXPECT_GE(oneRight, 15);
+    EXPECT_NEAR(tenRight, oneRight, 1) << "both end at the same column";
+    EXPECT_LT(tenLeft, oneLeft) << "\"10\" is wider than \"1\"";
+    EXPECT_EQ(list->item(0)->text(), "Lesson") << "the number is drawn, not part of the name";
 }
 
 }  // namespace
