@@ -100,6 +100,9 @@ void TSplashForm::PrepareAboutView()
     m_support->show();
     m_credit->setText(QString::fromUtf8(SplashScreen::kFontCredit));
     show();
+    // The start-up view may still stand behind the main window: come to the front.
+    raise();
+    activateWindow();
 }
 
 void TSplashForm::showEvent(QShowEvent* event)
