@@ -73,10 +73,11 @@ struct tShownStaff {
     QWidget window;
     tStaffWidget* staff = nullptr;
 
-    explicit tShownStaff(tCXInstrumentManagerBase& manager)
+    explicit tShownStaff(tCXInstrumentManagerBase& manager, int fontStyle = 1)
     {
         window.resize(640, 200);
         staff = new tStaffWidget(&window);
+        EXPECT_TRUE(staff->Staff().SetMusicFont(fontStyle));
         staff->setGeometry(0, 0, 600, 200);
         staff->Staff().SetInstrumentManager(&manager);
         window.show();
@@ -157,6 +158,7 @@ TEST(StaffWidget, StemsStandOnTheEdgeOfTheirHeads)
         int count;
         bool up;
         bool beamed;
+        int fontStyle = 1;
     };
     const Case cases[] = {
         {"quarter A4", 69, 4, 1, true, false},
@@ -165,12 +167,14 @@ TEST(StaffWidget, StemsStandOnTheEdgeOfTheirHeads)
         {"eighth C5 with its flag", 72, 3, 1, false, false},
         {"beamed eighths A4", 69, 3, 2, true, true},
         {"beamed eighths C5", 72, 3, 2, false, true},
+        {"jazz quarter A4", 69, 4, 1, true, false, 2},
+        {"jazz half C5", 72, 5, 1, false, false, 2},
     };
     for (const Case& c : cases) {
         tScore score(0);
         for (int i = 0; i < c.count; ++i)
             score.voice->AddNote(Note(c.pitch, c.value));
-        tShownStaff shown(score.manager);
+        tShownStaff shown(score.manager, c.fontStyle);
         const QImage& sheet = shown.Sheet();
         const int step = shown.Step();
         const tSheetRect row = score.list.System().GetStave(0)->Rows()[0];
