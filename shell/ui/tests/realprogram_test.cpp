@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -163,9 +164,25 @@ struct tSeen {
     bool interval = false;
     bool posed = false;
     bool pageShowsPanel = false;
+    // Enabled toolbar entries of the view menu as it opened: result, notes.
+    std::pair<bool, bool> homeToolbars{true, true};
+    std::pair<bool, bool> exerciseToolbars{false, false};
     int answerNotesBefore = -1;
     int answerNotesAfter = -1;   // after the add-interval entry "second up"
 };
+
+// Opens the view menu of the toolbars as the user does and reads which of
+// its result and notes entries are enabled.
+std::pair<bool, bool> OpenToolbarMenu(tCantorixMain& main)
+{
+    QMenu* toolbars = main.Menu("Menub_ViewSpeedbars");
+    if (toolbars == nullptr)
+        return {false, false};
+    emit toolbars->aboutToShow();
+    const QAction* result = main.findChild<QAction*>("Menub_ViewToolResult");
+    const QAction* notes = main.findChild<QAction*>("Menub_ViewToolNotes");
+    return {result != nullptr && result->isEnabled(), notes != nullptr && notes->isEnabled()};
+}
 
 TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
 {
@@ -185,6 +202,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
             break;
         case 1:
             seen.homeBefore = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -2;
+            seen.homeToolbars = OpenToolbarMenu(*main);
             if (QAction* area = FindAction("Action_Ex2_IntvID"))
                 area->trigger();
             break;
@@ -201,6 +219,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
             }
             if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel1"))
                 seen.pageShowsPanel = panel->isVisible();
+            seen.exerciseToolbars = OpenToolbarMenu(*main);
             if (auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
                 exercise != nullptr && exercise->EditVoice() != nullptr) {
                 seen.answerNotesBefore = exercise->EditVoice()->Count();
@@ -228,6 +247,9 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     EXPECT_TRUE(seen.interval);
     EXPECT_TRUE(seen.posed);
     EXPECT_TRUE(seen.pageShowsPanel);
+    // The home screen has no exercise and no notation; the staff answer has both.
+    EXPECT_EQ(seen.homeToolbars, (std::pair<bool, bool>{false, false}));
+    EXPECT_EQ(seen.exerciseToolbars, (std::pair<bool, bool>{true, true}));
     EXPECT_GE(seen.answerNotesBefore, 0);
     EXPECT_EQ(seen.answerNotesAfter, seen.answerNotesBefore + 1);   // the interval entry reached the answer
     EXPECT_EQ(TalKernel, nullptr);   // freed at shutdown
