@@ -22,6 +22,7 @@
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
+#include "core/userstore.h"
 #include "core/globaltexts.h"
 #include "core/languages.h"
 #include "core/ui/pictures.h"
@@ -551,6 +552,8 @@ void tMenuDialog::BuildModeButtons(const tTrainingModeList& modes)
             extra = new QToolButton(m_modePanel);
             extra->resize(m_loadTutor->size());
             extra->setIcon(Icon16(Pictures::Index16::kNextAssignment));
+            const int row = i;
+            connect(extra, &QToolButton::clicked, this, [this, row] { NextAssignmentClicked(row); });
             extra->setToolTip(Q(item->NextAssignmentText));
             m_nextAssignmentButtons.push_back(extra);
         }
@@ -580,6 +583,20 @@ void tMenuDialog::BuildModeButtons(const tTrainingModeList& modes)
                                  HomeLayout::kChooseCourseWidth, height);
         m_loadTutor->show();
     }
+}
+
+void tMenuDialog::NextAssignmentClicked(int row)
+{
+    const tTrainingModeItem* item = m_manager->Modes.GetItem(row);
+    tUserFileList* store = UserFileList();
+    tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+    if (item == nullptr || user == nullptr)
+        return;
+    // Asks the user, and switches to the newer course on Yes.
+    if (tCXCourseState* state = user->CurrentMode.GetState(item->Key))
+        user->ConfirmAssignedCourseChange(*state);
+    // Later: the button may be freed by this rebuild.
+    QTimer::singleShot(0, this, [this] { RefreshTrainingModes(); });
 }
 
 void tMenuDialog::ShowExerciseAreas(std::uint16_t mask, int defaultArea)

@@ -88,6 +88,7 @@ private:
     void ShowLessons(int group, int lesson);
     void ShowLessonInfo(const std::string& text);
     void AreaClicked(int area);
+    void NextAssignmentClicked(int row);
     int BoardWidth() const;
 
     Messages::IMessageReceiver* m_mainForm;
