@@ -83,11 +83,7 @@ sleep 0.5
 xdotool mousemove --window "$main" 879 729 click 1
 answer_boxes 6
 xdotool windowfocus --sync "$main" key F5 2>/dev/null || true
-# Without a configured microphone the first question opens its wizard: Return
-# walks it to Finish, then F5 asks again.
-answer_boxes 14
-xdotool windowfocus --sync "$main" key F5 2>/dev/null || true
-answer_boxes 6
+answer_boxes 4
 import -window "$main" "$out/exercise.png"
 # A key of the piano, the check (F8), then the results window (Ctrl+R).
 xdotool mousemove --window "$main" 520 580 click 1
@@ -114,6 +110,15 @@ for png in "$out/main.png" "$out/home.png" "$out/exercise.png" "$out/results.png
     [ "$colours" -gt 1 ] || { echo "screenshots: $png has one colour" >&2; exit 1; }
 done
 xdotool windowfocus --sync "$main" key ctrl+q 2>/dev/null || kill "$app"
+# Closing asks whether to save what was answered: Return says Yes.
+i=0
+while kill -0 "$app" 2>/dev/null && [ $i -lt 20 ]; do
+    for id in $(others); do
+        xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+    done
+    sleep 0.5
+    i=$((i + 1))
+done
 status=0
 wait "$app" || status=$?
 app=""
