@@ -568,9 +568,13 @@ void tCXStaffControl::ShiftCollisions()
     };
     std::vector<tPlaced> notes;
     std::size_t voiceIndex = 0;
+    // Heads that are not drawn move nothing aside: a hidden solution must
+    // not show itself by pushing the answer's head.
     for (tCXStaffVoice* voice : list->GetVisibleVoices()) {
-        for (tCXNoteEx* note : *voice)
-            notes.push_back({note, voiceIndex});
+        if (!voice->Hidden)
+            for (tCXNoteEx* note : *voice)
+                if (!(note->Rest && note->GetFlag(kNoteFlagHidden)))
+                    notes.push_back({note, voiceIndex});
         ++voiceIndex;
     }
     // Heads that start together on one staff at one x form a column; rests

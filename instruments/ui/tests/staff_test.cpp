@@ -263,6 +263,28 @@ TEST(StaffWidget, SecondsInAChordStandOnBothSidesOfTheStem)
     }
 }
 
+// A second voice's head on the same tone moves the first voice's head aside
+// only while it is drawn: a hidden solution shows nothing by its place.
+TEST(StaffWidget, OnlyADrawnVoiceMovesAHeadAside)
+{
+    for (const bool hidden : {false, true}) {
+        tScore score(0);
+        score.voice->AddNote(Note(69, 4));
+        auto owned = std::make_unique<tCXStaffVoice>(true, "solution");
+        tCXStaffVoice* solution = owned.get();
+        solution->SetVisible(true);
+        solution->Hidden = hidden;
+        score.list.Add(std::move(owned));
+        solution->AddNote(Note(69, 4));
+        tShownStaff shown(score.manager);
+        const int dx = solution->GetNote(0)->BasePoint.x - score.voice->GetNote(0)->BasePoint.x;
+        if (hidden)
+            EXPECT_EQ(dx, 0);
+        else
+            EXPECT_GE(std::abs(dx), shown.Step());
+    }
+}
+
 // A chord's notes share one stem direction and one stem, which runs from the
 // far head to the stem's end beyond the other.
 TEST(StaffWidget, AChordHasOneStemFromItsFarHead)
