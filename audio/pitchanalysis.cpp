@@ -20,11 +20,18 @@ constexpr double kRangeLimits[tVoPitch::kDetectors] = {500.0, 1650.0, 500.0, 165
 constexpr double kOutOfRangeVariance = 1000000.0;
 constexpr double kSelectVariance = 2500.0;
 constexpr double kPluginRate = 44100.0;   // the rate the plug-in reads its input at
+// The detectors' ranges together, at the plug-in's rate.
+constexpr double kLowestHz = 63.54;
+constexpr double kHighestHz = 1650.0;
+// How clear the signal's period must be to overrule a steady detector.
+constexpr double kClearDip = 0.2;
+constexpr double kSameNoteCents = 50.0;
 constexpr double kNearHistoryRatio = 1.08;
 constexpr double kNearHistoryBonus = 50.0;
 constexpr float kLoudnessLimit = 10000.0f;
 constexpr float kBadLoudness = -70.0f;
 constexpr int kDecimation = 4;
+static_assert(Periodicity::kBlock == kPitchBlockFrames, "the period tracker takes one plug-in block at a time");
 
 float OrZero(float value)
 {
@@ -35,7 +42,10 @@ float OrZero(float value)
 
 // ---- tVoPitch
 
-tVoPitch::tVoPitch(const std::string& path, bool defer) : TMinimalVSTEffectLoader(path, defer) {}
+tVoPitch::tVoPitch(const std::string& path, bool defer)
+    : TMinimalVSTEffectLoader(path, defer), m_period(kPluginRate / kLowestHz)
+{
+}
 
 tVoPitch::~tVoPitch()
 {
@@ -65,6 +75,7 @@ void tVoPitch::SelectPitch(float& frequency, float& loudness)
     ProcessReplacing(m_inputs, m_outputs, kPitchBlockFrames);
     std::copy(m_recent.begin() + kPitchBlockFrames, m_recent.end(), m_recent.begin());
     std::copy(m_input.begin(), m_input.end(), m_recent.end() - kPitchBlockFrames);
+    m_period.Add(m_recent.data(), kRecentSamples);
     tCandidate& entry = m_ring[m_ringIndex];
     for (int d = 0; d < kDetectors; ++d)
         entry.frequency[d] = GetParameter(8 + d);
@@ -83,7 +94,7 @@ void tVoPitch::SelectPitch(float& frequency, float& loudness)
         if (variance[d] < variance[selected])
             selected = d;
     const float reading = CheckOctave(candidate, variance, selected);
-    m_history[m_historyIndex] = variance[selected] < kSelectVariance ? reading : 0.0f;
+    m_history[m_historyIndex] = CheckPeriod(variance[selected] < kSelectVariance ? reading : 0.0f);
 
     frequency = RecentFrequency();
     loudness = static_cast<float>(meanLoudness);
@@ -155,6 +166,24 @@ float tVoPitch::CheckOctave(const tCandidate& candidate, const tDetectorValues& 
         OctaveCheck::Verdict::Lower)
         return 0.5f * chosen;
     return chosen;
+}
+
+// The detectors time the flanks of the signal, which weak fundamentals,
+// strong formants and noise lead astray; the signal's own period, where it
+// is clear, settles the reading. A reading within half a semitone of it
+// stands (the detectors time a steady note finely), one that contradicts a
+// clearly periodic signal gives way to it, and a block without a steady
+// detector takes it when the signal is periodic at all.
+float tVoPitch::CheckPeriod(float reading)
+{
+    const Periodicity::Reading r = m_period.Estimate(kPluginRate / kHighestHz, kPluginRate / kLowestHz);
+    if (!(r.period > 0.0))
+        return reading;
+    const double periodic = kPluginRate / r.period;
+    if (!(reading > 0.0f))
+        return static_cast<float>(periodic);
+    const double cents = 1200.0 * std::log2(reading / periodic);
+    return std::fabs(cents) > kSameNoteCents && r.dip < kClearDip ? static_cast<float>(periodic) : reading;
 }
 
 // Detectors far from the recent pitch count as less steady; the nearest

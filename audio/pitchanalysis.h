@@ -13,6 +13,7 @@
 #include <string>
 
 #include "audio/pluginhost.h"
+#include "pitchplugin/periodicity.h"
 
 constexpr int kPitchBufferFrames = 2048;
 constexpr int kPitchBlockFrames = 128;
@@ -65,11 +66,13 @@ private:
     void WeightByHistory(const tCandidate& candidate, tDetectorValues& variance) const;
     float CheckOctave(const tCandidate& candidate, const tDetectorValues& variance, int& selected) const;
     float RecentFrequency() const;
+    float CheckPeriod(float reading);
 
     std::array<float, kPitchBlockFrames> m_input{};
     std::array<float, kPitchBlockFrames> m_output{};
     // The blocks given to the plug-in, newest last, for the octave check.
     std::array<float, kRecentSamples> m_recent{};
+    Periodicity::Tracker m_period;   // over the blocks in m_recent
     float* m_inputs[1] = {m_input.data()};
     float* m_outputs[1] = {m_output.data()};
 

@@ -1,6 +1,7 @@
 #include "audio/pitchanalysis.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <dlfcn.h>
@@ -230,53 +231,127 @@ TEST(RealPitchPlugin, SineAndSawtoothNotes)
     }
 }
 
+namespace {
+
+struct NoteScore {
+    int counted = 0;
+    int right = 0;
+    int octave = 0;
+};
+
+// The program's per-block readings of a placed note, from 100 ms after its
+// start to its end.
+NoteScore ScoreNote(const std::vector<float>& note, int expected)
+{
+    const PitchVoices::Placement at;
+    NoteScore score;
+    tAudioPitchDetect detector;
+    if (LoadPitchPlugin(detector, Paths::ExeDir()) != 5)
+        return score;
+    detector.SetPerBlock(true);
+    std::vector<float> signal = note;
+    signal.resize((signal.size() / kPitchBufferFrames + 1) * kPitchBufferFrames, 0.0f);
+    tPitchFrames frames;
+    for (std::size_t b = 0; b < signal.size() / kPitchBufferFrames; ++b) {
+        const Buffer buffer = ToneBuffer(signal, static_cast<int>(b));
+        if (!detector.AnalysePitchBuffer(buffer.data(), 1000, frames))
+            return {};
+        for (int i = 0; i < kPitchFramesPerBuffer; ++i) {
+            const std::size_t end = (b * kPitchFramesPerBuffer + i + 1) * kPitchBlockFrames;
+            if (end < static_cast<std::size_t>(at.silenceBefore) + 4410 ||
+                end > static_cast<std::size_t>(at.silenceBefore + at.toneFrames))
+                continue;
+            ++score.counted;
+            score.right += frames[i].note == expected ? 1 : 0;
+            const int off = std::abs(frames[i].note - expected);
+            score.octave += off == 12 || off == 24 ? 1 : 0;
+        }
+    }
+    return score;
+}
+
+std::vector<float> SungNote(double f0, PitchVoices::Voice voice, PitchVoices::Vowel vowel, double vibrato,
+                            double snrDb = std::numeric_limits<double>::infinity())
+{
+    PitchVoices::SungSpec spec;
+    spec.f0 = f0;
+    spec.voice = voice;
+    spec.vowel = vowel;
+    spec.vibratoCents = vibrato;
+    spec.snrDb = snrDb;
+    return PitchVoices::Sung(spec);
+}
+
+struct NoteCase {
+    const char* name;
+    std::vector<float> signal;
+    int note;
+};
+
+void ExpectNotesRead(const std::vector<NoteCase>& cases)
+{
+    for (const NoteCase& c : cases) {
+        const NoteScore s = ScoreNote(c.signal, c.note);
+        ASSERT_GT(s.counted, 300) << c.name;
+        EXPECT_EQ(s.octave, 0) << c.name;
+        EXPECT_GE(s.right, s.counted * 95 / 100) << c.name << ": " << s.right << " of " << s.counted;
+    }
+}
+
+}  // namespace
+
 TEST(RealPitchPlugin, SungAndPlayedNotesInTheirOctave)
 {
     if (PluginFixtures::RealPluginPath().empty())
         GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
     using PitchVoices::Voice;
     using PitchVoices::Vowel;
-    struct Case { const char* name; std::vector<float> signal; int note; };
-    const auto sung = [](double f0, Voice voice, Vowel vowel, double vibrato) {
-        PitchVoices::SungSpec spec;
-        spec.f0 = f0;
-        spec.voice = voice;
-        spec.vowel = vowel;
-        spec.vibratoCents = vibrato;
-        return PitchVoices::Sung(spec);
-    };
-    const Case cases[] = {
-        {"C5, female a", sung(523.3, Voice::Female, Vowel::A, 0.0), 72},
-        {"C4, female a", sung(261.6, Voice::Female, Vowel::A, 0.0), 60},
-        {"G5, female i", sung(784.0, Voice::Female, Vowel::I, 0.0), 79},
-        {"A2, male i with vibrato", sung(110.0, Voice::Male, Vowel::I, 35.0), 45},
+    ExpectNotesRead({
+        {"C5, female a", SungNote(523.3, Voice::Female, Vowel::A, 0.0), 72},
+        {"C4, female a", SungNote(261.6, Voice::Female, Vowel::A, 0.0), 60},
+        {"G5, female i", SungNote(784.0, Voice::Female, Vowel::I, 0.0), 79},
+        {"A2, male i with vibrato", SungNote(110.0, Voice::Male, Vowel::I, 35.0), 45},
         {"G2, cello", PitchVoices::Played(PitchVoices::Instrument::Cello, 98.0), 43},
-    };
-    const PitchVoices::Placement at;
-    for (const Case& c : cases) {
-        tAudioPitchDetect detector;
-        ASSERT_EQ(LoadPitchPlugin(detector, Paths::ExeDir()), 5);
-        detector.SetPerBlock(true);
-        std::vector<float> signal = c.signal;
-        signal.resize((signal.size() / kPitchBufferFrames + 1) * kPitchBufferFrames, 0.0f);
-        tPitchFrames frames;
-        int counted = 0, right = 0, octave = 0;
-        for (std::size_t b = 0; b < signal.size() / kPitchBufferFrames; ++b) {
-            const Buffer buffer = ToneBuffer(signal, static_cast<int>(b));
-            ASSERT_TRUE(detector.AnalysePitchBuffer(buffer.data(), 1000, frames));
-            for (int i = 0; i < kPitchFramesPerBuffer; ++i) {
-                // From 100 ms after the note's start to its end.
-                const std::size_t end = (b * kPitchFramesPerBuffer + i + 1) * kPitchBlockFrames;
-                if (end < static_cast<std::size_t>(at.silenceBefore) + 4410 ||
-                    end > static_cast<std::size_t>(at.silenceBefore + at.toneFrames))
-                    continue;
-                ++counted;
-                right += frames[i].note == c.note ? 1 : 0;
-                octave += std::abs(frames[i].note - c.note) == 12 || std::abs(frames[i].note - c.note) == 24 ? 1 : 0;
-            }
-        }
-        ASSERT_GT(counted, 300) << c.name;
-        EXPECT_EQ(octave, 0) << c.name;
-        EXPECT_GE(right, counted * 95 / 100) << c.name << ": " << right << " of " << counted;
+    });
+}
+
+TEST(RealPitchPlugin, WeakFundamentalsAndNotesInNoiseAreRead)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    using PitchVoices::Instrument;
+    using PitchVoices::Voice;
+    using PitchVoices::Vowel;
+    // Where the detectors read no steady pitch, or a steady wrong one, at all.
+    ExpectNotesRead({
+        {"E2, trumpet (partials 3 to 5 strongest)", PitchVoices::Played(Instrument::Trumpet, 82.4), 40},
+        {"B5, trumpet", PitchVoices::Played(Instrument::Trumpet, 987.8), 83},
+        {"E2, male u with vibrato", SungNote(82.4, Voice::Male, Vowel::U, 35.0), 40},
+        {"G4, female a in 20 dB noise", SungNote(392.0, Voice::Female, Vowel::A, 0.0, 20.0), 67},
+        {"F4, male a in 10 dB noise", SungNote(349.2, Voice::Male, Vowel::A, 0.0, 10.0), 65},
+        {"A4, female a in 10 dB noise", SungNote(440.0, Voice::Female, Vowel::A, 0.0, 10.0), 69},
+        {"B5, female i in 10 dB noise", SungNote(987.8, Voice::Female, Vowel::I, 0.0, 10.0), 83},
+    });
+}
+
+TEST(RealPitchPlugin, NoiseAloneReadsNoNote)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    // Loud white noise: voiced by its loudness, but with no period to read.
+    tAudioPitchDetect detector;
+    ASSERT_EQ(LoadPitchPlugin(detector, Paths::ExeDir()), 5);
+    detector.SetPerBlock(true);
+    uint32_t state = 4711;
+    int notes = 0;
+    tPitchFrames frames;
+    for (int b = 0; b < 20; ++b) {
+        Buffer buffer(kPitchBufferFrames);
+        for (std::int16_t& v : buffer)
+            v = static_cast<std::int16_t>(std::lround(0.3 * (PitchTones::NextUniform(state) - 0.5) * 32767.0));
+        ASSERT_TRUE(detector.AnalysePitchBuffer(buffer.data(), 1000, frames));
+        for (const tPitchFrame& f : frames)
+            notes += f.note != 0 ? 1 : 0;
     }
+    EXPECT_LE(notes, 20) << "of 320 frames";
 }
