@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "instruments/ui/imagesets.h"
 #include "music/ui/qtcanvas.h"
 
 tStaffWidget::tStaffWidget(QWidget* parent) : tFramedInstrumentWidget(std::make_unique<tCXStaffControl>(), parent)
@@ -74,6 +75,9 @@ void tStaffWidget::PaintInterior(QPainter& painter, const QRect& rect)
     const tRect interior = staff.InteriorRect();
     staff.PrepareInterior({interior.Left, interior.Top, interior.Right, interior.Bottom});
     painter.fillRect(rect, Qt::white);
+    // Below a sheet shorter than the interior the paper goes on.
+    if (const auto* images = dynamic_cast<const tCXStaffImages*>(staff.StaffPictures()))
+        images->DrawStaffBackground(painter, {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
     const tRect& view = staff.ViewRect();
     if (view.Right < 0 || !staff.GetVoiceList())
         return;

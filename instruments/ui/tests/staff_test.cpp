@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "instruments/cursormanagers.h"
+#include "instruments/ui/instrumentart.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "music/keys.h"
 #include "music/voicelists.h"
@@ -374,6 +375,29 @@ TEST(StaffWidget, AnUnspelledBlackKeyShowsTheKeysAccidental)
         }
         EXPECT_TRUE(gap) << c.pitch;
     }
+}
+
+// A sheet shorter than the staff's interior leaves paper, not white, below it.
+TEST(StaffWidget, ThePaperGoesOnBelowAShortSheet)
+{
+    auto sets = InstrumentArt::BuildCommonImageSets();
+    ASSERT_FALSE(sets->StaffImages.PictureOf(tCXStaffImages::StaffBackground).isNull());
+    tScore score(1);
+    QWidget window;
+    window.resize(640, 400);
+    auto* staff = new tStaffWidget(&window);
+    staff->SetFrames(&sets->StaffImages);
+    staff->setGeometry(0, 0, 600, 400);
+    staff->Staff().SetInstrumentManager(&score.manager);
+    window.show();
+    QApplication::processEvents();
+    const QImage shot = staff->grab().toImage();
+    const tRect interior = staff->Staff().InteriorRect();
+    const int sheetBottom = interior.Top + staff->SheetImage().height();
+    ASSERT_LT(sheetBottom + 20, interior.Bottom);
+    const QRect below(interior.Left + 10, sheetBottom + 5, 200, interior.Bottom - sheetBottom - 15);
+    EXPECT_EQ(CountPixels(shot, below, qRgb(255, 255, 255)), 0);
+    staff->Staff().SetInstrumentManager(nullptr);
 }
 
 TEST(StaffWidget, ClickingAPositionTwiceEntersANote)
