@@ -262,6 +262,9 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
 // the user's results file after the program closed.
 struct tRoad {
     int status = -1;
+    bool areaClicked = false;
+    bool beganOnHome = false;
+    int exercise = -1;
     bool pianoShown = false;
     std::vector<int> question;
     std::vector<int> entered;
@@ -275,6 +278,14 @@ struct tRoad {
     std::vector<std::string> windows;
     std::vector<std::string> unexpected;
 };
+
+// A key pressed in the main window as the user does: the window is active.
+void PressKey(tCantorixMain& main, Qt::Key key)
+{
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    QTest::keyClick(&main, key);
+}
 
 tRoad DriveMainRoad(const char* folder, tBackends backends)
 {
@@ -294,14 +305,25 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
             MakeRoomy(*main);
             break;
         case 1:
-            if (QAction* area = FindAction("Action_Ex2_IntvID"))
-                area->trigger();
+            // The home screen: interval identification, then Begin.
+            for (QAbstractButton* button : main->PageArea()->findChildren<QAbstractButton*>())
+                if (button->property("Tag").toInt() == 2 && button->isVisible()) {
+                    road.areaClicked = true;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    break;
+                }
             break;
         case 2:
-            if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
-                ask->trigger();
+            if (auto* begin = main->PageArea()->findChild<QAbstractButton*>("Button_Begin")) {
+                road.beganOnHome = begin->isVisible();
+                QTest::mouseClick(begin, Qt::LeftButton);
+            }
             break;
-        case 3: {
+        case 3:
+            road.exercise = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -1;
+            PressKey(*main, Qt::Key_F5);
+            break;
+        case 4: {
             auto* piano = main->PageArea()->findChild<tPianoWidget*>("Piano");
             road.pianoShown = piano != nullptr && piano->isVisible();
             if (piano == nullptr || exercise == nullptr || exercise->QuestionVoice() == nullptr)
@@ -312,9 +334,8 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
                     road.question.push_back(pitch);
             // A prime is two clicks on one key, which toggle: ask another question.
             if (road.question.size() == 2 && road.question[0] == road.question[1] && ++road.primes < 20) {
-                if (QAction* ask = FindAction("Action_ExCtrl_NewQuestion"))
-                    ask->trigger();
-                step = 3;
+                PressKey(*main, Qt::Key_F5);
+                step = 4;
                 break;
             }
             // A given first tone is already in the answer; a second click would take it out.
@@ -336,12 +357,11 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
             }
             break;
         }
-        case 4:
+        case 5:
             if (exercise != nullptr && exercise->EditVoice() != nullptr)
                 for (int i = 0; i < exercise->EditVoice()->Count(); ++i)
                     road.entered.push_back(exercise->EditVoice()->Item(i)->GetPitch());
-            if (QAction* check = FindAction("Action_ExCtrl_Button4"))
-                check->trigger();
+            PressKey(*main, Qt::Key_F8);   // the check
             break;
         default:
             if (exercise != nullptr) {
@@ -378,6 +398,9 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
 void ExpectTheRoadRan(const tRoad& road)
 {
     EXPECT_EQ(road.status, 0);
+    EXPECT_TRUE(road.areaClicked);
+    EXPECT_TRUE(road.beganOnHome);
+    EXPECT_EQ(road.exercise, 2);
     EXPECT_TRUE(road.pianoShown);
     EXPECT_EQ(road.question.size(), 2u);
     EXPECT_GE(road.clicked, 1);
