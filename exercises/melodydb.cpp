@@ -83,7 +83,17 @@ void tVGMelodyDatabase::SetSetup(tExSetupBase* setup)
 
 const tDatabaseSong* tVGMelodyDatabase::CurrentSong() const
 {
-    if (!m_hasCurrent || !g_lookup)
+    if (!m_hasCurrent)
+        return nullptr;
+    // A course's lesson carries the course's own song; the program's
+    // database may lack it or hold another song under the same ID.
+    if (tCXSong* attached = m_current.Song) {
+        if (const tCXVoiceListStaff* voices = attached->GetVoices()) {
+            m_attached = {voices, attached->TimeSignature != 0, attached->BarCount, attached->Tempo};
+            return &m_attached;
+        }
+    }
+    if (!g_lookup)
         return nullptr;
     const tDatabaseSong* song = g_lookup->FindSong(m_current.SongID);
     return song && song->Voices ? song : nullptr;

@@ -102,4 +102,5 @@ private:
     bool m_clapMode = true;
     tLessonSongReference m_current{};
     bool m_hasCurrent = false;
+    mutable tDatabaseSong m_attached;   // the current reference's own song, when it has one
 };

@@ -211,3 +211,31 @@ TEST(SongSource, TheLookupReadsTheFileOfAClosedDatabase)
 }
 
 }  // namespace
+
+namespace {
+
+// A course lesson's reference carries the course's own song: the question
+// comes from it, whatever the program's database holds under that ID.
+TEST(SongSource, TheReferencesOwnSongWinsOverTheLookup)
+{
+    std::unique_ptr<tCXSong> attached = MakeSong("Course song", 8, 70);
+    attached->Tempo = 132;
+    Song other;   // the program's song under the same ID: 60, 62, ...
+    for (bool lookupInstalled : {true, false}) {
+        std::unique_ptr<FakeLookup> lookup = lookupInstalled ? std::make_unique<FakeLookup>(other) : nullptr;
+        auto setup = SongSetup(3, 0, 127);
+        DataAxs::AsMelodyExSetup(setup.get())->SongRefs.GetReference(0).Song = attached.get();
+        tVGMelodyDatabase source;
+        source.SetClapMode(false);
+        source.SetSetup(setup.get());
+        Question q;
+        ASSERT_TRUE(source.Generate(*q.voice, q.list)) << lookupInstalled;
+        EXPECT_EQ(q.Pitches(*q.voice), (std::vector<int>{70, 71, 72, 73, 74, 75, 76, 77})) << lookupInstalled;
+        EXPECT_EQ(source.GetTempo(), 132);
+        EXPECT_EQ(source.GetBarCount(false), 2);
+        EXPECT_EQ(source.GetNoteCount(), 8);
+        EXPECT_TRUE(source.HasBars());
+    }
+}
+
+}  // namespace
