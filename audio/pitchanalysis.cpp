@@ -26,6 +26,9 @@ constexpr double kHighestHz = 1650.0;
 // How clear the signal's period must be to overrule a steady detector.
 constexpr double kClearDip = 0.2;
 constexpr double kSameNoteCents = 50.0;
+// How far apart the entries of one note may lie in the smoothed history,
+// in cents; below a semitone, above what vibrato moves within 23 ms.
+constexpr double kSameNoteSpan = 70.0;
 constexpr double kNearHistoryRatio = 1.08;
 constexpr double kNearHistoryBonus = 50.0;
 constexpr float kLoudnessLimit = 10000.0f;
@@ -221,15 +224,21 @@ void tVoPitch::WeightByHistory(const tCandidate& candidate, tDetectorValues& var
         variance[nearest] /= kNearHistoryBonus;
 }
 
-// The mean of the positive entries among the 8 most recent; 0 with fewer
-// than 4 of them.
+// The mean of the positive entries among the 8 most recent that lie within
+// kSameNoteSpan of the newest of them; 0 with fewer than 4. A mean across a
+// change of note would read a pitch between the two.
 float tVoPitch::RecentFrequency() const
 {
     double sum = 0.0;
     int count = 0;
+    float newest = 0.0f;
     for (int k = 0; k < 8; ++k) {
         const float h = m_history[(m_historyIndex - k + kHistory) % kHistory];
-        if (h > 0.0f) {
+        if (!(h > 0.0f))
+            continue;
+        if (newest == 0.0f)
+            newest = h;
+        if (std::fabs(1200.0 * std::log2(h / newest)) <= kSameNoteSpan) {
             sum += h;
             ++count;
         }

@@ -355,3 +355,55 @@ TEST(RealPitchPlugin, NoiseAloneReadsNoNote)
     }
     EXPECT_LE(notes, 20) << "of 320 frames";
 }
+
+TEST(RealPitchPlugin, ALegatoChangeOfNoteReadsNoPitchBetween)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    using PitchVoices::Voice;
+    using PitchVoices::Vowel;
+    struct Case { double from, to; Voice voice; Vowel vowel; int fromNote, toNote; };
+    const Case cases[] = {
+        {220.0, 330.0, Voice::Male, Vowel::A, 57, 64},
+        {392.0, 196.0, Voice::Female, Vowel::I, 67, 55},
+        {261.6, 523.3, Voice::Female, Vowel::A, 60, 72},
+    };
+    constexpr int half = 22050;   // each note 0.5 s, the second straight after the first
+    for (const Case& c : cases) {
+        PitchVoices::Placement at;
+        at.silenceBefore = 0;
+        at.silenceAfter = 0;
+        at.toneFrames = half;
+        PitchVoices::SungSpec spec;
+        spec.voice = c.voice;
+        spec.vowel = c.vowel;
+        spec.f0 = c.from;
+        std::vector<float> signal(13230, 0.0f);
+        for (const double f : {c.from, c.to}) {
+            spec.f0 = f;
+            const std::vector<float> note = PitchVoices::Sung(spec, at);
+            signal.insert(signal.end(), note.begin(), note.end());
+        }
+        signal.resize((signal.size() / kPitchBufferFrames + 2) * kPitchBufferFrames, 0.0f);
+        tAudioPitchDetect detector;
+        ASSERT_EQ(LoadPitchPlugin(detector, Paths::ExeDir()), 5);
+        detector.SetPerBlock(true);
+        tPitchFrames frames;
+        int between = 0;
+        double firstNew = -1.0;   // ms after the change
+        for (std::size_t b = 0; b < signal.size() / kPitchBufferFrames; ++b) {
+            const Buffer buffer = ToneBuffer(signal, static_cast<int>(b));
+            ASSERT_TRUE(detector.AnalysePitchBuffer(buffer.data(), 1000, frames));
+            for (int i = 0; i < kPitchFramesPerBuffer; ++i) {
+                const double ms = ((b * kPitchFramesPerBuffer + i + 1) * kPitchBlockFrames - 13230.0 - half) / 44.1;
+                const int note = frames[i].note;
+                between += note != 0 && note != c.fromNote && note != c.toNote ? 1 : 0;
+                if (ms > 0.0 && note == c.toNote && firstNew < 0.0)
+                    firstNew = ms;
+            }
+        }
+        EXPECT_EQ(between, 0) << c.from << " to " << c.to;
+        EXPECT_GE(firstNew, 0.0) << c.from << " to " << c.to;
+        EXPECT_LT(firstNew, 60.0) << c.from << " to " << c.to;
+    }
+}
