@@ -58,6 +58,7 @@
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/peoplewindows.h"
 #include "shell/ui/settingstargets.h"
+#include "shell/ui/statusstrip.h"
 #include "shell/answerarea.h"
 #include "music/tonenaming.h"
 #include "music/voicelists.h"
@@ -708,6 +709,8 @@ void tQtActionHost::ShowResults() { PeopleWindows::ShowUserResults(CurrentExerci
 void tQtActionHost::SetMainWindow(tCantorixMain* main)
 {
     m_main = main;
+    if (main != nullptr && main->StatusStrip() != nullptr)
+        main->StatusStrip()->SetResultsActions(m_common.Action("Action_Results"), m_common.Action("Action_Highscore"));
     PeopleWindows::SetParent(main);
     PeopleWindows::SetUserEditorPreparer([this](UserEditor::tAddUserForm& editor) { PrepareUserEditor(editor); });
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/statusstrip.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
@@ -354,3 +355,28 @@ void tStatusStrip::ShowProgress(int percent)
 }
 
 void tStatusStrip::SetExerciseTime(const QString& text) { Label("Label_ExerciseTime")->setText(text); }
+
+void tStatusStrip::SetResultsActions(QAction* results, QAction* highScore)
+{
+    const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
+    const auto bind = [this, &icons](const char* name, QAction* action, int icon) {
+        auto* button = findChild<QToolButton*>(name, Qt::FindDirectChildrenOnly);
+        if (button == nullptr)
+            return;
+        if (action == nullptr) {
+            button->hide();
+            return;
+        }
+        if (icon < static_cast<int>(icons.size()))
+            button->setIcon(icons[static_cast<std::size_t>(icon)]);
+        connect(button, &QToolButton::clicked, action, [action] { action->trigger(); });
+        const auto follow = [button, action] {
+            button->setEnabled(action->isEnabled());
+            button->setVisible(action->isVisible());
+        };
+        follow();
+        connect(action, &QAction::changed, button, follow);
+    };
+    bind("Toolb_Statistic", results, Pictures::Index16::kResults);
+    bind("Toolb_HighScore", highScore, Pictures::Index16::kStar);
+}

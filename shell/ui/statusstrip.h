@@ -13,6 +13,8 @@
 
 // A strip label whose text is wider than the label ends in an ellipsis and
 // shows the whole text as its hint; text() keeps the whole text.
+class QAction;
+
 class tStripLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -44,6 +46,10 @@ public:
     void SetMetronomeBeat(int beat, int beatsPerBar);
     void ShowProgress(int percent);
     void SetExerciseTime(const QString& text);
+    // The results buttons run these actions and follow their enabled and shown
+    // state; the actions are not added to the buttons, so each shortcut stays
+    // with the one entry that has it.
+    void SetResultsActions(QAction* results, QAction* highScore);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,7 +1,10 @@
 #include "shell/ui/statusstrip.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -36,6 +39,37 @@ TEST(StatusStrip, ALessonGoalWiderThanItsColumnEndsInAnEllipsisAndHintsTheWhole)
 
     goal->setText("Answer 3.");   // fits: shown as it is
     EXPECT_EQ(goal->ShownText(), "Answer 3.");
+}
+
+// The results button runs the results action and follows its state; the
+// action is not put on the button, so its shortcut is not doubled.
+TEST(StatusStrip, TheResultsButtonRunsTheResultsActionAndFollowsIt)
+{
+    EnsureTestApplication();
+    tStatusStrip strip;
+    strip.resize(1050, 75);
+    strip.show();
+    QAction results("Results");
+    results.setShortcut(QKeySequence("Ctrl+R"));
+    results.setEnabled(false);
+    QAction highScore("High score");
+    highScore.setVisible(false);
+    int ran = 0;
+    QObject::connect(&results, &QAction::triggered, [&ran] { ++ran; });
+    strip.SetResultsActions(&results, &highScore);
+
+    auto* button = strip.findChild<QToolButton*>("Toolb_Statistic");
+    auto* high = strip.findChild<QToolButton*>("Toolb_HighScore");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(high, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(high->isHidden());
+    results.setEnabled(true);
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(button->actions().isEmpty());
 }
 
 }  // namespace
