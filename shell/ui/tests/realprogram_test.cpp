@@ -30,6 +30,8 @@
 #include "exercises/tonesid.h"
 #include "exercises/view.h"
 #include "core/results.h"
+#include "core/coursestates.h"
+#include "core/userstore.h"
 #include "instruments/ui/piano.h"
 #include "music/editvoice.h"
 #include "platform/midiports.h"
@@ -262,6 +264,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
 // the user's results file after the program closed.
 struct tRoad {
     int status = -1;
+    bool freePractice = false;
     bool areaClicked = false;
     bool beganOnHome = false;
     int exercise = -1;
@@ -305,7 +308,9 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
             MakeRoomy(*main);
             break;
         case 1:
-            // The home screen: interval identification, then Begin.
+            // The home screen of a new user in free practice: interval identification, then Begin.
+            if (const tUserFileList* store = UserFileList(); store != nullptr && store->CurrentUser() != nullptr)
+                road.freePractice = store->CurrentUser()->CurrentMode.SetupType == ceCustomized;
             for (QAbstractButton* button : main->PageArea()->findChildren<QAbstractButton*>())
                 if (button->property("Tag").toInt() == 2 && button->isVisible()) {
                     road.areaClicked = true;
@@ -398,6 +403,7 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
 void ExpectTheRoadRan(const tRoad& road)
 {
     EXPECT_EQ(road.status, 0);
+    EXPECT_TRUE(road.freePractice);
     EXPECT_TRUE(road.areaClicked);
     EXPECT_TRUE(road.beganOnHome);
     EXPECT_EQ(road.exercise, 2);
