@@ -53,8 +53,9 @@ QAction* FindAction(const char* objectName)
 
 // The windows the program opens on the main road, answered as a newcomer
 // would: the first start's configuration wizard is cancelled, the exercise
-// setup window (a new user practises freely) confirmed with OK. Any other
-// modal window is a fault: it is noted and closed. A timer of its own, as Qt
+// setup window (a new user practises freely) confirmed with OK, a results
+// window the test opened closed. Any other modal window is a fault: it is
+// noted and closed. A timer of its own, as Qt
 // does not re-enter the driver's tick while a window's loop runs inside it.
 class tModalWatcher {
 public:
@@ -71,7 +72,11 @@ private:
     void Answer()
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible() || modal == m_last)
+        if (modal == nullptr || !modal->isVisible()) {
+            m_last = nullptr;   // a window shown again is answered again
+            return;
+        }
+        if (modal == m_last)   // answered, not yet closed
             return;
         const QString name = modal->objectName();
         if (name == "tConfigWizard") {
