@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -152,6 +153,40 @@ TEST_F(MicWizardWindow, EveryRowReachesItsControl)
             EXPECT_EQ(box->title(), expected);
         else
             ADD_FAILURE() << "no text property";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The strip at the window's left edge is the input level meter, on every
+// page: it follows the levels the input reports and falls back slowly.
+TEST_F(MicWizardWindow, TheStripAtTheLeftIsTheLevelMeter)
+{
+    tMicrophoneWizard wizard(profiles);
+    wizard.Prepare();
+    TMicrophoneWizardForm form(wizard);
+    form.show();
+    auto* meter = form.findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->orientation(), Qt::Vertical);
+    EXPECT_EQ(meter->maximum(), 120);
+    EXPECT_LT(meter->geometry().right(), form.Pages()->geometry().left());
+    EXPECT_GT(meter->height(), form.height() / 2);
+    struct Step {
+        int level;
+        int shown;
+    };
+    const Step steps[] = {{70, 70}, {0, 66}, {10, 62}, {200, 120}};
+    for (int page = 0; page < kPageCount; ++page) {
+        EXPECT_TRUE(meter->isVisible()) << page;
+        for (const Step& s : steps) {
+            wizard.ShowLevel(s.level);
+            EXPECT_EQ(meter->value(), s.shown) << "page " << page << " level " << s.level;
+        }
+        wizard.SetMeter(0);
+        wizard.Next();
     }
 }
 
