@@ -120,4 +120,10 @@ bool AddInterval(tCXBasicManager* manager, int steps)
     return true;
 }
 
+int TheoryHelpTopic(int tag)
+{
+    constexpr int kTopics[] = {10039, 10042, 10043, 10045, 10046, 10044};
+    return tag >= 0 && tag < 6 ? kTopics[tag] : 0;
+}
+
 }  // namespace MenuCommands

@@ -111,4 +111,7 @@ tToolbarEntries ToolbarViewEntries(bool exerciseCurrent, bool notationEnabled,
 // answer when the exercise's answer manager edits a voice; true when it did.
 bool AddInterval(tCXBasicManager* manager, int steps);
 
+// The help topic of a theory help entry by its tag; topic 0 for any other tag.
+int TheoryHelpTopic(int tag);
+
 }  // namespace MenuCommands

@@ -268,4 +268,14 @@ TEST(AddIntervalCommand, EntersTheDegreeIntoAnEditedVoiceOnly)
     EXPECT_FALSE(AddInterval(nullptr, 2));
 }
 
+// Keyboard shortcuts 0, intervals 1, interval identification 2, chords 3,
+// chord progressions 4, scales 5; any other tag the contents.
+TEST(TheoryHelpCommand, EachTagOpensItsTopicAndAnyOtherTheContents)
+{
+    const std::pair<int, int> cases[] = {{0, 10039}, {1, 10042}, {2, 10043}, {3, 10045}, {4, 10046},
+                                         {5, 10044}, {6, 0},     {-1, 0},    {100, 0}};
+    for (const auto& [tag, topic] : cases)
+        EXPECT_EQ(TheoryHelpTopic(tag), topic) << "tag " << tag;
+}
+
 }  // namespace

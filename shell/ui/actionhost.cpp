@@ -97,11 +97,6 @@ const char* InputAction(tInput input)
 
 constexpr int kTxtSupportPage = 5099;
 
-int TheoryHelpTopic(int tag)
-{
-    constexpr int kTopics[] = {10039, 10042, 10043, 10045, 10046, 10044};
-    return tag >= 0 && tag < 6 ? kTopics[tag] : 0;
-}
 
 int TagOf(QObject* sender)
 {
@@ -215,7 +210,7 @@ void tQtActionHost::Install()
     // Program commands of the menus.
     m_common.SetHandler("Menub_HelpContentsClick", [](QObject*) { OSCommon::ShowHelpTopic(0); });
     m_common.SetHandler("TheoryHelpItemClick",
-                        [](QObject* sender) { OSCommon::ShowHelpTopic(TheoryHelpTopic(TagOf(sender))); });
+                        [](QObject* sender) { OSCommon::ShowHelpTopic(MenuCommands::TheoryHelpTopic(TagOf(sender))); });
     m_common.SetHandler("Menub_CantorixWebClick", [](QObject*) {
         // The address comes from an editable language file: only a web page opens.
         const std::string page = LangText(kTxtSupportPage);
