@@ -74,6 +74,11 @@ bool HasDetailColumns(int exercise)
     return exercise == 1 || exercise == 2 || exercise == 7 || exercise == 8 || exercise == 10 || exercise == 12;
 }
 
+void ApplyResultsExercise(tResultColumnTable& table, int exercise)
+{
+    table[kActivityEntry].visible = exercise == 0;
+}
+
 bool IsFractionArea(int exercise)
 {
     return exercise == 1 || exercise == 2 || exercise == 3 || exercise == 7 || exercise == 8 || exercise == 12;

@@ -46,6 +46,10 @@ tResultColumnTable& ResultColumns();
 
 // True for the exercises whose results have detail columns (1, 2, 7, 8, 10, 12).
 bool HasDetailColumns(int exercise);
+inline constexpr int kActivityEntry = 11;
+// The results of one exercise need no activity column: it is shown only for
+// all exercises (0).
+void ApplyResultsExercise(tResultColumnTable& table, int exercise);
 
 // The kinds of the displayed columns in display order, at most kMaxColumns;
 // rebuilds each result's ColumnMap and captions (the answer items' texts).

@@ -180,7 +180,7 @@ void tUserListCommonObject::FilterChanged(int kind, int value)
         if (Mode == 1 || Mode == 2)
             m_view.RepaintUsers();
         if (Mode == 0 || Mode == 2)
-            m_view.RefreshResultsGrid();
+            m_view.SetResultsExercise(ExerciseFilter);
         m_view.ShowExerciseName(ExerciseFilter == 0 || ExerciseFilter > 14
                                     ? LangText(kTxtAllExercises)
                                     : GlobalTexts::Tables().ExerciseNames[ExerciseFilter]);

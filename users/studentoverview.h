@@ -87,6 +87,8 @@ public:
     virtual void ShowExerciseName(const std::string& name) = 0;
     virtual void RepaintUsers() = 0;
     virtual void RefreshResultsGrid() = 0;
+    // The grid for another exercise: its columns, then a refresh.
+    virtual void SetResultsExercise(int /*exercise*/) { RefreshResultsGrid(); }
     virtual void ShowCourseFilter(const tCourseFilter& filter) = 0;
     virtual void SelectUserRow(int row) = 0;   // grid row; 0 none
     virtual void ShowUserCount(bool visible, const std::string& text) = 0;

@@ -1,5 +1,6 @@
 #include "users/resultsgrid.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,23 @@ TEST(ResultColumnsBuild, ChecksAndWidths)
     EXPECT_EQ(table[0].width, 90);
     EXPECT_EQ(table[kDetailsEntry].width, 120);
     EXPECT_EQ(ColumnWidth(49, table), 120);
+}
+
+// The activity column names each row's exercise: only the results of all
+// exercises need it.
+TEST(ResultColumnsBuild, TheActivityColumnOnlyForAllExercises)
+{
+    tResultMemoryList list;
+    list.AddResult(MakeResult(2, 1, 1));
+    std::vector<std::string> captions;
+    tResultColumnTable table = DefaultResultColumns();
+    for (int exercise : {2, 0, 14, 0}) {
+        ApplyResultsExercise(table, exercise);
+        const std::vector<int> kinds = BuildColumns(list, exercise, table, captions);
+        const bool shown = std::find(kinds.begin(), kinds.end(), 11) != kinds.end();
+        EXPECT_EQ(shown, exercise == 0) << exercise;
+        EXPECT_EQ(std::find(kinds.begin(), kinds.end(), 10) != kinds.end(), true) << exercise;   // module stays
+    }
 }
 
 TEST(ResultCells, TextsByKind)

@@ -281,6 +281,15 @@ void tUserResult::ApplySettings()
     m_columnActions.back()->setEnabled(table[kDetailsEntry].visible);
 }
 
+void tUserResult::SetResultsExercise(int exercise)
+{
+    ApplyResultsExercise(ResultColumns(), exercise);
+    const bool details = HasDetailColumns(exercise);
+    for (std::size_t i = 0; i < m_columnActions.size(); ++i)
+        if (kColumnActions[i].entry == kDetailsEntry || kColumnActions[i].entry == kDetailsTextEntry)
+            m_columnActions[i]->setVisible(details);
+}
+
 void tUserResult::ConnectActions(const std::vector<QAction*>& periodActions)
 {
     m_periodMenu->clear();

@@ -78,6 +78,8 @@ public:
     void RefreshResults(tUserInfo* selected, tUserInfo* current, int exerciseFilter);
     // Column check marks from the table (after the kernel loaded it).
     void ApplySettings();
+    // The columns and the detail actions for the results of `exercise` (0 all).
+    void SetResultsExercise(int exercise);
 
     QTableView* Grid() const { return m_grid; }
     QWidget* StatusBar() const { return m_status; }

@@ -617,6 +617,7 @@ void tUserListParentForm::PrepareUserResults(int exercise)
     m_controller.ExerciseFilter = static_cast<std::uint8_t>(exercise);
     ResultFilter().ExerciseType = static_cast<std::uint8_t>(exercise);
     ApplyMode(true);
+    m_results->SetResultsExercise(exercise);
     m_controller.RefreshResults();
     // A damaged entry is told once, before the window opens.
     tResultFilterList& shown = m_results->Filtered();
@@ -714,6 +715,12 @@ void tUserListParentForm::RefreshResultsGrid()
     const tUserFileList* store = UserFileList();
     m_results->RefreshResults(m_controller.Selected, store ? store->CurrentUser() : nullptr,
                               m_controller.ExerciseFilter);
+}
+
+void tUserListParentForm::SetResultsExercise(int exercise)
+{
+    m_results->SetResultsExercise(exercise);
+    RefreshResultsGrid();
 }
 
 void tUserListParentForm::ShowCourseFilter(const tCourseFilter& filter)

@@ -104,6 +104,7 @@ private:
     void ShowExerciseName(const std::string& name) override;
     void RepaintUsers() override;
     void RefreshResultsGrid() override;
+    void SetResultsExercise(int exercise) override;
     void ShowCourseFilter(const tCourseFilter& filter) override;
     void SelectUserRow(int row) override;
     void ShowUserCount(bool visible, const std::string& text) override;

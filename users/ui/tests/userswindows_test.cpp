@@ -697,4 +697,38 @@ TEST_F(UsersWindowsTest, OwnResultsShowTodayAsTheEndOfAFilterWithoutOne)
     ResultFilter() = kept;
 }
 
+// The own results of one exercise show no activity column and offer the
+// detail columns only where the exercise has them; all exercises show it.
+TEST_F(UsersWindowsTest, OwnResultsShowTheActivityColumnOnlyForAllExercises)
+{
+    texts.Texts().Set(5254, "Exercise area");
+    tUserInfo* self = Add("ANNA", 1);
+    store.SetCurrentUser(self);
+    const UserRslt::tResultColumnTable kept = UserRslt::ResultColumns();
+    struct Case {
+        int exercise;
+        bool activity;
+        bool details;
+    };
+    for (const Case c : {Case{2, false, true}, Case{0, true, false}, Case{4, false, false}}) {
+        UserListCommon::tUserListParentForm form;
+        form.PrepareUserResults(c.exercise);
+        auto* results = form.findChild<UserRslt::tUserResult*>();
+        ASSERT_NE(results, nullptr);
+        auto* grid = results->findChild<QTableView*>("DrawGrid1");   // the users grid has the same name
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->model()->columnCount(), 3);
+        bool activity = false;
+        for (int col = 0; col < grid->model()->columnCount(); ++col)
+            activity = activity || grid->model()->headerData(col, Qt::Horizontal).toString() == "Exercise area";
+        EXPECT_EQ(activity, c.activity) << c.exercise;
+        for (const char* name : {"Action_ViewColumn_Details", "Action_ViewColumn_Detailstext"}) {
+            auto* action = form.findChild<QAction*>(name);
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_EQ(action->isVisible(), c.details) << c.exercise << " " << name;
+        }
+    }
+    UserRslt::ResultColumns() = kept;
+}
+
 }  // namespace
