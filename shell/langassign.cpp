@@ -18,6 +18,7 @@ namespace Language {
 namespace {
 
 constexpr int kTxtStringCount = 9161;
+constexpr int kTxtToolbarsMenu = 9530;
 
 constexpr std::string_view kCommon = "tTalMainCommon";
 constexpr std::string_view kMain = "tCantorixMain";
@@ -401,6 +402,9 @@ void tLanguageAssigner::RefreshMenus()
         return;
     // Menus are read as they are: only the items that exist are renamed.
     auto has = [&](const char* menu) { return m_forms.HasObject(kMain, menu); };
+    // The submenu holds every toolbar entry, the tempo toolbar's among them.
+    if (const std::string& toolbars = LangText(kTxtToolbarsMenu); !toolbars.empty() && has("Menub_ViewSpeedbars"))
+        m_forms.SetCaption(kMain, "Menub_ViewSpeedbars", toolbars);
     // The string count in the names of the string instruments ("6-string").
     if (const std::string& format = LangText(kTxtStringCount); !format.empty())
         ProfilesUnit::StringCountFormat() = format;

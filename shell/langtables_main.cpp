@@ -46,7 +46,7 @@ constexpr tLangControlRow kMainRows[] = {
     {4903, kMain, "Menub_DebugInfo", P::Caption, V::Ellipsis, 0},
     {46, kMain, "Menub_ResetMIDIctrl", P::Caption, V::Text, 0},
     {48, kMain, "Menub_MIDIallnotesoff", P::Caption, V::Text, 0},
-    {62, kMain, "Menub_ViewSpeedbars", P::Caption, V::Text, 0},
+    {62, kMain, "Menub_ViewToolSpeed", P::Caption, V::Text, 0},
     {241, kMain, "Menub_AutoAnswer_Disabled", P::Caption, V::Text, 0},
     {270, kMain, "Menub_AutoReplayQuestion", P::Caption, V::Text, 0},
     {365, kMain, "Menub_PlayToneOnClick", P::Caption, V::Text, 0},

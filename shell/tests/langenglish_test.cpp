@@ -98,6 +98,8 @@ TEST(LangEnglish, ShippedFileFillsTheMainForms)
     EXPECT_EQ(forms.Caption("tCantorixMain", "Menu_AnswerInput"), "&Answer Input");
     EXPECT_EQ(forms.ItemText("tCantorixMain", "Menu_AddInterval", 7), "2nd Down");
     EXPECT_EQ(forms.ItemText("tCantorixMain", "Menub_ReplayQuestionLimit", 5), "5 times");
+    EXPECT_EQ(forms.Caption("tCantorixMain", "Menub_ViewSpeedbars"), "Toolbars") << "the submenu, not its tempo entry";
+    EXPECT_EQ(forms.Caption("tCantorixMain", "Menub_ViewToolSpeed"), "Tempo Toolbar");
     EXPECT_EQ(ShellTexts().TipTexts[10].find("%s"), std::string::npos) << "the support address is filled in";
     EXPECT_EQ(GlobalTexts::Tables().ExerciseNames[2], "Interval Identification");
 }
