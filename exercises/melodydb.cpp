@@ -85,18 +85,18 @@ const tDatabaseSong* tVGMelodyDatabase::CurrentSong() const
 {
     if (!m_hasCurrent)
         return nullptr;
-    // A course's lesson carries the course's own song; the program's
-    // database may lack it or hold another song under the same ID.
-    if (tCXSong* attached = m_current.Song) {
-        if (const tCXVoiceListStaff* voices = attached->GetVoices()) {
-            m_attached = {voices, attached->TimeSignature != 0, attached->BarCount, attached->Tempo};
-            return &m_attached;
-        }
-    }
-    if (!g_lookup)
+    // An ID names one song in every database, so the program's copy serves
+    // when it has one (a setup file's reference may point at a program song
+    // freed since). The reference's own song, a course's, is for the others.
+    if (g_lookup)
+        if (const tDatabaseSong* song = g_lookup->FindSong(m_current.SongID); song && song->Voices)
+            return song;
+    tCXSong* attached = m_current.Song;
+    const tCXVoiceListStaff* voices = attached ? attached->GetVoices() : nullptr;
+    if (!voices)
         return nullptr;
-    const tDatabaseSong* song = g_lookup->FindSong(m_current.SongID);
-    return song && song->Voices ? song : nullptr;
+    m_attached = {voices, attached->TimeSignature != 0, attached->BarCount, attached->Tempo};
+    return &m_attached;
 }
 
 bool tVGMelodyDatabase::HasBars() const

@@ -214,24 +214,39 @@ TEST(SongSource, TheLookupReadsTheFileOfAClosedDatabase)
 
 namespace {
 
-// A course lesson's reference carries the course's own song: the question
-// comes from it, whatever the program's database holds under that ID.
-TEST(SongSource, TheReferencesOwnSongWinsOverTheLookup)
+// A course lesson's reference carries the course's own song, which the
+// program's database may lack: the question then comes from that song. A song
+// the database has under the reference's ID is the same song.
+TEST(SongSource, ASongTheDatabaseLacksComesFromTheReference)
 {
     std::unique_ptr<tCXSong> attached = MakeSong("Course song", 8, 70);
     attached->Tempo = 132;
-    Song other;   // the program's song under the same ID: 60, 62, ...
-    for (bool lookupInstalled : {true, false}) {
-        std::unique_ptr<FakeLookup> lookup = lookupInstalled ? std::make_unique<FakeLookup>(other) : nullptr;
+    Song program;   // the lookup's song, under kSongId: 60, 62, ...
+    struct Case {
+        bool lookupInstalled;
+        std::int64_t id;
+        std::vector<int> pitches;
+        int tempo;
+    };
+    const std::vector<int> course = {70, 71, 72, 73, 74, 75, 76, 77};
+    const Case cases[] = {
+        {true, kSongId + 1, course, 132},
+        {false, kSongId, course, 132},
+        {true, kSongId, {60, 62, 64, 65, 67, 69, 71, 72}, 96},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<FakeLookup> lookup = c.lookupInstalled ? std::make_unique<FakeLookup>(program) : nullptr;
         auto setup = SongSetup(3, 0, 127);
-        DataAxs::AsMelodyExSetup(setup.get())->SongRefs.GetReference(0).Song = attached.get();
+        tLessonSongReference& reference = DataAxs::AsMelodyExSetup(setup.get())->SongRefs.GetReference(0);
+        reference.SongID = c.id;
+        reference.Song = attached.get();
         tVGMelodyDatabase source;
         source.SetClapMode(false);
         source.SetSetup(setup.get());
         Question q;
-        ASSERT_TRUE(source.Generate(*q.voice, q.list)) << lookupInstalled;
-        EXPECT_EQ(q.Pitches(*q.voice), (std::vector<int>{70, 71, 72, 73, 74, 75, 76, 77})) << lookupInstalled;
-        EXPECT_EQ(source.GetTempo(), 132);
+        ASSERT_TRUE(source.Generate(*q.voice, q.list)) << c.id;
+        EXPECT_EQ(q.Pitches(*q.voice), c.pitches) << c.id;
+        EXPECT_EQ(source.GetTempo(), c.tempo);
         EXPECT_EQ(source.GetBarCount(false), 2);
         EXPECT_EQ(source.GetNoteCount(), 8);
         EXPECT_TRUE(source.HasBars());
