@@ -211,7 +211,8 @@ void tCXStaffControl::DrawSystemLine(int line)
         }
     }
     if (line == 0) {
-        const bool references = sheet.GetOption(6) && list->Key().ReferenceTones().Count() > 0;
+        // Only the group a cue selects is shown, as on the piano and the guitar.
+        const bool references = sheet.GetOption(6) && list->Key().SelectedReferenceTones().Count() > 0;
         if (references) {
             DrawReferenceTones();
         } else if (sheet.GetOption(2) && list->TimeSignature().Preset() != 0) {
@@ -258,7 +259,7 @@ void tCXStaffControl::DrawReferenceTones()
     const tStave* stave = list->System().GetStave(voice ? voice->StaffIndex() : 0);
     if (!stave || stave->Rows().empty())
         return;
-    for (tCXNoteEx* note : list->Key().ReferenceTones()) {
+    for (tCXNoteEx* note : list->Key().SelectedReferenceTones()) {
         note->BasePoint = {m_header.TimeSigCentre, stave->Rows().front().top + stave->PitchToY(note->GetStaffPitch())};
         note->OffsetPoint = StemOffset(*note, !note->StemDown);
         DrawLedgerLines(*note);

@@ -506,3 +506,87 @@ TEST(StaffWidget, ATallScoreScrollsOnTheParentWithTheWheel)
     EXPECT_EQ(staff->Staff().ViewRect().Top, 12);
     staff->Staff().SetInstrumentManager(nullptr);
 }
+
+// The key's tonic and octave appear in the header only while a cue selects
+// them, and then between the clef and the first note, clear of both.
+TEST(StaffWidget, AReferenceToneStandsInTheHeaderOnlyWhileItsCueSelectsIt)
+{
+    struct Case {
+        const char* what;
+        int clef;
+        int tonic;
+        int cue;   // 0 none, else the selection code
+        int answer;
+    };
+    const Case cases[] = {
+        {"bass, no cue", kClefBass, 48, 0, 55},
+        {"bass, tonic C3 in the staff", kClefBass, 48, 31, 55},
+        {"bass, octave C4 on its ledger line", kClefBass, 48, 32, 55},
+        {"treble, no cue", kClefTreble, 60, 0, 67},
+        {"treble, tonic C4 on its ledger line", kClefTreble, 60, 31, 67},
+        {"treble, octave C5 in the staff", kClefTreble, 60, 32, 67},
+    };
+    for (const Case& c : cases) {
+        auto show = [&](int cue, auto&& check) {
+            tClient client;
+            tCXVoiceListEdit list(true, 0, false);
+            list.System().AddStave(c.clef, false);
+            list.Key().SetTonicPitch(c.tonic, false);
+            auto owned = std::make_unique<tCXEditVoice>(true, "answer");
+            tCXEditVoice* voice = owned.get();
+            voice->SetVisible(true);
+            list.Add(std::move(owned));
+            EXPECT_TRUE(list.SetCurrentVoice(voice));
+            voice->AddNote(Note(c.answer, 6));
+            list.Key().SelectReferenceTones(cue == 0 ? 34 : cue);
+            tCXVisibleCursorManager manager;
+            manager.Attach(&client, &list);
+            {
+                tShownStaff shown(manager);
+                check(shown, list, *voice->GetNote(0));
+            }
+            manager.Detach(&client);
+        };
+        QImage plain;
+        show(0, [&](tShownStaff& shown, tCXVoiceListEdit&, const tCXNoteEx&) { plain = shown.Sheet().copy(); });
+        show(c.cue, [&](tShownStaff& shown, tCXVoiceListEdit& list, const tCXNoteEx& answer) {
+            const QImage& sheet = shown.Sheet();
+            ASSERT_EQ(sheet.size(), plain.size()) << c.what;
+            const int step = shown.Step();
+            const tSheetRect row = list.System().GetStave(0)->Rows()[0];
+            auto staffLine = [&](int y) { return y >= row.top && y <= row.top + 4 * step && (y - row.top) % step == 0; };
+            // The clef's ink: the rightmost dark column left of the answer off the staff lines.
+            int clefRight = -1;
+            for (int x = 0; x < answer.BasePoint.x - step; ++x)
+                for (int y = 0; y < plain.height(); ++y)
+                    if (!staffLine(y) && Dark(plain, x, y))
+                        clefRight = x;
+            ASSERT_GT(clefRight, 0) << c.what;
+            EXPECT_LT(clefRight, shown.staff->Staff().Header().KeyX) << c.what;
+            // What the cue adds.
+            int added = 0, left = sheet.width(), right = -1;
+            for (int y = 0; y < sheet.height(); ++y)
+                for (int x = 0; x < sheet.width(); ++x)
+                    if (Dark(sheet, x, y) != Dark(plain, x, y)) {
+                        ++added;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            if (c.cue == 0) {
+                EXPECT_EQ(added, 0) << c.what;
+                // Nothing but staff lines between the clef and the answer.
+                int ink = 0;
+                for (int x = clefRight + 2; x < answer.BasePoint.x - 2 * step; ++x)
+                    for (int y = 0; y < sheet.height(); ++y)
+                        ink += !staffLine(y) && Dark(sheet, x, y) ? 1 : 0;
+                EXPECT_EQ(ink, 0) << c.what;
+                return;
+            }
+            EXPECT_GT(added, step * step / 2) << c.what;
+            EXPECT_GT(left, clefRight + 1) << c.what << ": the tone reaches into the clef";
+            EXPECT_LT(right, answer.BasePoint.x - step) << c.what << ": the tone reaches the answer";
+            const int centre = shown.staff->Staff().Header().TimeSigCentre;
+            EXPECT_LT(std::abs((left + right) / 2 - centre), step) << c.what;
+        });
+    }
+}
