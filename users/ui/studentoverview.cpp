@@ -604,6 +604,8 @@ bool tUserListParentForm::PrepareOverview(int mode, int exercise, bool detailedR
     FillUserFilter();
     m_controller.SelectUserFilter(m_controller.UserFilterTag, true);
     ApplyMode(true);
+    // The own results of one exercise may have hidden the exercise column.
+    m_results->SetResultsExercise(exercise);
     m_controller.RefreshResults();
     return true;
 }

@@ -702,17 +702,26 @@ TEST_F(UsersWindowsTest, OwnResultsShowTodayAsTheEndOfAFilterWithoutOne)
 TEST_F(UsersWindowsTest, OwnResultsShowTheActivityColumnOnlyForAllExercises)
 {
     texts.Texts().Set(5254, "Exercise area");
-    tUserInfo* self = Add("ANNA", 1);
+    tUserInfo* self = Add("ANNA", 2);
     store.SetCurrentUser(self);
+    tClassList classes(folder.data);
+    SetClassList(&classes);
     const UserRslt::tResultColumnTable kept = UserRslt::ResultColumns();
+    const tResultFilter keptFilter = ResultFilter();
     struct Case {
+        bool overview;   // the teacher's detailed overview, else the own results
         int exercise;
         bool activity;
         bool details;
     };
-    for (const Case c : {Case{2, false, true}, Case{0, true, false}, Case{4, false, false}}) {
+    // The overview of all exercises after the own results of one.
+    for (const Case c : {Case{false, 2, false, true}, Case{false, 0, true, false}, Case{false, 4, false, false},
+                         Case{true, 0, true, false}}) {
         UserListCommon::tUserListParentForm form;
-        form.PrepareUserResults(c.exercise);
+        if (c.overview)
+            ASSERT_TRUE(form.PrepareOverview(1, c.exercise, true));
+        else
+            form.PrepareUserResults(c.exercise);
         auto* results = form.findChild<UserRslt::tUserResult*>();
         ASSERT_NE(results, nullptr);
         auto* grid = results->findChild<QTableView*>("DrawGrid1");   // the users grid has the same name
@@ -721,13 +730,15 @@ TEST_F(UsersWindowsTest, OwnResultsShowTheActivityColumnOnlyForAllExercises)
         bool activity = false;
         for (int col = 0; col < grid->model()->columnCount(); ++col)
             activity = activity || grid->model()->headerData(col, Qt::Horizontal).toString() == "Exercise area";
-        EXPECT_EQ(activity, c.activity) << c.exercise;
+        EXPECT_EQ(activity, c.activity) << c.exercise << " overview " << c.overview;
         for (const char* name : {"Action_ViewColumn_Details", "Action_ViewColumn_Detailstext"}) {
             auto* action = form.findChild<QAction*>(name);
             ASSERT_NE(action, nullptr) << name;
             EXPECT_EQ(action->isVisible(), c.details) << c.exercise << " " << name;
         }
     }
+    SetClassList(nullptr);
+    ResultFilter() = keptFilter;
     UserRslt::ResultColumns() = kept;
 }
 
