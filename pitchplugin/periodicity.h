@@ -15,9 +15,8 @@
 
 namespace Periodicity {
 
-constexpr int kBlock = 128;                 // samples added at a time
-constexpr int kBlocks = 8;                  // blocks compared per lag
-constexpr int kWindow = kBlock * kBlocks;   // 1024 samples, about 23 ms at 44.1 kHz
+constexpr int kBlock = 128;   // samples added at a time
+constexpr int kBlocks = 8;    // blocks compared per lag: 1024 samples, 23 ms at 44.1 kHz
 constexpr int kMaxLag = 1024;
 // A dip this low is periodic enough to read. The shortest dip nearly as
 // deep as the deepest one is the period, so a signal that also repeats at
