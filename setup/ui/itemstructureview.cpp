@@ -16,22 +16,46 @@ constexpr int kStaffPictureHeight = 40;   // top line 12 pixels down, lines 4 ap
 constexpr int kNeckWidth = 207;   // the setup window lays the small neck out for 207 pixels and 16 frets
 constexpr int kNeckFrets = 16;
 
-void DrawGlyph(QPainter& painter, std::uint8_t code, int x, int baseline, int pixelSize)
+bool DrawGlyph(QPainter& painter, std::uint8_t code, qreal x, qreal baseline, int pixelSize)
 {
     const QRawFont font(QString::fromStdString(Paths::ResourcesDir() + "/fonts/CantorixMusic.otf"), pixelSize);
     if (!font.isValid())
-        return;
+        return false;
     const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(0xF000 + code)));   // a symbol font
     if (glyphs.isEmpty() || glyphs.first() == 0)
-        return;
+        return false;
     QGlyphRun run;
     run.setRawFont(font);
     run.setGlyphIndexes(glyphs);
     run.setPositions({QPointF(x, baseline)});
     painter.drawGlyphRun(QPointF(0, 0), run);
+    return true;
 }
 
-// The accidental and note-head images, small enough for 4-pixel staff steps.
+// The music font at four times the 4-pixel line spacing; the heads a little
+// under the line spacing, so that slanted heads a third apart stay two heads
+// where plain ellipses run into one blob.
+constexpr int kGlyphPixels = 16;
+constexpr int kHeadPixels = 14;
+
+// The staff's engraved glyphs at an image's place: a glyph's baseline is its
+// note's line, and its ink lies where the drawn image's would (an
+// accidental's right edge stays clear of the head).
+bool DrawEngraved(QPainter& painter, const tStaffDrawImage& image)
+{
+    const int x = image.X;
+    const int y = image.Y;
+    switch (image.Image) {
+    case tStaffImage::Head: return DrawGlyph(painter, Truetype::kFilledHead, x + 0.5, y + 2, kHeadPixels);
+    case tStaffImage::Sharp: return DrawGlyph(painter, Truetype::kSharp, x, y + 6, kGlyphPixels);
+    case tStaffImage::Flat: return DrawGlyph(painter, Truetype::kFlat, x + 0.5, y + 5, kGlyphPixels);
+    case tStaffImage::Natural: return DrawGlyph(painter, Truetype::kNatural, x + 1, y + 6, kGlyphPixels);
+    case tStaffImage::DoubleSharp: return DrawGlyph(painter, Truetype::kDoubleSharp, x, y + 2, kGlyphPixels);
+    }
+    return false;
+}
+
+// Drawn images for a missing font file, small enough for 4-pixel staff steps.
 void DrawImage(QPainter& painter, const tStaffDrawImage& image)
 {
     painter.setPen(QPen(Qt::black, 1));
@@ -143,9 +167,10 @@ void tStructurePicture::PaintStaff(QPainter& painter) const
     painter.setPen(Qt::black);
     for (int i = 0; i < 5; ++i)
         painter.drawLine(d.PictureX + 2, d.TopLine + 4 * i, width() - 4, d.TopLine + 4 * i);
-    DrawGlyph(painter, Truetype::kGClef, d.PictureX + 4, d.TopLine + 12, 16);
+    DrawGlyph(painter, Truetype::kGClef, d.PictureX + 4, d.TopLine + 12, kGlyphPixels);
     for (const tLedgerLine& line : d.LedgerLines)
         painter.drawLine(line.X1, line.Y, line.X2, line.Y);
     for (const tStaffDrawImage& image : d.Images)
-        DrawImage(painter, image);
+        if (!DrawEngraved(painter, image))
+            DrawImage(painter, image);
 }
