@@ -27,6 +27,33 @@ QImage WithTransparency(const QImage& source, std::uint32_t color)
     return out;
 }
 
+}  // namespace
+
+// A caption wider than its area (a longer caption the kernel sets later, or
+// a longer language) is drawn smaller, down to three quarters of the font;
+// what still does not fit ends in an ellipsis, so it never runs over the
+// picture beside the area or past the button's edge.
+QFont TzqSkinButton::FitCaption(const QFont& base, const QString& caption, int width, QString& shown)
+{
+    QFont f = base;
+    const bool pixels = base.pixelSize() > 0;
+    const qreal size = pixels ? base.pixelSize() : base.pointSizeF();
+    for (qreal s = size; s >= size * 0.75 - 0.01; s -= pixels ? 1.0 : 0.5) {
+        if (pixels)
+            f.setPixelSize(static_cast<int>(s));
+        else
+            f.setPointSizeF(s);
+        if (QFontMetrics(f).horizontalAdvance(caption) <= width) {
+            shown = caption;
+            return f;
+        }
+    }
+    shown = QFontMetrics(f).elidedText(caption, Qt::ElideRight, std::max(0, width));
+    return f;
+}
+
+namespace {
+
 bool IsTabOrArrow(int key)
 {
     switch (key) {
@@ -275,13 +302,16 @@ void TzqSkinButton::paintEvent(QPaintEvent*)
     }
     const TzqRect area = SkinButton::CaptionArea(m_captionRect, width(), height());
     if (!m_caption.isEmpty()) {
-        const QFontMetrics fm(font());
+        QString shown;
+        const QFont captionFont = FitCaption(font(), m_caption, area.Width(), shown);
+        p.setFont(captionFont);
+        const QFontMetrics fm(captionFont);
         int x = 0;
         int y = 0;
-        SkinButton::CaptionOrigin(area, m_alignment, m_captionHorzOffset, fm.horizontalAdvance(m_caption),
+        SkinButton::CaptionOrigin(area, m_alignment, m_captionHorzOffset, fm.horizontalAdvance(shown),
                                   fm.height(), State() == TzqButtonState::bsDown, x, y);
         p.setPen(tQtCanvas::ToQColor(SkinButton::CaptionColor(m_colors, State(), m_logic.TransparentHit())));
-        p.drawText(x, y + fm.ascent(), m_caption);
+        p.drawText(x, y + fm.ascent(), shown);
     }
     if (m_showFocusRect && hasFocus()) {
         const TzqRect f = SkinButton::FocusRect(area, m_focusRectIndent);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -32,6 +33,8 @@ public:
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
+    // The font and text the caption is drawn with in an area `width` wide.
+    static QFont FitCaption(const QFont& base, const QString& caption, int width, QString& shown);
     TzqCaptionAlignment CaptionAlignment() const { return m_alignment; }
     void SetCaptionAlignment(TzqCaptionAlignment alignment);
     // The button's own colours; a change repaints.

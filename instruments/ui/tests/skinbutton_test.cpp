@@ -214,3 +214,56 @@ TEST_F(SkinButtonWidget, SubclassGetsTabAndArrows)
     EXPECT_EQ(keeper->keys, (std::vector<int>{Qt::Key_Tab, Qt::Key_Left}));
     EXPECT_FALSE(other->hasFocus());
 }
+
+namespace {
+
+// The columns of the button that hold a dark caption pixel.
+std::pair<int, int> InkColumns(TzqSkinButton& button)
+{
+    const QImage shot = button.grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (shot.pixelColor(x, y).lightness() < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+}  // namespace
+
+// A caption longer than its area (the first control button's "Lesson
+// Complete") stays inside the area: drawn smaller, or cut with an ellipsis.
+TEST_F(SkinButtonWidget, ACaptionStaysInsideItsArea)
+{
+    struct Case {
+        const char* caption;
+        int areaWidth;
+    };
+    const Case cases[] = {{"Go", 120}, {"Lesson Complete", 110}, {"Lesson Complete and more words", 110},
+                          {"Lesson Complete", 20}};
+    for (const Case& c : cases) {
+        TzqSkinButton button;
+        button.resize(200, 30);
+        QFont font = button.font();
+        font.setPixelSize(15);
+        button.setFont(font);
+        button.SetCaptionRect(TzqRect{200 - c.areaWidth, 1, 199, 29});
+        button.SetCaptionAlignment(TzqCaptionAlignment::caCenter);
+        button.SetCaption(c.caption);
+        const auto [first, last] = InkColumns(button);
+        SCOPED_TRACE(c.caption);
+        ASSERT_GE(first, 0) << "the caption shows";
+        EXPECT_GE(first, 200 - c.areaWidth);
+        EXPECT_LE(last, 199);
+        QString shown;
+        TzqSkinButton::FitCaption(font, c.caption, c.areaWidth, shown);
+        if (QFontMetrics(font).horizontalAdvance(c.caption) <= c.areaWidth) {
+            EXPECT_EQ(shown, c.caption) << "a caption that fits is drawn as it is";
+        }
+    }
+}
