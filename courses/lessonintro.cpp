@@ -62,7 +62,8 @@ bool tLessonIntro::ShowLesson()
         return false;
     }
     const bool examples = m_lesson->HasFlag(kLessonFlagExamples);
-    OkCaption = InstructionLesson() ? "&" + LangText(kTxtInstructionOk) + " >" : LangText(kTxtOk);
+    // The language loader already made "&Next >" of text 5112.
+    OkCaption = InstructionLesson() ? LangText(kTxtInstructionOk) : LangText(kTxtOk);
     ExamplesShown = examples;
     const int count = module->Count();
     TrackMax = count > 1 ? count - 1 : 1;

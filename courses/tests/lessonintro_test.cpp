@@ -38,7 +38,7 @@ struct Fixture {
     {
         SetLangText(4300, "Module %d, lesson %d");
         SetLangText(4304, "Lesson %d of %d");
-        SetLangText(5112, "Next");
+        SetLangText(5112, "&Next >");   // as the language loader leaves it
         SetLangText(154, "Start");
         SetLangText(137, "Play");
         course.Header.Grouping = course.Groups.Grouping = 1;
