@@ -33,6 +33,8 @@ int KeyShift(int clef)
 // How much further left (hundredths of a step) an accidental stands before a
 // whole-note head, which is wider than the heads its place is measured for.
 constexpr int kWholeHeadAccidentalGapPct = 30;
+// How far (hundredths of a step) a ledger line reaches beyond a whole head's side.
+constexpr int kWholeHeadLedgerPct = 30;
 
 // Step texts for 1 to 4 semitones.
 constexpr int kTxtIntervalStepFirst = 3581;
@@ -393,13 +395,22 @@ void tCXStaffControl::DrawLedgerLines(const tCXNoteEx& note)
     const int bottom = top + stave->GetStaffHeight();
     const int x = note.BasePoint.x;
     const int y = note.BasePoint.y;
+    int left = x - m_step;
     int right = x + m_step;
-    if (m_fontStyle == 1 && (note.NoteValue == 6 || note.NoteValue == 0))
+    const bool wholeHead = note.NoteValue == 6 || note.NoteValue == 0;
+    if (m_fontStyle == 1 && wholeHead)
         right += m_halfStep;
+    if ((wholeHead || note.NoteValue == 7) && note.BeamGroup == 0) {
+        // The whole head's ink reaches a step out on the left (and on the
+        // right in the jazz look): the line stands out beyond it.
+        left -= Pct(kWholeHeadLedgerPct);
+        if (m_fontStyle != 1)
+            right += Pct(kWholeHeadLedgerPct);
+    }
     for (int ly = top - m_step; ly >= y; ly -= m_step)
-        DrawLine(x - m_step, ly, right, ly, StaffColours::kBlack, ThinPen());
+        DrawLine(left, ly, right, ly, StaffColours::kBlack, ThinPen());
     for (int ly = bottom + m_step; ly <= y; ly += m_step)
-        DrawLine(x - m_step, ly, right, ly, StaffColours::kBlack, ThinPen());
+        DrawLine(left, ly, right, ly, StaffColours::kBlack, ThinPen());
 }
 
 tCXStaffControl::tChordStem tCXStaffControl::ChordStemAt(tCXStaffVoice& voice, int first, int tick) const

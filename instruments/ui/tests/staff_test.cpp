@@ -590,3 +590,52 @@ TEST(StaffWidget, AReferenceToneStandsInTheHeaderOnlyWhileItsCueSelectsIt)
         });
     }
 }
+
+// A ledger line stands out on both sides of its head, the wide whole head
+// too, in both looks.
+TEST(StaffWidget, LedgerLinesStandOutOnBothSidesOfTheHead)
+{
+    struct Case {
+        const char* what;
+        int pitch;
+        int value;
+        int fontStyle;
+    };
+    const Case cases[] = {
+        {"classic whole C4", 60, 6, 1},   {"classic whole A5", 81, 6, 1}, {"classic quarter C4", 60, 4, 1},
+        {"jazz whole C4", 60, 6, 2},      {"jazz whole A5", 81, 6, 2},    {"classic whole without value", 60, 0, 1},
+    };
+    for (const Case& c : cases) {
+        tScore score(0);
+        auto note = std::make_unique<tCXNoteEx>(c.pitch, atNoAccidental, -1, 7);
+        if (c.value != 0)
+            note->SetNoteValue(c.value, 0, false);
+        score.voice->AddNote(std::move(note));
+        tShownStaff shown(score.manager, c.fontStyle);
+        const QImage& sheet = shown.Sheet();
+        const int step = shown.Step();
+        const tCXNoteEx& n = *score.voice->GetNote(0);
+        const int x = n.BasePoint.x;
+        const int y = n.BasePoint.y;   // on its ledger line
+        // The head's ink on the rows beside the line.
+        int headLeft = x + 2 * step;
+        int headRight = x - 2 * step;
+        for (int r = y - 3; r <= y + 3; ++r)
+            for (int sx = x - 2 * step; sx <= x + 2 * step; ++sx)
+                if (r != y && Dark(sheet, sx, r)) {
+                    headLeft = std::min(headLeft, sx);
+                    headRight = std::max(headRight, sx);
+                }
+        ASSERT_LT(headLeft, headRight) << c.what;
+        int lineLeft = x;
+        while (Dark(sheet, lineLeft - 1, y))
+            --lineLeft;
+        int lineRight = x;
+        while (Dark(sheet, lineRight + 1, y))
+            ++lineRight;
+        EXPECT_GE(headLeft - lineLeft, 2) << c.what << ": line " << lineLeft - x << ".." << lineRight - x << ", head "
+                                          << headLeft - x << ".." << headRight - x;
+        EXPECT_GE(lineRight - headRight, 2) << c.what << ": line " << lineLeft - x << ".." << lineRight - x
+                                            << ", head " << headLeft - x << ".." << headRight - x;
+    }
+}
