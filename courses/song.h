@@ -42,6 +42,8 @@ public:
     virtual void Assign(const tCXSong& source);
 
     std::int64_t GetID() const;
+    // Expires when the song is freed, so a reference held elsewhere sees it go.
+    std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
     // GetID or the older ID form (tenths rounded ties to even).
     bool MatchesID(std::int64_t id) const;
 
@@ -83,6 +85,7 @@ public:
 private:
     std::unique_ptr<tCXVoiceListEdit> m_voices;
     std::string m_streamError;
+    std::shared_ptr<const char> m_lifetime = std::make_shared<const char>(0);
 };
 
 // A list of songs. Each entry is owned or only referred to, as it was added;

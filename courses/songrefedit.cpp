@@ -82,7 +82,8 @@ void tSongRefEditor::RefreshList()
     m_view.Clear();
     if (m_list)
         for (int i = 0; i < m_list->Count(); ++i) {
-            const tLessonSongReference& reference = m_list->GetReference(i);
+            tLessonSongReference& reference = m_list->GetReference(i);
+            (void)AttachedSong(reference);
             m_view.InsertRow(i, RowTexts(reference), reference.SongID);
         }
     SelectionChanged();
@@ -121,9 +122,18 @@ void tSongRefEditor::ContextPopup(int x, int y, int screenX, int screenY)
 
 void tSongRefEditor::Click() { CellLogic(true); }
 
+tCXSong* tSongRefEditor::AttachedSong(tLessonSongReference& reference)
+{
+    // The database frees its songs when it is read again or a song is
+    // deleted; the reference then takes the song of its ID anew.
+    if (!reference.Song && m_services.SongDatabase)
+        (void)m_services.SongDatabase->ResolveSong(reference);
+    return reference.Song;
+}
+
 bool tSongRefEditor::ReadableSong(tLessonSongReference& reference)
 {
-    if (!reference.Song)
+    if (!AttachedSong(reference))
         return false;
     if (!reference.Song->GetVoices()) {
         // A song of a newer program: nothing of it can be shown or played.
@@ -151,7 +161,7 @@ void tSongRefEditor::CellLogic(bool fromClick)
         return;
     }
     tLessonSongReference& reference = m_list->GetReference(m_clickedItem);
-    tCXSong* song = reference.Song;
+    tCXSong* song = AttachedSong(reference);
     const int voices = song ? MenuVoiceCount(*song) : 0;
     if (voices == 0) {
         m_clickedColumn = -1;

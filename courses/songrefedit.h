@@ -147,6 +147,7 @@ public:
 private:
     enum class tMenuKind { None, Bars, EvaluatedVoice, OtherVoices };
     void CellLogic(bool fromClick);
+    tCXSong* AttachedSong(tLessonSongReference& reference);
     bool ReadableSong(tLessonSongReference& reference);
     int MenuVoiceCount(tCXSong& song);
     void Move(int delta);

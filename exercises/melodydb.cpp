@@ -86,8 +86,8 @@ const tDatabaseSong* tVGMelodyDatabase::CurrentSong() const
     if (!m_hasCurrent)
         return nullptr;
     // An ID names one song in every database, so the program's copy serves
-    // when it has one (a setup file's reference may point at a program song
-    // freed since). The reference's own song, a course's, is for the others.
+    // when it has one. The reference's own song, a course's, is for the
+    // others; it reads as null once its database has freed it.
     if (g_lookup)
         if (const tDatabaseSong* song = g_lookup->FindSong(m_current.SongID); song && song->Voices)
             return song;

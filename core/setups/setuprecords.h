@@ -7,7 +7,9 @@
 // read and written by offset. Main thread.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/coursestates.h"
@@ -115,6 +117,48 @@ bool RhythmRecordHasExtras(const tRhythmRecord& record);
 
 class tCXSong;   // a song of a song database (courses/); never owned here
 
+// The song attached to a reference, not owned. It reads as null once the
+// song is freed: a database reloading or deleting its songs does not leave
+// the setups that referred to them pointing at freed memory.
+class tSongLink {
+public:
+    tSongLink() = default;
+    tSongLink(std::nullptr_t) {}
+    // A template so that only its users need the complete song type.
+    template <class TSong>
+    tSongLink(TSong* song)
+    {
+        Set(song);
+    }
+    template <class TSong>
+    tSongLink& operator=(TSong* song)
+    {
+        Set(song);
+        return *this;
+    }
+    tSongLink& operator=(std::nullptr_t)
+    {
+        m_song = nullptr;
+        m_lifetime.reset();
+        return *this;
+    }
+    tCXSong* get() const { return m_lifetime.expired() ? nullptr : m_song; }
+    operator tCXSong*() const { return get(); }
+    tCXSong* operator->() const { return get(); }
+    tCXSong& operator*() const { return *get(); }
+
+private:
+    template <class TSong>
+    void Set(TSong* song)
+    {
+        m_song = song;
+        m_lifetime = song ? song->Lifetime() : std::weak_ptr<const void>();
+    }
+
+    tCXSong* m_song = nullptr;
+    std::weak_ptr<const void> m_lifetime;
+};
+
 constexpr int kSongRefVoiceCount = 8;
 using tSongVoiceFlags = std::array<bool, kSongRefVoiceCount>;
 
@@ -141,7 +185,7 @@ struct tLessonSongReference {
     std::uint8_t EvalVoice = 0;        // 0..7
     std::int32_t FirstBar = 0;         // stored as signed 16 bits; -1 and -1: the whole song
     std::int32_t LastBar = 0;
-    tCXSong* Song = nullptr;           // attached by resolving; not owned, not stored
+    tSongLink Song;                    // attached by resolving; not owned, not stored
 };
 constexpr int kSongReferenceSize = 14;
 

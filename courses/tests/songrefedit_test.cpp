@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/setups/exsetups.h"
+#include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/songrefs.h"
 #include "courses/tests/song_fixtures.h"
@@ -414,4 +416,54 @@ TEST(SongRefEditor, TitlesCompareIgnoringCase)
     EXPECT_TRUE(tSongRefEditor::TitleLess("apple", "Banana"));
     EXPECT_FALSE(tSongRefEditor::TitleLess("Banana", "apple"));
     EXPECT_FALSE(tSongRefEditor::TitleLess("ABC", "abc"));
+}
+
+// A setup file read against the program's database attaches that database's
+// songs, which it may free afterwards (reopened, or the song deleted). The
+// editor then takes the song by its ID again, or shows the reference as
+// unresolved; it never uses the freed song.
+TEST(SongRefEditor, SetupFileReferencesOutliveTheDatabasesSongs)
+{
+    struct Case {
+        const char* what;
+        bool deleted;
+        bool found;
+    };
+    for (const Case& c : {Case{"reopened", false, true}, Case{"deleted", true, false}}) {
+        EditorFixture f;
+        const std::int64_t id = f.ten->GetID();
+        tExerciseSetupV6 written(nullptr);
+        written.GetMelodySetup(9)->SongRefs.Add(tLessonSongReference(id, 1, 0, -1, -1));
+        written.GetMelodySetup(9)->QuestionSource = 0;
+        tMemoryStream stream;
+        written.SaveToStream(stream);
+        stream.Seek(0, tSeekOrigin::soBeginning);
+        tExerciseSetupV6 read(&f.store.db);
+        ASSERT_TRUE(read.LoadFromStream(stream)) << c.what;
+        tLessonSongRefList& refs = read.GetMelodySetup(9)->SongRefs;
+        ASSERT_EQ(refs.Count(), 1) << c.what;
+        tSongRefEditor editor(f.view, f.buttons, f.menu, f.services);
+        editor.SetSongRefList(&refs);
+        ASSERT_EQ(f.view.Cell(0, 0), "Ten") << c.what;
+
+        ASSERT_TRUE(f.store.db.Open(false)) << c.what;   // every song freed and read again
+        if (c.deleted) {
+            tCXSong* gone = f.store.db.FindSongByID(id);
+            ASSERT_TRUE(f.store.db.DeleteSong(gone)) << c.what;
+        }
+        f.store.db.Close(true);
+        // The rows kept their texts; the cells, the viewer and the player use the reference.
+        f.view.SelectRow(0);
+        editor.MouseDown(350, 5, 0, 0);
+        editor.Click();
+        EXPECT_EQ(f.menu.popups, c.found ? 1 : 0) << c.what;
+        EXPECT_EQ(f.menu.shown.size(), c.found ? 8u : 0u) << c.what;
+        editor.OpenSongViewer();
+        EXPECT_EQ(f.viewer.shows, c.found ? 1 : 0) << c.what;
+        editor.PlayClick();
+        EXPECT_EQ(f.player.muted.size(), c.found ? 10u : 0u) << c.what;
+        editor.RefreshList();
+        EXPECT_EQ(f.view.Cell(0, 0), c.found ? "Ten" : "#" + std::to_string(id)) << c.what;
+        EXPECT_EQ(refs.GetReference(0).SongID, id) << c.what;
+    }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/setups/exsetups.h"
+#include "core/streams.h"
 #include "exercises/tests/melodydb_fixture.h"
 #include "music/editvoice.h"
 #include "music/voicelists.h"
@@ -250,6 +251,66 @@ TEST(SongSource, ASongTheDatabaseLacksComesFromTheReference)
         EXPECT_EQ(source.GetBarCount(false), 2);
         EXPECT_EQ(source.GetNoteCount(), 8);
         EXPECT_TRUE(source.HasBars());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A setup file read against the program's database attaches that database's
+// songs. The database may free them afterwards (reopened by the song browser,
+// the song deleted): the question then takes the song by its ID, or makes
+// none when the song is gone.
+TEST(SongSource, ASetupFileReferenceOutlivesTheDatabasesSongs)
+{
+    struct Case {
+        const char* what;
+        bool deleted;
+        bool generated;
+    };
+    const Case cases[] = {
+        {"reopened", false, true},
+        {"deleted", true, false},
+    };
+    for (const Case& c : cases) {
+        SongDbFixture f("outlive");
+        ASSERT_TRUE(f.db.Open(false));
+        const std::int64_t id = StoreSong(f.db, "Program song", 8, 65)->GetID();
+        tExerciseSetupV6 written(nullptr);
+        written.GetMelodySetup(9)->SongRefs.Add(tLessonSongReference(id, 1, 0, -1, -1));
+        tMelodyExSetupV6* melody = written.GetMelodySetup(9);
+        melody->QuestionSource = 0;
+        melody->RootMode = 3;   // as stored, in a range that takes every pitch
+        melody->RangeKind = 3;
+        melody->Record[kMeRangeLow] = 0;
+        melody->Record[kMeRangeHigh] = 127;
+        tMemoryStream stream;
+        written.SaveToStream(stream);
+        stream.Seek(0, tSeekOrigin::soBeginning);
+        tExerciseSetupV6 read(&f.db);
+        ASSERT_TRUE(read.LoadFromStream(stream)) << c.what;
+        ASSERT_EQ(read.GetMelodySetup(9)->SongRefs.Count(), 1) << c.what;
+        ASSERT_TRUE(f.db.Open(false)) << c.what;   // every song freed and read again
+        if (c.deleted) {
+            tCXSong* gone = f.db.FindSongByID(id);
+            ASSERT_TRUE(f.db.DeleteSong(gone)) << c.what;
+        }
+        f.db.Close(true);
+        SongSource::tDatabaseLookup lookup(f.db);
+        SongSource::SetLookup(&lookup);
+        tVGMelodyDatabase source;
+        source.SetClapMode(false);
+        source.SetSetup(read.GetSetup(9));
+        Question q;
+        EXPECT_EQ(source.Generate(*q.voice, q.list), c.generated) << c.what;
+        if (c.generated) {
+            EXPECT_EQ(q.Pitches(*q.voice), (std::vector<int>{65, 66, 67, 68, 69, 70, 71, 72})) << c.what;
+        } else {
+            EXPECT_EQ(source.GetTempo(), 0) << c.what;
+            EXPECT_FALSE(source.HasBars()) << c.what;
+        }
+        SongSource::SetLookup(nullptr);
     }
 }
 
