@@ -667,6 +667,9 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
     if (main != nullptr) {
         View.CantorixMain = main;
         Selection.MainClient = Control(main->PageArea());
+        // The strip's icon shows the exercise the kernel has switched to.
+        if (tStatusStrip* strip = main->StatusStrip())
+            strip->CurrentExercise = [] { return TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : 0; };
         // The kernel switches the main window's own menu entries by name too.
         for (QAction* entry : main->findChildren<QAction*>())
             if (const std::string name = entry->objectName().toStdString(); !name.empty() && !Selection.Controls.count(name))

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QImage>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
@@ -176,7 +177,16 @@ struct tSeen {
     std::pair<bool, bool> exerciseToolbars{false, false};
     int answerNotesBefore = -1;
     int answerNotesAfter = -1;   // after the add-interval entry "second up"
+    // The status strip's exercise icon on the home screen and in the exercise.
+    QImage homeIcon;
+    QImage exerciseIcon;
 };
+
+QImage StripIcon(tCantorixMain& main)
+{
+    QWidget* icon = main.findChild<QWidget*>("PaintBox_ExerciseIcon");
+    return icon != nullptr ? icon->grab().toImage() : QImage();
+}
 
 // Opens the view menu of the toolbars as the user does and reads which of
 // its result and notes entries are enabled.
@@ -210,6 +220,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
         case 1:
             seen.homeBefore = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -2;
             seen.homeToolbars = OpenToolbarMenu(*main);
+            seen.homeIcon = StripIcon(*main);
             if (QAction* area = FindAction("Action_Ex2_IntvID"))
                 area->trigger();
             break;
@@ -227,6 +238,7 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
             if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel1"))
                 seen.pageShowsPanel = panel->isVisible();
             seen.exerciseToolbars = OpenToolbarMenu(*main);
+            seen.exerciseIcon = StripIcon(*main);
             if (auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
                 exercise != nullptr && exercise->EditVoice() != nullptr) {
                 seen.answerNotesBefore = exercise->EditVoice()->Count();
@@ -257,6 +269,8 @@ TEST(RealProgram, TheRunningWindowSelectsIntervalIdentificationAndAsksAQuestion)
     // The home screen has no exercise and no notation; the staff answer has both.
     EXPECT_EQ(seen.homeToolbars, (std::pair<bool, bool>{false, false}));
     EXPECT_EQ(seen.exerciseToolbars, (std::pair<bool, bool>{true, true}));
+    ASSERT_FALSE(seen.homeIcon.isNull());
+    EXPECT_NE(seen.exerciseIcon, seen.homeIcon) << "the strip shows the exercise's icon, not the home screen's";
     EXPECT_GE(seen.answerNotesBefore, 0);
     EXPECT_EQ(seen.answerNotesAfter, seen.answerNotesBefore + 1);   // the interval entry reached the answer
     EXPECT_EQ(TalKernel, nullptr);   // freed at shutdown
