@@ -275,7 +275,7 @@ private:
     void DrawSwingMark();
     void DrawAccidentalChoice();
     void DrawColumns();
-    void DrawLedgerLines(const tCXNoteEx& note);
+    void DrawLedgerLines(tCXNoteEx& note);
     // The notes of a chord's one stem: the head at the stem's end (null
     // without a chord) and the y of the head farthest from it.
     struct tChordStem {

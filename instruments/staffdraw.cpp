@@ -380,7 +380,7 @@ void tCXStaffControl::DrawColumns()
     }
 }
 
-void tCXStaffControl::DrawLedgerLines(const tCXNoteEx& note)
+void tCXStaffControl::DrawLedgerLines(tCXNoteEx& note)
 {
     if (note.Rest)
         return;
@@ -402,8 +402,10 @@ void tCXStaffControl::DrawLedgerLines(const tCXNoteEx& note)
         right += m_halfStep;
     if ((wholeHead || note.NoteValue == 7) && note.BeamGroup == 0) {
         // The whole head's ink reaches a step out on the left (and on the
-        // right in the jazz look): the line stands out beyond it.
-        left -= Pct(kWholeHeadLedgerPct);
+        // right in the jazz look): the line stands out beyond it, short of
+        // an accidental.
+        if (note.GetDisplayAccidental().GetType() == atNoAccidental)
+            left -= Pct(kWholeHeadLedgerPct);
         if (m_fontStyle != 1)
             right += Pct(kWholeHeadLedgerPct);
     }

@@ -638,4 +638,22 @@ TEST(StaffWidget, LedgerLinesStandOutOnBothSidesOfTheHead)
         EXPECT_GE(lineRight - headRight, 2) << c.what << ": line " << lineLeft - x << ".." << lineRight - x
                                             << ", head " << headLeft - x << ".." << headRight - x;
     }
+    // Beside an accidental the line stops short of it.
+    tScore score(0);
+    score.voice->AddNote(std::make_unique<tCXNoteEx>(61, atSharp, -1, 7));
+    score.voice->GetNote(0)->SetNoteValue(6, 0, false);
+    tShownStaff shown(score.manager);
+    const tCXNoteEx& n = *score.voice->GetNote(0);
+    const int x = n.BasePoint.x;
+    const int y = n.BasePoint.y;
+    int lineLeft = x;
+    while (Dark(shown.Sheet(), lineLeft - 1, y))
+        --lineLeft;
+    int sharpRight = -1;   // the sharp's ink beside the line
+    for (int r = y - 3; r <= y + 3; ++r)
+        for (int sx = x - 3 * shown.Step(); sx < lineLeft; ++sx)
+            if (r != y && Dark(shown.Sheet(), sx, r))
+                sharpRight = std::max(sharpRight, sx);
+    ASSERT_GE(sharpRight, 0);
+    EXPECT_GE(lineLeft - sharpRight, 2) << "line from " << lineLeft - x << ", sharp to " << sharpRight - x;
 }
