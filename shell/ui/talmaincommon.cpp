@@ -152,7 +152,9 @@ void tTalMainCommon::CreateActions()
         // The high-score list is not offered: the action exists for its shortcut only.
         if (std::string_view(row.objectName) == "Action_Highscore")
             action->setVisible(false);
-        if (row.group >= 2) {   // clefs and play styles choose one of several
+        // The home screen and the exercise areas, the clefs and the play
+        // styles: the engine checks one of each, and that unchecks the rest.
+        if (row.group != 0) {
             QActionGroup*& group = groups[row.group];
             if (group == nullptr)
                 group = new QActionGroup(this);

@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "exercises/view.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/qtaction.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/talmaincommon.h"
 #include "shell/ui/tests/test_app.h"
@@ -92,3 +95,17 @@ TEST(ExerciseView, MidiInputReachesTheCommonFormsKeyboardWithTheKernelsOptions)
 }
 
 }  // namespace
+
+// The engine checks the action of the area it switches to and leaves the
+// others to the group: the Exercises menu then marks one entry only.
+TEST(ExerciseView, CheckingAnAreaUnchecksTheHomeScreenAndTheOtherAreas)
+{
+    EnsureTestApplication();
+    tTalMainCommon common;
+    const char* const areas[] = {"Action_Overview", "Action_Ex1_ChordID", "Action_Ex8_Scales", "Action_Overview"};
+    for (const char* area : areas) {
+        tQtAction(common.Action(area)).SetChecked(true);
+        for (const char* other : {"Action_Overview", "Action_Ex1_ChordID", "Action_Ex8_Scales", "Action_Ex2_IntvID"})
+            EXPECT_EQ(common.Action(other)->isChecked(), std::string_view(other) == area) << area << " then " << other;
+    }
+}
