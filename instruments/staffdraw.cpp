@@ -262,6 +262,9 @@ void tCXStaffControl::DrawReferenceTones()
     if (!stave || stave->Rows().empty())
         return;
     for (tCXNoteEx* note : list->Key().SelectedReferenceTones()) {
+        // Their ledger lines belong to the same staff.
+        note->BarNumber = 0;
+        note->SetStaveIndex(voice ? voice->StaffIndex() : 0);
         note->BasePoint = {m_header.TimeSigCentre, stave->Rows().front().top + stave->PitchToY(note->GetStaffPitch())};
         note->OffsetPoint = StemOffset(*note, !note->StemDown);
         DrawLedgerLines(*note);

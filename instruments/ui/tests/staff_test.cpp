@@ -657,3 +657,39 @@ TEST(StaffWidget, LedgerLinesStandOutOnBothSidesOfTheHead)
     ASSERT_GE(sharpRight, 0);
     EXPECT_GE(lineLeft - sharpRight, 2) << "line from " << lineLeft - x << ", sharp to " << sharpRight - x;
 }
+
+// A real-time list's cue stands on its voice's staff, the lower one of a
+// grand staff: C4 gets one ledger line above the bass staff and none between
+// the staves.
+TEST(StaffWidget, ACueOnTheLowerStaffHasItsOwnLedgerLine)
+{
+    tCXQuestionVoiceList list(true, 0);
+    list.System().AddStave(kClefTreble, false);
+    list.System().AddStave(kClefBass, false);
+    auto owned = std::make_unique<tCXStaffVoice>(true, "melody");
+    tCXStaffVoice* voice = owned.get();
+    voice->SetVisible(true);
+    voice->SetStaffIndex(1);
+    list.Add(std::move(owned));
+    voice->AddNote(Note(48, 6));
+    list.Key().SetTonicPitch(48, false);
+    list.Key().SelectReferenceTones(32);   // the octave, C4
+    tCXStandaloneManager manager;
+    manager.SetVoiceList(&list);
+    tShownStaff shown(manager);
+    ASSERT_EQ(list.Key().SelectedReferenceTones().Count(), 1);
+    const tCXNoteEx& cue = *list.Key().SelectedReferenceTones().GetNote(0);
+    const tSheetRect upper = list.System().GetStave(0)->Rows()[0];
+    const tSheetRect lower = list.System().GetStave(1)->Rows()[0];
+    const int step = shown.Step();
+    ASSERT_EQ(cue.BasePoint.y, lower.top - step) << "C4 on the ledger line above the bass staff";
+    int lines = 0;   // dark rows across the cue's ledger column between the staves
+    for (int y = upper.top + 4 * step + 2; y < lower.top - 1; ++y) {
+        bool row = true;
+        for (int x = cue.BasePoint.x - step; x <= cue.BasePoint.x + step; x += step / 2)
+            row = row && Dark(shown.Sheet(), x, y);
+        lines += row ? 1 : 0;
+    }
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2);   // one ledger line, one or two pixels thick
+}
