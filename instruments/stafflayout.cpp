@@ -17,6 +17,19 @@
 
 namespace {
 
+// How far (hundredths of a step) an accidental's ink reaches above or below
+// its note's line in the music font.
+int AccidentalReachPct(tAccidentalType type, bool up)
+{
+    switch (type) {
+    case atFlat: case atDoubleFlat: return up ? 200 : 60;
+    case atSharp: return 155;
+    case atNatural: return up ? 165 : 150;
+    case atDoubleSharp: return 65;
+    default: return 0;
+    }
+}
+
 bool PitchedClef(int clef) { return clef == 0 || clef == 1 || clef == 2 || clef == 6; }
 
 // The staff pitch a rest shows at on a pitched staff.
@@ -375,12 +388,14 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
     for (int i = 0; i < voice.Count(); ++i) {
         tCXNoteEx& note = *voice.GetNote(i);
         LayoutNote(voice, i, note);
-        PlaceLabel(voice, note);
         ChooseDisplayAccidental(voice, i, note, current);
         if (note.BarlineCode != 0)
             current.ResetToKey(list->Key());
     }
     StackAccidentals(voice);
+    // Labels once the whole chord and its accidentals are placed.
+    for (tCXNoteEx* note : voice)
+        PlaceLabel(voice, *note);
 }
 
 void tCXStaffControl::UnifyChordStems(tCXStaffVoice& voice)
@@ -489,12 +504,23 @@ void tCXStaffControl::PlaceLabel(tCXStaffVoice& voice, tCXNoteEx& note)
         if (outer >= 0)
             y = row.Top + stave->PitchToY((SpelledStaffPitch(note, list->Key()) + outer) / 2);
     }
+    // The label keeps clear of the whole chord the note belongs to, its
+    // accidentals included, whichever of its notes carries it.
+    int above = y - Pct(50);
+    int below = y + Pct(50);
+    if (!note.Rest)
+        for (tCXNoteEx* other : voice)
+            if (!other->Rest && other->StartTicks == note.StartTicks && other->StaveIndex == note.StaveIndex) {
+                const tAccidentalType shown = other->GetDisplayAccidental().GetType();
+                above = std::min(above, other->BasePoint.y - Pct(std::max(50, AccidentalReachPct(shown, true))));
+                below = std::max(below, other->BasePoint.y + Pct(std::max(50, AccidentalReachPct(shown, false))));
+            }
     if (label->PlaceBelow) {
         if (note.ColourIndex != 7 || (voice.ShowIntervalSteps && voice.Count() > 1))
             gap += Pct(200);
-        label->SetTop(std::max(y + Pct(50), row.Bottom) + gap);
+        label->SetTop(std::max(below, row.Bottom) + gap);
     } else {
-        label->SetTop(std::min(y - Pct(50), row.Top) - gap - label->GetHeight());
+        label->SetTop(std::min(above, row.Top) - gap - label->GetHeight());
     }
 }
 

@@ -693,3 +693,63 @@ TEST(StaffWidget, ACueOnTheLowerStaffHasItsOwnLedgerLine)
     EXPECT_GE(lines, 1);
     EXPECT_LE(lines, 2);   // one ledger line, one or two pixels thick
 }
+
+// A chord's label keeps clear of every head and accidental of the chord,
+// whichever note carries it.
+TEST(StaffWidget, AChordsLabelKeepsClearOfItsNotes)
+{
+    struct Case {
+        const char* what;
+        int clef;
+        std::initializer_list<std::pair<int, tAccidentalType>> notes;
+        bool below;
+    };
+    const Case cases[] = {
+        {"bass, C4 and E flat 4 above the staff", kClefBass, {{60, atNoAccidental}, {63, atFlat}}, false},
+        {"bass, B flat 3 and D4", kClefBass, {{58, atFlat}, {62, atNoAccidental}}, false},
+        {"treble, A5 and C sharp 6", kClefTreble, {{81, atNoAccidental}, {85, atSharp}}, false},
+        {"bass, G2 and C sharp 2 below the staff", kClefBass, {{43, atNoAccidental}, {37, atSharp}}, true},
+    };
+    for (const Case& c : cases) {
+        auto render = [&](bool withLabel) {
+            tCXVoiceListStaff list(true, 0);
+            list.System().AddStave(c.clef, false);
+            auto owned = std::make_unique<tCXStaffVoice>(true, "result");
+            tCXStaffVoice* voice = owned.get();
+            voice->SetVisible(true);
+            voice->ChordGrouping = true;
+            list.Add(std::move(owned));
+            int i = 0;
+            for (const auto& [pitch, accidental] : c.notes) {
+                auto note = std::make_unique<tCXNoteEx>(pitch, accidental, -1, 7);
+                note->GroupEnd = ++i == static_cast<int>(c.notes.size());
+                voice->AddNote(std::move(note));
+            }
+            if (withLabel)
+                voice->GetNote(0)->SetText("Minor 3rd", c.below);
+            tCXStandaloneManager manager;
+            manager.SetVoiceList(&list);
+            tShownStaff shown(manager);
+            return std::make_pair(shown.Sheet().copy(), list.System().GetStave(0)->Rows()[0].top);
+        };
+        // The label makes room above or below the staff: the plain picture
+        // is compared staff to staff.
+        const auto [plain, plainTop] = render(false);
+        const auto [labelled, labelledTop] = render(true);
+        const int shift = labelledTop - plainTop;
+        auto note = [&](int x, int y) { return Dark(plain, x, y - shift); };
+        int text = 0;
+        int touching = 0;
+        for (int y = 1; y + 1 < labelled.height(); ++y)
+            for (int x = 1; x + 1 < labelled.width(); ++x) {
+                if (!Dark(labelled, x, y) || note(x, y))
+                    continue;
+                ++text;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        touching += note(x + dx, y + dy) ? 1 : 0;
+            }
+        EXPECT_GT(text, 50) << c.what;
+        EXPECT_EQ(touching, 0) << c.what;
+    }
+}
