@@ -19,6 +19,9 @@ namespace {
 
 // How far (hundredths of a step) an accidental's ink reaches above or below
 // its note's line in the music font.
+// The width (hundredths of a step) of a whole head's ink and a pixel of paper.
+constexpr int kWholeHeadWidthPct = 200;
+
 int AccidentalReachPct(tAccidentalType type, bool up)
 {
     switch (type) {
@@ -655,9 +658,12 @@ void tCXStaffControl::ShiftColumn(std::size_t count, const std::function<tCXNote
         const int dy = std::abs(a.BasePoint.y - b.BasePoint.y);
         if (moved[prev] || dy >= m_step - 1)
             continue;
-        const int width = b.HeadRect().right - b.HeadRect().left;
+        int width = b.HeadRect().right - b.HeadRect().left;
         if (width <= 0)
             continue;
+        // The whole head's ink is wider than its glyph's advance.
+        if (b.BeamGroup == 0 && (b.NoteValue == 6 || b.NoteValue == 0 || b.NoteValue == 7) && !b.Rest)
+            width = std::max(width, Pct(kWholeHeadWidthPct));
         const int shift = allDown ? -width : width;
         moved[cur] = true;
         b.BasePoint.x += shift;

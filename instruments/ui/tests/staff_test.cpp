@@ -753,3 +753,33 @@ TEST(StaffWidget, AChordsLabelKeepsClearOfItsNotes)
         EXPECT_EQ(touching, 0) << c.what;
     }
 }
+
+// A unison stands as two heads side by side with paper between them, the
+// wide whole heads too.
+TEST(StaffWidget, AUnisonStandsAsTwoHeadsSideBySide)
+{
+    struct Case {
+        const char* what;
+        int value;
+        int fontStyle;
+    };
+    const Case cases[] = {{"classic whole", 6, 1}, {"jazz whole", 6, 2}, {"classic half", 5, 1}, {"classic quarter", 4, 1}};
+    for (const Case& c : cases) {
+        tScore score(0);
+        AddChord(*score.voice, {70, 70}, c.value);   // B flat 4 twice
+        score.voice->GetNote(0)->GetAccidental().SetType(atFlat);
+        score.voice->GetNote(1)->GetAccidental().SetType(atFlat);
+        tShownStaff shown(score.manager, c.fontStyle);
+        const tCXNoteEx& a = *score.voice->GetNote(0);
+        const tCXNoteEx& b = *score.voice->GetNote(1);
+        ASSERT_NE(a.BasePoint.x, b.BasePoint.x) << c.what;
+        // Just off the middle line, through the heads: each hollow head is
+        // two runs of ink (one for a filled head), apart when the heads are.
+        const int y = a.BasePoint.y - 1;
+        const int step = shown.Step();
+        int runs = 0;
+        for (int x = a.BasePoint.x - step; x <= b.BasePoint.x + step + step / 2; ++x)
+            runs += Dark(shown.Sheet(), x, y) && !Dark(shown.Sheet(), x - 1, y) ? 1 : 0;
+        EXPECT_EQ(runs, c.value == 4 ? 2 : 4) << c.what << ": heads " << a.BasePoint.x << " and " << b.BasePoint.x;
+    }
+}
