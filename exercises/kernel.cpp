@@ -188,7 +188,10 @@ void tTalKernel::OnMidiOutputOpened(tMIDIOutList& sender, tMIDIOut& output)
 {
     (void)sender;
     (void)output;
-    if (CXMidiPlayer)
+    // An output opened before the view knows the main window (the devices of
+    // the user's settings at start-up) keeps the receiver the window set
+    // itself; a null one would lose every player event.
+    if (CXMidiPlayer && ExerciseViews::MainView().CantorixMain)
         CXMidiPlayer->SetNotifyWindow(ExerciseViews::MainView().CantorixMain);
     MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(ProgramSettingsRec.DeviceBlock(), 0));
 }

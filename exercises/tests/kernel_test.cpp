@@ -222,6 +222,25 @@ TEST_F(KernelTest, TheMidiListsCallTheKernelOnlyWhileItLives)
     EXPECT_FALSE(inputs.OnMidiIn);
 }
 
+TEST_F(KernelTest, AnOutputOpenedBeforeTheViewKnowsTheMainWindowKeepsThePlayersReceiver)
+{
+    tMIDIOutList outputs;
+    tKernelParts parts = LoggedParts();
+    parts.Outputs = &outputs;
+    FakeReceiver window;
+    harness.view.view.CantorixMain = nullptr;
+    harness.player.SetNotifyWindow(&window);   // the main window names itself when it is made
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster(queue);
+    tTalKernel kernel(std::move(parts));
+    THWMIDIOut output(0, tMIDIOut::kKindPort, "port");
+    outputs.OnOutputOpened(outputs, output);
+    harness.player.Start(true);
+    ASSERT_EQ(queue.Pending(), 1u) << "the end of the playback still reaches a window";
+    EXPECT_EQ(queue.TakeAll()[0].receiver, &window);
+    harness.player.SetNotifyWindow(nullptr);
+}
+
 TEST(KernelDefaults, TheProgramsExercisesEachOnTheirBase)
 {
     ExerciseHarness harness;
