@@ -6,6 +6,7 @@
 #include "core/setups/exsetups.h"
 #include "exercises/exwinstate.h"
 #include "exercises/tests/harness.h"
+#include "exercises/tests/stub_exercise.h"
 #include "instruments/manager.h"
 #include "music/realtimelists.h"
 #include "music/rhythm.h"
@@ -15,15 +16,7 @@ namespace {
 
 TEST(WinState, DefaultButtonOnlyOnAnEnabledButtonZeroToFour)
 {
-    class Exercise final : public tInstrumentExercise {
-    public:
-        void UpdateActiveVoice() override {}
-        void OnAutoNewQuestion(TMainTimer&) override {}
-        std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override { return nullptr; }
-        void RepeatQuestion() override {}
-        void Button3() override {}
-        void Button4() override {}
-    } exercise;
+    tStubExercise exercise;
     exercise.WinState().Buttons[2].Enabled = true;
     EXPECT_TRUE(exercise.SetDefaultButton(2));
     EXPECT_FALSE(exercise.SetDefaultButton(5));

@@ -11,6 +11,7 @@
 #include "exercises/kernel.h"
 #include "exercises/routing.h"
 #include "exercises/tests/harness.h"
+#include "exercises/tests/stub_exercise.h"
 #include "instruments/external.h"
 #include "instruments/managerbase.h"
 #include "music/notes.h"
@@ -18,15 +19,7 @@
 
 namespace {
 
-class tQuietExercise final : public tInstrumentExercise {
-public:
-    void UpdateActiveVoice() override {}
-    void OnAutoNewQuestion(TMainTimer&) override {}
-    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override { return nullptr; }
-    void RepeatQuestion() override {}
-    void Button3() override {}
-    void Button4() override {}
-};
+class tQuietExercise final : public tStubExercise {};
 
 std::unique_ptr<tExerciseBaseClass> MakeQuiet() { return CreateExercise<tQuietExercise>(); }
 

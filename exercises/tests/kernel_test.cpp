@@ -12,6 +12,7 @@
 #include "courses/songdb.h"
 #include "exercises/exbases.h"
 #include "exercises/tests/harness.h"
+#include "exercises/tests/stub_exercise.h"
 #include "music/tonedata.h"
 #include "users/cloudsync.h"
 
@@ -44,16 +45,10 @@ public:
 };
 
 // An exercise that logs its life with the number the list gave it.
-class LoggedExercise final : public tInstrumentExercise {
+class LoggedExercise final : public tStubExercise {
 public:
     LoggedExercise() { Log("+exercise"); }
     ~LoggedExercise() override { Log("-exercise " + std::to_string(ExerciseNumber)); }
-    void UpdateActiveVoice() override {}
-    void OnAutoNewQuestion(TMainTimer&) override {}
-    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override { return nullptr; }
-    void RepeatQuestion() override {}
-    void Button3() override {}
-    void Button4() override {}
 };
 
 std::unique_ptr<tExerciseBaseClass> MakeLogged() { return CreateExercise<LoggedExercise>(); }

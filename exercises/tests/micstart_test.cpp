@@ -4,19 +4,12 @@
 #include "exercises/kernel.h"
 #include "exercises/routing.h"
 #include "exercises/tests/harness.h"
+#include "exercises/tests/stub_exercise.h"
 #include "music/profiles.h"
 
 namespace {
 
-class StartedExercise final : public tInstrumentExercise {
-public:
-    void UpdateActiveVoice() override {}
-    void OnAutoNewQuestion(TMainTimer&) override {}
-    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override { return nullptr; }
-    void RepeatQuestion() override {}
-    void Button3() override {}
-    void Button4() override {}
-};
+class StartedExercise final : public tStubExercise {};
 
 std::unique_ptr<tExerciseBaseClass> MakeStarted() { return CreateExercise<StartedExercise>(); }
 

@@ -19,6 +19,7 @@
 #include "exercises/exbases.h"
 #include "exercises/kernel.h"
 #include "exercises/tests/harness.h"
+#include "exercises/tests/stub_exercise.h"
 #include "music/profiles.h"
 
 namespace {
@@ -28,14 +29,8 @@ using MIDIPlayer::MakePlayerMessage;
 using MIDIPlayer::PackShortMsg;
 
 // An exercise that records what the routing hands it.
-class RoutedExercise final : public tInstrumentExercise {
+class RoutedExercise final : public tStubExercise {
 public:
-    void UpdateActiveVoice() override {}
-    void OnAutoNewQuestion(TMainTimer&) override {}
-    std::unique_ptr<tCXQuestionVoiceList> CreateAnswerVoiceList() override { return nullptr; }
-    void RepeatQuestion() override {}
-    void Button3() override {}
-    void Button4() override {}
     void OnPlayerEvent(int value) override { events.push_back(value); }
     void SetState(int newState) override
     {
