@@ -221,6 +221,12 @@ void tRhythmNotation::ResetExercise(bool clearTimes)
 void tRhythmNotation::OnPlayerEvent(int value)
 {
     tRhythmExercise::OnPlayerEvent(value);
+    // The last bar has no first beat after it: the playback's end closes it.
+    if (value == MIDIPlayer::kEndValue) {
+        if (BarCounter >= 0)
+            StopQuestion(false, true, true);
+        return;
+    }
     const int b = PlayerEventCount;
     if (b == CountInLength) {
         Prompt();

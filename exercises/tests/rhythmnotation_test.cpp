@@ -96,6 +96,21 @@ TEST(RhythmNotation, AReplayLimitOfOneDisablesHearingAgain)
     }
 }
 
+TEST(RhythmNotation, ThePlaybacksEndClosesTheLastBar)
+{
+    auto rig = MakeRig();
+    tRhythmNotation& ex = rig->Ex();
+    ex.NewQuestion();
+    // The player sends the rhythm's two bars, then its end.
+    const std::uint32_t end = rig->Bars(2, 1000);
+    ASSERT_GE(ex.BarCounter, 0) << "no first beat follows the last bar";
+    rig->harness.clock.Set(end);
+    ex.OnPlayerEvent(MIDIPlayer::kEndValue);
+    EXPECT_EQ(ex.BarCounter, -1);
+    EXPECT_TRUE(rig->ButtonEnabled(3)) << "the answer can be handed in";
+    EXPECT_FALSE(rig->ButtonEnabled(4)) << "nothing left to stop";
+}
+
 TEST(RhythmNotation, ThePromptFollowsWhatPlays)
 {
     auto rig = MakeRig();
