@@ -292,6 +292,7 @@ struct tRoad {
     std::vector<int> entered;
     int clicked = 0;
     int primes = 0;
+    int waits = 0;   // driver ticks spent waiting for the program to get there
     int answered = 0;
     int lastScore = -1;
     std::string score;
@@ -322,6 +323,12 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
         if (main == nullptr)
             return;
         auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
+        // The driver also ticks inside a modal window's loop; on a loaded
+        // machine a step can come before the program is ready for it.
+        const auto wait = [&](int again) {
+            if (++road.waits < 150)
+                step = again;
+        };
         switch (step++) {
         case 0:
             MakeRoomy(*main);
@@ -345,10 +352,18 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
             break;
         case 3:
             road.exercise = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -1;
+            if (road.exercise != 2 || QApplication::activeModalWidget() != nullptr) {
+                wait(3);
+                break;
+            }
             PressKey(*main, Qt::Key_F5);
             break;
         case 4: {
             auto* piano = main->PageArea()->findChild<tPianoWidget*>("Piano");
+            if (QApplication::activeModalWidget() != nullptr || piano == nullptr || !piano->isVisible()) {
+                wait(4);
+                break;
+            }
             road.pianoShown = piano != nullptr && piano->isVisible();
             if (piano == nullptr || exercise == nullptr || exercise->QuestionVoice() == nullptr)
                 break;
@@ -382,6 +397,10 @@ tRoad DriveMainRoad(const char* folder, tBackends backends)
             break;
         }
         case 5:
+            if (QApplication::activeModalWidget() != nullptr) {
+                wait(5);
+                break;
+            }
             if (exercise != nullptr && exercise->EditVoice() != nullptr)
                 for (int i = 0; i < exercise->EditVoice()->Count(); ++i)
                     road.entered.push_back(exercise->EditVoice()->Item(i)->GetPitch());
