@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QPointer>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "exercises/view.h"
@@ -48,4 +50,21 @@ public:
 
 private:
     QPointer<QAction> m_action;
+};
+
+// One wrapper per action, made on first use and kept while the owner lives.
+class tQtActionWrappers {
+public:
+    IViewAction* For(QAction* action)
+    {
+        if (action == nullptr)
+            return nullptr;
+        auto& slot = m_wrappers[action];
+        if (!slot)
+            slot = std::make_unique<tQtAction>(action);
+        return slot.get();
+    }
+
+private:
+    std::map<QAction*, std::unique_ptr<tQtAction>> m_wrappers;
 };

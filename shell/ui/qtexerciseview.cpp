@@ -725,12 +725,7 @@ QWidget* tQtExerciseView::Widget(const IViewControl* control) const
 
 IViewAction* tQtExerciseView::Action(QAction* action)
 {
-    if (action == nullptr)
-        return nullptr;
-    auto& slot = m_actions[action];
-    if (!slot)
-        slot = std::make_unique<tQtAction>(action);
-    return slot.get();
+    return m_actions.For(action);
 }
 
 IViewAction* tQtExerciseView::Action(const char* objectName)

@@ -14,6 +14,7 @@
 
 #include "exercises/selectionview.h"
 #include "exercises/view.h"
+#include "shell/ui/qtaction.h"
 
 class QAction;
 class tCantorixMain;
@@ -47,7 +48,7 @@ private:
 
     tTalMainCommon& m_common;
     QPointer<tCantorixMain> m_main;
-    std::map<QObject*, std::unique_ptr<IViewAction>> m_actions;
+    tQtActionWrappers m_actions;
     std::map<QWidget*, std::unique_ptr<IViewControl>> m_controls;
     std::vector<std::unique_ptr<IViewLabel>> m_labels;
     std::vector<std::unique_ptr<IViewHintLabel>> m_hintLabels;

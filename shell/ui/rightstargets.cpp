@@ -80,13 +80,7 @@ QAction* tQtRightsTargets::Find(std::string_view name) const
 
 IViewAction* tQtRightsTargets::Item(std::string_view name)
 {
-    QAction* action = Find(name);
-    if (action == nullptr)
-        return nullptr;
-    auto& slot = m_actions[action];
-    if (!slot)
-        slot = std::make_unique<tQtAction>(action);
-    return slot.get();
+    return m_actions.For(Find(name));
 }
 
 IRecentMenuItem* tQtRightsTargets::RecentItem(bool editor, int index)

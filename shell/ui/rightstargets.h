@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "exercises/rights.h"
+#include "shell/ui/qtaction.h"
 
 class QAction;
 class tQtShellWindows;
@@ -35,6 +36,6 @@ private:
     QAction* Find(std::string_view name) const;
 
     tQtShellWindows& m_windows;
-    std::map<QAction*, std::unique_ptr<IViewAction>> m_actions;
+    tQtActionWrappers m_actions;
     std::map<QAction*, std::unique_ptr<IRecentMenuItem>> m_recent;
 };
