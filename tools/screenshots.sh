@@ -54,20 +54,7 @@ done
 # Windows that come up once the main window shows (the first start's
 # configuration wizard, page by page): answered for a few seconds.
 others() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v "^$main\$" || true; }
-i=0
-while [ $i -lt 12 ]; do
-    for id in $(others); do
-        xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-    done
-    sleep 0.5
-    i=$((i + 1))
-done
-sleep 1
-import -window root "$out/main.png"
-import -window "$main" "$out/home.png"
-# Interval identification from the home screen (the area's entry, then
-# Begin; places inside the window as the home layout puts them at this
-# size), boxes answered, then F5 asks a question.
+# Every other window answered with Return, for $1 half seconds.
 answer_boxes() {
     i=0
     while [ $i -lt "$1" ]; do
@@ -78,6 +65,13 @@ answer_boxes() {
         i=$((i + 1))
     done
 }
+answer_boxes 12
+sleep 1
+import -window root "$out/main.png"
+import -window "$main" "$out/home.png"
+# Interval identification from the home screen (the area's entry, then
+# Begin; places inside the window as the home layout puts them at this
+# size), boxes answered, then F5 asks a question.
 xdotool mousemove --window "$main" 715 305 click 1
 sleep 0.5
 xdotool mousemove --window "$main" 879 729 click 1
