@@ -198,7 +198,8 @@ protected:
         g_log = nullptr;
     }
 
-    void MakeKernel(tExerciseFactory factory = &MakeStub)
+    // Every exercise from factory; realExercise (1..14) is the program's own.
+    void MakeKernel(tExerciseFactory factory = &MakeStub, int realExercise = 0)
     {
         tKernelParts parts;
         parts.MakeSongDatabase = [] { return std::make_unique<tCXSongDatabase>(); };
@@ -209,6 +210,10 @@ protected:
         };
         parts.MakeCourseTitleCache = [] { return std::make_unique<tCourseTitleCache>(); };
         parts.Exercises.fill(factory);
+        if (realExercise > 0) {
+            const auto real = static_cast<std::size_t>(realExercise);
+            parts.Exercises[real] = ExerciseFactories()[real];
+        }
         kernel = std::make_unique<tTalKernel>(std::move(parts));
         kernel->SetupFileName = std::string(DataAxs::kCustomAutosaveName);
         CurrentExSetup = DataAxs::UserExerciseSetup(*user, kernel->SongDatabase());

@@ -26,24 +26,6 @@ namespace {
 
 class MainRoad : public kfix::KernelFixture {
 protected:
-    void MakeRoadKernel()
-    {
-        tKernelParts parts;
-        parts.MakeSongDatabase = [] { return std::make_unique<tCXSongDatabase>(); };
-        parts.MakeCloudSync = [this] {
-            auto sync = std::make_unique<RecordingCloud>();
-            cloud = sync.get();
-            return sync;
-        };
-        parts.MakeCourseTitleCache = [] { return std::make_unique<tCourseTitleCache>(); };
-        parts.Exercises.fill(&kfix::MakeStub);
-        parts.Exercises[2] = ExerciseFactories()[2];
-        kernel = std::make_unique<tTalKernel>(std::move(parts));
-        kernel->SetupFileName = std::string(DataAxs::kCustomAutosaveName);
-        CurrentExSetup = DataAxs::UserExerciseSetup(*user, kernel->SongDatabase());
-        harness.host.boxes.clear();
-    }
-
     // Results of exercise 2 with one question in the user's results files.
     int SavedIntervalResults() const
     {
@@ -66,7 +48,7 @@ protected:
 
 TEST_F(MainRoad, ARightIntervalIsInTheUsersResultsFileAfterClosingWithYes)
 {
-    MakeRoadKernel();
+    MakeKernel(&kfix::MakeStub, 2);   // interval identification is the program's own
     ResultFileList().UserId = user->userID;
     SetLangText(98, "Save results?");
     Messages::MessageQueue queue;
