@@ -56,14 +56,12 @@ constexpr std::size_t kPsGuitarCurrent = 2366;
 constexpr std::size_t kPsTransposition = 1015;
 constexpr std::size_t kPsRemoteSwitch = 1152;
 constexpr std::size_t kPsGuitarStyle = 2195;
-constexpr std::size_t kPsAudioVolume = 2212;
 constexpr std::size_t kPsPitchDecimate = 2343;
-constexpr std::size_t kPsClapSensitivity = 2346;
 constexpr std::size_t kPsLoudnessThreshold = 2347;
 constexpr std::size_t kPsClickSource = 2376;
-constexpr std::size_t kPsOverviewColumns = 602;   // 11 x (flag, 3 unused, value)
-constexpr std::size_t kPsResultColumns = 728;     // 12 x (flag, 3 unused, value)
-constexpr std::size_t kPsColumnPairSize = 8;
+constexpr std::size_t kPsOverviewColumns = kPsMainToolbar;   // the overview's 11 columns
+constexpr std::size_t kPsResultColumns = kPsSecondToolbar;   // the results grid's 12 columns
+constexpr std::size_t kPsColumnPairSize = kPsToolButtonSize;
 constexpr int kWindowMaximised = 2;
 constexpr std::uint8_t kClickSample = 1;
 
@@ -292,7 +290,7 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
     if (tAudioOutputApi* out = devices.AudioOut) {
         if (!AudioOutputName.empty())
             out->SelectOutputDeviceByName(AudioOutputName);
-        out->SetVolume(rec.Word(kPsAudioVolume));
+        out->SetVolume(rec.Word(kPsWaveVolume));
     }
     if (tAudioInputApi* in = devices.AudioIn) {
         if (!AudioInputName.empty())
@@ -511,7 +509,7 @@ bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
         if (devices.Profiles)
             StoreProfileSettings(rec, *devices.Profiles);
         if (devices.AudioOut)
-            rec.SetWord(kPsAudioVolume, devices.AudioOut->GetVolume());
+            rec.SetWord(kPsWaveVolume, devices.AudioOut->GetVolume());
         if (defaultRecord)
             return DataAxs::SaveProgramSettings(1);
         const bool saved = DataAxs::SaveProgramSettings(t.CurrentUserId());

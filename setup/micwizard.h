@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/pitchanalysis.h"
+#include "core/programsettings.h"
 #include "exercises/routing.h"
 
 class tCXProfiles;
@@ -33,7 +34,7 @@ constexpr int kHelpContext = 10064;
 constexpr std::size_t kRecFinished = 2342;
 constexpr std::size_t kRecLowRange = 2343;
 constexpr std::size_t kRecMicTranspose = 2344;   // signed 16-bit, -36..36
-constexpr std::size_t kRecClapSensitivity = 2346;
+constexpr std::size_t kRecClapSensitivity = kPsClapSensitivity;
 constexpr std::size_t kRecPitchLevel = 2347;     // signed, -60..60 in tens
 constexpr std::size_t kRecConcertPitch = 2350;   // tenths of a hertz
 constexpr int kConcertPitchLow = 4300;

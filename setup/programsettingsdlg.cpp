@@ -11,6 +11,7 @@
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
 #include "core/osfiles.h"
+#include "core/programsettings.h"
 #include "core/settingsaccess.h"
 #include "core/userstore.h"
 #include "music/profiles.h"
@@ -33,7 +34,7 @@ constexpr std::size_t kRecPercussionSame = 1156;
 constexpr std::size_t kRecStringStyle = 2195;
 constexpr std::size_t kRecSpacing = 2200;
 constexpr std::size_t kRecSoundEffects = 2210;
-constexpr std::size_t kRecWaveVolume = 2212;
+constexpr std::size_t kRecWaveVolume = kPsWaveVolume;
 constexpr std::size_t kRecAutoInsert = 2348;
 constexpr std::size_t kRecStringPrimary = 2366;
 constexpr std::size_t kRecUserClap = 2376;
