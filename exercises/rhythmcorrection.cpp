@@ -257,6 +257,14 @@ void tRhythmCorrection::Prompt()
 void tRhythmCorrection::OnPlayerEvent(int value)
 {
     tRhythmExercise::OnPlayerEvent(value);
+    // The last bar has no first beat after it: the playback's end closes it.
+    if (value == MIDIPlayer::kEndValue) {
+        if (BarCounter >= 0) {
+            BarCounter = BarCount() - 1;
+            BarAdvance();
+        }
+        return;
+    }
     const int b = PlayerEventCount;
     if (b == CountInLength)
         Prompt();

@@ -112,6 +112,20 @@ TEST(RhythmCorrection, AReplayLimitOfOneLeavesNoReplay)
     EXPECT_TRUE(free->ButtonEnabled(1));
 }
 
+TEST(RhythmCorrection, ThePlaybacksEndClosesTheLastBar)
+{
+    auto rig = MakeRig();
+    tRhythmCorrection& ex = rig->Ex();
+    ex.NewQuestion();
+    // The player sends the rhythm's two bars, then its end.
+    const std::uint32_t end = rig->Bars(2, 1000);
+    ASSERT_GE(ex.BarCounter, 0) << "no first beat follows the last bar";
+    rig->harness.clock.Set(end);
+    ex.OnPlayerEvent(MIDIPlayer::kEndValue);
+    EXPECT_EQ(ex.BarCounter, -1);
+    EXPECT_EQ(rig->harness.view.info.caption, "[1230]");
+}
+
 TEST(RhythmCorrection, ARhythmWithNothingToChangeIsNotPosed)
 {
     // No note values: no rhythm, so no note can change.
