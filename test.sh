@@ -4,7 +4,10 @@ set -eu
 cd "$(dirname "$0")"
 tools/setup.sh test
 build=${CX_TEST_BUILD_DIR:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCX_SANITIZE=ON
+# Line tables are all a sanitizer report needs to name file and line; full debug
+# information makes every object and test executable several times larger to write and link.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCX_SANITIZE=ON \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

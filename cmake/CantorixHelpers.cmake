@@ -1,12 +1,21 @@
-# cx_add_tests(<label> <source>...)
-# Builds one GoogleTest executable for a folder's tests and registers every case in
+# The headers that nearly every test file includes, precompiled once for all the test
+# executables that have no Qt header of their own (those reuse their library's).
+if(CX_BUILD_TESTS)
+    add_library(cx_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/testpch.cpp)
+    target_link_libraries(cx_test_pch PRIVATE GTest::gmock GTest::gtest)
+    target_precompile_headers(cx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string>
+        <vector> <map> <memory> <functional> <algorithm> <filesystem> <fstream> <sstream>)
+endif()
+
+# cx_add_tests(<label> [QT] <source>...)
+# Builds one GoogleTest executable for a folder's tests and registers every suite in
 # CTest under <label>, so that `ctest -L <label>` runs that folder's tests.
 # Extra libraries follow LIBS, e.g. cx_add_tests(core a_test.cpp LIBS core).
 function(cx_add_tests label)
     if(NOT CX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "NAME" "LIBS" ${ARGN})
     set(name ${label}_tests)
     if(ARG_NAME)
         set(name ${ARG_NAME})
@@ -15,10 +24,22 @@ function(cx_add_tests label)
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
     target_compile_definitions(${name} PRIVATE CX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${name}
-        PROPERTIES LABELS ${label}
-        DISCOVERY_TIMEOUT 120
-        DISCOVERY_MODE PRE_TEST)
+    # Qt test executables reuse their library's Qt header instead (cx_library).
+    if(NOT ARG_QT)
+        target_precompile_headers(${name} REUSE_FROM cx_test_pch)
+    endif()
+    # One CTest test per suite, listed when ctest runs (cmake/GTestSuites.cmake says why).
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(CX_EXE \"$<TARGET_FILE:${name}>\")
+set(CX_LABEL \"${label}\")
+set(CX_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(CX_OUT \"${list_file}\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake\")
+include(\"${list_file}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # cx_library(<name> [QT] [LIBS <lib>...] [TEST_LIBS <lib>...] [EXCLUDE <file>...])
@@ -56,10 +77,48 @@ function(cx_library name)
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     if(tests)
-        cx_add_tests(${name} ${tests} LIBS ${name} ${ARG_TEST_LIBS} NAME ${name}_tests)
+        if(ARG_QT)
+            cx_add_tests(${name} ${tests} QT LIBS ${name} ${ARG_TEST_LIBS} NAME ${name}_tests)
+        else()
+            cx_add_tests(${name} ${tests} LIBS ${name} ${ARG_TEST_LIBS} NAME ${name}_tests)
+        endif()
         if(ARG_QT AND TARGET ${name}_tests)
             set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)
             target_precompile_headers(${name}_tests REUSE_FROM ${name})
         endif()
     endif()
+endfunction()
+
+# cx_apply_unity_skip()
+# Marks the files of cmake/unityskip.cmake, in every target of the build, as compiled on
+# their own. Called once, after every folder has made its targets.
+function(cx_apply_unity_skip)
+    include(${CMAKE_SOURCE_DIR}/cmake/unityskip.cmake)
+    set(skip "")
+    foreach(file ${CX_UNITY_SKIP})
+        list(APPEND skip ${CMAKE_SOURCE_DIR}/${file})
+    endforeach()
+    set(dirs ${CMAKE_SOURCE_DIR})
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target ${targets})
+            get_target_property(sources ${target} SOURCES)
+            if(NOT sources)
+                continue()
+            endif()
+            foreach(source ${sources})
+                if(NOT IS_ABSOLUTE ${source})
+                    get_target_property(source_dir ${target} SOURCE_DIR)
+                    set(source ${source_dir}/${source})
+                endif()
+                if(source IN_LIST skip)
+                    set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                endif()
+            endforeach()
+        endforeach()
+    endwhile()
 endfunction()

@@ -1,0 +1,1 @@
+// Empty: the target it belongs to only makes the test executables' precompiled header.
