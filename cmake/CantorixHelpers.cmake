@@ -1,13 +1,15 @@
 # The headers that nearly every test file includes, precompiled once for all the test
 # executables that have no Qt header of their own (those reuse their library's).
 if(CX_BUILD_TESTS)
-    add_library(cx_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/testpch.cpp)
+    add_executable(cx_test_pch ${CMAKE_CURRENT_LIST_DIR}/testpch.cpp)
     target_link_libraries(cx_test_pch PRIVATE GTest::gmock GTest::gtest)
     target_precompile_headers(cx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string>
         <vector> <map> <memory> <functional> <algorithm> <filesystem> <fstream> <sstream>)
 endif()
 
 # cx_add_tests(<label> [QT] <source>...)
+# QT: the executable links Qt, whose targets compile it with -fPIC, so it cannot take the
+# shared test header (built with the executables' -fPIE).
 # Builds one GoogleTest executable for a folder's tests and registers every suite in
 # CTest under <label>, so that `ctest -L <label>` runs that folder's tests.
 # Extra libraries follow LIBS, e.g. cx_add_tests(core a_test.cpp LIBS core).
