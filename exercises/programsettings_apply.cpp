@@ -78,7 +78,7 @@ constexpr tProgramSlot kStringPrograms[] = {
     {spGuitar, 1140}, {spBass, 1142}, {spViolin, 1144}, {spCello, 1146}, {spBanjo, 1148}, {spCustomString, kPsCustomStringProgram},
 };
 
-ISettingsTargets g_silent;
+tSilentSettingsTargets g_silent;
 ISettingsTargets* g_targets = &g_silent;
 const tSettingsDevices* g_devices = nullptr;
 

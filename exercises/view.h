@@ -98,7 +98,9 @@ public:
     virtual void InvalidateLayout(int stage) = 0;
     virtual void Repaint() = 0;
     // The measured pitches of a real-time take drawn over the notes.
-    virtual void SetShowPitchCurve(bool on) { (void)on; }
+    virtual void SetShowPitchCurve(bool on) = 0;
+    // The staff shown on the exercise page or hidden.
+    virtual void SetVisible(bool on) = 0;
 };
 
 // One of the two large answer buttons of the interval comparison.

@@ -40,7 +40,7 @@ void WritePlayback(tProgramSettingsRec& rec, std::size_t offset, PlaybackSetting
     WritePlaybackSettings(r, rec.Bytes().subspan(offset, kPlaybackSettingsRecordSize));
 }
 
-class RecordingSettingsTargets final : public ISettingsTargets {
+class RecordingSettingsTargets final : public tSilentSettingsTargets {
 public:
     void SetPrintVisible(bool visible) override { print.push_back(visible); }
     bool LoadSoundFont(int slot, const std::string&, bool, int) override
@@ -292,7 +292,7 @@ public:
     std::vector<int> programChannels;
 };
 
-class ScriptedDialog final : public ISettingsTargets {
+class ScriptedDialog final : public tSilentSettingsTargets {
 public:
     bool CreateSettingsDialog() override { return true; }
     void SetTranspositionList(const std::vector<std::string>& entries) override { list = entries; }
@@ -338,7 +338,7 @@ TEST(ProgramSettingsDialog, CancelSelectsTheMidiOutputsOfBeforeAgain)
 
 namespace {
 
-class PracticeTime final : public ISettingsTargets {
+class PracticeTime final : public tSilentSettingsTargets {
 public:
     double TotalExerciseTimeDays() const override { return 0.25; }
 };
@@ -565,7 +565,7 @@ TEST_F(ProgramSettingsDevicesTest, ViewSettingsAndTheColumnTablesComeAndGoWithTh
     UserList::UserColumns() = UserList::DefaultUserColumns();
 }
 
-class EditingDialog final : public ISettingsTargets {
+class EditingDialog final : public tSilentSettingsTargets {
 public:
     bool CreateSettingsDialog() override { return true; }
     bool ShowSettingsDialog() override

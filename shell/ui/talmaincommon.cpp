@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <QEvent>
+#include <QIcon>
 
 #include <algorithm>
 #include <cstdio>
@@ -244,6 +245,12 @@ void tTalMainCommon::CreatePage()
     m_answerHost = std::make_unique<tKernelAnswerHost>();
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
     m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments);
+    // The MIDI-input entry carries the lamp that lights while MIDI messages arrive.
+    m_routing->OnMidiLamp = [this](bool on) {
+        if (QAction* midiIn = Action("Action_AnswerInput_MidiIn"))
+            midiIn->setIcon(QIcon(Pictures::LoadPicture(on ? "Image_MidiOn" : "Image_MidiOff")));
+    };
+    m_routing->OnMidiLamp(false);
     m_settings = std::make_unique<tQtSettingsTargets>(*this);
 }
 
