@@ -69,7 +69,7 @@ public:
     virtual void Repaint() = 0;
     // The bar paint box draws the items the handler gives; an empty handler
     // leaves it blank.
-    virtual void SetBarStripHandler(BarStrip::tItemsHandler handler) { (void)handler; }
+    virtual void SetBarStripHandler(BarStrip::tItemsHandler handler) = 0;
 };
 
 // One of the five exercise-control skin buttons (Tag 0..4).
@@ -134,7 +134,7 @@ public:
     virtual ~IViewTextInstrument() = default;
     virtual void SetText(const std::string& text) = 0;
     // The voice whose tone names it shows (borrowed; null none).
-    virtual void SetItems(tCXStaffVoice* voice) { (void)voice; }
+    virtual void SetItems(tCXStaffVoice* voice) = 0;
 };
 
 // The on-screen clap pad's manager (tCXClapManager).
