@@ -191,6 +191,7 @@ QAction* tCantorixMain::Mirror(QAction* source, const std::string& objectName, Q
         entry->setShortcut(source->shortcut());
         entry->setData(source->data());
         entry->setVisible(source->isVisible());
+        entry->setIcon(source->icon());   // the MIDI input's lamp
     };
     copy();
     connect(source, &QAction::changed, entry, copy);

@@ -287,13 +287,15 @@ void tProgramLanguageHost::SetExerciseText(int exercise, Language::tExerciseText
 
 void tProgramLanguageHost::SetAnswerInstrumentName(std::string_view instrument, const std::string& text)
 {
+    // The exercise page moves between the common form and the main window.
+    const QString name = QString::fromUtf8(instrument.data(), static_cast<int>(instrument.size()));
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("TalMainCommon"))
-            if (auto* widget = top->findChild<tFramedInstrumentWidget*>(QString::fromUtf8(instrument.data(),
-                                                                                         static_cast<int>(instrument.size())))) {
-                widget->Control().PromptText = text;
-                widget->update();
-            }
+        if (top->objectName() == QLatin1String("TalMainCommon") || top->objectName() == QLatin1String("CantorixMain"))
+            if (QWidget* page = top->findChild<QWidget*>("Panel1"))
+                if (auto* widget = page->findChild<tFramedInstrumentWidget*>(name)) {
+                    widget->Control().PromptText = text;
+                    widget->update();
+                }
 }
 
 void tProgramLanguageHost::SetExerciseActionTexts(int exercise, const std::string& caption, const std::string& hint)

@@ -210,6 +210,9 @@ void tTalMainCommon::CreatePage()
     label->setStyleSheet("color: white; font-size: 15px;");
     auto* info2 = new QLabel(m_panel1);
     info2->setObjectName("Label_info2");
+    // The page is light: the line keeps the text colour, bold, aligned with the controls below.
+    info2->setStyleSheet("font-size: 15px; font-weight: bold;");
+    info2->move(AnswerArea::kMargin, 0);
     info2->hide();
     // The imitation exercises' bar strip; the answer area shows and places it.
     auto* bars = new tBarStripWidget(m_panel1);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QSpinBox>
 
 #include <string>
 #include <utility>
@@ -13,7 +14,12 @@
 
 #include "exercises/exbase.h"
 #include "exercises/kernel.h"
+#include "core/maintimer.h"
+#include "core/setups/exsetups.h"
+#include "exercises/routing.h"
 #include "instruments/staffcontrol.h"
+#include "instruments/ui/framedinstrument.h"
+#include "shell/ui/statusstrip.h"
 #include "instruments/ui/staff.h"
 #include "platform/langtexts.h"
 #include "shell/ui/tests/program_run.h"
@@ -34,6 +40,10 @@ struct tSeen {
     int stateRunning = -1;
     int stateAway = -1;
     int stateBack = -1;
+    std::string buttonsPrompt;      // the answer buttons' grey prompt
+    bool lampLit = false;            // the MIDI-input entry after a note came in
+    bool lampTimerArmed = false;
+    int tempoTyped = 0;              // the player's tempo after the user typed one
     bool errorDetection = false;
     std::string infoLine2;
     bool infoLine2Shown = false;
@@ -80,6 +90,21 @@ TEST(RealProgram, TheExercisePagesShowWhatTheExercisesAsk)
             }
             seen.imitation = true;
             seen.mouseAccidentals = staff->Staff().MouseAccidentals;
+            if (auto* buttons = main->PageArea()->findChild<tFramedInstrumentWidget*>("MultipleChoice"))
+                seen.buttonsPrompt = buttons->Control().PromptText;
+            if (QAction* midiEntry = main->Entry("Menub_AnswerMIDIin")) {
+                const qint64 off = midiEntry->icon().cacheKey();
+                KernelRouting::HandleMidiIn(*TalKernel, 0x7F3C90u);   // a note on from the keyboard
+                seen.lampLit = midiEntry->icon().cacheKey() != off && !midiEntry->icon().isNull();
+                TMainTimer* led = KernelRouting::Targets().Timer_MIDIinLED();
+                seen.lampTimerArmed = led != nullptr && led->Enabled();
+            }
+            if (auto* tempo = main->StatusStrip()->findChild<QSpinBox*>("UpDown_Tempo")) {
+                tempo->setValue(tempo->value() == 150 ? 152 : 150);
+                // Into the exercise's setup, where the next question takes it from.
+                const tMelodyExSetupV6* setup = exercise != nullptr ? DataAxs::AsMelodyExSetup(exercise->Setup()) : nullptr;
+                seen.tempoTyped = setup != nullptr && setup->Tempo == tempo->value() ? tempo->value() : -1;
+            }
             if (curveEntry != nullptr) {
                 clickCurve();
                 clickCurve();
@@ -137,6 +162,10 @@ TEST(RealProgram, TheExercisePagesShowWhatTheExercisesAsk)
     EXPECT_NE(seen.curve[0].first, seen.curve[1].first);
     for (const auto& [ticked, drawn] : seen.curve)
         EXPECT_EQ(drawn, ticked);
+    EXPECT_EQ(seen.buttonsPrompt, "Answer Buttons");
+    EXPECT_TRUE(seen.lampLit);
+    EXPECT_TRUE(seen.lampTimerArmed);
+    EXPECT_GT(seen.tempoTyped, 0) << "the tempo box sets the player's tempo";
     EXPECT_TRUE(seen.staffHiddenAtQuestion);
     EXPECT_TRUE(seen.staffShownByButton);
     // Running, paused while the user is away, running again on return.
