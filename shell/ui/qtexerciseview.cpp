@@ -763,8 +763,14 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
         View.CantorixMain = main;
         Selection.MainClient = Control(main->PageArea());
         // The strip's icon shows the exercise the kernel has switched to.
-        if (tStatusStrip* strip = main->StatusStrip())
+        if (tStatusStrip* strip = main->StatusStrip()) {
             strip->CurrentExercise = [] { return TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : 0; };
+            strip->OnZoom = [this](int zoom) { SetStaffZoom(zoom); };
+            strip->CurrentZoom = [this] {
+                tStaffWidget* staff = m_common.AnswerInstruments().Staff();
+                return staff != nullptr ? staff->Staff().GetZoom() : 0;
+            };
+        }
         // The kernel switches the main window's own menu entries by name too.
         for (QAction* entry : main->findChildren<QAction*>())
             if (const std::string name = entry->objectName().toStdString(); !name.empty() && !Selection.Controls.count(name))
@@ -819,8 +825,11 @@ void tQtExerciseView::SetStaffZoom(int zoom)
         return;
     staff->Staff().SetZoom(zoom);
     staff->update();
+    const int shown = staff->Staff().GetZoom();   // the staff keeps its step within 5..30
+    if (tStatusStrip* strip = Strip())
+        strip->ShowStaffZoom(shown);
     if (tExerciseBaseClass* exercise = ShownExercise())
-        exercise->SaveUserExerciseValue(staff->Staff().GetZoom());
+        exercise->SaveUserExerciseValue(shown);
 }
 
 IViewControl* tQtExerciseView::Control(QWidget* widget)

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <string>
 #include <utility>
@@ -43,7 +44,13 @@ struct tSeen {
     std::string buttonsPrompt;      // the answer buttons' grey prompt
     bool lampLit = false;            // the MIDI-input entry after a note came in
     bool lampTimerArmed = false;
-    int tempoTyped = 0;              // the player's tempo after the user typed one
+    int tempoTyped = 0;
+    // The staff zoom before and after a click on the zoom-in button, the
+    // label after it, and the user's value for the exercise.
+    int zoomBefore = 0;
+    int zoomAfter = 0;
+    std::string zoomLabel;
+    int zoomKept = 0;              // the player's tempo after the user typed one
     bool errorDetection = false;
     std::string infoLine2;
     bool infoLine2Shown = false;
@@ -98,6 +105,14 @@ TEST(RealProgram, TheExercisePagesShowWhatTheExercisesAsk)
                 seen.lampLit = midiEntry->icon().cacheKey() != off && !midiEntry->icon().isNull();
                 TMainTimer* led = KernelRouting::Targets().Timer_MIDIinLED();
                 seen.lampTimerArmed = led != nullptr && led->Enabled();
+            }
+            if (auto* plus = main->StatusStrip()->findChild<QToolButton*>("SpeedButton_ZoomPlus")) {
+                seen.zoomBefore = staff->Staff().GetZoom();
+                QTest::mouseClick(plus, Qt::LeftButton);
+                seen.zoomAfter = staff->Staff().GetZoom();
+                if (auto* label = main->StatusStrip()->findChild<QLabel*>("Label_StaffZoom"))
+                    seen.zoomLabel = label->text().toStdString();
+                seen.zoomKept = exercise != nullptr ? exercise->GetUserExerciseValue() : -1;
             }
             if (auto* tempo = main->StatusStrip()->findChild<QSpinBox*>("UpDown_Tempo")) {
                 tempo->setValue(tempo->value() == 150 ? 152 : 150);
@@ -166,6 +181,10 @@ TEST(RealProgram, TheExercisePagesShowWhatTheExercisesAsk)
     EXPECT_TRUE(seen.lampLit);
     EXPECT_TRUE(seen.lampTimerArmed);
     EXPECT_GT(seen.tempoTyped, 0) << "the tempo box sets the player's tempo";
+    EXPECT_EQ(seen.zoomBefore, 120);   // the user's stored zoom of the melody exercises
+    EXPECT_EQ(seen.zoomAfter, 130);
+    EXPECT_EQ(seen.zoomLabel, "130 %");
+    EXPECT_EQ(seen.zoomKept, 130);
     EXPECT_TRUE(seen.staffHiddenAtQuestion);
     EXPECT_TRUE(seen.staffShownByButton);
     // Running, paused while the user is away, running again on return.
