@@ -155,8 +155,8 @@ std::string LanguageToLoad(std::string_view name, const std::string& languageDir
 void ApplyProfileSettings(const tProgramSettingsRec& rec, tCXProfiles& profiles);
 void StoreProfileSettings(tProgramSettingsRec& rec, const tCXProfiles& profiles);
 
-// The settings dialog's transposition list: +12 down to -25, each as
-// "signed number (letter name) interval name".
+// The settings dialog's transposition list: +12 down to -26, each as
+// "signed number (letter name) instruments" (texts 5648..5686).
 std::vector<std::string> TranspositionList();
 
 // The practice-day value: today's whole date plus the total practice time (days).
