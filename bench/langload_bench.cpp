@@ -42,7 +42,7 @@ void BM_LoadFullLanguageFile(benchmark::State& state)
     for (const char* object : {"Menu_AnswerInput", "MenubSpin_AutoReplayDelay", "MenubSpin_AutoNewDelay",
                                "Menub_AutoNewQuestion", "Menub_ReplayQuestion"})
         forms.Add("tCantorixMain", object);
-    ILanguageHost host;
+    tSilentLanguageHost host;
     tLanguageAssigner assigner(forms, host);
     const std::string path = WriteFullFile();
     for (auto _ : state)

@@ -789,8 +789,12 @@ void tExerciseBaseClass::ShowInfoText2(bool show)
 void tExerciseBaseClass::ShowStaff(bool show)
 {
     ExerciseBase::SetBitInSet(m_winState.Controls, kWcStaff, show);
-    if (IsShown() && View().TalMainCommon)
+    if (!IsShown())
+        return;
+    if (View().TalMainCommon)
         View().TalMainCommon->LayoutAnswerArea();
+    if (View().Staff)
+        View().Staff->SetVisible(show);
 }
 
 void tExerciseBaseClass::RestoreInfoLine()

@@ -78,7 +78,7 @@ constexpr tProgramSlot kStringPrograms[] = {
     {spGuitar, 1140}, {spBass, 1142}, {spViolin, 1144}, {spCello, 1146}, {spBanjo, 1148}, {spCustomString, kPsCustomStringProgram},
 };
 
-ISettingsTargets g_silent;
+tSilentSettingsTargets g_silent;
 ISettingsTargets* g_targets = &g_silent;
 const tSettingsDevices* g_devices = nullptr;
 
@@ -415,18 +415,20 @@ void StoreProfileSettings(tProgramSettingsRec& rec, const tCXProfiles& profiles)
 
 std::vector<std::string> TranspositionList()
 {
+    // The dialog's list has 39 entries, entry k for 12 - k semitones down to
+    // -26, each named by the instruments of text 5648 + k (kept in reverse).
+    // The letters as C major spells them: white keys plain, black keys flat
+    // (a key without its own table reads every pitch class as flat).
     std::vector<std::string> list;
     const tCXToneNaming naming;
-    const tKey key(0);
-    for (int n = 12; n >= -25; --n) {
+    const auto& instruments = GlobalTexts::Tables().TxtTable5648;
+    for (int k = 0; k < static_cast<int>(instruments.size()); ++k) {
+        const int n = 12 - k;
         const int pitch = 36 + n;
-        // The interval table ends at two octaves; 25 takes the name of 13.
-        int size = n < 0 ? -n : n;
-        if (size > 24)
-            size -= 12;
-        list.push_back(GlobalTexts::SignedNumberText(n) + " (" +
-                       naming.GetLetterToneName(pitch, key.GetPreferredAccidental(pitch)) + ") " +
-                       LangText(BuiltinTones::IntervalTextId(size)));
+        const int pitchClass = pitch % 12;
+        const bool black = pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+        list.push_back(GlobalTexts::SignedNumberText(n) + " (" + naming.GetLetterToneName(pitch, black ? atFlat : atNatural) + ") " +
+                       instruments[instruments.size() - 1 - static_cast<std::size_t>(k)]);
     }
     return list;
 }

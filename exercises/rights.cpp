@@ -14,7 +14,7 @@
 
 namespace {
 
-IRightsTargets g_silent;
+tSilentRightsTargets g_silent;
 IRightsTargets* g_targets = &g_silent;
 
 constexpr int kSteps = 7;

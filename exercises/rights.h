@@ -24,24 +24,39 @@ public:
     virtual std::string Hint() const = 0;
 };
 
-// The windows the rights operations change. The defaults are silent.
+// The windows the rights operations change. Every host implements them;
+// tSilentRightsTargets stands in while no windows exist.
 class IRightsTargets {
 public:
     virtual ~IRightsTargets() = default;
     // Creates teacher form step 1..7; throws with the reason on failure.
     // False: the step's form exists already.
-    virtual bool FormExists(int step) const { (void)step; return false; }
-    virtual void CreateForm(int step) { (void)step; }
-    virtual void ProcessMessages() {}
-    virtual void LoadAllUsers() {}
-    virtual void SetApplicationTitle(const std::string& title) { (void)title; }
+    virtual bool FormExists(int step) const = 0;
+    virtual void CreateForm(int step) = 0;
+    virtual void ProcessMessages() = 0;
+    virtual void LoadAllUsers() = 0;
+    virtual void SetApplicationTitle(const std::string& title) = 0;
     // A main-window menu item or common-form action by its component name; null when absent.
-    virtual IViewAction* Item(std::string_view name) { (void)name; return nullptr; }
+    virtual IViewAction* Item(std::string_view name) = 0;
     // MenuRecentFile1..4 of the main window (editor false) or the course editor.
-    virtual IRecentMenuItem* RecentItem(bool editor, int index) { (void)editor, (void)index; return nullptr; }
-    virtual IViewAction* RecentSeparator(bool editor) { (void)editor; return nullptr; }
+    virtual IRecentMenuItem* RecentItem(bool editor, int index) = 0;
+    virtual IViewAction* RecentSeparator(bool editor) = 0;
     // The common form's course opening with the menu item as sender.
-    virtual void OpenCourseFromMenu(IRecentMenuItem& item) { (void)item; }
+    virtual void OpenCourseFromMenu(IRecentMenuItem& item) = 0;
+};
+
+// The targets before any window exists: creating a form does nothing.
+class tSilentRightsTargets : public IRightsTargets {
+public:
+    bool FormExists(int) const override { return false; }
+    void CreateForm(int) override {}
+    void ProcessMessages() override {}
+    void LoadAllUsers() override {}
+    void SetApplicationTitle(const std::string&) override {}
+    IViewAction* Item(std::string_view) override { return nullptr; }
+    IRecentMenuItem* RecentItem(bool, int) override { return nullptr; }
+    IViewAction* RecentSeparator(bool) override { return nullptr; }
+    void OpenCourseFromMenu(IRecentMenuItem&) override {}
 };
 
 namespace KernelRights {

@@ -36,7 +36,7 @@ constexpr std::uint32_t kRemoteAnyChannel = 0x10;
 constexpr std::uint32_t kRemoteMatchBits = 0xFFF000;
 constexpr std::uint32_t kRemotePress = 0x200;
 
-IRoutingTargets g_silentTargets;
+tSilentRoutingTargets g_silentTargets;
 IRoutingTargets* g_targets = &g_silentTargets;
 
 tExerciseView& View() { return ExerciseViews::MainView(); }

@@ -23,40 +23,65 @@ public:
     virtual void SetPosition(int position) = 0;
 };
 
-// The receivers around the kernel that the routing feeds. The defaults are
-// silent: a dialog that does not exist yet takes nothing.
+// The receivers around the kernel that the routing feeds. Every host
+// implements them; tSilentRoutingTargets stands in while no windows exist.
 class IRoutingTargets {
 public:
     virtual ~IRoutingTargets() = default;
 
     // The MIDI keyboard instrument of the common form.
-    virtual void MidiInputHandleMessage(std::uint32_t message) { (void)message; }
-    virtual void MidiInputSetOptions(int insertTimeMs, bool oneNoteInput) { (void)insertTimeMs, (void)oneNoteInput; }
+    virtual void MidiInputHandleMessage(std::uint32_t message) = 0;
+    virtual void MidiInputSetOptions(int insertTimeMs, bool oneNoteInput) = 0;
     // The microphone instrument of the common form.
-    virtual void AudioInputPitchFrames(const tPitchFrames& frames) { (void)frames; }
-    virtual void AudioInputSetInsertTime(int insertTimeMs) { (void)insertTimeMs; }
+    virtual void AudioInputPitchFrames(const tPitchFrames& frames) = 0;
+    virtual void AudioInputSetInsertTime(int insertTimeMs) = 0;
     // Toolb_MidiIn shows Image_MidiOn; Timer_MIDIinLED switches it back.
-    virtual void ShowMidiLampOn() {}
-    virtual TMainTimer* Timer_MIDIinLED() { return nullptr; }
+    virtual void ShowMidiLampOn() = 0;
+    virtual TMainTimer* Timer_MIDIinLED() = 0;
     virtual IViewAction* Action_AnswerInput_MidiIn() { return nullptr; }
-    virtual IRouteMeter* ProgressBar_WavePeak() { return nullptr; }
+    // The main window's peak bar; null while it has none.
+    virtual IRouteMeter* ProgressBar_WavePeak() = 0;
 
     // The metronome display of the common form.
-    virtual void SetMetronomeBeat(int beat, int extra) { (void)beat, (void)extra; }
+    virtual void SetMetronomeBeat(int beat, int extra) = 0;
     // The lesson introduction.
-    virtual void LessonIntroPlayerNotify(int value) { (void)value; }
+    virtual void LessonIntroPlayerNotify(int value) = 0;
     // The program settings dialog (open while the kernel's flag says so).
-    virtual void SettingsSyncTestBeat(int phase) { (void)phase; }
-    virtual void SettingsHandleMidiLearn(std::uint32_t message) { (void)message; }
+    virtual void SettingsSyncTestBeat(int phase) = 0;
+    virtual void SettingsHandleMidiLearn(std::uint32_t message) = 0;
     // The chord structure editor.
-    virtual bool ChordEditOpen() const { return false; }
+    virtual bool ChordEditOpen() const = 0;
+    // The editor takes its notes from its own instruments and ignores MIDI
+    // input, so hosts leave this empty.
     virtual void ChordEditHandleMidiInput(std::uint32_t message) { (void)message; }
     // The microphone wizard and the guitar tuner.
-    virtual void ShowMicrophoneWizard() {}
-    virtual void MicWizardShowPitch(const tPitchFrames& frames) { (void)frames; }
-    virtual void MicWizardShowClap() {}
-    virtual IRouteMeter* MicWizardLevelBar() { return nullptr; }
-    virtual void TunerShowPitch(const tPitchFrames& frames) { (void)frames; }
+    virtual void ShowMicrophoneWizard() = 0;
+    virtual void MicWizardShowPitch(const tPitchFrames& frames) = 0;
+    virtual void MicWizardShowClap() = 0;
+    virtual IRouteMeter* MicWizardLevelBar() = 0;
+    virtual void TunerShowPitch(const tPitchFrames& frames) = 0;
+};
+
+// The targets before any window exists: input goes nowhere.
+class tSilentRoutingTargets : public IRoutingTargets {
+public:
+    void MidiInputHandleMessage(std::uint32_t) override {}
+    void MidiInputSetOptions(int, bool) override {}
+    void AudioInputPitchFrames(const tPitchFrames&) override {}
+    void AudioInputSetInsertTime(int) override {}
+    void ShowMidiLampOn() override {}
+    TMainTimer* Timer_MIDIinLED() override { return nullptr; }
+    IRouteMeter* ProgressBar_WavePeak() override { return nullptr; }
+    void SetMetronomeBeat(int, int) override {}
+    void LessonIntroPlayerNotify(int) override {}
+    void SettingsSyncTestBeat(int) override {}
+    void SettingsHandleMidiLearn(std::uint32_t) override {}
+    bool ChordEditOpen() const override { return false; }
+    void ShowMicrophoneWizard() override {}
+    void MicWizardShowPitch(const tPitchFrames&) override {}
+    void MicWizardShowClap() override {}
+    IRouteMeter* MicWizardLevelBar() override { return nullptr; }
+    void TunerShowPitch(const tPitchFrames&) override {}
 };
 
 namespace KernelRouting {

@@ -97,9 +97,50 @@ bool IsVisible(std::string_view name)
     return action && action->Visible();
 }
 
+// Without windows (a kernel run headless) the selection switches nothing outside the kernel.
+class tWindowlessHost final : public IViewSelectionHost {
+public:
+    void SetSelectionInProgress(bool) override {}
+    void NotifyAnswerTimeUp(int) override {}
+    void SetupAnswerManagers() override {}
+    void RefreshTrainingModes() override {}
+    void HomeScreenResize() override {}
+    void UpdateNextAssignment() override {}
+    void LayoutStatusPanel(int) override {}
+    void ShowToolWindow(int, bool) override {}
+    void UpdateClefMenu(int) override {}
+    void ShowNoteInputTools(bool) override {}
+    std::string ApplicationTitle() const override { return "Cantorix"; }
+    void SetMainCaption(const std::string&) override {}
+    void SetStaffZoom(int) override {}
+    void SetPlayToneOnClick(bool) override {}
+    void SetShowFirstTone(bool) override {}
+    void SetShowClaps(bool) override {}
+    void SetShowPitchCurve(bool) override {}
+    void SetPlayFirstTone(bool) override {}
+    void SetAutoAnswer(int) override {}
+    void SetEvaluateNoteLength(bool) override {}
+    void SetToneNamingChoice(int) override {}
+    void SetReplayQuestionLimit(int) override {}
+    void SetAutoNewQuestion(bool, int) override {}
+    void SetAutoNewQuestionDelay(int) override {}
+    void SetAutoReplayQuestion(bool) override {}
+    void SetAutoReplayDelay(int) override {}
+    void SetAnswerTimeLimit(int) override {}
+    void SetNoteArticulation(int) override {}
+    void ApplyMidiInputState() override {}
+    void SetWindowControls(std::uint32_t) override {}
+    void SetTempoPosition(int) override {}
+    void SetTempoEdit(bool, std::uint32_t) override {}
+    void ShowTip(int) override {}
+    bool TipsEnabled() const override { return false; }
+    void StopStopwatchTimer() override {}
+    void ShowPlainMessage(const std::string&) override {}
+};
+
 IViewSelectionHost& Host()
 {
-    static IViewSelectionHost silent;
+    static tWindowlessHost silent;
     IViewSelectionHost* host = ExerciseViews::SelectionView().Host;
     return host ? *host : silent;
 }

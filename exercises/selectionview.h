@@ -28,52 +28,57 @@ public:
     virtual int Width() const = 0;
 };
 
-// Operations of tTalMainCommon, tCantorixMain and tMenuDialog. The
-// defaults do nothing, so that a host overrides what it has.
+// Operations of tTalMainCommon, tCantorixMain and tMenuDialog that the
+// kernel calls while it selects an exercise and puts its options on the
+// controls. Every host implements all of them.
 class IViewSelectionHost {
 public:
     virtual ~IViewSelectionHost() = default;
-    virtual void SetSelectionInProgress(bool on) { (void)on; }
-    virtual void NotifyAnswerTimeUp(int exercise) { (void)exercise; }
-    virtual void SetupAnswerManagers() {}
-    virtual void RefreshTrainingModes() {}
-    virtual void HomeScreenResize() {}
-    virtual void UpdateNextAssignment() {}
-    virtual void LayoutStatusPanel(int stage) { (void)stage; }
-    virtual void ShowToolWindow(int index, bool show) { (void)index; (void)show; }
-    virtual void UpdateClefMenu(int staffLayoutMode) { (void)staffLayoutMode; }
-    virtual void ShowNoteInputTools(bool show) { (void)show; }
-    virtual std::string ApplicationTitle() const { return "Cantorix"; }
-    virtual void SetMainCaption(const std::string& text) { (void)text; }
-    virtual void SetStaffZoom(int zoom) { (void)zoom; }
-    virtual void SetPlayToneOnClick(bool on) { (void)on; }
-    virtual void SetShowFirstTone(bool on) { (void)on; }
-    virtual void SetShowClaps(bool on) { (void)on; }
-    virtual void SetShowPitchCurve(bool on) { (void)on; }
-    virtual void SetPlayFirstTone(bool on) { (void)on; }
-    virtual void SetAutoAnswer(int value) { (void)value; }
-    virtual void SetEvaluateNoteLength(bool on) { (void)on; }
-    virtual void SetToneNamingChoice(int value) { (void)value; }
-    virtual void SetReplayQuestionLimit(int limit) { (void)limit; }
-    virtual void SetAutoNewQuestion(bool on, int mode) { (void)on; (void)mode; }
-    virtual void SetAutoNewQuestionDelay(int seconds) { (void)seconds; }
-    virtual void SetAutoReplayQuestion(bool on) { (void)on; }
-    virtual void SetAutoReplayDelay(int seconds) { (void)seconds; }
+    // The common form's flag for the span of a selection.
+    virtual void SetSelectionInProgress(bool on) = 0;
+    // The time limit of exercise N ran out: an unanswered question is handed in.
+    virtual void NotifyAnswerTimeUp(int exercise) = 0;
+    virtual void SetupAnswerManagers() = 0;
+    // The home screen: its training modes rebuilt, its layout, its next-assignment buttons.
+    virtual void RefreshTrainingModes() = 0;
+    virtual void HomeScreenResize() = 0;
+    virtual void UpdateNextAssignment() = 0;
+    virtual void LayoutStatusPanel(int stage) = 0;
+    virtual void ShowToolWindow(int index, bool show) = 0;
+    virtual void UpdateClefMenu(int staffLayoutMode) = 0;
+    virtual void ShowNoteInputTools(bool show) = 0;
+    virtual std::string ApplicationTitle() const = 0;
+    virtual void SetMainCaption(const std::string& text) = 0;
+    // Staff step x 10 (the staff clamps it to 50..300).
+    virtual void SetStaffZoom(int zoom) = 0;
+    virtual void SetPlayToneOnClick(bool on) = 0;
+    virtual void SetShowFirstTone(bool on) = 0;
+    virtual void SetShowClaps(bool on) = 0;
+    virtual void SetShowPitchCurve(bool on) = 0;
+    virtual void SetPlayFirstTone(bool on) = 0;
+    virtual void SetAutoAnswer(int value) = 0;
+    virtual void SetEvaluateNoteLength(bool on) = 0;
+    virtual void SetToneNamingChoice(int value) = 0;
+    virtual void SetReplayQuestionLimit(int limit) = 0;
+    virtual void SetAutoNewQuestion(bool on, int mode) = 0;
+    virtual void SetAutoNewQuestionDelay(int seconds) = 0;
+    virtual void SetAutoReplayQuestion(bool on) = 0;
+    virtual void SetAutoReplayDelay(int seconds) = 0;
     // Seconds; the kernel keeps them as its question time limit.
-    virtual void SetAnswerTimeLimit(int seconds) { (void)seconds; }
-    virtual void SetNoteArticulation(int value) { (void)value; }
+    virtual void SetAnswerTimeLimit(int seconds) = 0;
+    virtual void SetNoteArticulation(int value) = 0;
     // Menub_AnswerMIDIinClick: applies the MIDI input action's state.
-    virtual void ApplyMidiInputState() {}
-    virtual void SetWindowControls(std::uint32_t set) { (void)set; }
+    virtual void ApplyMidiInputState() = 0;
+    virtual void SetWindowControls(std::uint32_t set) = 0;
     // UpDown_Tempo's position.
-    virtual void SetTempoPosition(int tempo) { (void)tempo; }
+    virtual void SetTempoPosition(int tempo) = 0;
     // Edit_Tempo: read-only and its font colour ($BBGGRR).
-    virtual void SetTempoEdit(bool readOnly, std::uint32_t color) { (void)readOnly; (void)color; }
-    virtual void ShowTip(int tip) { (void)tip; }
-    virtual bool TipsEnabled() const { return false; }
-    virtual void StopStopwatchTimer() {}
+    virtual void SetTempoEdit(bool readOnly, std::uint32_t color) = 0;
+    virtual void ShowTip(int tip) = 0;
+    virtual bool TipsEnabled() const = 0;
+    virtual void StopStopwatchTimer() = 0;
     // The plain message box of the program.
-    virtual void ShowPlainMessage(const std::string& text) { (void)text; }
+    virtual void ShowPlainMessage(const std::string& text) = 0;
 };
 
 struct tSelectionView {

@@ -69,7 +69,7 @@ public:
     virtual void Repaint() = 0;
     // The bar paint box draws the items the handler gives; an empty handler
     // leaves it blank.
-    virtual void SetBarStripHandler(BarStrip::tItemsHandler handler) { (void)handler; }
+    virtual void SetBarStripHandler(BarStrip::tItemsHandler handler) = 0;
 };
 
 // One of the five exercise-control skin buttons (Tag 0..4).
@@ -98,7 +98,9 @@ public:
     virtual void InvalidateLayout(int stage) = 0;
     virtual void Repaint() = 0;
     // The measured pitches of a real-time take drawn over the notes.
-    virtual void SetShowPitchCurve(bool on) { (void)on; }
+    virtual void SetShowPitchCurve(bool on) = 0;
+    // The staff shown on the exercise page or hidden.
+    virtual void SetVisible(bool on) = 0;
 };
 
 // One of the two large answer buttons of the interval comparison.
@@ -132,7 +134,7 @@ public:
     virtual ~IViewTextInstrument() = default;
     virtual void SetText(const std::string& text) = 0;
     // The voice whose tone names it shows (borrowed; null none).
-    virtual void SetItems(tCXStaffVoice* voice) { (void)voice; }
+    virtual void SetItems(tCXStaffVoice* voice) = 0;
 };
 
 // The on-screen clap pad's manager (tCXClapManager).

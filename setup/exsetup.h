@@ -50,7 +50,7 @@ public:
     // Runs the window modally; true for OK.
     virtual bool RunModal() = 0;
     // A page was loaded (or none is shown): the window shows the model.
-    virtual void PageShown() {}
+    virtual void PageShown() = 0;
 };
 
 class tTutorLesson;

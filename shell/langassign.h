@@ -22,29 +22,44 @@
 
 namespace Language {
 
-// What the assigner writes outside the forms and the text registry. The
-// defaults do nothing: a host implements what exists.
+// What the assigner writes outside the forms and the text registry. Every
+// host implements it; tSilentLanguageHost is the host without windows.
 class ILanguageHost {
 public:
     virtual ~ILanguageHost() = default;
 
-    virtual bool SettingsFormCreated() const { return false; }
-    virtual bool MicWizardCreated() const { return false; }
-    virtual bool TeacherFormsCreated() const { return false; }
-    virtual bool ConfigWizardCreated() const { return false; }
+    virtual bool SettingsFormCreated() const = 0;
+    virtual bool MicWizardCreated() const = 0;
+    virtual bool TeacherFormsCreated() const = 0;
+    virtual bool ConfigWizardCreated() const = 0;
 
     // A text of exercise 1..14 (button caption, window-state text or text
     // field, see tExerciseTextKind); an exercise that does not exist is passed over.
-    virtual void SetExerciseText(int, tExerciseTextKind, int, const std::string&) {}
-    // Name of the common form's answer instrument ("MultipleChoice" ...), at most 255 bytes.
-    virtual void SetAnswerInstrumentName(std::string_view, const std::string&) {}
+    virtual void SetExerciseText(int exercise, tExerciseTextKind kind, int index, const std::string& text) = 0;
+    // The prompt of the common form's answer instrument ("MultipleChoice" ...), at most 255 bytes.
+    virtual void SetAnswerInstrumentName(std::string_view instrument, const std::string& text) = 0;
     // Text fields of the dialogs, by id (104, 5605 formatted, 5606 ...; the chord page's 2100 ...).
-    virtual void SetDialogTextField(int, const std::string&) {}
-    virtual int MicWizardPageCount() const { return 0; }
+    virtual void SetDialogTextField(int id, const std::string& text) = 0;
+    virtual int MicWizardPageCount() const = 0;
     // Refresh: the home screen's board; exercise action texts to the setup
     // window's and the user list's actions.
-    virtual void RebuildInfoBoard() {}
-    virtual void SetExerciseActionTexts(int, const std::string&, const std::string&) {}
+    virtual void RebuildInfoBoard() = 0;
+    virtual void SetExerciseActionTexts(int exercise, const std::string& caption, const std::string& hint) = 0;
+};
+
+// No windows: nothing outside the text registry takes a text.
+class tSilentLanguageHost : public ILanguageHost {
+public:
+    bool SettingsFormCreated() const override { return false; }
+    bool MicWizardCreated() const override { return false; }
+    bool TeacherFormsCreated() const override { return false; }
+    bool ConfigWizardCreated() const override { return false; }
+    void SetExerciseText(int, tExerciseTextKind, int, const std::string&) override {}
+    void SetAnswerInstrumentName(std::string_view, const std::string&) override {}
+    void SetDialogTextField(int, const std::string&) override {}
+    int MicWizardPageCount() const override { return 0; }
+    void RebuildInfoBoard() override {}
+    void SetExerciseActionTexts(int, const std::string&, const std::string&) override {}
 };
 
 // A title of a result or user-list column.

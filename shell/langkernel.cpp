@@ -16,7 +16,12 @@ void tKernelLanguageHost::SetExerciseText(int exercise, tExerciseTextKind kind, 
         state.Buttons[static_cast<std::size_t>(index)].Caption = text;
         return;
     }
-    // The window state keeps the second and the third further text.
+    // The window state keeps the second info text and the two further texts;
+    // the exercise shows them from there whenever it is shown.
+    if (kind == tExerciseTextKind::StateText && index == 1) {
+        state.InfoText2 = text;
+        return;
+    }
     if (kind == tExerciseTextKind::StateText && (index == 2 || index == 3)) {
         state.Texts[index - 2] = text;
         return;

@@ -14,7 +14,7 @@ class tTalKernel;
 
 namespace Language {
 
-class tKernelLanguageHost : public ILanguageHost {
+class tKernelLanguageHost : public tSilentLanguageHost {
 public:
     explicit tKernelLanguageHost(tTalKernel& kernel) : m_kernel(kernel) {}
 
@@ -23,8 +23,9 @@ public:
     bool MicWizardCreated() const override { return MicWizard; }
     bool ConfigWizardCreated() const override { return ConfigWizard; }
 
-    // Buttons 0..4 and the window state's further texts 2 and 3 go to the
-    // exercise; the other texts wait here until their exercises read them.
+    // Buttons 0..4, the second info text and the window state's further
+    // texts 2 and 3 go to the exercise; the other texts wait here until
+    // their exercises read them.
     void SetExerciseText(int exercise, tExerciseTextKind kind, int index, const std::string& text) override;
     // Texts of an exercise that has no place for them yet; empty when none.
     const std::string& PendingText(int exercise, tExerciseTextKind kind, int index) const;

@@ -98,7 +98,8 @@ public:
     int Shown = 0;   // how often ShowModal ran
 
 protected:
-    // Called on every round of a modal wait; tests press buttons here.
+    // Called on every round of a modal wait; tests press buttons here. The
+    // windowless progress itself has nothing to show while it waits.
     virtual void OnWaiting() {}
 
 private:

@@ -137,7 +137,7 @@ public:
     // The user editor's NewUser(1, makeCurrent true); true when a user was made.
     virtual bool NewUser() = 0;
     // The window shows its controls again (during a request too).
-    virtual void Refresh() {}
+    virtual void Refresh() = 0;
 };
 
 class tUserLogin {

@@ -46,7 +46,7 @@ public:
     std::vector<std::string> text;
 };
 
-class tKeyboardTargets final : public IRoutingTargets {
+class tKeyboardTargets final : public tSilentRoutingTargets {
 public:
     explicit tKeyboardTargets(tCXMidiInput& keyboard) : m_keyboard(keyboard) {}
     void MidiInputHandleMessage(std::uint32_t message) override { m_keyboard.HandleMidiMessage(message); }

@@ -105,20 +105,61 @@ public:
     int width = 1000;
 };
 
+// Logs the calls the selection tests follow; counts every other call by name.
 class FakeSelectionHost final : public IViewSelectionHost {
 public:
+    void SetSelectionInProgress(bool on) override { Count("SetSelectionInProgress", on); }
+    void NotifyAnswerTimeUp(int exercise) override { Count("NotifyAnswerTimeUp", exercise); }
     void SetupAnswerManagers() override { Log("answer managers"); }
-    void SetMainCaption(const std::string& text) override { caption = text; }
-    void SetTempoPosition(int tempo) override { tempoPositions.push_back(tempo); }
-    void SetAnswerTimeLimit(int seconds) override { timeLimit = seconds; }
+    void RefreshTrainingModes() override { Count("RefreshTrainingModes"); }
+    void HomeScreenResize() override { Count("HomeScreenResize"); }
+    void UpdateNextAssignment() override { Count("UpdateNextAssignment"); }
+    void LayoutStatusPanel(int stage) override { Count("LayoutStatusPanel", stage); }
     void ShowToolWindow(int index, bool show) override { toolWindows[index] = show; }
-    void StopStopwatchTimer() override { Log("stopwatch stopped"); }
+    void UpdateClefMenu(int mode) override { Count("UpdateClefMenu", mode); }
+    void ShowNoteInputTools(bool show) override { Count("ShowNoteInputTools", show); }
+    std::string ApplicationTitle() const override { return "Cantorix"; }
+    void SetMainCaption(const std::string& text) override { caption = text; }
+    void SetStaffZoom(int zoom) override { Count("SetStaffZoom", zoom); }
+    void SetPlayToneOnClick(bool on) override { Count("SetPlayToneOnClick", on); }
+    void SetShowFirstTone(bool on) override { Count("SetShowFirstTone", on); }
+    void SetShowClaps(bool on) override { Count("SetShowClaps", on); }
+    void SetShowPitchCurve(bool on) override { Count("SetShowPitchCurve", on); }
+    void SetPlayFirstTone(bool on) override { Count("SetPlayFirstTone", on); }
+    void SetAutoAnswer(int value) override { Count("SetAutoAnswer", value); }
+    void SetEvaluateNoteLength(bool on) override { Count("SetEvaluateNoteLength", on); }
+    void SetToneNamingChoice(int value) override { Count("SetToneNamingChoice", value); }
+    void SetReplayQuestionLimit(int limit) override { Count("SetReplayQuestionLimit", limit); }
+    void SetAutoNewQuestion(bool on, int) override { Count("SetAutoNewQuestion", on); }
+    void SetAutoNewQuestionDelay(int seconds) override { Count("SetAutoNewQuestionDelay", seconds); }
+    void SetAutoReplayQuestion(bool on) override { Count("SetAutoReplayQuestion", on); }
+    void SetAutoReplayDelay(int seconds) override { Count("SetAutoReplayDelay", seconds); }
+    void SetAnswerTimeLimit(int seconds) override { timeLimit = seconds; }
     void SetNoteArticulation(int value) override { articulation = value; }
+    void ApplyMidiInputState() override { Count("ApplyMidiInputState"); }
+    void SetWindowControls(std::uint32_t set) override { Count("SetWindowControls", static_cast<int>(set)); }
+    void SetTempoPosition(int tempo) override { tempoPositions.push_back(tempo); }
+    void SetTempoEdit(bool readOnly, std::uint32_t) override { Count("SetTempoEdit", readOnly); }
+    void ShowTip(int tip) override { Count("ShowTip", tip); }
+    bool TipsEnabled() const override { return false; }
+    void StopStopwatchTimer() override { Log("stopwatch stopped"); }
+    void ShowPlainMessage(const std::string& text) override { messages.push_back(text); }
     std::string caption;
     std::vector<int> tempoPositions;
     int timeLimit = -1;
     int articulation = 0;
     std::map<int, bool> toolWindows;
+    std::vector<std::string> messages;
+    // How often each other method ran, and its last (first) argument.
+    std::map<std::string, int> calls;
+    std::map<std::string, int> lastValue;
+
+private:
+    void Count(const std::string& name, int value = 0)
+    {
+        ++calls[name];
+        lastValue[name] = value;
+    }
 };
 
 // Every control the selection switches, as a fake action of its name.

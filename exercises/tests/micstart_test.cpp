@@ -13,7 +13,7 @@ class StartedExercise final : public tStubExercise {};
 
 std::unique_ptr<tExerciseBaseClass> MakeStarted() { return CreateExercise<StartedExercise>(); }
 
-class WizardCounter final : public IRoutingTargets {
+class WizardCounter final : public tSilentRoutingTargets {
 public:
     void MidiInputHandleMessage(std::uint32_t) override {}
     void AudioInputPitchFrames(const tPitchFrames&) override {}

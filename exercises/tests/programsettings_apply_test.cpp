@@ -12,6 +12,7 @@
 
 #include "core/commonoptions.h"
 #include "core/datafolder.h"
+#include "core/globaltexts.h"
 #include "core/programsettings.h"
 #include "core/regaccess.h"
 #include "core/runvalues.h"
@@ -40,7 +41,7 @@ void WritePlayback(tProgramSettingsRec& rec, std::size_t offset, PlaybackSetting
     WritePlaybackSettings(r, rec.Bytes().subspan(offset, kPlaybackSettingsRecordSize));
 }
 
-class RecordingSettingsTargets final : public ISettingsTargets {
+class RecordingSettingsTargets final : public tSilentSettingsTargets {
 public:
     void SetPrintVisible(bool visible) override { print.push_back(visible); }
     bool LoadSoundFont(int slot, const std::string&, bool, int) override
@@ -254,10 +255,21 @@ TEST_F(ProgramSettingsTest, KeepDataReloadsTheLanguageOnlyWhenItDiffersOrTheTeac
 
 TEST_F(ProgramSettingsTest, TranspositionListAndPracticeDay)
 {
+    GlobalTexts::ScopedGlobalTexts texts;
+    (void)GlobalTexts::AssignLanguageText(5660, "Not transposing (concert pitch)");
+    (void)GlobalTexts::AssignLanguageText(5662, "B\u266D clarinet, trumpet");
     const std::vector<std::string> list = KernelSettings::TranspositionList();
-    ASSERT_EQ(list.size(), 38u);
+    // One entry per semitone the dialog can store: entry k stands for 12 - k.
+    ASSERT_EQ(list.size(), 39u);
     EXPECT_EQ(list.front().substr(0, 3), "+12");
-    EXPECT_EQ(list.back().substr(0, 3), "-25");
+    EXPECT_EQ(list.back().substr(0, 3), "-26");
+    const auto endsWith = [](const std::string& entry, const std::string& tail) {
+        return entry.size() >= tail.size() && entry.compare(entry.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_EQ(list[12].substr(0, 3), "0 (");
+    EXPECT_TRUE(endsWith(list[12], ") Not transposing (concert pitch)")) << list[12];
+    EXPECT_EQ(list[14].substr(0, 4), "-2 (");
+    EXPECT_TRUE(endsWith(list[14], ") B\u266D clarinet, trumpet")) << list[14];
 
     tProgramSettingsRec rec;
     KernelSettings::StorePracticeDay(rec, 46000.75, 0.125);
@@ -292,7 +304,7 @@ public:
     std::vector<int> programChannels;
 };
 
-class ScriptedDialog final : public ISettingsTargets {
+class ScriptedDialog final : public tSilentSettingsTargets {
 public:
     bool CreateSettingsDialog() override { return true; }
     void SetTranspositionList(const std::vector<std::string>& entries) override { list = entries; }
@@ -327,7 +339,7 @@ TEST(ProgramSettingsDialog, CancelSelectsTheMidiOutputsOfBeforeAgain)
     EXPECT_EQ(outputs.GetOutput(0), a);
     EXPECT_EQ(outputs.GetOutput(1), a);
     EXPECT_TRUE(kernel.SettingsDialogOpen);
-    EXPECT_EQ(dialog.list.size(), 38u);
+    EXPECT_EQ(dialog.list.size(), 39u);   // one entry per transposition the dialog offers
     dialog.ok = true;
     KernelSettings::ShowProgramSettings(kernel, -1, &inputs, &outputs);
     EXPECT_EQ(outputs.GetOutput(0), b);
@@ -338,7 +350,7 @@ TEST(ProgramSettingsDialog, CancelSelectsTheMidiOutputsOfBeforeAgain)
 
 namespace {
 
-class PracticeTime final : public ISettingsTargets {
+class PracticeTime final : public tSilentSettingsTargets {
 public:
     double TotalExerciseTimeDays() const override { return 0.25; }
 };
@@ -565,7 +577,7 @@ TEST_F(ProgramSettingsDevicesTest, ViewSettingsAndTheColumnTablesComeAndGoWithTh
     UserList::UserColumns() = UserList::DefaultUserColumns();
 }
 
-class EditingDialog final : public ISettingsTargets {
+class EditingDialog final : public tSilentSettingsTargets {
 public:
     bool CreateSettingsDialog() override { return true; }
     bool ShowSettingsDialog() override

@@ -121,7 +121,9 @@ public:
     void InvalidateLayout(int stage) override { invalidations.push_back(stage); }
     void Repaint() override { ++repaints; }
     void SetShowPitchCurve(bool on) override { pitchCurve = on; }
+    void SetVisible(bool on) override { visible = on; }
     bool scrolled = false;
+    bool visible = true;
     bool pitchCurve = false;
     int scrollBacks = 0;
     bool tapMarks = false;

@@ -38,7 +38,7 @@ public:
     std::string hint;
 };
 
-class RecordingRightsTargets final : public IRightsTargets {
+class RecordingRightsTargets final : public tSilentRightsTargets {
 public:
     RecordingRightsTargets()
     {

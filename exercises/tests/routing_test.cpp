@@ -59,7 +59,7 @@ public:
     int position = 0;
 };
 
-class RecordingTargets final : public IRoutingTargets {
+class RecordingTargets final : public tSilentRoutingTargets {
 public:
     void MidiInputHandleMessage(std::uint32_t message) override { midi.push_back(message); }
     void AudioInputPitchFrames(const tPitchFrames& frames) override { pitchFrames.push_back(frames); }

@@ -228,7 +228,7 @@ void tButtonPanelWidget::SyncButtons()
 void tButtonPanelWidget::PaintInterior(QPainter& painter, const QRect& rect)
 {
     tFramedInstrumentWidget::PaintInterior(painter, rect);
-    DrawPrompt(painter, 5, 1);
+    DrawPrompt(painter, rect.left() + 5, rect.top() + 1);   // in the interior, below the frame
 }
 
 void tButtonPanelWidget::moveEvent(QMoveEvent* event)

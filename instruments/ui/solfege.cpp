@@ -101,7 +101,7 @@ void tSolfegeWidget::SyncButtons()
 void tSolfegeWidget::PaintInterior(QPainter& painter, const QRect& rect)
 {
     tFramedInstrumentWidget::PaintInterior(painter, rect);
-    DrawPrompt(painter, 5, 1);
+    DrawPrompt(painter, rect.left() + 5, rect.top() + 1);   // in the interior, below the frame
 }
 
 void tSolfegeWidget::changeEvent(QEvent* event)

@@ -16,6 +16,7 @@ public:
     std::function<bool()> run = [] { return true; };
     void EmbedPage(int kind, bool lesson) override { embedded.push_back({kind, lesson}); }
     bool RunModal() override { return run(); }
+    void PageShown() override {}
 };
 
 class NewChordDialogs : public ISetupDialogs {

@@ -27,7 +27,7 @@
 
 namespace {
 
-class WizardTargets final : public IRoutingTargets {
+class WizardTargets final : public tSilentRoutingTargets {
 public:
     void MicWizardShowPitch(const tPitchFrames& frames) override { MicWizard::RoutePitch(frames); }
     void MicWizardShowClap() override { MicWizard::RouteClap(); }

@@ -31,9 +31,9 @@ public:
     // Takes the page container into the course editor's right-hand panel.
     virtual void TakePage(QWidget& page) = 0;
     // The right-hand panel shows a page (an exercise is chosen).
-    virtual void ShowPanel(bool /*visible*/) {}
+    virtual void ShowPanel(bool visible) = 0;
     // The course editor's instrument toolbar carries the answer-input buttons.
-    virtual void ShowInstrumentToolbar(bool /*visible*/) {}
+    virtual void ShowInstrumentToolbar(bool visible) = 0;
 };
 
 namespace ExSetupParent {

@@ -20,7 +20,7 @@ namespace {
 
 using namespace Language;
 
-class Host final : public ILanguageHost {
+class Host final : public tSilentLanguageHost {
 public:
     bool teacher = false;
     bool TeacherFormsCreated() const override { return teacher; }
@@ -172,7 +172,7 @@ TEST_F(LangAssign, FileMenuOfEveryRegisteredWindow)
     FakeLangForms test;
     for (const auto& row : rows)
         test.Add(row.Form, row.Object);
-    class RowHost final : public ILanguageHost {
+    class RowHost final : public tSilentLanguageHost {
     public:
         bool teacher = false;
         bool TeacherFormsCreated() const override { return teacher; }
@@ -327,7 +327,7 @@ TEST_F(LangAssign, TransposingInstrumentsFillOneTableFromEitherDialog)
     assigner.AssignMicWizardText(5686, "Again");
     EXPECT_EQ(GlobalTexts::Tables().TxtTable5648[0], "Again");
 
-    class Wizard final : public ILanguageHost {
+    class Wizard final : public tSilentLanguageHost {
     public:
         int MicWizardPageCount() const override { return 4; }
         void SetDialogTextField(int id, const std::string& text) override { fields[id] = text; }

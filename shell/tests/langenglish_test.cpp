@@ -63,7 +63,7 @@ TEST(LangEnglish, ShippedFileFillsTheMainForms)
     FakeDialogHost dialogs;
     DialogHelpers::ScopedDialogHost dialogScope(dialogs);
     FakeLangForms forms = ShippedMainForms();
-    ILanguageHost host;
+    tSilentLanguageHost host;
     tLanguageAssigner assigner(forms, host);
 
     EXPECT_TRUE(LoadLanguageFile(path, kGroupAll, assigner));

@@ -24,6 +24,7 @@ TEST(LangKernel, ExerciseTextsReachTheKernelsExercises)
 
     assigner.AssignMainText(205, "New Question");
     assigner.AssignMainText(605, "Play A");
+    assigner.AssignMainText(1220, "Mark the changed notes");
     assigner.AssignMainText(1240, "Changes");
     assigner.AssignMainText(5221, "About chords");
     for (int e = 1; e <= 14; ++e) {
@@ -34,6 +35,8 @@ TEST(LangKernel, ExerciseTextsReachTheKernelsExercises)
     EXPECT_EQ(kernel.ExerciseList().GetExercise(3)->WinState().Buttons[2].Caption, "Play A");
     EXPECT_EQ(kernel.ExerciseList().GetExercise(4)->WinState().Buttons[2].Caption, "");
     EXPECT_EQ(kernel.ExerciseList().GetExercise(6)->WinState().Texts[0], "Changes");
+    // The second info line of rhythm error detection shows it from the window state.
+    EXPECT_EQ(kernel.ExerciseList().GetExercise(6)->WinState().InfoText2, "Mark the changed notes");
     EXPECT_EQ(host.PendingText(1, tExerciseTextKind::Field, 5221), "About chords");
 
     EXPECT_FALSE(host.TeacherFormsCreated());

@@ -171,7 +171,7 @@ TEST_F(LangLoader, MissingEnglishFileBoxNamesTheEnglishPath)
 // The loader over the real routines and an empty set of forms.
 class LangLoaderMasks : public LangLoader {
 protected:
-    class Host final : public ILanguageHost {
+    class Host final : public tSilentLanguageHost {
     public:
         bool teacher = false;
         bool settings = false;

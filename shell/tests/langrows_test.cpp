@@ -58,7 +58,7 @@ TEST(LangRows, MainRowsResolveOnTheShippedForms)
 TEST(LangRows, AFullLoadOfMainIdsRunsOnTheShippedForms)
 {
     FakeLangForms forms = ShippedForms();
-    class Host final : public ILanguageHost {
+    class Host final : public tSilentLanguageHost {
     public:
         bool TeacherFormsCreated() const override { return true; }
     } host;
@@ -107,7 +107,7 @@ TEST(LangRows, DialogGroupsChangeNoControlOfTheMainForms)
     ScopedShellTexts shellTables;
     FakeDialogHost dialogs;
     DialogHelpers::ScopedDialogHost dialogScope{dialogs};
-    class Host final : public ILanguageHost {
+    class Host final : public tSilentLanguageHost {
     public:
         bool SettingsFormCreated() const override { return true; }
         bool MicWizardCreated() const override { return true; }

@@ -772,6 +772,7 @@ void tQtActionHost::ApplyWindowSettings()
     // Recording with the metronome fixes the take's start to the count.
     instruments.ClapManager().FixedStart = rec.Byte(kPsRecordWithMetronome) != 0;
     if (tStaffWidget* staff = instruments.Staff()) {
+        staff->Staff().MouseAccidentals = rec.Byte(kPsMouseAccidentals) != 0;
         staff->Staff().SetNoteSpacing(rec.Byte(kPsNoteSpacing));
         (void)staff->Staff().SetMusicFont((bits >> 1) & 1u ? 2 : 1);
     }
@@ -842,7 +843,11 @@ void tQtActionHost::SetWindowControls(std::uint16_t answerInputs) { m_common.Ans
 
 void tQtActionHost::ShowToolWindow(int, bool) {}   // the tool windows are part of the main window's strip
 
-void tQtActionHost::SetMouseAccidentals(bool) {}   // read by the staff from the settings
+void tQtActionHost::SetMouseAccidentals(bool on)
+{
+    if (tStaffWidget* staff = m_common.AnswerInstruments().Staff())
+        staff->Staff().MouseAccidentals = on;
+}
 
 void tQtActionHost::StopQuestionTimers()
 {

@@ -2,6 +2,7 @@
 #include "shell/ui/cantorixmain.h"
 
 #include <string_view>
+#include <utility>
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,6 +28,7 @@
 #include "platform/langtexts.h"
 #include "shell/kernelanswerhost.h"
 #include "core/userstore.h"
+#include "exercises/kernel.h"
 #include "shell/document.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
@@ -97,6 +99,25 @@ tCantorixMain::tCantorixMain(tTalMainCommon& common, IShellKernel& kernel, QWidg
     if (QAction* notesOff = Entry("Menub_MIDIallnotesoff"))
         notesOff->setShortcut(QKeySequence("Ctrl+Shift+F11"));
     qApp->installEventFilter(this);   // key preview
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { AttentionChanged(state == Qt::ApplicationActive); });
+}
+
+// The user turned to another program: the running exercise pauses (its
+// clock stops, a playing question ends) and runs again when the user comes
+// back. An exercise that was not running is left as it was.
+void tCantorixMain::AttentionChanged(bool attended)
+{
+    tExerciseBaseClass* exercise = ShownExercise();
+    if (!attended) {
+        if (exercise != nullptr && exercise->State() == 2) {
+            TalKernel->PauseExercise(true);
+            m_pausedForAttention = true;
+        }
+        return;
+    }
+    if (std::exchange(m_pausedForAttention, false) && exercise != nullptr && exercise->State() == 1)
+        TalKernel->PauseExercise(false);
 }
 
 tCantorixMain::~tCantorixMain()
@@ -170,6 +191,7 @@ QAction* tCantorixMain::Mirror(QAction* source, const std::string& objectName, Q
         entry->setShortcut(source->shortcut());
         entry->setData(source->data());
         entry->setVisible(source->isVisible());
+        entry->setIcon(source->icon());   // the MIDI input's lamp
     };
     copy();
     connect(source, &QAction::changed, entry, copy);

@@ -59,6 +59,8 @@ private:
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Clicks on the status strip's score, lesson and developer's size labels.
     void StatusLabelClick(const QString& label);
+    // The application gained (true) or lost the user's attention.
+    void AttentionChanged(bool attended);
 
     tTalMainCommon& m_common;
     IShellKernel& m_kernel;
@@ -66,6 +68,7 @@ private:
     tStatusStrip* m_strip = nullptr;
     QWidget* m_page = nullptr;
     bool m_shownOnce = false;
+    bool m_pausedForAttention = false;   // the running exercise paused when the user left
     int m_debugSizeTag = 0;
     std::map<std::string, QAction*> m_entries;
     std::map<std::string, QMenu*> m_menus;

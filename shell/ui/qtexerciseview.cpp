@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include "exercises/ui/barstrip.h"
 #include "exercises/ui/controlbutton.h"
@@ -15,12 +18,15 @@
 
 #include "core/dialoghelpers.h"
 #include "core/settingsaccess.h"
+#include "exercises/exbases.h"
 #include "exercises/melodicdict.h"
+#include "exercises/realtime.h"
 #include "exercises/tonesid.h"
 #include "instruments/clapmanager.h"
 #include "instruments/manager.h"
 #include "instruments/pitchmanager.h"
 #include "instruments/rhythmcorrection.h"
+#include "instruments/ui/staff.h"
 #include "instruments/ui/textdisplay.h"
 #include "music/profiles.h"
 #include "music/tonenaming.h"
@@ -34,6 +40,7 @@
 #include "shell/ui/qtaction.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/statusstrip.h"
+#include "shell/ui/menudialog.h"
 #include "shell/ui/talmaincommon.h"
 
 namespace {
@@ -176,6 +183,16 @@ public:
     {
         if (m_staff)
             m_staff->Staff().SetShowTapMarks(on);
+    }
+    void SetShowPitchCurve(bool on) override
+    {
+        if (m_staff)
+            m_staff->Staff().SetShowPitchCurve(on);
+    }
+    void SetVisible(bool on) override
+    {
+        if (m_staff)
+            m_staff->setVisible(on);
     }
     void InvalidateLayout(int stage) override
     {
@@ -340,12 +357,69 @@ private:
     tQtExerciseView& m_owner;
 };
 
+// The time limit of exercise number ran out: its unanswered question is
+// handed in as it stands.
+void AnswerTimeUp(int number)
+{
+    tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->ExerciseList().GetExercise(number) : nullptr;
+    if (exercise != nullptr && !exercise->Answered())
+        exercise->CheckAnswer();
+}
+
 // The kernel's calls on the common form and the main window while it selects
 // an exercise and brings its controls up to date: the option setters check
 // their menu entries and apply the value to the current exercise.
 class tQtSelectionHost final : public IViewSelectionHost {
 public:
     explicit tQtSelectionHost(tQtExerciseView& owner) : m_owner(owner) {}
+    void SetSelectionInProgress(bool on) override { m_owner.Common().SelectionInProgress = on; }
+    void NotifyAnswerTimeUp(int exercise) override { AnswerTimeUp(exercise); }
+    void RefreshTrainingModes() override
+    {
+        if (tMenuDialog* home = m_owner.Home())
+            home->RefreshTrainingModes();
+    }
+    void HomeScreenResize() override
+    {
+        if (tMenuDialog* home = m_owner.Home())
+            home->FormResize();
+    }
+    // The next-assignment buttons belong to the training-mode rows, made from
+    // the user's course states.
+    void UpdateNextAssignment() override { RefreshTrainingModes(); }
+    std::string ApplicationTitle() const override
+    {
+        const QString title = QGuiApplication::applicationDisplayName();
+        return title.isEmpty() ? std::string("Cantorix") : title.toStdString();
+    }
+    void SetStaffZoom(int zoom) override { m_owner.SetStaffZoom(zoom); }
+    void ApplyMidiInputState() override { (void)m_owner.Common().RunHandler("Menub_AnswerMIDIinClick", nullptr); }
+    void SetTempoPosition(int tempo) override
+    {
+        if (QSpinBox* box = Tempo()) {
+            const QSignalBlocker quiet(box);   // the kernel set it: nothing to apply back
+            box->setValue(tempo);
+        }
+    }
+    void SetTempoEdit(bool readOnly, std::uint32_t color) override
+    {
+        QSpinBox* box = Tempo();
+        if (box == nullptr)
+            return;
+        box->setReadOnly(readOnly);
+        box->setButtonSymbols(readOnly ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+        // The strip is light: the form's white stands for the normal text colour, silver for grey.
+        QPalette palette = box->palette();
+        const QColor text = color == 0xFFFFFFu ? QApplication::palette().color(QPalette::Text)
+                                               : QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF).darker(130);
+        palette.setColor(QPalette::Text, text);
+        box->setPalette(palette);
+    }
+    void StopStopwatchTimer() override
+    {
+        if (auto* stopwatch = m_owner.Common().findChild<QTimer*>("Timer_Stopwatch"))
+            stopwatch->stop();
+    }
     void SetMainCaption(const std::string& text) override
     {
         if (tCantorixMain* main = m_owner.MainWindow())
@@ -373,9 +447,24 @@ public:
         if (auto* tones = dynamic_cast<tExTonesID*>(ShownExercise()))
             tones->SetShowFirstTone(on);
     }
-    void SetShowClaps(bool on) override { Check("Menub_ShowClaps", on); }
-    void SetShowPitchCurve(bool on) override { Check("Menub_ShowPitchCurve", on); }
-    void SetPlayFirstTone(bool on) override { Check("Menub_PlayFirstTone", on); }
+    void SetShowClaps(bool on) override
+    {
+        Check("Menub_ShowClaps", on);
+        if (auto* clap = dynamic_cast<tClapExercise*>(ShownExercise()))
+            clap->SetWideStaff(on);
+    }
+    void SetShowPitchCurve(bool on) override
+    {
+        Check("Menub_ShowPitchCurve", on);
+        if (auto* realTime = dynamic_cast<tExRealTime*>(ShownExercise()))
+            realTime->SetShowPitchCurve(on);
+    }
+    void SetPlayFirstTone(bool on) override
+    {
+        Check("Menub_PlayFirstTone", on);
+        if (auto* realTime = dynamic_cast<tExRealTime*>(ShownExercise()))
+            realTime->PlayFirstTone = on;
+    }
     void SetEvaluateNoteLength(bool on) override
     {
         Check("Menub_EvaluateNoteLength", on);
@@ -453,6 +542,8 @@ public:
         if (tExerciseBaseClass* exercise = ShownExercise(); exercise != nullptr && value != 0)
             exercise->SetNoteArticulation(value);
     }
+    // The result, speed and extra tool windows are parts of the status strip, which the layout shows.
+    void ShowToolWindow(int, bool) override {}
     void UpdateClefMenu(int clef) override
     {
         for (const char* name : {"Action_Clef_Double", "Action_Clef_Single", "Action_Clef_G", "Action_Clef_F",
@@ -477,6 +568,11 @@ public:
 
 private:
     tStatusStrip* Strip() const { return m_owner.Strip(); }
+    QSpinBox* Tempo() const
+    {
+        tStatusStrip* strip = Strip();
+        return strip != nullptr ? strip->findChild<QSpinBox*>("UpDown_Tempo") : nullptr;
+    }
     QAction* Entry(const char* name) const
     {
         tCantorixMain* main = m_owner.MainWindow();
@@ -602,9 +698,8 @@ tQtExerciseView::tQtExerciseView(tTalMainCommon& common)
         if (tick.refreshCounter && TalKernel != nullptr)
             TalKernel->UpdateQuestionCounter();
         if (tick.timeUp) {
-            // Time is up: an unanswered question is handed in as it stands.
-            if (tExerciseBaseClass* exercise = ShownExercise(); exercise != nullptr && !exercise->Answered())
-                exercise->CheckAnswer();
+            if (ShownExercise() != nullptr)
+                AnswerTimeUp(TalKernel->CurrentExerciseNumber());
             timer.SetEnabled(false);
         }
     });
@@ -668,8 +763,14 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
         View.CantorixMain = main;
         Selection.MainClient = Control(main->PageArea());
         // The strip's icon shows the exercise the kernel has switched to.
-        if (tStatusStrip* strip = main->StatusStrip())
+        if (tStatusStrip* strip = main->StatusStrip()) {
             strip->CurrentExercise = [] { return TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : 0; };
+            strip->OnZoom = [this](int zoom) { SetStaffZoom(zoom); };
+            strip->CurrentZoom = [this] {
+                tStaffWidget* staff = m_common.AnswerInstruments().Staff();
+                return staff != nullptr ? staff->Staff().GetZoom() : 0;
+            };
+        }
         // The kernel switches the main window's own menu entries by name too.
         for (QAction* entry : main->findChildren<QAction*>())
             if (const std::string name = entry->objectName().toStdString(); !name.empty() && !Selection.Controls.count(name))
@@ -701,10 +802,34 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
     if (auto* dictation = TalKernel != nullptr ? dynamic_cast<tExMelodicDict*>(TalKernel->ExerciseList().GetExercise(9)) : nullptr)
         dictation->SetMetronomeMenus({Selection.Control("Menub_PlayWithmetronome"), Selection.Control("Menub_PlayLeadIn"),
                                       Selection.Control("Action_MetronomeVisible")});
-    if (menuDialog != nullptr)
+    if (QSpinBox* tempo = Strip() != nullptr ? Strip()->findChild<QSpinBox*>("UpDown_Tempo") : nullptr)
+        // The user's tempo goes into the setup and the player; the box keeps what was typed.
+        QObject::connect(tempo, &QSpinBox::valueChanged, tempo, [](int value) {
+            if (TalKernel != nullptr)
+                TalKernel->ApplyTempo(value, 2);
+        });
+    if (menuDialog != nullptr) {
+        m_home = qobject_cast<tMenuDialog*>(menuDialog);
         Selection.MenuDialog = Control(menuDialog);
+    }
     if (homePanel != nullptr)
         View.MenuDialog_Panel1 = Control(homePanel);
+}
+
+tMenuDialog* tQtExerciseView::Home() const { return m_home; }
+
+void tQtExerciseView::SetStaffZoom(int zoom)
+{
+    tStaffWidget* staff = m_common.AnswerInstruments().Staff();
+    if (staff == nullptr)
+        return;
+    staff->Staff().SetZoom(zoom);
+    staff->update();
+    const int shown = staff->Staff().GetZoom();   // the staff keeps its step within 5..30
+    if (tStatusStrip* strip = Strip())
+        strip->ShowStaffZoom(shown);
+    if (tExerciseBaseClass* exercise = ShownExercise())
+        exercise->SaveUserExerciseValue(shown);
 }
 
 IViewControl* tQtExerciseView::Control(QWidget* widget)

@@ -18,6 +18,7 @@
 
 class QAction;
 class tCantorixMain;
+class tMenuDialog;
 class tStatusStrip;
 class tTalMainCommon;
 
@@ -41,6 +42,10 @@ public:
     tTalMainCommon& Common() const { return m_common; }
     // The main window's status strip; null before the window exists.
     tStatusStrip* Strip() const;
+    // The home screen; null before it exists.
+    tMenuDialog* Home() const;
+    // The exercise staff's zoom (staff step x 10), kept as the user's value of the shown exercise.
+    void SetStaffZoom(int zoom);
 
 private:
     IViewAction* Action(QAction* action);
@@ -48,6 +53,7 @@ private:
 
     tTalMainCommon& m_common;
     QPointer<tCantorixMain> m_main;
+    QPointer<tMenuDialog> m_home;
     tQtActionWrappers m_actions;
     std::map<QWidget*, std::unique_ptr<IViewControl>> m_controls;
     std::vector<std::unique_ptr<IViewLabel>> m_labels;

@@ -1,6 +1,7 @@
 #include "shell/ui/qtlangforms.h"
 
 #include "exercises/kernel.h"
+#include "instruments/ui/framedinstrument.h"
 #include "shell/ui/menudialog.h"
 
 #include <QAbstractButton>
@@ -282,6 +283,42 @@ void tProgramLanguageHost::SetExerciseText(int exercise, Language::tExerciseText
 {
     if (Language::tKernelLanguageHost* host = Kernel())
         host->SetExerciseText(exercise, kind, index, text);
+}
+
+void tProgramLanguageHost::SetAnswerInstrumentName(std::string_view instrument, const std::string& text)
+{
+    // The exercise page moves between the common form and the main window.
+    const QString name = QString::fromUtf8(instrument.data(), static_cast<int>(instrument.size()));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("TalMainCommon") || top->objectName() == QLatin1String("CantorixMain"))
+            if (QWidget* page = top->findChild<QWidget*>("Panel1"))
+                if (auto* widget = page->findChild<tFramedInstrumentWidget*>(name)) {
+                    widget->Control().PromptText = text;
+                    widget->update();
+                }
+}
+
+void tProgramLanguageHost::SetExerciseActionTexts(int exercise, const std::string& caption, const std::string& hint)
+{
+    // The setup window names its actions as the main window does; the user list by number.
+    static const char* const kSetupActions[] = {
+        "Action_Ex1_ChordID",    "Action_Ex2_IntvID",     "Action_Ex3_IntvComp",      "Action_Ex4_RhythmImit",
+        "Action_Ex5_RhythmRead", "Action_Ex6_RhythmCorr", "Action_Ex7_ChordINV",      "Action_Ex8_Scales",
+        "Action_Ex9_MelodyDict", "Action_Ex10_ChordProg", "Action_Ex11_RhythmNotate", "Action_Ex12_IntvSing",
+        "Action_Ex13_MeloRead",  "Action_Ex14_MeloImit"};
+    if (exercise < 1 || exercise > 14)
+        return;
+    const QString names[] = {QString::fromLatin1(kSetupActions[exercise - 1]), QString("Action_Ex%1").arg(exercise)};
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const QString form = top->objectName();
+        if (form != QLatin1String("tExSetupParentForm") && form != QLatin1String("tUserListParentForm"))
+            continue;
+        for (const QString& name : names)
+            for (QAction* action : top->findChildren<QAction*>(name)) {
+                action->setText(QString::fromStdString(caption));
+                action->setToolTip(QString::fromStdString(hint));
+            }
+    }
 }
 
 tQtLanguageTargets::tQtLanguageTargets()

@@ -58,9 +58,20 @@ public:
     bool SettingsFormCreated() const override;
     // The wizard reads its texts by number when it opens: they are kept from every load.
     bool MicWizardCreated() const override { return true; }
+    // The wizard is made for each run and reads its texts by number: no form to write to.
+    bool ConfigWizardCreated() const override { return false; }
     void SetExerciseText(int exercise, Language::tExerciseTextKind kind, int index, const std::string& text) override;
+    // The grey prompt inside the common form's instrument of that name.
+    void SetAnswerInstrumentName(std::string_view instrument, const std::string& text) override;
+    // The dialogs read their fields by number when they open (the wizard
+    // formats its page count itself): nothing is kept here.
+    void SetDialogTextField(int, const std::string&) override {}
+    int MicWizardPageCount() const override { return 0; }
     // The home screen's board from the page texts just loaded, and its labels resized.
     void RebuildInfoBoard() override;
+    // The exercise actions of an open setup window or user list; new ones take
+    // their names from the exercise names.
+    void SetExerciseActionTexts(int exercise, const std::string& caption, const std::string& hint) override;
 
 private:
     Language::tKernelLanguageHost* Kernel();

@@ -22,8 +22,10 @@ public:
     tQtRightsTargets(const tQtRightsTargets&) = delete;
     tQtRightsTargets& operator=(const tQtRightsTargets&) = delete;
 
-    // The teacher windows are made when they open.
+    // The teacher windows are made when they open, so every step counts as
+    // done and nothing is made ahead.
     bool FormExists(int step) const override { (void)step; return true; }
+    void CreateForm(int step) override { (void)step; }
     void ProcessMessages() override;
     void LoadAllUsers() override;
     void SetApplicationTitle(const std::string& title) override;

@@ -1,14 +1,40 @@
 #include "shell/ui/routingtargets.h"
 
+#include <QApplication>
+
+#include "core/maintimer.h"
 #include "courses/ui/coursewindows.h"
 #include "setup/micwizard.h"
 #include "setup/ui/programsettingsform.h"
+#include "setup/ui/structureeditform.h"
 #include "setup/tuner.h"
 #include "shell/ui/answerinstruments.h"
 
-tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments) : m_instruments(instruments)
+tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments)
+    : m_instruments(instruments), m_ledTimer(MainTimers::Make())
 {
+    m_ledTimer->SetEnabled(false);
+    m_ledTimer->SetInterval(150);
+    m_ledTimer->SetOnTimer([this](TMainTimer& timer) {
+        timer.SetEnabled(false);
+        if (OnMidiLamp)
+            OnMidiLamp(false);
+    });
     KernelRouting::SetTargets(this);
+}
+
+void tQtRoutingTargets::ShowMidiLampOn()
+{
+    if (OnMidiLamp)
+        OnMidiLamp(true);
+}
+
+bool tQtRoutingTargets::ChordEditOpen() const
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (dynamic_cast<tChordEdit*>(top) != nullptr && top->isVisible())
+            return true;
+    return false;
 }
 
 tQtRoutingTargets::~tQtRoutingTargets()

@@ -5,10 +5,12 @@
 // Installed while it lives. Main thread.
 
 #include <functional>
+#include <memory>
 
 #include "exercises/routing.h"
 
 class tAnswerInstruments;
+class TMainTimer;
 
 class tQtRoutingTargets final : public IRoutingTargets {
 public:
@@ -18,6 +20,12 @@ public:
     tQtRoutingTargets& operator=(const tQtRoutingTargets&) = delete;
 
     void MidiInputHandleMessage(std::uint32_t message) override;
+    // Lights the MIDI-input lamp; Timer_MIDIinLED puts it out 150 ms after the last message.
+    void ShowMidiLampOn() override;
+    TMainTimer* Timer_MIDIinLED() override { return m_ledTimer.get(); }
+    // The main window has no peak bar: the microphone level shows in the wizard only.
+    IRouteMeter* ProgressBar_WavePeak() override { return nullptr; }
+    bool ChordEditOpen() const override;
     void MidiInputSetOptions(int insertTimeMs, bool oneNoteInput) override;
     void AudioInputPitchFrames(const tPitchFrames& frames) override;
     void AudioInputSetInsertTime(int insertTimeMs) override;
@@ -35,7 +43,10 @@ public:
 
     // The main window's metronome box, once the window exists.
     std::function<void(int beat, int beatsPerBar)> OnMetronomeBeat;
+    // The lamp of the MIDI input on (true) or off.
+    std::function<void(bool on)> OnMidiLamp;
 
 private:
     tAnswerInstruments& m_instruments;
+    std::unique_ptr<TMainTimer> m_ledTimer;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -181,16 +182,34 @@ bool tQtSettingsTargets::ShowSettingsDialog()
     const std::string name = ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh);
     (void)Language::LoadLanguageFile(
         Language::ConfiguredLanguageFile(DataAxs::Folders().LanguageDir, name, used), Language::kGroupProgramSettings);
-    m_edited = std::make_unique<tProgramSettingsRec>(ProgramSettingsRec);
+    if (!m_edited)
+        LoadSettingsIntoDialog();
     // The dialog is made inside the modal call; its play buttons get their
-    // pictures as soon as it runs.
-    QTimer::singleShot(0, [] {
-        if (TProgramSettingsForm* form = TProgramSettingsForm::Current())
-            FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsProgramSettings, form);
+    // pictures and its transposing list the opener's entries as soon as it runs.
+    QTimer::singleShot(0, [entries = m_transpositions] {
+        TProgramSettingsForm* form = TProgramSettingsForm::Current();
+        if (form == nullptr)
+            return;
+        FormHelpers::LoadButtonGlyphs(FormHelpers::kGlyphsProgramSettings, form);
+        if (auto* list = form->findChild<QComboBox*>("ComboBox_TransposingInstrument"))
+            for (int i = 0; i < list->count() && i < static_cast<int>(entries.size()); ++i)
+                list->setItemText(i, QString::fromStdString(entries[static_cast<std::size_t>(i)]));
     });
     m_accepted = ShowProgramSettings(*profiles, *m_edited, m_page, m_parent);
+    if (!m_accepted)
+        m_edited.reset();   // cancelled: the next showing starts from the record again
     m_page = -1;
     return m_accepted;
+}
+
+void tQtSettingsTargets::LoadSettingsIntoDialog() { m_edited = std::make_unique<tProgramSettingsRec>(ProgramSettingsRec); }
+
+void tQtSettingsTargets::SetInstrumentOptions(int insertTimeMs, bool oneNoteInput)
+{
+    tAnswerInstruments& instruments = m_common.AnswerInstruments();
+    instruments.MidiInput().InsertTime = insertTimeMs;
+    instruments.MidiInput().OneNoteInput = oneNoteInput;
+    instruments.AudioInput().InsertTime = insertTimeMs;
 }
 
 void tQtSettingsTargets::StoreSettingsFromDialog()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/programsettings.h"
 #include "exercises/programsettings_apply.h"
@@ -39,10 +40,21 @@ public:
     void OfferTip(int tip) override;
     std::uint32_t CurrentUserId() const override;
     double TotalExerciseTimeDays() const override;
+    void SetInstrumentOptions(int insertTimeMs, bool oneNoteInput) override;
+    // The results window and the student overview are modal and read the
+    // shared tables each time they fill their grids: the tables are all they need.
+    void ApplyColumnSettings() override {}
     // The settings dialog: made for each showing on a copy of the record,
-    // which becomes the record only when the kernel stores after OK.
+    // which becomes the record only when the kernel stores after OK. So it
+    // never exists between two showings, and it is never reopened.
+    bool SettingsDialogExists() const override { return false; }
+    void SetSettingsReopen() override {}
     bool CreateSettingsDialog() override { return true; }
     void SelectSettingsPage(int page) override { m_page = page; }
+    // The entries of the dialog's transposing-instrument list.
+    void SetTranspositionList(const std::vector<std::string>& entries) override { m_transpositions = entries; }
+    // Takes the copy of the record that the dialog edits.
+    void LoadSettingsIntoDialog() override;
     bool ShowSettingsDialog() override;
     void StoreSettingsFromDialog() override;
 
@@ -60,6 +72,7 @@ private:
     int m_page = -1;
     bool m_accepted = false;
     std::unique_ptr<tProgramSettingsRec> m_edited;
+    std::vector<std::string> m_transpositions;
 };
 
 // Every window takes the display font; the labels that keep their own sizes

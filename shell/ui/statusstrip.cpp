@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
@@ -13,7 +14,10 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
+
+#include "core/dialoghelpers.h"
 
 #include "core/ui/pictures.h"
 #include "shell/optionsetters.h"
@@ -240,9 +244,31 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
     AddLabel(this, "Label_BPM", 0, 10);
     auto* tempo = new QSpinBox(this);
     tempo->setObjectName("UpDown_Tempo");
-    tempo->setRange(20, 300);
-    tempo->setValue(100);
+    tempo->setRange(20, 500);
+    tempo->setSingleStep(5);
+    tempo->setValue(90);
     tempo->resize(70, 24);
+    // The staff zoom: minus, the zoom in percent (drag it up to zoom in), plus.
+    const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
+    for (const auto& [name, step, icon] : {std::tuple{"SpeedButton_ZoomMinus", -10, Pictures::Index16::kMinus},
+                                           std::tuple{"SpeedButton_ZoomPlus", 10, Pictures::Index16::kPlus}}) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setProperty("Tag", step);
+        if (icon < static_cast<int>(icons.size()))
+            button->setIcon(icons[static_cast<std::size_t>(icon)]);
+        button->resize(22, 22);
+        connect(button, &QToolButton::clicked, this, [this, step = step] {
+            if (CurrentZoom)
+                Zoom(CurrentZoom() + step);
+        });
+    }
+    QLabel* zoom = AddLabel(this, "Label_StaffZoom", 0, 10);
+    zoom->setAlignment(Qt::AlignCenter);
+    zoom->resize(48, 22);
+    zoom->setCursor(Qt::SizeVerCursor);
+    zoom->installEventFilter(this);
     // The frames stay behind what they frame.
     for (const char* name : {"CXFramedControl2", "Shape_Frame2", "Shape_Frame1", "CXFramedControl1"})
         Child(name)->lower();
@@ -251,6 +277,41 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
 
 QLabel* tStatusStrip::Label(const char* name) const { return findChild<QLabel*>(name, Qt::FindDirectChildrenOnly); }
 QWidget* tStatusStrip::Child(const char* name) const { return findChild<QWidget*>(name, Qt::FindDirectChildrenOnly); }
+
+void tStatusStrip::Zoom(int zoom)
+{
+    if (OnZoom)
+        OnZoom(zoom);
+}
+
+void tStatusStrip::ShowStaffZoom(int zoom)
+{
+    QLabel* label = Label("Label_StaffZoom");
+    label->setText(QString("%1 %").arg(zoom));
+    label->setToolTip(QString::fromStdString(DialogHelpers::FormatPercentText(zoom)));
+}
+
+bool tStatusStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    QLabel* label = Label("Label_StaffZoom");
+    if (watched != label)
+        return QWidget::eventFilter(watched, event);
+    // Dragging up on the label zooms in by 1 per pixel from where the press began.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_zoomDragStart = CurrentZoom ? CurrentZoom() : 0;
+        return true;
+    case QEvent::MouseMove:
+        if (m_zoomDragStart > 0)
+            Zoom(m_zoomDragStart + label->height() / 2 - static_cast<QMouseEvent*>(event)->position().toPoint().y());
+        return true;
+    case QEvent::MouseButtonRelease:
+        m_zoomDragStart = 0;
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
 
 void tStatusStrip::resizeEvent(QResizeEvent* event)
 {
@@ -294,6 +355,10 @@ void tStatusStrip::LayoutStatusPanel()
     metronome->move(out.group2Left + 6, 7);
     bpm->move(out.group2Left + out.bpmOffset, 10);
     tempo->move(out.group2Left + out.bpmOffset, 36);
+    const int zoomLeft = out.group2Left + out.bpmOffset;
+    Child("SpeedButton_ZoomMinus")->move(zoomLeft, 8);
+    Child("Label_StaffZoom")->move(zoomLeft + 24, 8);
+    Child("SpeedButton_ZoomPlus")->move(zoomLeft + 74, 8);
 
     auto place = [this](const char* image, const char* label, bool visible, int left) {
         Child(image)->setVisible(visible);

@@ -46,16 +46,25 @@ public:
     void SetMetronomeBeat(int beat, int beatsPerBar);
     void ShowProgress(int percent);
     void SetExerciseTime(const QString& text);
+    // The staff zoom (staff step x 10) in Label_StaffZoom and its hint.
+    void ShowStaffZoom(int zoom);
+    // The zoom buttons and a drag on the zoom label ask for a zoom here.
+    std::function<void(int zoom)> OnZoom;
+    std::function<int()> CurrentZoom;
     // The results buttons run these actions and follow their enabled and shown
     // state; the actions are not added to the buttons, so each shortcut stays
     // with the one entry that has it.
     void SetResultsActions(QAction* results, QAction* highScore);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* Label(const char* name) const;
     QWidget* Child(const char* name) const;
+    void Zoom(int zoom);
+
+    int m_zoomDragStart = 0;   // the zoom when the press on the label began; 0 while none
 };

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <QEvent>
+#include <QIcon>
 
 #include <algorithm>
 #include <cstdio>
@@ -209,6 +210,9 @@ void tTalMainCommon::CreatePage()
     label->setStyleSheet("color: white; font-size: 15px;");
     auto* info2 = new QLabel(m_panel1);
     info2->setObjectName("Label_info2");
+    // The page is light: the line keeps the text colour, bold, aligned with the controls below.
+    info2->setStyleSheet("font-size: 15px; font-weight: bold;");
+    info2->move(AnswerArea::kMargin, 0);
     info2->hide();
     // The imitation exercises' bar strip; the answer area shows and places it.
     auto* bars = new tBarStripWidget(m_panel1);
@@ -244,6 +248,12 @@ void tTalMainCommon::CreatePage()
     m_answerHost = std::make_unique<tKernelAnswerHost>();
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
     m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments);
+    // The MIDI-input entry carries the lamp that lights while MIDI messages arrive.
+    m_routing->OnMidiLamp = [this](bool on) {
+        if (QAction* midiIn = Action("Action_AnswerInput_MidiIn"))
+            midiIn->setIcon(QIcon(Pictures::LoadPicture(on ? "Image_MidiOn" : "Image_MidiOff")));
+    };
+    m_routing->OnMidiLamp(false);
     m_settings = std::make_unique<tQtSettingsTargets>(*this);
 }
 

@@ -49,6 +49,10 @@ public:
     bool RunHandler(const std::string& handler, QObject* sender);
     void SetHandler(const std::string& handler, std::function<void(QObject*)> run);
 
+    // Set by the kernel while it selects an exercise (cleared when an exercise
+    // is shown; the home screen leaves it set until the next selection).
+    bool SelectionInProgress = false;
+
     std::array<QAction*, 5> ExCtrlActions{};
     std::array<tMYzqSkinButton*, 5> ExCtrlButtons{};
     QWidget* ClapControl = nullptr;

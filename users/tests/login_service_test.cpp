@@ -16,6 +16,7 @@ namespace {
 class NoNewUser : public Login::ILoginDialogHooks {
 public:
     bool NewUser() override { return false; }
+    void Refresh() override {}
 };
 
 class LoginServiceTest : public CloudServiceTest {

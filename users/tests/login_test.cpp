@@ -211,6 +211,7 @@ public:
 class NoEditorHooks : public Login::ILoginDialogHooks {
 public:
     bool NewUser() override { return false; }
+    void Refresh() override {}
 };
 
 class CloudLoginTest : public StartupLoginTest {
