@@ -82,8 +82,15 @@ void TSQLite3Database::Open(const std::string& fileName)
     const SQLite3Wrap::OpenPlan plan = SQLite3Wrap::PlanOpen(sqlite3_libversion_number());
     const int rc = plan.useOpenV2 ? sqlite3_open_v2(fileName.c_str(), &m_handle, plan.flags, SQLite3Wrap::kVfsName)
                                   : sqlite3_open(fileName.c_str(), &m_handle);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        // Song databases arrive in courses, archives and imports: a trigger
+        // or a view in such a file must not run code of its author's choice
+        // (a loop that never ends, an abort that keeps rows). The program
+        // makes no triggers of its own, and its two views call no functions.
+        (void)sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        (void)sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         return;
+    }
     // SQLite hands back a handle even when the open failed; release it now so
     // that the object does not count as connected.
     const std::string message = ErrorText(m_handle);
