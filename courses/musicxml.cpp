@@ -417,6 +417,7 @@ std::uint8_t tMusicXMLImporter::ImportMusicXmlFile(const std::string& fileName, 
     Context.clear();
     Messages.clear();
     bool completed = true;
+    m_layoutPending.clear();
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -462,6 +463,9 @@ std::uint8_t tMusicXMLImporter::ImportMusicXmlFile(const std::string& fileName, 
             break;
         }
     }
+    for (tCXStaffVoice* voice : m_layoutPending)
+        voice->SetLayoutOn(true);
+    m_layoutPending.clear();
     if (completed && voiceList.TimeSignature().Preset() == 0) {
         Context = "XML file";
         AddImportMessage(7, "No time signature found");
@@ -541,6 +545,8 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
     } else {
         target = m_voiceList->GetVoice(index);
         target->SetLayoutOn(false);
+        m_layoutPending.erase(std::remove(m_layoutPending.begin(), m_layoutPending.end(), target),
+                              m_layoutPending.end());
     }
 
     for (pugi::xml_node measure : part.children()) {
@@ -592,7 +598,10 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
         }
     }
     if (!chordPass) {
-        target->SetLayoutOn(true);
+        // Laid out once when every part is in: a file that repeats one part
+        // id thousands of times would otherwise lay the growing voice out
+        // again after each of them.
+        m_layoutPending.push_back(target);
         BarCount = std::max(BarCount, m_measureCount);
     }
 }
