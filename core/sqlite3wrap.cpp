@@ -103,9 +103,20 @@ void TSQLite3Database::Close()
 {
     if (m_handle == nullptr)
         return;
-    if (m_inTransaction)
-        Rollback();
+    // The handles go whatever the rollback does, so that a failing rollback
+    // never leaves a connection nobody can end; its error is raised after.
+    std::string failure;
+    if (m_inTransaction) {
+        try {
+            Rollback();
+        } catch (const ESQLite3Error& error) {
+            failure = error.what();
+        }
+        m_inTransaction = false;
+    }
     ReleaseAll();
+    if (!failure.empty())
+        throw ESQLite3Error(failure);
 }
 
 void TSQLite3Database::ReleaseAll() noexcept
@@ -169,6 +180,12 @@ void TSQLite3Database::Commit()
 {
     if (!m_inTransaction)
         Raise(SQLite3Wrap::kErrNoTransaction);
+    // Some errors (a damaged page, a full disk) make SQLite roll the whole
+    // transaction back itself: then there is nothing left to commit.
+    if (m_handle != nullptr && sqlite3_get_autocommit(m_handle) != 0) {
+        m_inTransaction = false;
+        Raise("SQLite3 error: the transaction was rolled back after an error");
+    }
     Execute("COMMIT;");   // a failed COMMIT raises first: the transaction stays open
     m_inTransaction = false;
 }
@@ -177,6 +194,11 @@ void TSQLite3Database::Rollback()
 {
     if (!m_inTransaction)
         Raise(SQLite3Wrap::kErrNoTransaction);
+    // Already rolled back by SQLite after an error: the wish is fulfilled.
+    if (m_handle != nullptr && sqlite3_get_autocommit(m_handle) != 0) {
+        m_inTransaction = false;
+        return;
+    }
     Execute("ROLLBACK;");
     m_inTransaction = false;
 }

@@ -171,8 +171,12 @@ std::int32_t tCXSongDatabase::ImportDatabase(const std::string& fileName)
     // The rows and their loading are one transaction: a file that fails on
     // the way adds nothing, and the database stays as it was.
     const auto undo = [&] {
-        if (Guard().InTransaction())
-            Guard().Rollback();
+        try {
+            if (Guard().InTransaction())
+                Guard().Rollback();
+        } catch (const ESQLite3Error&) {
+            // The connection ends the transaction when it closes.
+        }
         while (SongList.Count() > first)
             (void)SongList.Remove(*SongList.Items(SongList.Count() - 1));
     };
@@ -202,7 +206,9 @@ std::int32_t tCXSongDatabase::ImportDatabase(const std::string& fileName)
                                       "'srcdb'.'Songs'.BlobHash)";
             Guard().BeginTransaction();
             try {
-                (void)Run(sql);
+                // A statement that fails half-way (a damaged source) copies nothing.
+                if (!Run(sql))
+                    throw ESQLite3Error("SQLite3 error: the songs could not be copied");
                 result = Changes();
                 if (result > 0)
                     (void)LoadSongs(before + 1, -1);

@@ -139,6 +139,38 @@ TEST(HostileSongDatabase, ImportOfVoicesThatAreNoBlobAddsNothing)
     EXPECT_EQ(f.db.SongList.Count(), 3);
 }
 
+// A source whose voices run on into a damaged page passes the type check,
+// then fails inside the copy; SQLite rolls the transaction back itself. The
+// failed rollback that followed escaped, kept the source attached and left
+// the connection unclosable: the database never opened again.
+TEST(HostileSongDatabase, ImportOfADamagedSourceAddsNothing)
+{
+    SongDbFixture f;
+    const std::string source = f.folder.Path("damaged.db");
+    MakeDatabase(source, 2, 1500, 50);
+    const std::vector<std::string> overflow =
+        RawQuery(source, "SELECT pageno FROM dbstat WHERE pagetype = 'overflow' ORDER BY pageno");
+    ASSERT_FALSE(overflow.empty());
+    std::vector<std::uint8_t> bytes = Bytes(source);
+    const std::size_t pageSize = static_cast<std::size_t>(bytes[16] << 8 | bytes[17]);
+    const std::size_t page = (std::stoul(overflow.front()) - 1) * pageSize;
+    for (int i = 0; i < 4; ++i)
+        bytes[page + static_cast<std::size_t>(i)] = 0x7F;   // the next overflow page lies far beyond the file
+    Write(source, bytes);
+
+    ASSERT_TRUE(f.db.Open(false));
+    (void)StoreSong(f.db, "Own", 8, 30);
+    std::int32_t result = 0;
+    EXPECT_NO_THROW(result = f.db.ImportDatabase(source));
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(f.db.SongList.Count(), 1);
+    std::unique_ptr<tCXSong> song = MakeSong("After", 4, 70);
+    EXPECT_TRUE(f.db.SaveSong(song, false));   // no transaction left behind
+    f.db.Close(false);
+    ASSERT_TRUE(f.db.Open(false));
+    EXPECT_EQ(f.db.SongList.Count(), 2);
+}
+
 // One bad page: the file opened with part of its songs and took writes.
 // Now the damage is reported and the database stays closed.
 TEST(HostileSongDatabase, DamagedPageIsReportedAndTakesNoWrites)
