@@ -132,7 +132,7 @@ void BM_ImportRepeatedPart(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * repeats);
 }
-BENCHMARK(BM_ImportRepeatedPart)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRepeatedPart)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -509,6 +509,7 @@ void tMusicXMLImporter::ReadScorePart(pugi::xml_node scorePart)
     voice->SetStaffIndex(stave);
     m_voiceList->Add(std::move(voice));
     m_partIds.push_back(id);
+    m_partsRead.push_back(false);
 }
 
 void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool firstBarPadded, bool& harmonySeen,
@@ -531,6 +532,7 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
         return;
     }
     tCXStaffVoice* target = nullptr;
+    bool firstOfVoice = true;
     if (chordPass) {
         if (m_chordVoice) {
             AddImportMessage(1, "Multiple voices with Chords");
@@ -545,6 +547,11 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
     } else {
         target = m_voiceList->GetVoice(index);
         target->SetLayoutOn(false);
+        // Only a voice's first part starts at its first bar: a part id that
+        // comes again goes on where the voice stands, and padding its first
+        // measure would push rests in before everything read so far.
+        firstOfVoice = !m_partsRead[static_cast<std::size_t>(index)];
+        m_partsRead[static_cast<std::size_t>(index)] = true;
         m_layoutPending.erase(std::remove(m_layoutPending.begin(), m_layoutPending.end(), target),
                               m_layoutPending.end());
     }
@@ -587,7 +594,7 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
         if (m_measureCount == 1) {
             const tTimeSignature* ts = target->TimeSignature();
             const int bar = ts ? ts->BarTicks() : -1;
-            if (!chordPass && bar > m_position) {
+            if (!chordPass && firstOfVoice && bar > m_position) {
                 int at = 0;
                 target->FillWithRests(at, static_cast<int>(bar - m_position), false,
                                       static_cast<std::uint16_t>(1u << kNoteFlagFillerRest));

@@ -595,9 +595,10 @@ TEST(MusicXml, LimitsOfVoicesAndChordPlacement)
 }
 
 // One part id repeated thousands of times (each repeat appends to the same
-// voice) used to lay the growing voice out after every repeat; now it is laid
-// out once at the end (bench/musicxml_bench.cpp measures the repeats), and
-// the result is the same as a fresh layout of the whole voice.
+// voice) used to lay the growing voice out after every repeat and to insert
+// filler rests at its start; now it is laid out once at the end
+// (bench/musicxml_bench.cpp measures the repeats), the result is the same as
+// a fresh layout of the whole voice, and only the first part is padded.
 TEST(MusicXml, RepeatedPartIdsAreLaidOutOnceAtTheEnd)
 {
     constexpr int kRepeats = 1500;
@@ -624,4 +625,15 @@ TEST(MusicXml, RepeatedPartIdsAreLaidOutOnceAtTheEnd)
     for (int i = 0; i < voice.Count(); ++i)
         EXPECT_EQ(voice.Item(i)->StartTicks, starts[static_cast<std::size_t>(i)]) << i;
     EXPECT_GT(starts.back(), 0);
+    // Only the voice's first part pads its short first measure: each repeat
+    // used to push filler rests in before everything read so far.
+    int notes = 0;
+    int fillers = 0;
+    for (int i = 0; i < voice.Count(); ++i) {
+        notes += !voice.Item(i)->Rest;
+        fillers += voice.Item(i)->GetFlag(kNoteFlagFillerRest) ? 1 : 0;
+    }
+    EXPECT_EQ(notes, kRepeats);
+    EXPECT_LE(fillers, 3);
+    EXPECT_FALSE(voice.Item(voice.Count() - 1)->Rest);
 }
