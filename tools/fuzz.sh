@@ -31,6 +31,11 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $targets || exit 1
 
+# The targets stage files (song databases, scores) in the process's private
+# temporary folder; in memory, SQLite's syncs cost nothing.
+fuzztmp=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && fuzztmp=/dev/shm
+
 failed=""
 for target in $targets; do
     corpus="$build/corpus/$target"
@@ -40,7 +45,7 @@ for target in $targets; do
     [ "$target" = songstream_fuzz ] && seeds="$src/music/tests/data/songstream"
     echo "== $target ($seconds s)"
     # shellcheck disable=SC2086
-    if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    if ! TMPDIR="$fuzztmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/bin/$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$crashes/" "$corpus" $seeds >"$build/$target.log" 2>&1; then
         tail -n 60 "$build/$target.log" >&2
