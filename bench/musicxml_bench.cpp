@@ -104,6 +104,36 @@ void BM_ImportScore(benchmark::State& state)
 }
 BENCHMARK(BM_ImportScore)->Unit(benchmark::kMillisecond);
 
+// One part id repeated: each repeat appends to the same voice. The time per
+// repeat stays flat as the count grows (it grew with the voice before).
+void BM_ImportRepeatedPart(benchmark::State& state)
+{
+    const int repeats = static_cast<int>(state.range(0));
+    std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"3.1\"><part-list><score-part id=\"P1\">"
+                      "<part-name>Up</part-name></score-part></part-list>";
+    for (int i = 0; i < repeats; ++i) {
+        xml += "<part id=\"P1\"><measure number=\"1\">";
+        if (i == 0)
+            xml += "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                   "</attributes>";
+        xml += "<note>" + Pitch(i) + "<duration>1</duration><type>quarter</type></note></measure></part>";
+    }
+    xml += "</score-partwise>";
+    const std::string file = Paths::PrivateTempDir() + "bench_repeated_" + std::to_string(repeats) + ".xml";
+    std::ofstream(file, std::ios::binary) << xml;
+    for (auto _ : state) {
+        tCXVoiceListEdit voices(true, 0, false);
+        tMusicXMLImporter importer;
+        if (importer.ImportMusicXmlFile(file, voices) >= 2) {
+            state.SkipWithError(importer.Messages.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(voices.Count());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * repeats);
+}
+BENCHMARK(BM_ImportRepeatedPart)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -43,8 +43,9 @@ bool ZipFilesToArchive(const std::string& archivePath, const std::vector<std::st
     if (files.empty())
         return WriteEmptyArchive(archivePath);
     int code = 0;
-    // libzip stages the archive in a temporary file and renames it on close,
-    // so a failure leaves an existing archive untouched.
+    // libzip stages the archive in a temporary file beside it and renames it
+    // on close (ZIP_TRUNCATE never reads the old file), so a failure, a full
+    // disk or a kill leaves an existing archive untouched.
     zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr)
         return false;

@@ -124,7 +124,7 @@ std::string HashPassword(std::string_view password)
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
         return {};
     std::vector<std::uint8_t> hash;
-    if (!Derive(password, salt, g_iterations, hash, 32))
+    if (!Derive(password, salt, g_iterations, hash, kHashBytes))
         return {};
     return std::string(kHashPrefix) + std::to_string(g_iterations) + "$" + ToHex(salt.data(), salt.size()) + "$" +
            ToHex(hash.data(), hash.size());
@@ -149,9 +149,12 @@ bool VerifyPassword(std::string_view stored, std::string_view password)
     int iterations = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + d1, iterations);
     std::vector<std::uint8_t> salt, expected, actual;
-    if (error != std::errc() || end != rest.data() + d1 || iterations < 1 ||
-        !FromHex(rest.substr(d1 + 1, d2 - d1 - 1), salt) || !FromHex(rest.substr(d2 + 1), expected) ||
-        expected.empty())
+    // The profile is a file others may plant: a count or a length of its
+    // choice would make each login take minutes.
+    if (error != std::errc() || end != rest.data() + d1 || iterations < 1 || iterations > kMaxIterations ||
+        d2 - d1 - 1 > 2 * kMaxSaltBytes || !FromHex(rest.substr(d1 + 1, d2 - d1 - 1), salt) ||
+        rest.size() - d2 - 1 != 2 * kHashBytes || !FromHex(rest.substr(d2 + 1), expected) ||
+        expected.size() != kHashBytes)
         return false;
     if (!Derive(password, salt, iterations, actual, expected.size()))
         return false;

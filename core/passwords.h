@@ -34,6 +34,11 @@ std::string UnscrambleShortString(const tScrambledField& field);
 namespace Passwords {
 
 inline constexpr int kDefaultIterations = 600000;
+// What a stored hash may ask for: twice the program's own count, its hash
+// length, a salt no longer than 64 bytes.
+inline constexpr int kMaxIterations = 2 * kDefaultIterations;
+inline constexpr std::size_t kHashBytes = 32;
+inline constexpr std::size_t kMaxSaltBytes = 64;
 inline constexpr std::string_view kHashPrefix = "pbkdf2-sha256$";
 
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>" with a fresh random salt;

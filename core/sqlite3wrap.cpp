@@ -82,8 +82,15 @@ void TSQLite3Database::Open(const std::string& fileName)
     const SQLite3Wrap::OpenPlan plan = SQLite3Wrap::PlanOpen(sqlite3_libversion_number());
     const int rc = plan.useOpenV2 ? sqlite3_open_v2(fileName.c_str(), &m_handle, plan.flags, SQLite3Wrap::kVfsName)
                                   : sqlite3_open(fileName.c_str(), &m_handle);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        // Song databases arrive in courses, archives and imports: a trigger
+        // or a view in such a file must not run code of its author's choice
+        // (a loop that never ends, an abort that keeps rows). The program
+        // makes no triggers of its own, and its two views call no functions.
+        (void)sqlite3_db_config(m_handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        (void)sqlite3_db_config(m_handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         return;
+    }
     // SQLite hands back a handle even when the open failed; release it now so
     // that the object does not count as connected.
     const std::string message = ErrorText(m_handle);
@@ -96,9 +103,20 @@ void TSQLite3Database::Close()
 {
     if (m_handle == nullptr)
         return;
-    if (m_inTransaction)
-        Rollback();
+    // The handles go whatever the rollback does, so that a failing rollback
+    // never leaves a connection nobody can end; its error is raised after.
+    std::string failure;
+    if (m_inTransaction) {
+        try {
+            Rollback();
+        } catch (const ESQLite3Error& error) {
+            failure = error.what();
+        }
+        m_inTransaction = false;
+    }
     ReleaseAll();
+    if (!failure.empty())
+        throw ESQLite3Error(failure);
 }
 
 void TSQLite3Database::ReleaseAll() noexcept
@@ -162,6 +180,12 @@ void TSQLite3Database::Commit()
 {
     if (!m_inTransaction)
         Raise(SQLite3Wrap::kErrNoTransaction);
+    // Some errors (a damaged page, a full disk) make SQLite roll the whole
+    // transaction back itself: then there is nothing left to commit.
+    if (m_handle != nullptr && sqlite3_get_autocommit(m_handle) != 0) {
+        m_inTransaction = false;
+        Raise("SQLite3 error: the transaction was rolled back after an error");
+    }
     Execute("COMMIT;");   // a failed COMMIT raises first: the transaction stays open
     m_inTransaction = false;
 }
@@ -170,6 +194,11 @@ void TSQLite3Database::Rollback()
 {
     if (!m_inTransaction)
         Raise(SQLite3Wrap::kErrNoTransaction);
+    // Already rolled back by SQLite after an error: the wish is fulfilled.
+    if (m_handle != nullptr && sqlite3_get_autocommit(m_handle) != 0) {
+        m_inTransaction = false;
+        return;
+    }
     Execute("ROLLBACK;");
     m_inTransaction = false;
 }

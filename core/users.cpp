@@ -503,6 +503,10 @@ bool tUserInfo::IsValidNameText(std::string_view text)
     });
 }
 
+namespace {
+constexpr std::uint64_t kMaxArchivedProfileBytes = 4u << 20;
+}  // namespace
+
 std::unique_ptr<tUserInfo> tUserInfo::LoadFromExportArchive(const std::string& archive, const std::string& entry,
                                                              bool* parsed)
 {
@@ -510,7 +514,8 @@ std::unique_ptr<tUserInfo> tUserInfo::LoadFromExportArchive(const std::string& a
         *parsed = false;
     tMemoryStream stream;
     try {
-        if (!ZipUtils::UnzipEntryToStream(archive, entry, stream))
+        // A profile is small; the user-data import allows 4 MiB for one.
+        if (!ZipUtils::UnzipEntryToStream(archive, entry, stream, nullptr, kMaxArchivedProfileBytes))
             return nullptr;
     } catch (const std::exception&) {
         return nullptr;

@@ -1,5 +1,7 @@
 #include "core/ziputils.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -54,9 +56,17 @@ std::string UsableName(zip_t* archive, zip_uint64_t index)
 }
 
 // Writes one entry to target. O_NOFOLLOW: a planted link must not redirect
-// the write. A damaged entry leaves no partial file behind.
-bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& target, std::string* error)
+// the write. A damaged entry, or one that inflates beyond maxBytes (its
+// stored size may lie), leaves no partial file behind.
+bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& target, std::string* error,
+                  std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max())
 {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > maxBytes) {
+        SetError(error, target + ": the entry is too large");
+        return false;
+    }
     const EntryPtr entry(zip_fopen_index(archive, index, 0));
     if (!entry) {
         SetError(error, zip_strerror(archive));
@@ -70,6 +80,7 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& target,
     tFileStream out(fd);
     std::vector<std::uint8_t> piece(64 * 1024);
     bool ok = true;
+    std::uint64_t total = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(entry.get(), piece.data(), piece.size());
         if (got < 0) {
@@ -79,6 +90,12 @@ bool ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& target,
         }
         if (got == 0)
             break;
+        total += static_cast<std::uint64_t>(got);
+        if (total > maxBytes) {
+            SetError(error, target + ": the entry is too large");
+            ok = false;
+            break;
+        }
         if (out.Write(piece.data(), static_cast<std::size_t>(got)) != static_cast<std::size_t>(got)) {
             SetError(error, target + ": cannot be written");
             ok = false;
@@ -128,7 +145,7 @@ bool UnzipAll(const std::string& archivePath, const std::string& folder, std::st
 }
 
 bool UnzipEntryToStream(const std::string& archivePath, const std::string& entryName, tStream& stream,
-                        std::string* error)
+                        std::string* error, std::uint64_t maxBytes)
 {
     const std::string bare = BareEntryName(entryName);
     if (!IsUsableBareName(bare))
@@ -155,7 +172,7 @@ bool UnzipEntryToStream(const std::string& archivePath, const std::string& entry
     }
     const std::string target = tempDir + bare;
     ::unlink(target.c_str());
-    if (!ExtractEntry(archive.get(), static_cast<zip_uint64_t>(match), target, error))
+    if (!ExtractEntry(archive.get(), static_cast<zip_uint64_t>(match), target, error, maxBytes))
         return false;
 
     bool ok = false;
@@ -168,12 +185,12 @@ bool UnzipEntryToStream(const std::string& archivePath, const std::string& entry
 }
 
 bool UnzipEntryToMemory(const std::string& archivePath, const std::string& entryName, std::uint32_t& size,
-                        std::vector<std::uint8_t>& data, std::string* error)
+                        std::vector<std::uint8_t>& data, std::string* error, std::uint64_t maxBytes)
 {
     size = 0;
     data.clear();
     tMemoryStream memory;
-    if (!UnzipEntryToStream(archivePath, entryName, memory, error) || memory.Size() > 0xFFFFFFFFll)
+    if (!UnzipEntryToStream(archivePath, entryName, memory, error, std::min<std::uint64_t>(maxBytes, 0xFFFFFFFFull)))
         return false;
     data = memory.Bytes();
     size = static_cast<std::uint32_t>(data.size());

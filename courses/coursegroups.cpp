@@ -140,9 +140,13 @@ void tTutorGroupLists::UpdateHeaderGroups(tTutorHeaderV6& header) const
 void tTutorGroupLists::BuildGroupsFromHeader(const tTutorHeaderV6& header)
 {
     Clear();
-    for (int area = 0; area < kTutorAreaCount; ++area)
+    // A group is numbered by its place, whatever the file says: lessons find
+    // their group by that place, and the writer stores the group's number.
+    for (int area = 0; area < kTutorAreaCount; ++area) {
+        int index = 0;
         for (const tTutorGroupHeaderV6& record : header.Groups[static_cast<std::size_t>(area)])
-            GetGroupList(area).Add(std::make_unique<tLessonGroup>(record.Name, record.GroupNumber, record.Area));
+            GetGroupList(area).Add(std::make_unique<tLessonGroup>(record.Name, index++, record.Area));
+    }
     Grouping = header.Grouping;
     if (Grouping == 2)
         CurrentArea = 0;

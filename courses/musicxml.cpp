@@ -417,6 +417,7 @@ std::uint8_t tMusicXMLImporter::ImportMusicXmlFile(const std::string& fileName, 
     Context.clear();
     Messages.clear();
     bool completed = true;
+    m_layoutPending.clear();
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -462,6 +463,9 @@ std::uint8_t tMusicXMLImporter::ImportMusicXmlFile(const std::string& fileName, 
             break;
         }
     }
+    for (tCXStaffVoice* voice : m_layoutPending)
+        voice->SetLayoutOn(true);
+    m_layoutPending.clear();
     if (completed && voiceList.TimeSignature().Preset() == 0) {
         Context = "XML file";
         AddImportMessage(7, "No time signature found");
@@ -505,6 +509,7 @@ void tMusicXMLImporter::ReadScorePart(pugi::xml_node scorePart)
     voice->SetStaffIndex(stave);
     m_voiceList->Add(std::move(voice));
     m_partIds.push_back(id);
+    m_partsRead.push_back(false);
 }
 
 void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool firstBarPadded, bool& harmonySeen,
@@ -527,6 +532,7 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
         return;
     }
     tCXStaffVoice* target = nullptr;
+    bool firstOfVoice = true;
     if (chordPass) {
         if (m_chordVoice) {
             AddImportMessage(1, "Multiple voices with Chords");
@@ -541,6 +547,13 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
     } else {
         target = m_voiceList->GetVoice(index);
         target->SetLayoutOn(false);
+        // Only a voice's first part starts at its first bar: a part id that
+        // comes again goes on where the voice stands, and padding its first
+        // measure would push rests in before everything read so far.
+        firstOfVoice = !m_partsRead[static_cast<std::size_t>(index)];
+        m_partsRead[static_cast<std::size_t>(index)] = true;
+        m_layoutPending.erase(std::remove(m_layoutPending.begin(), m_layoutPending.end(), target),
+                              m_layoutPending.end());
     }
 
     for (pugi::xml_node measure : part.children()) {
@@ -581,7 +594,7 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
         if (m_measureCount == 1) {
             const tTimeSignature* ts = target->TimeSignature();
             const int bar = ts ? ts->BarTicks() : -1;
-            if (!chordPass && bar > m_position) {
+            if (!chordPass && firstOfVoice && bar > m_position) {
                 int at = 0;
                 target->FillWithRests(at, static_cast<int>(bar - m_position), false,
                                       static_cast<std::uint16_t>(1u << kNoteFlagFillerRest));
@@ -592,7 +605,10 @@ void tMusicXMLImporter::ReadPart(pugi::xml_node part, bool chordPass, bool first
         }
     }
     if (!chordPass) {
-        target->SetLayoutOn(true);
+        // Laid out once when every part is in: a file that repeats one part
+        // id thousands of times would otherwise lay the growing voice out
+        // again after each of them.
+        m_layoutPending.push_back(target);
         BarCount = std::max(BarCount, m_measureCount);
     }
 }

@@ -106,6 +106,8 @@ private:
     tCXVoiceListEdit* m_voiceList = nullptr;
     std::unique_ptr<tChordLeadSheetVoice> m_chordVoice;
     std::vector<std::string> m_partIds;
+    std::vector<bool> m_partsRead;   // per part id: a part of that id was read
+    std::vector<tCXStaffVoice*> m_layoutPending;   // parts read whole, laid out at the end
     std::int64_t m_backupBalance = 0;
     std::int64_t m_chordGap = 0;
     std::int64_t m_position = 0;

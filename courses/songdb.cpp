@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kTxtAllCategories = 1983;
 constexpr int kTxtSongsNotFound = 1985;
-constexpr int kStepRow = 100;
 constexpr int kStepDone = 101;
 
 // The name the old table takes while its rows move into the exact one.
@@ -79,11 +78,20 @@ bool tCXSongDatabase::Open(bool keepSongs)
             return false;
         }
         (void)AssureSchema();   // true only for a new file; nothing to act on
+        if (!OnlyOwnSchemaObjects("main")) {
+            Close(false);
+            return false;
+        }
         if (!keepSongs)
             SongList.Clear();
         (void)LoadSongs(-1, -1);
     } catch (const ESQLite3Error&) {
-        return false;   // the next Open or Close ends connection and lock
+        // A database that did not open whole takes no writes.
+        Close(keepSongs);
+        return false;
+    } catch (...) {
+        Close(keepSongs);
+        throw;
     }
     if (OnDatabaseOpen)
         OnDatabaseOpen(*this);
@@ -135,6 +143,22 @@ bool tCXSongDatabase::AssureSchema()
     return songs && categories && composers;
 }
 
+bool tCXSongDatabase::OnlyOwnSchemaObjects(std::string_view schema)
+{
+    tGuardedStatement query(m_guard, "SELECT type, name FROM '" + std::string(schema) + "'.sqlite_master");
+    while (SongGuard::NextRow(*query)) {
+        const std::string type = Upper(query->ColumnText(0));
+        const std::string name = Upper(query->ColumnText(1));
+        if (type == "TRIGGER")
+            return false;
+        if (type == "VIEW" && name != Upper(SongSchema::kCategoriesView) && name != Upper(SongSchema::kComposersView))
+            return false;
+        if (name == Upper(SongSchema::kSongsTable) && type != "TABLE")
+            return false;
+    }
+    return true;
+}
+
 bool tCXSongDatabase::DoAssureSchema(std::string_view name, std::string_view creatingText)
 {
     bool changed = false;
@@ -146,7 +170,7 @@ bool tCXSongDatabase::DoAssureSchema(std::string_view name, std::string_view cre
         {
             tGuardedStatement query(m_guard, "SELECT type, sql FROM 'main'.sqlite_master WHERE name=@name COLLATE NOCASE");
             query->BindTextByName("@name", name);
-            if (query->Step() == kStepRow) {
+            if (SongGuard::NextRow(*query)) {
                 exists = true;
                 type = query->ColumnText(0);
                 definition = query->ColumnText(1);
@@ -201,7 +225,7 @@ void tCXSongDatabase::RebuildSongsTable()
     std::vector<std::string> present;
     {
         tGuardedStatement info(m_guard, "PRAGMA table_info('" + previous + "')");
-        while (info->Step() == kStepRow)
+        while (SongGuard::NextRow(*info))
             present.push_back(Upper(info->ColumnText(1)));
     }
     std::string columns;
@@ -230,7 +254,7 @@ bool tCXSongDatabase::Run(std::string_view sql)
 std::int64_t tCXSongDatabase::FirstInt64(std::string_view sql, std::int64_t none)
 {
     tGuardedStatement statement(m_guard, sql);
-    if (statement->Step() != kStepRow)
+    if (!SongGuard::NextRow(*statement))
         return none;
     return statement->ColumnInt64(0);
 }
@@ -254,7 +278,7 @@ std::int64_t tCXSongDatabase::RowIDBound(std::string_view function, std::string_
 {
     const std::string name = table.empty() ? std::string(SongSchema::kSongsTable) : QuoteText(table);
     tGuardedStatement statement(m_guard, "SELECT " + std::string(function) + "(rowid) FROM '" + name + "'");
-    if (statement->Step() != kStepRow || statement->ColumnBytes(0) == 0)
+    if (!SongGuard::NextRow(*statement) || statement->ColumnBytes(0) == 0)
         return -1;   // an empty table gives NULL
     return statement->ColumnInt64(0);
 }
@@ -297,7 +321,7 @@ std::int32_t tCXSongDatabase::LoadSongs(std::int64_t fromRow, std::int64_t toRow
     // make opening a large collection quadratic.
     const std::unordered_map<std::int64_t, tCXSong*> loaded = RowMap(SongList);
     std::int32_t added = 0;
-    while (query->Step() == kStepRow) {
+    while (SongGuard::NextRow(*query)) {
         auto song = std::make_unique<tCXSong>(query->ColumnText(2), query->ColumnText(3), query->ColumnText(4),
                                               query->ColumnText(5), query->ColumnInt(6),
                                               static_cast<std::uint8_t>(query->ColumnInt(7)), query->ColumnInt(8) != 0,
@@ -359,7 +383,7 @@ std::int32_t tCXSongDatabase::ApplyFilter(tCXSongList& result, const tSongFilter
     }
     const std::unordered_map<std::int64_t, tCXSong*> loaded = RowMap(SongList);
     std::int32_t appended = 0;
-    while (query->Step() == kStepRow) {
+    while (SongGuard::NextRow(*query)) {
         if (const auto it = loaded.find(query->ColumnInt64(0)); it != loaded.end()) {
             result.AddRef(*it->second);
             ++appended;
@@ -375,7 +399,7 @@ std::int32_t ReadColumnRows(TSQLite3DatabaseRestrictedWrapper& guard, std::strin
 {
     list.clear();
     tGuardedStatement query(guard, sql);
-    while (query->Step() == kStepRow)
+    while (SongGuard::NextRow(*query))
         list.push_back(query->ColumnText(0));
     return static_cast<std::int32_t>(list.size());
 }

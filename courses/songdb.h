@@ -47,8 +47,10 @@ public:
     // ---- lifetime ----
     // Takes the lock file (tried once), opens Path, checks version and schema
     // and loads every song. False when the lock is busy, Path is empty, the
-    // file is newer or SQLite fails. ESongDatabaseError and
+    // file is newer, holds a trigger or a view of its own, or SQLite fails.
+    // ESongDatabaseError (a damaged file among others) and
     // ESongDatabaseIOError (a read-only file whose schema needs repair) pass.
+    // Whenever it does not give true, connection and lock are ended.
     bool Open(bool keepSongs) override;
     // Ends the connection (keeping the loaded songs when asked) and the lock.
     void Close(bool keepSongs) override;
@@ -138,6 +140,9 @@ protected:
     virtual std::int32_t CheckVersion();
     // True only when all three objects were created.
     virtual bool AssureSchema();
+    // False when the schema holds a trigger, a view other than the two of
+    // the format, or a Songs that is no table.
+    bool OnlyOwnSchemaObjects(std::string_view schema);
     TSQLite3DatabaseRestrictedWrapper& Guard() { return m_guard; }
 
 private:

@@ -10,10 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/streams.h"
+#include "platform/atomicfile.h"
 #include "platform/files.h"
+#include "platform/tempdir.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -61,45 +65,73 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-// A new empty file beside target (mode 0666), removed again unless kept.
-class tSiblingTempFile {
+// The export is built in the process's private folder (removed when the
+// program ends) and comes into the user's folder only whole: as a file
+// without a name (O_TMPFILE) that gets one just before it is renamed over the
+// target, so that a kill leaves no partial or stray file there.
+class tPrivateTempFile {
 public:
-    explicit tSiblingTempFile(const std::string& target)
+    tPrivateTempFile()
     {
-        std::string pattern = FolderOf(target) + ".cx-export-XXXXXX";
+        const std::string& folder = Paths::PrivateTempDir();
+        if (folder.empty())
+            return;
+        std::string pattern = folder + "export-XXXXXX";
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0)
             return;
-        (void)::fchmod(fd, 0666);
         ::close(fd);
         m_path = pattern;
     }
-    ~tSiblingTempFile()
+    ~tPrivateTempFile()
     {
         if (!m_path.empty())
             (void)std::remove(m_path.c_str());
     }
-    tSiblingTempFile(const tSiblingTempFile&) = delete;
-    tSiblingTempFile& operator=(const tSiblingTempFile&) = delete;
-
+    tPrivateTempFile(const tPrivateTempFile&) = delete;
+    tPrivateTempFile& operator=(const tPrivateTempFile&) = delete;
     const std::string& Path() const { return m_path; }
-    // Puts the file in place of target; true on success (then it is not removed).
-    bool ReplaceTarget(const std::string& target)
-    {
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)::fsync(fd);
-            ::close(fd);
-        }
-        if (std::rename(m_path.c_str(), target.c_str()) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
 
 private:
     std::string m_path;
 };
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
+{
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    return Files::WriteFully(fd, bytes.data(), size) == size && ::fsync(fd) == 0 && ::fchmod(fd, 0666) == 0;
+}
+
+// Puts bytes in place of target through a file beside it; true on success.
+bool PlaceFile(const std::string& target, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string folder = FolderOf(target);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        bool ok = WriteAll(fd, bytes);
+        std::string staged;
+        for (int attempt = 0; ok && attempt < 16 && staged.empty(); ++attempt) {
+            std::string name = folder + ".cx-export-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                staged = std::move(name);
+            else if (errno != EEXIST)
+                ok = false;
+        }
+        ::close(fd);
+        if (staged.empty())
+            return false;
+        if (std::rename(staged.c_str(), target.c_str()) != 0) {
+            (void)std::remove(staged.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return false;
+    // A file system without unnamed files: the ordinary rewrite.
+    return Files::ReplaceContents(target, bytes) == 0;
+}
 
 }  // namespace
 
@@ -135,6 +167,19 @@ std::int32_t tCXSongDatabase::ImportDatabase(const std::string& fileName)
     if (!AttachDatabase(fileName, "srcdb", true))
         return -1;
     std::int32_t result = 0;
+    const int first = SongList.Count();
+    // The rows and their loading are one transaction: a file that fails on
+    // the way adds nothing, and the database stays as it was.
+    const auto undo = [&] {
+        try {
+            if (Guard().InTransaction())
+                Guard().Rollback();
+        } catch (const ESQLite3Error&) {
+            // The connection ends the transaction when it closes.
+        }
+        while (SongList.Count() > first)
+            (void)SongList.Remove(*SongList.Items(SongList.Count() - 1));
+    };
     try {
         std::int64_t version = 0;
         {
@@ -146,28 +191,45 @@ std::int32_t tCXSongDatabase::ImportDatabase(const std::string& fileName)
         if (UserVersion() < version)
             throw ESongDatabaseError(
                 "xThe imported database version is newer than yours. Please update your copy of Cantorix.");
-        const std::string columns = kImportColumns;
-        const std::string sql = "INSERT OR IGNORE INTO 'Songs' (" + columns + ") SELECT " + columns
-                                + " FROM 'srcdb'.'Songs' WHERE NOT EXISTS (SELECT 1 FROM Songs WHERE BlobHash = "
-                                  "'srcdb'.'Songs'.BlobHash)";
-        try {
-            (void)Run(sql);
-            result = Changes();
-        } catch (const ESQLite3Error&) {
+        if (!OnlyOwnSchemaObjects("srcdb")) {
+            result = -1;
+        } else if (FirstInt64("SELECT COUNT(*) FROM 'srcdb'.'Songs' WHERE typeof(VoiceList) NOT IN ('blob', 'null')",
+                              0)
+                   != 0) {
+            // Voices that are no blob would be copied, then refuse to load,
+            // and the database could never be opened again.
             result = -2;
+        } else {
+            const std::string columns = kImportColumns;
+            const std::string sql = "INSERT OR IGNORE INTO 'Songs' (" + columns + ") SELECT " + columns
+                                    + " FROM 'srcdb'.'Songs' WHERE NOT EXISTS (SELECT 1 FROM Songs WHERE BlobHash = "
+                                      "'srcdb'.'Songs'.BlobHash)";
+            Guard().BeginTransaction();
+            try {
+                // A statement that fails half-way (a damaged source) copies nothing.
+                if (!Run(sql))
+                    throw ESQLite3Error("SQLite3 error: the songs could not be copied");
+                result = Changes();
+                if (result > 0)
+                    (void)LoadSongs(before + 1, -1);
+                Guard().Commit();
+            } catch (const ESQLite3Error&) {
+                undo();
+                result = -2;
+            } catch (const ESongDatabaseError&) {
+                undo();
+                result = -2;
+            }
         }
     } catch (...) {
+        undo();
         (void)DetachDatabase("srcdb");
         throw;
     }
     (void)DetachDatabase("srcdb");
-    if (result > 0) {
-        const int first = SongList.Count();
-        (void)LoadSongs(before + 1, -1);
-        if (OnSongInsert)
-            for (int i = first; i < SongList.Count(); ++i)
-                OnSongInsert(*this, *SongList.Items(i));
-    }
+    if (result > 0 && OnSongInsert)
+        for (int i = first; i < SongList.Count(); ++i)
+            OnSongInsert(*this, *SongList.Items(i));
     return result;
 }
 
@@ -176,12 +238,26 @@ bool tCXSongDatabase::ExportSongs(const std::string& fileName, const tCXSongList
     // Replacing the file under an open collection would empty it.
     if (SameFile(fileName, Path))
         return false;
-    tSongDatabaseLock targetLock;
-    if (!targetLock.Acquire(fileName, false))
+    // A song database open on the target holds its lock file; a target
+    // without one is no open database, and gets no lock file of its own.
+    int targetLock = -1;
+    if (Files::Exists(tSongDatabaseLock::LockPath(fileName))) {
+        targetLock = Files::Open(tSongDatabaseLock::LockPath(fileName), Files::Access::ReadWrite, Files::Deny::All,
+                                 Files::Create::No)
+                         .fd;
+        if (targetLock < 0)
+            return false;
+    }
+    const auto unlock = [&] {
+        if (targetLock >= 0)
+            ::close(targetLock);
+        targetLock = -1;
+    };
+    tPrivateTempFile temp;
+    if (temp.Path().empty() || !AttachDatabase(temp.Path(), "dstdb", false)) {
+        unlock();
         return false;
-    tSiblingTempFile temp(fileName);
-    if (temp.Path().empty() || !AttachDatabase(temp.Path(), "dstdb", false))
-        return false;
+    }
     bool ok = false;
     try {
         Guard().BeginTransaction();
@@ -210,10 +286,20 @@ bool tCXSongDatabase::ExportSongs(const std::string& fileName, const tCXSongList
         if (Guard().InTransaction())
             Guard().Rollback();
         (void)DetachDatabase("dstdb");
+        unlock();
         throw;
     }
     (void)DetachDatabase("dstdb");
-    return ok && temp.ReplaceTarget(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (ok) {
+        const std::unique_ptr<tFileStream> file = tFileStream::OpenRead(temp.Path());
+        const std::int64_t size = file ? file->Size() : -1;
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        ok = size >= 0 && (size == 0 || file->Read(bytes.data(), bytes.size()) == bytes.size());
+    }
+    ok = ok && PlaceFile(fileName, bytes);
+    unlock();
+    return ok;
 }
 
 std::int32_t tCXSongDatabase::CopySongsByID(tCXSongList& list, const std::vector<std::int64_t>& ids)

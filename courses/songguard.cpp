@@ -1,5 +1,6 @@
 #include "courses/songguard.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,19 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 }
 
 }  // namespace
+
+// Any result but a row or the end (a damaged page above all) is reported,
+// never taken for the end: a file that does not read whole must not pass for
+// a smaller one, nor take writes afterwards.
+bool SongGuard::NextRow(TSQLite3Statement& statement)
+{
+    const int rc = statement.Step();
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw ESongDatabaseError(std::string(kErrDamaged) + " (" + sqlite3_errstr(rc) + ")");
+}
 
 bool SongGuard::IsWritingStatement(std::string_view sql)
 {

@@ -28,6 +28,10 @@ inline constexpr const char* kErrReadOnly = "tCXSongDatabase: Attempting to modi
 // before the first blank, empty without one) is a writing verb, or it is
 // "PRAGMA" and the statement holds "=".
 bool IsWritingStatement(std::string_view sql);
+inline constexpr const char* kErrDamaged = "xThe song database is damaged";
+// The next row of a reading statement (false at its end); any other result
+// raises ESongDatabaseError with kErrDamaged and SQLite's reason.
+bool NextRow(TSQLite3Statement& statement);
 }  // namespace SongGuard
 
 class TSQLite3DatabaseRestrictedWrapper {

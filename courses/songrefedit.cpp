@@ -306,7 +306,12 @@ void tSongRefEditor::AddClick()
     const std::string author = m_services.AuthorName ? m_services.AuthorName() : std::string();
     const bool ok = m_services.Browser->PickSongs(database->Path, author, ids, SongIDReplaced) == 1;
     // Songs added in the browser must be loaded here too.
-    (void)database->Open(true);   // a failed open leaves the loaded songs; the lookups below report them
+    // A failed open (a damaged file among others) leaves the loaded songs;
+    // the lookups below report what is missing.
+    try {
+        (void)database->Open(true);
+    } catch (const std::exception&) {
+    }
     if (ok) {
         int missing = 0;
         for (auto it = ids.rbegin(); it != ids.rend();) {

@@ -1,5 +1,7 @@
 #include "courses/tutorfile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "core/datafolder.h"
@@ -10,8 +12,10 @@
 #include "core/setups/v5convert.h"
 #include "core/textconv.h"
 #include "core/streams.h"
+#include "courses/tutorheader.h"
 #include "music/tonedata.h"
 #include "platform/atomicfile.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -24,6 +28,7 @@ constexpr std::uint32_t kSongsChunk = OSCommon::ChunkId("CXMD");
 constexpr std::uint32_t kLessonChunk = OSCommon::ChunkId("CXTL");
 constexpr std::size_t kMaxGroupRecords = 65535;
 constexpr int kTxtCourseNotSaved = 6158;
+constexpr int kTxtCourseChangedElsewhere = 9240;
 
 bool ReadSigned16(tStream& stream, std::int16_t& value)
 {
@@ -162,6 +167,24 @@ bool ReadOldFormat(tStream& stream, const tTutorFileParts& course, bool& usesCus
     return complete && ReadOldLessons(stream, course, toneBlock, usesCustom);
 }
 
+// The embedded song database. A damaged or hostile one (a wrong version, a
+// bad page) makes the course unreadable; it never escapes as an exception,
+// since the course reader is reached at start-up and from the service.
+bool ReadSongsChunk(tMemoryStream& body, std::uint32_t size, const tTutorFileParts& course)
+{
+    if (!course.Songs)
+        course.Songs = std::make_unique<tStreamSongDatabase>(!course.IsCurrentCourse);
+    try {
+        if (!course.Songs->LoadFromStream(body, static_cast<std::int32_t>(size)) || !course.Songs->Open(false))
+            return false;
+        course.Songs->Close(true);
+        return true;
+    } catch (const std::exception&) {
+        course.Songs->Close(false);
+        return false;
+    }
+}
+
 }  // namespace
 
 int TutorFile::WriteLessonChunk(tStream& stream, const tTutorLesson& lesson)
@@ -281,11 +304,7 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
             std::string error;
             ok = course.Definitions->ReadLists(body, error);
         } else if (id == kSongsChunk) {
-            if (!course.Songs)
-                course.Songs = std::make_unique<tStreamSongDatabase>(!course.IsCurrentCourse);
-            ok = course.Songs->LoadFromStream(body, static_cast<std::int32_t>(size)) && course.Songs->Open(false);
-            if (ok)
-                course.Songs->Close(true);
+            ok = ReadSongsChunk(body, size, course);
         } else if (id == kLessonChunk) {
             bool skipped = false;
             std::unique_ptr<tTutorLesson> lesson = ReadLessonBody(body, skipped);
@@ -303,6 +322,13 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
 
 bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& course, const tToneDataV6& definitions)
 {
+    const std::string path = DataAxs::ExpandPathMacros(fileName);
+    // What the file held when this course was read from it or last written to
+    // it: a file that holds something else now was saved by another program
+    // meanwhile, and writing over it would silently drop that edit.
+    const bool ownFile = !course.Header.FileName.empty() && DataAxs::ExpandPathMacros(course.Header.FileName) == path;
+    const std::uint32_t knownId = course.Header.CourseID;
+    const double knownTime = course.Header.CreationTime;
     tMemoryStream bytes;
     bool ok = false;
     try {
@@ -310,9 +336,28 @@ bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& c
     } catch (const std::exception&) {
         ok = false;   // a failure on the way is a failed save like any other
     }
-    ok = ok && Files::ReplaceContentsLocked(DataAxs::ExpandPathMacros(fileName), bytes.Bytes()) == 0;
+    bool changedElsewhere = false;
+    if (ok) {
+        const Files::OpenResult lock = Files::LockForReplace(path);
+        ok = lock.fd >= 0;
+        if (ok && ownFile && !lock.created) {
+            const std::unique_ptr<tTutorHeaderV6> onDisk = TutorAxs::ReadCourseHeader(path);
+            changedElsewhere = onDisk && (onDisk->CourseID != knownId || onDisk->CreationTime != knownTime);
+        }
+        ok = ok && !changedElsewhere && Files::ReplaceContents(path, bytes.Bytes()) == 0;
+        if (!ok && lock.fd >= 0 && lock.created)
+            (void)::unlink(path.c_str());   // made only for its lock
+        if (lock.fd >= 0)
+            ::close(lock.fd);
+    }
     if (!ok) {
-        DialogHelpers::ShowInfoMessage(LangText(kTxtCourseNotSaved), "");
+        // The course in memory still names what the file holds.
+        course.Header.CourseID = knownId;
+        course.Header.CreationTime = knownTime;
+        if (changedElsewhere)
+            DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtCourseChangedElsewhere), {path}), "");
+        else
+            DialogHelpers::ShowInfoMessage(LangText(kTxtCourseNotSaved), "");
         return false;
     }
     course.Header.FileName = DataAxs::CollapsePathMacros(fileName);

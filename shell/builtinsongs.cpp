@@ -45,8 +45,13 @@ bool ImportCollection(tCXSongDatabase& target, const std::string& collection, st
     if (!CollectionIds(collection, ids, error))
         return false;
     const bool wasOpen = target.IsOpen();
-    if (!wasOpen && !target.Open(false)) {
-        error = target.Path + " could not be opened.";
+    try {
+        if (!wasOpen && !target.Open(false)) {
+            error = target.Path + " could not be opened.";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        error = target.Path + ": " + e.what();   // a damaged database is reported, never written
         return false;
     }
     bool ok = false;

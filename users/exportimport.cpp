@@ -188,7 +188,8 @@ bool ExportUser(tUserInfo& user, bool exporterIsTeacher, const std::string& arch
         std::filesystem::remove(folder + entry, ignored);
     bool ok = WriteExportFiles(user, exporterIsTeacher, folder, parts);
     if (ok) {
-        std::filesystem::remove(archivePath, ignored);
+        // An archive already there stays until the new one is complete: the
+        // archive is written to a temporary file beside it and renamed.
         std::vector<std::string> files = {folder + kUserEntry, folder + kDataEntry};
         if (parts & kPartResults)
             files.push_back(folder + kResultEntry);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <vector>
+
 #include "core/regaccess.h"
 #include "core/tests/user_fixtures.h"
 
@@ -83,6 +87,33 @@ TEST(PasswordHash, MalformedStoredValuesNeverMatch)
     EXPECT_TRUE(Passwords::EqualConstantTime("abc", "abc"));
     EXPECT_FALSE(Passwords::EqualConstantTime("abc", "abd"));
     EXPECT_FALSE(Passwords::EqualConstantTime("abc", "abcd"));
+}
+
+// A planted profile chose its own iteration count and hash length, and each
+// login took minutes. Values beyond the program's bounds never match, even
+// when they hash the right password.
+TEST(PasswordHash, StoredCountsAndLengthsAreBounded)
+{
+    const auto stored = [&](int iterations, std::size_t length, std::size_t saltBytes = 16) {
+        std::vector<std::uint8_t> hash(length);
+        const std::vector<std::uint8_t> s(saltBytes, 0x5A);
+        EXPECT_EQ(PKCS5_PBKDF2_HMAC("pw", 2, s.data(), static_cast<int>(s.size()), iterations, EVP_sha256(),
+                                    static_cast<int>(length), hash.data()),
+                  1);
+        std::string text = "pbkdf2-sha256$" + std::to_string(iterations) + "$";
+        for (std::uint8_t b : s)
+            text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
+        text += "$";
+        for (std::uint8_t b : hash)
+            text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
+        return text;
+    };
+    EXPECT_TRUE(Passwords::VerifyPassword(stored(20, 32), "pw"));
+    EXPECT_FALSE(Passwords::VerifyPassword(stored(20, 33), "pw"));
+    EXPECT_FALSE(Passwords::VerifyPassword(stored(20, 31), "pw"));
+    EXPECT_FALSE(Passwords::VerifyPassword(stored(20, 32, 65), "pw"));
+    EXPECT_FALSE(Passwords::VerifyPassword(stored(Passwords::kMaxIterations + 1, 32), "pw"));
+    EXPECT_FALSE(Passwords::VerifyPassword("pbkdf2-sha256$2000000000$00$" + std::string(64, '0'), "pw"));
 }
 
 }  // namespace

@@ -19,6 +19,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// An entry of size zero bytes that never stands in memory whole.
+struct ZeroSource {
+    zip_uint64_t size = 0;
+    zip_uint64_t at = 0;
+
+    static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<ZeroSource*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(length, self->size - self->at);
+            std::fill_n(static_cast<std::uint8_t*>(data), n, 0);
+            self->at += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = self->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return 2 * sizeof(int);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return -1;
+        }
+    }
+};
+
 struct Entry { std::string name; std::string content; };
 
 class ZipFixture : public ::testing::Test {
@@ -244,4 +283,44 @@ TEST_F(ZipFixture, EmptyListGivesAValidEmptyArchive)
     fs::create_directory(out);
     EXPECT_TRUE(ZipUtils::UnzipAll(archive, out));
     EXPECT_TRUE(fs::is_empty(out));
+}
+
+// A bomb: a few hundred KiB that unpack to more than the cap. It used to be
+// unpacked whole (and asked for twice its size in memory).
+TEST_F(ZipFixture, EntriesAreCappedWhenUnpacked)
+{
+    const std::string path = Path("bomb.zip");
+    {
+        int code = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(archive, nullptr);
+        static ZeroSource big;
+        big.size = ZipUtils::kMaxEntryBytes + 1;
+        zip_source_t* source = zip_source_function(archive, &ZeroSource::Call, &big);
+        const zip_int64_t index = zip_file_add(archive, "big.xml", source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        static ZeroSource small;
+        small.size = 1u << 20;
+        source = zip_source_function(archive, &ZeroSource::Call, &small);
+        ASSERT_GE(zip_file_add(archive, "small.xml", source, ZIP_FL_ENC_UTF_8), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    ASSERT_LT(fs::file_size(path), 2u << 20);
+    tMemoryStream s;
+    std::string error;
+    EXPECT_FALSE(ZipUtils::UnzipEntryToStream(path, "big.xml", s, &error));
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_FALSE(error.empty());
+    std::uint32_t size = 7;
+    std::vector<std::uint8_t> data;
+    EXPECT_FALSE(ZipUtils::UnzipEntryToMemory(path, "big.xml", size, data));
+    EXPECT_EQ(size, 0u);
+    // A cap of the caller's own, and within it the entry unpacks whole.
+    EXPECT_FALSE(ZipUtils::UnzipEntryToMemory(path, "small.xml", size, data, nullptr, 64u << 10));
+    EXPECT_TRUE(ZipUtils::UnzipEntryToMemory(path, "small.xml", size, data, nullptr, 1u << 20));
+    EXPECT_EQ(size, 1u << 20);
+    // Nothing stays behind in the private temporary folder.
+    EXPECT_FALSE(fs::exists(Paths::PrivateTempDir() + "big.xml"));
+    EXPECT_FALSE(fs::exists(Paths::PrivateTempDir() + "small.xml"));
 }

@@ -593,3 +593,47 @@ TEST(MusicXml, LimitsOfVoicesAndChordPlacement)
     ASSERT_GE(far.list->Count(), 1);
     EXPECT_TRUE(far.list->GetVoice(0)->Item(0)->Unpitched);
 }
+
+// One part id repeated thousands of times (each repeat appends to the same
+// voice) used to lay the growing voice out after every repeat and to insert
+// filler rests at its start; now it is laid out once at the end
+// (bench/musicxml_bench.cpp measures the repeats), the result is the same as
+// a fresh layout of the whole voice, and only the first part is padded.
+TEST(MusicXml, RepeatedPartIdsAreLaidOutOnceAtTheEnd)
+{
+    constexpr int kRepeats = 1500;
+    std::string xml = "<score-partwise version=\"3.1\"><part-list><score-part id=\"P1\"><part-name>Up</part-name>"
+                      "</score-part></part-list>";
+    for (int i = 0; i < kRepeats; ++i) {
+        xml += "<part id=\"P1\"><measure number=\"1\">";
+        if (i == 0)
+            xml += Attrs(1, 4, 4);
+        xml += Note("C", 5, 1, "quarter") + "</measure></part>";
+    }
+    xml += "</score-partwise>";
+    const Imported r = ImportText(xml);
+    ASSERT_EQ(r.code, 0) << r.messages;
+    ASSERT_EQ(r.list->Count(), 1);
+    tCXStaffVoice& voice = *r.list->GetVoice(0);
+    EXPECT_TRUE(voice.LayoutOn());
+    std::vector<std::int32_t> starts;
+    for (int i = 0; i < voice.Count(); ++i)
+        starts.push_back(voice.Item(i)->StartTicks);
+    ASSERT_GE(voice.Count(), kRepeats);
+    voice.SetLayoutOn(false);
+    voice.SetLayoutOn(true);
+    for (int i = 0; i < voice.Count(); ++i)
+        EXPECT_EQ(voice.Item(i)->StartTicks, starts[static_cast<std::size_t>(i)]) << i;
+    EXPECT_GT(starts.back(), 0);
+    // Only the voice's first part pads its short first measure: each repeat
+    // used to push filler rests in before everything read so far.
+    int notes = 0;
+    int fillers = 0;
+    for (int i = 0; i < voice.Count(); ++i) {
+        notes += !voice.Item(i)->Rest;
+        fillers += voice.Item(i)->GetFlag(kNoteFlagFillerRest) ? 1 : 0;
+    }
+    EXPECT_EQ(notes, kRepeats);
+    EXPECT_LE(fillers, 3);
+    EXPECT_FALSE(voice.Item(voice.Count() - 1)->Rest);
+}

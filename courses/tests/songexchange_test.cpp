@@ -224,3 +224,39 @@ TEST(SongKeep, OnAClosedDatabase)
     EXPECT_EQ(missing, std::vector<std::int64_t>{older});
     EXPECT_EQ(f.db.SongList.Count(), 0);
 }
+
+// An export left a lock file beside every exported file, and a ".cx-export-"
+// file in the user's folder after a kill: now the folder holds the export and
+// nothing else, also after a failed export, and a target open elsewhere is
+// still refused.
+TEST(SongExport, LeavesNothingButTheExportInTheFolder)
+{
+    SongDbFixture f;
+    ASSERT_TRUE(f.db.Open(false));
+    (void)StoreSong(f.db, "A", 4);
+    tCXSongList all;
+    (void)f.db.ApplyFilter(all, nullptr);
+    TempFolder out("songexport-out");
+    const auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+            list.push_back(entry.path().filename().string());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::string target = out.Path("export.db");
+    ASSERT_TRUE(f.db.ExportSongs(target, all));
+    EXPECT_EQ(names(), std::vector<std::string>{"export.db"});
+    EXPECT_EQ(FileMode(target), 0666);
+    EXPECT_EQ(Attached(target), std::vector<std::string>{"1"});
+    ASSERT_TRUE(f.db.ExportSongs(target, all));   // over the old one
+    EXPECT_EQ(names(), std::vector<std::string>{"export.db"});
+    // A target in a folder that is not there: nothing anywhere.
+    EXPECT_FALSE(f.db.ExportSongs(out.Path("missing/export.db"), all));
+    EXPECT_EQ(names(), std::vector<std::string>{"export.db"});
+    // A database open on the target keeps the export out.
+    tCXSongDatabase other;
+    other.Path = target;
+    ASSERT_TRUE(other.Open(false));
+    EXPECT_FALSE(f.db.ExportSongs(target, all));
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/murmurhash.h"
@@ -473,4 +474,84 @@ TEST(TutorFile, TheEnginesCourseReadsARealFile)
     WriteText(folder.Path("bad.tut"), "no course");
     EXPECT_FALSE(tutor.LoadFromFile(folder.Path("bad.tut")));
     EXPECT_TRUE(tutor.IsEmpty());
+}
+
+// Two programs saving one course: the later save used to replace the other's
+// edit without a word. Now it is refused and told, and the other edit stays.
+TEST(TutorFile, ASaveOverAnotherProgramsSaveIsRefusedAndTold)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(9240, "changed elsewhere: %s");
+    TempFolder folder("tutorfile-two");
+    const std::string path = folder.Path("c.tut");
+    tToneDataV6 definitions;
+    {
+        Course course;
+        Fill(course);
+        const DataAxs::ScopedNow clock(45000.5);
+        ASSERT_TRUE(TutorFile::SaveToFile(path, course.Parts(), definitions));
+    }
+    Course first;
+    Course second;
+    ASSERT_TRUE(TutorFile::LoadFromFile(path, first.Parts()));
+    ASSERT_TRUE(TutorFile::LoadFromFile(path, second.Parts()));
+    first.header.Title = "First's edit";
+    {
+        const DataAxs::ScopedNow clock(45001.5);
+        ASSERT_TRUE(TutorFile::SaveToFile(path, first.Parts(), definitions));
+    }
+    second.header.Title = "Second's edit";
+    const std::uint32_t secondId = second.header.CourseID;
+    {
+        const DataAxs::ScopedNow clock(45002.5);
+        EXPECT_FALSE(TutorFile::SaveToFile(path, second.Parts(), definitions));
+    }
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].message, "changed elsewhere: " + path);
+    EXPECT_EQ(second.header.CourseID, secondId);
+    Course onDisk;
+    ASSERT_TRUE(TutorFile::LoadFromFile(path, onDisk.Parts()));
+    EXPECT_EQ(onDisk.header.Title, "First's edit");
+
+    // The refused edit can go to another name, and the first program keeps
+    // saving its own file.
+    {
+        const DataAxs::ScopedNow clock(45003.5);
+        EXPECT_TRUE(TutorFile::SaveToFile(folder.Path("mine.tut"), second.Parts(), definitions));
+        first.header.Title = "First again";
+        EXPECT_TRUE(TutorFile::SaveToFile(path, first.Parts(), definitions));
+        EXPECT_TRUE(TutorFile::SaveToFile(path, first.Parts(), definitions));
+    }
+    EXPECT_EQ(host.boxes.size(), 1u);
+}
+
+// A header that numbers its group 7 while the group stands first: the
+// lesson loaded, but what was saved from it lost the lesson on the next read.
+TEST(TutorFile, AGroupNumberOtherThanItsPlaceIsRenumbered)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    Course course;
+    Fill(course);
+    std::vector<std::uint8_t> bytes = Save(course, 45000.5);
+    const std::string name = "Triads";
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    // The record: name, lesson count (2 bytes), group number (2 bytes), area.
+    const std::size_t number = static_cast<std::size_t>(at - bytes.begin()) + name.size() + 2;
+    ASSERT_EQ(bytes[number], 0);
+    bytes[number] = 7;
+    Course hostile;
+    ASSERT_TRUE(Load(hostile, bytes));
+    EXPECT_EQ(hostile.groups.Lists[1].GetGroup(0)->Number, 0);
+    EXPECT_EQ(hostile.groups.Lists[1].GetGroup(0)->Count(), 1);
+    hostile.groups.Lists[1].GetGroup(0)->GetLesson(0)->Name = "Edited";
+    const std::vector<std::uint8_t> again = Save(hostile, 45001.5);
+    Course back;
+    ASSERT_TRUE(Load(back, again));
+    ASSERT_EQ(back.groups.Lists[1].Count(), 1);
+    ASSERT_EQ(back.groups.Lists[1].GetGroup(0)->Count(), 1);
+    EXPECT_EQ(back.groups.Lists[1].GetGroup(0)->GetLesson(0)->Name, "Edited");
 }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <zip.h>
 
 #include "core/crc32.h"
@@ -127,6 +130,48 @@ TEST_F(ExportImportTest, ArchiveHoldsTheEntriesAndNoPassword)
     EXPECT_NE(read.profile.find("Anna"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(Paths::PrivateTempDir())) ||
                 !std::filesystem::exists(Paths::PrivateTempDir() + "ExpUser.cx6"));
+}
+
+// The old archive was removed before the new one was written: a full disk
+// (here a file-size limit the new archive cannot fit under) lost it.
+TEST_F(ExportImportTest, AFailedExportKeepsTheArchiveThatWasThere)
+{
+    texts.Texts().Set(kTxtNotZipped, "not zipped");
+    std::uint8_t parts = 0;
+    ASSERT_TRUE(ExportUser(*anna, true, archive, parts));
+    const std::vector<std::uint8_t> old = ReadAll(archive);
+    ASSERT_FALSE(old.empty());
+    // A results file of 64 KiB that does not compress: each export file fits
+    // under the limit, the archive that holds them all does not.
+    constexpr std::size_t kResults = 64u << 10;
+    {
+        std::vector<char> noise(kResults);
+        std::uint32_t x = 2463534242u;
+        for (char& c : noise) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        std::ofstream(DataAxs::GetResultFilePath(anna->userID), std::ios::binary | std::ios::trunc)
+            .write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = kResults + 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool exported = ExportUser(*anna, true, archive, parts);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(ReadAll(archive), old);
+    // Nothing of the failed attempt stays beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(archive).parent_path()))
+        files += entry.path().filename().string().rfind(std::filesystem::path(archive).filename().string(), 0) == 0;
+    EXPECT_EQ(files, 1);
+    ASSERT_TRUE(ExportUser(*anna, true, archive, parts));
+    EXPECT_NE(ReadAll(archive), old);
 }
 
 TEST_F(ExportImportTest, ImportMergesOnceAndRefusesATamperedEntry)

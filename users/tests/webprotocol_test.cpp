@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "users/tests/webreply_fuzz.h"
+
 #include "core/base64.h"
 
 using namespace Webconnect;
@@ -363,4 +365,19 @@ TEST(WebProtocolValues, StrictIntegersAndBase64)
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{'a'}));
     for (const char* bad : {"YQ=", "Y===", "=YQ=", "YQ==YWJj", "YW J", "YWJ-"})
         EXPECT_FALSE(DecodeBase64Strict(bad, bytes)) << bad;
+}
+
+// The reply parser's fuzz entry (webreply_fuzz.h) over its seeds, their cuts
+// and flipped bytes; tools/fuzz.sh searches wider.
+TEST(WebProtocolReplies, FuzzEntryRunsOverItsSeedsCutsAndFlips)
+{
+    for (const std::vector<std::uint8_t>& seed : WebReplyFuzz::Seeds()) {
+        for (std::size_t cut = 0; cut <= seed.size(); ++cut)
+            EXPECT_EQ(WebReplyFuzz::FuzzOne(seed.data(), cut), 0);
+        for (std::size_t at = 0; at < seed.size(); ++at) {
+            std::vector<std::uint8_t> bytes = seed;
+            bytes[at] ^= 0x20;
+            EXPECT_EQ(WebReplyFuzz::FuzzOne(bytes.data(), bytes.size()), 0);
+        }
+    }
 }
