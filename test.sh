@@ -13,3 +13,5 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# The readers of outside files under libFuzzer, a short run each; tools/fuzz.sh runs longer.
+tools/fuzz.sh "$build-fuzz" 10
