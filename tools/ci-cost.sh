@@ -24,11 +24,12 @@ test_s=0
 if [ -f "$costs" ]; then
     # Lines "<test> <runs> <average seconds>" up to the "---" line of failed tests.
     test_s=$(awk '/^---/ { exit } NF == 3 { s += $3 } END { printf "%.0f", s }' "$costs")
-    echo "tests: $(awk '/^---/ { exit } NF == 3 { n++ } END { print n + 0 }' "$costs") cases, ${test_s} s in all"
-    echo "ten costliest tests (s):"
+    echo "tests (one per suite): $(awk '/^---/ { exit } NF == 3 { n++ } END { print n + 0 }' "$costs"), ${test_s} s in all"
+    echo "ten costliest suites (s):"
     awk '/^---/ { exit } NF == 3 { printf "%.1f\t%s\n", $3, $1 }' "$costs" | sort -rn | head -n 10 | sed 's/^/  /'
 else
     echo "tests: no $costs (run ctest first)"
 fi
 total=$((build_s + test_s))
+# Job times are wall times: a build run with more jobs than cores counts each job's waits too.
 echo "sum of job times: ${total} s; on ${cores} cores at least $((total / cores / 60)) min"
