@@ -1,0 +1,201 @@
+// What a listener meets in the running program: the listening areas
+// answered as a user does, results kept and shown, help and sound.
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exercises/chordprogid.h"
+#include "exercises/tonesid.h"
+#include "instruments/chordquality.h"
+#include "instruments/ui/answerbuttons.h"
+#include "music/chordvoices.h"
+#include "shell/ui/tests/listener_run.h"
+
+namespace {
+
+using namespace ListenerRun;
+
+tExChordProgID* ChordProgExercise()
+{
+    return TalKernel != nullptr ? dynamic_cast<tExChordProgID*>(TalKernel->CurrentExercise()) : nullptr;
+}
+
+// The answer button whose caption is the text, visible and enabled.
+tFramedButtonWidget* ChoiceButton(tCantorixMain& main, const std::string& caption)
+{
+    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
+        auto* choices = dynamic_cast<tMultipleChoiceWidget*>(widget);
+        if (choices == nullptr || !choices->isVisible())
+            continue;
+        for (int i = 0; i < choices->Panel().GetButtonCount(); ++i)
+            if (tFramedButtonWidget* button = choices->ButtonWidget(i);
+                button != nullptr && button->Button().Caption() == caption && button->Button().Enabled())
+                return button;
+    }
+    return nullptr;
+}
+
+// The chord-quality button of the quality, visible and enabled.
+tFramedButtonWidget* QualityButton(tCantorixMain& main, int quality)
+{
+    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
+        auto* qualities = dynamic_cast<tChordQualityWidget*>(widget);
+        if (qualities == nullptr || !qualities->isVisible())
+            continue;
+        for (int i = 0; i < qualities->Panel().GetButtonCount(); ++i)
+            if (auto* button = dynamic_cast<tChordQualityButton*>(qualities->Panel().GetButton(i));
+                button != nullptr && button->ChordQuality == quality && button->Enabled())
+                return qualities->ButtonWidget(i);
+    }
+    return nullptr;
+}
+
+// The add-interval entry of the menu that enters the scale degree.
+QAction* DegreeEntry(tCantorixMain& main, int degree)
+{
+    for (QAction* action : main.findChildren<QAction*>())
+        if (action->objectName().startsWith("Menu_AddInterval") && !action->isSeparator() && action->data().isValid()
+            && action->data().toInt() == degree)
+            return action;
+    return nullptr;
+}
+
+struct tProgressionAnswer {
+    bool chosen = false;
+    bool answered = false;
+    bool right = false;
+    int score = -1;
+    std::string result;
+    std::vector<int> answerQualities;
+    // Pitch classes of each question chord's root and of its lowest sounding tone.
+    std::vector<int> roots;
+    std::vector<int> basses;
+};
+
+tProgressionAnswer ReadAnswer(const tExChordProgID& exercise)
+{
+    tProgressionAnswer seen;
+    seen.answered = exercise.Answered();
+    seen.right = exercise.LastAnswerRight;
+    seen.score = exercise.LastScore;
+    seen.result = exercise.ResultText;
+    if (const tChordProgVoice* answer = exercise.AnswerChords())
+        for (int i = 0; i < answer->Count(); ++i)
+            seen.answerQualities.push_back(answer->Item(i)->GetChordQuality());
+    if (const tChordProgVoice* question = exercise.QuestionChords()) {
+        for (int i = 0; i < question->Count(); ++i)
+            seen.roots.push_back(question->Item(i)->GetPitch() % 12);
+        if (const tCXHarmonyVoice* harmony = question->HarmonyVoice()) {
+            int lowest = 128;
+            for (int i = 0; i < harmony->Count(); ++i) {
+                lowest = std::min(lowest, harmony->Item(i)->GetPitch());
+                if (harmony->Item(i)->GroupEnd) {
+                    seen.basses.push_back(lowest % 12);
+                    lowest = 128;
+                }
+            }
+        }
+    }
+    return seen;
+}
+
+// Chord-progression identification answered as a listener does: first with
+// the button of the progression that was played, then chord by chord, the
+// quality on its button and the root by its scale degree. Both are right,
+// score 100, and the answer holds the chords entered.
+TEST(Listener, AChordProgressionIsAnsweredRightByItsButtonAndChordByChord)
+{
+    tRun run{"listener_progression"};
+    std::vector<tProgressionAnswer> seen(2);
+    std::vector<std::vector<int>> questionQualities(2);
+    std::size_t round = 0;
+    int chord = 0;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        tExChordProgID* exercise = ChordProgExercise();
+        const tChordProgVoice* question = exercise != nullptr ? exercise->QuestionChords() : nullptr;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;   // the home screen first
+            main.resize(1280, 1024);
+            if (QAction* area = FindAction("Action_Ex10_ChordProg"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (exercise == nullptr)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        case 2: {
+            if (exercise == nullptr || !exercise->QuestionPosed() || question == nullptr)
+                return 2;
+            questionQualities[round].clear();
+            for (int i = 0; i < question->Count(); ++i)
+                questionQualities[round].push_back(question->Item(i)->GetChordQuality());
+            if (round == 0) {
+                tFramedButtonWidget* button = ChoiceButton(main, exercise->Item(exercise->CurrentItem).Name);
+                if (button == nullptr)
+                    return 2;
+                seen[round].chosen = true;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return 4;
+            }
+            chord = 0;
+            return 3;
+        }
+        case 3: {
+            // One chord: its quality, then its root by scale degree.
+            if (chord >= question->Count())
+                return 4;
+            const tCXNoteEx* wanted = question->Item(chord);
+            tFramedButtonWidget* quality = QualityButton(main, wanted->GetChordQuality());
+            QAction* degree = DegreeEntry(main, wanted->Degree);
+            if (quality == nullptr || degree == nullptr)
+                return 3;
+            QTest::mouseClick(quality, Qt::LeftButton);
+            degree->trigger();
+            seen[round].chosen = true;
+            ++chord;
+            return 3;
+        }
+        case 4:
+            if (exercise != nullptr && !exercise->Answered())
+                PressKey(main, Qt::Key_F8);
+            return 5;
+        default: {
+            if (exercise != nullptr) {
+                const bool chosen = seen[round].chosen;
+                seen[round] = ReadAnswer(*exercise);
+                seen[round].chosen = chosen;
+            }
+            if (++round < seen.size()) {
+                PressKey(main, Qt::Key_F5);
+                return 2;
+            }
+            return -1;
+        }
+        }
+    });
+    EXPECT_EQ(status, 0);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "by its button" : "chord by chord");
+        EXPECT_TRUE(seen[i].chosen);
+        EXPECT_TRUE(seen[i].answered);
+        EXPECT_TRUE(seen[i].right) << seen[i].result;
+        EXPECT_EQ(seen[i].score, 100);
+        EXPECT_EQ(seen[i].answerQualities, questionQualities[i]);
+        EXPECT_EQ(seen[i].basses, seen[i].roots) << "every chord sounds over its own root";
+    }
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+}  // namespace
+
+
