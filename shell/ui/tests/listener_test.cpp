@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "exercises/chordprogid.h"
+#include "exercises/intervalsam.h"
+#include "music/voicelists.h"
 #include "exercises/tonesid.h"
 #include "instruments/chordquality.h"
 #include "instruments/ui/answerbuttons.h"
@@ -193,6 +195,95 @@ TEST(Listener, AChordProgressionIsAnsweredRightByItsButtonAndChordByChord)
         EXPECT_EQ(seen[i].answerQualities, questionQualities[i]);
         EXPECT_EQ(seen[i].basses, seen[i].roots) << "every chord sounds over its own root";
     }
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+
+// The pitches of the current exercise's question.
+std::vector<int> QuestionPitches()
+{
+    std::vector<int> pitches;
+    tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+    const tCXQuestionVoiceList* list = exercise != nullptr ? exercise->AnswerList() : nullptr;
+    if (const tCXStaffVoice* question = list != nullptr ? list->MainVoice() : nullptr)
+        for (int i = 0; i < question->Count(); ++i)
+            pitches.push_back(question->Item(i)->GetPitch());
+    return pitches;
+}
+
+// Results > Export… with an answered question asks about the results, and
+// after No (the results dropped, the counters reset) the exercises still ask
+// their questions: interval identification finds a root, interval
+// comparison plays pitched tones.
+TEST(Listener, ExportAsksAboutTheResultsAndLeavesTheExercisesWorking)
+{
+    tRun run{"listener_export"};
+    run.host.answers = {DialogHelpers::idNo};
+    int answeredBefore = -1;
+    int answeredAfter = -1;
+    bool intervalPosed = false;
+    std::vector<int> comparison;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1280, 1024);
+            if (QAction* area = FindAction("Action_Ex2_IntvID"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (TalKernel->CurrentExerciseNumber() != 2)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        case 2:
+            if (auto* secondUp = main.findChild<QAction*>("Menu_AddInterval10"))
+                secondUp->trigger();
+            PressKey(main, Qt::Key_F8);
+            return 3;
+        case 3:
+            answeredBefore = exercise != nullptr ? exercise->AnsweredCount : -1;
+            if (QAction* exportDisk = main.findChild<QAction*>("Menub_ExportDisk"))
+                exportDisk->trigger();
+            return 4;
+        case 4:
+            answeredAfter = exercise != nullptr ? exercise->AnsweredCount : -1;
+            PressKey(main, Qt::Key_F5);
+            return 5;
+        case 5:
+            if (auto* tones = dynamic_cast<tExTonesID*>(exercise))
+                intervalPosed = tones->QuestionPosed() && !QuestionPitches().empty();
+            if (QAction* area = FindAction("Action_Ex3_IntvComp"))
+                area->trigger();
+            return 6;
+        case 6:
+            if (TalKernel->CurrentExerciseNumber() != 3)
+                return 6;
+            PressKey(main, Qt::Key_F5);
+            return 7;
+        default:
+            comparison = QuestionPitches();
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    const auto asked = std::find_if(run.host.boxes.begin(), run.host.boxes.end(),
+                                    [](const FakeDialogHost::Box& box) { return box.details.find("results") != std::string::npos; });
+    ASSERT_NE(asked, run.host.boxes.end());
+    EXPECT_EQ(asked->message, "There are exercise results that are not saved yet.");
+    EXPECT_EQ(asked->details, "Do you want to save your results?");
+    EXPECT_EQ(answeredBefore, 1);
+    EXPECT_EQ(answeredAfter, 0) << "No drops the results";
+    EXPECT_TRUE(intervalPosed);
+    ASSERT_FALSE(comparison.empty());
+    for (int pitch : comparison)
+        EXPECT_GE(pitch, 24) << "a pitched tone in the setup's range";
+    for (const auto& box : run.host.boxes)
+        EXPECT_EQ(box.message.find("root tone"), std::string::npos) << box.message;
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 

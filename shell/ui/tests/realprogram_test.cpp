@@ -458,7 +458,7 @@ void ExpectTheRoadRan(const tRoad& road)
     EXPECT_EQ(road.windows, (std::vector<std::string>{"wizard", "setup"}));
     EXPECT_EQ(road.unexpected, std::vector<std::string>{});
     const std::vector<std::pair<std::string, int>> boxes{
-        {"Do you want to save your changes?", DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion}};
+        {"Do you want to save your results?", DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion}};
     EXPECT_EQ(road.boxes, boxes);
 }
 
