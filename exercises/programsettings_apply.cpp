@@ -10,6 +10,7 @@
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
+#include "core/languages.h"
 #include "core/programsettings.h"
 #include "core/regaccess.h"
 #include "core/runvalues.h"
@@ -149,6 +150,10 @@ void ApplyLanguage(tTalKernel& kernel, bool languageOnly)
     if (language != name)
         rec.SetText(kPsLanguageName, kPsLanguageNameHigh, language);
     kernel.LanguageName = language;
+    // A language without pages of its own takes the first candidate's; cleared
+    // first so that a language switch never keeps the old language's pages.
+    OSCommon::HelpFolder.clear();
+    OSCommon::FindHelpFolder(language, dir, OSCommon::HelpFolder);
     t.LoadLanguageFile(dir + language + ".lan");
 }
 

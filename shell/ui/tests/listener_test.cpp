@@ -1,6 +1,7 @@
 // What a listener meets in the running program: the listening areas
 // answered as a user does, results kept and shown, help and sound.
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "exercises/chordprogid.h"
 #include "exercises/intervalsam.h"
+#include "exercises/ui/controlbutton.h"
+#include "platform/shellcmd.h"
 #include "music/voicelists.h"
 #include "exercises/tonesid.h"
 #include "instruments/chordquality.h"
@@ -285,6 +288,85 @@ TEST(Listener, ExportAsksAboutTheResultsAndLeavesTheExercisesWorking)
     for (const auto& box : run.host.boxes)
         EXPECT_EQ(box.message.find("root tone"), std::string::npos) << box.message;
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+
+// The caption of the exercise window's control button with the tag.
+std::string ControlCaption(tCantorixMain& main, int tag)
+{
+    for (auto* button : main.PageArea()->findChildren<tMYzqSkinButton*>())
+        if (button->property("Tag").toInt() == tag)
+            return button->Caption().toStdString();
+    return {};
+}
+
+// What the running program shows and opens for a listener: the control
+// buttons say what they do (button 2 plays the entered answer, button 3
+// judges it), and F1 and every Help menu topic open the topic's page in the
+// help folder of the language.
+TEST(Listener, ControlButtonsSayWhatTheyDoAndHelpOpensItsPages)
+{
+    tRun run{"listener_help"};
+    ShellCmd::RecordingRunner runner;
+    ShellCmd::ScopedRunner scoped(runner);
+    std::string button2;
+    std::string button3;
+    bool debugShown = true;
+    bool remoteEnabled = false;
+    bool remoteChecked = false;
+    const std::vector<const char*> topics{"Menub_HelpContents",       "Menub_HelpTheoryIntervals",
+                                          "Menub_HelpTheoryIntervalsID", "Menub_HelpTheoryScales",
+                                          "Menub_HelpTheoryChords",   "Menub_HelpTheoryChordProg",
+                                          "Menub_HelpKbShortcuts"};
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1280, 1024);
+            PressKey(main, Qt::Key_F1);   // the home screen's topic
+            if (QAction* area = FindAction("Action_Ex2_IntvID"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (TalKernel->CurrentExerciseNumber() != 2)
+                return 1;
+            button2 = ControlCaption(main, 2);
+            button3 = ControlCaption(main, 3);
+            if (QAction* debug = main.findChild<QAction*>("Menub_DebugInfo"))
+                debugShown = debug->isVisible();
+            if (QAction* remote = FindAction("Action_MIDIremote")) {
+                remoteEnabled = remote->isEnabled();
+                remote->trigger();
+                remoteChecked = remote->isChecked();
+            }
+            PressKey(main, Qt::Key_F1);   // the exercise's topic
+            for (const char* name : topics)
+                if (QAction* topic = main.findChild<QAction*>(name))
+                    topic->trigger();
+            return -1;
+        default:
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(button2, "Hear Your Answer");
+    EXPECT_EQ(button3, "Check Answer");
+    EXPECT_FALSE(debugShown) << "a hidden entry that does nothing";
+    EXPECT_TRUE(remoteEnabled) << "MIDI remote control is there while an exercise runs";
+    EXPECT_TRUE(remoteChecked);
+    std::vector<std::string> opened;
+    for (const auto& command : runner.commands)
+        if (command.size() == 2 && command[0] == "xdg-open")
+            opened.push_back(command[1]);
+    ASSERT_EQ(opened.size(), 2 + topics.size());
+    for (const std::string& page : opened) {
+        EXPECT_NE(page.find("/Language/English_US/"), std::string::npos) << page;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(page))) << page;
+    }
+    EXPECT_NE(opened[0], opened[1]) << "the home screen and the exercise have topics of their own";
 }
 
 }  // namespace
