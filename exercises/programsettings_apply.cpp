@@ -291,10 +291,13 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
         outputs->SelectPitchOutput(outputs->FindByName(Midi::PitchOutputDeviceName()));
         outputs->SelectPercussionOutput(outputs->FindByName(Midi::PercussionOutputDeviceName()));
     }
-    // Without a stored name the system's default audio devices stay.
+    // Without a stored name (a first run) the output starts on the system's
+    // default device; nothing else would start it, and every sound is silent.
     if (tAudioOutputApi* out = devices.AudioOut) {
         if (!AudioOutputName.empty())
             out->SelectOutputDeviceByName(AudioOutputName);
+        else
+            out->SetDevice(out->Device());
         out->SetVolume(rec.Word(kPsWaveVolume));
     }
     if (tAudioInputApi* in = devices.AudioIn) {

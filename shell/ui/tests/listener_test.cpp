@@ -13,6 +13,7 @@
 #include "exercises/chordprogid.h"
 #include "exercises/intervalsam.h"
 #include "exercises/ui/controlbutton.h"
+#include "platform/audiodevice.h"
 #include "platform/shellcmd.h"
 #include "music/voicelists.h"
 #include "exercises/tonesid.h"
@@ -367,6 +368,91 @@ TEST(Listener, ControlButtonsSayWhatTheyDoAndHelpOpensItsPages)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(page))) << page;
     }
     EXPECT_NE(opened[0], opened[1]) << "the home screen and the exercise have topics of their own";
+}
+
+
+// An audio system with one output device that counts the output streams
+// open at a time and those running.
+class tCountingAudio final : public AudioDevice::IAudioBackend {
+public:
+    int open = 0;
+    int running = 0;
+
+    std::string Name() const override { return "counting"; }
+    std::vector<AudioDevice::tDeviceInfo> ListDevices() override { return {{1, "Speakers", 2, 0}}; }
+    std::unique_ptr<AudioDevice::OutputStream> OpenOutput(int, const AudioDevice::tStreamFormat&,
+                                                          AudioDevice::RenderCallback) override
+    {
+        return std::make_unique<tStream>(*this);
+    }
+
+private:
+    class tStream final : public AudioDevice::OutputStream {
+    public:
+        explicit tStream(tCountingAudio& owner) : m_owner(owner) { ++m_owner.open; }
+        ~tStream() override
+        {
+            Stop();
+            --m_owner.open;
+        }
+        bool Start() override
+        {
+            if (!m_running)
+                ++m_owner.running;
+            m_running = true;
+            return true;
+        }
+        void Stop() override
+        {
+            if (m_running)
+                --m_owner.running;
+            m_running = false;
+        }
+        bool IsRunning() const override { return m_running; }
+
+    private:
+        tCountingAudio& m_owner;
+        bool m_running = false;
+    };
+};
+
+// A first start has no stored audio device: the output runs on the default
+// one from the start, so the wizard's Play and the right and wrong sounds are
+// heard; confirming the program settings twice leaves one stream open.
+TEST(Listener, TheFirstStartPlaysOnTheDefaultDeviceAndSettingsKeepOneStream)
+{
+    tRun run{"listener_audio"};
+    tCountingAudio audio;
+    AudioDevice::ScopedAudioBackend scoped(audio);
+    std::vector<std::pair<int, int>> seen;   // open, running
+    int confirmed = 0;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tProgramSettings")
+            return false;
+        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok")) {
+            ++confirmed;
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        return true;
+    };
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return step;
+        seen.emplace_back(audio.open, audio.running);
+        if (step < 2) {
+            if (QAction* settings = main.findChild<QAction*>("Menub_Programsettings"))
+                settings->trigger();
+            return step + 1;
+        }
+        return -1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(confirmed, 2);
+    const std::vector<std::pair<int, int>> one(3, {1, 1});
+    EXPECT_EQ(seen, one) << "after start-up, after the first OK, after the second";
+    EXPECT_EQ(audio.open, 0) << "closed at shutdown";
 }
 
 }  // namespace
