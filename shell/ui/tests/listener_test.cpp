@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "exercises/chordprogid.h"
 #include "exercises/intervalsam.h"
 #include "exercises/ui/controlbutton.h"
+#include "audio/soundfont.h"
 #include "platform/audiodevice.h"
 #include "platform/shellcmd.h"
 #include "music/voicelists.h"
@@ -453,6 +456,31 @@ TEST(Listener, TheFirstStartPlaysOnTheDefaultDeviceAndSettingsKeepOneStream)
     const std::vector<std::pair<int, int>> one(3, {1, 1});
     EXPECT_EQ(seen, one) << "after start-up, after the first OK, after the second";
     EXPECT_EQ(audio.open, 0) << "closed at shutdown";
+}
+
+
+// The SoundFont synthesizer's audio driver: the stored driver wins, and
+// when no driver opens the program says so in a box instead of staying
+// silent with a hint on stderr only.
+TEST(Listener, ASynthesizerWithoutAnAudioDriverSaysSo)
+{
+    tRun run{"listener_driver"};
+    tCountingAudio audio;   // a sound system, so the synthesizer opens a driver of its own
+    AudioDevice::ScopedAudioBackend scoped(audio);
+    std::filesystem::create_directories(run.Shared() + ".cantorix");
+    std::ofstream(run.Shared() + ".cantorix/reg.ini")
+        << "[\\SOFTWARE\\Cantorix Labs\\Cantorix Studio\\6.0]\nSoundFontAudioDriver=no-such-driver\n";
+    const int status = run.Drive([&](tCantorixMain&, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr || TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return step;
+        return -1;
+    });
+    EXPECT_EQ(status, 0);
+    const auto said = std::find_if(run.host.boxes.begin(), run.host.boxes.end(), [](const FakeDialogHost::Box& box) {
+        return box.message == Midi::kNoAudioDriverMessage;
+    });
+    ASSERT_NE(said, run.host.boxes.end());
+    EXPECT_NE(said->details.find("tried: no-such-driver)"), std::string::npos) << said->details;
 }
 
 }  // namespace
