@@ -16,6 +16,7 @@
 #include "exercises/intervalsam.h"
 #include "exercises/ui/controlbutton.h"
 #include "audio/soundfont.h"
+#include "core/programsettings.h"
 #include "platform/audiodevice.h"
 #include "platform/shellcmd.h"
 #include "music/voicelists.h"
@@ -481,6 +482,30 @@ TEST(Listener, ASynthesizerWithoutAnAudioDriverSaysSo)
     });
     ASSERT_NE(said, run.host.boxes.end());
     EXPECT_NE(said->details.find("tried: no-such-driver)"), std::string::npos) << said->details;
+}
+
+
+// A fresh account has no Documents folder: the setup folder the program
+// proposes for Save Setup As exists after start-up, so the save can succeed.
+TEST(Listener, AFreshAccountGetsAFolderToSaveSetupsIn)
+{
+    tRun run{"listener_documents"};
+    const std::string home = run.Shared() + "home";
+    std::filesystem::create_directories(home);
+    const std::string oldHome = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    std::string folder;
+    const int status = run.Drive([&](tCantorixMain&, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr || TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return step;
+        folder = ProgramSettingsRec.Text(kPsSetupFolder, kPsPathHigh);
+        return -1;
+    });
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder, home + "/Documents/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
 }
 
 }  // namespace
