@@ -20,6 +20,8 @@
 #include "platform/audiodevice.h"
 #include "platform/shellcmd.h"
 #include "music/voicelists.h"
+#include "users/resultsgrid.h"
+#include "users/ui/resultsgrid.h"
 #include "exercises/tonesid.h"
 #include "instruments/chordquality.h"
 #include "instruments/ui/answerbuttons.h"
@@ -506,6 +508,75 @@ TEST(Listener, AFreshAccountGetsAFolderToSaveSetupsIn)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(folder, home + "/Documents/");
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+}
+
+
+// The results window's footer shows the listed score in its own form: a
+// chord-progression result is a percentage, so its bar is the percentage
+// over the number of questions, not "percentage/questions".
+TEST(Listener, TheResultsFooterShowsAPercentageAsAPercentage)
+{
+    tRun run{"listener_footer"};
+    run.host.answers = {DialogHelpers::idYes};
+    bool footerRead = false;
+    UserRslt::tBarValues footer;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tUserListParentForm")
+            return false;
+        if (auto* box = dynamic_cast<UserRslt::tStatusScore*>(modal.findChild<QWidget*>("PaintBox1"))) {
+            footer = box->values;
+            footerRead = true;
+        }
+        modal.close();
+        return true;
+    };
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        tExChordProgID* exercise = ChordProgExercise();
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1280, 1024);
+            if (QAction* area = FindAction("Action_Ex10_ChordProg"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (exercise == nullptr)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        case 2: {
+            if (exercise == nullptr || !exercise->QuestionPosed())
+                return 2;
+            tFramedButtonWidget* button = ChoiceButton(main, exercise->Item(exercise->CurrentItem).Name);
+            if (button == nullptr)
+                return 2;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return 3;
+        }
+        case 3:
+            if (!exercise->Answered())
+                PressKey(main, Qt::Key_F8);
+            return 4;
+        case 4:
+            // Saved first (the export's question answered Yes, its file dialog cancelled).
+            if (QAction* exportDisk = main.findChild<QAction*>("Menub_ExportDisk"))
+                exportDisk->trigger();
+            return 5;
+        case 5:
+            PressKey(main, Qt::Key_R, Qt::ControlModifier);
+            return 6;
+        default:
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(footerRead);
+    EXPECT_FALSE(footer.fractionForm) << footer.correct << "/" << footer.questions;
+    EXPECT_EQ(footer.correct, 100);
+    EXPECT_EQ(footer.questions, 1);
 }
 
 }  // namespace
