@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 
 #include <algorithm>
 #include <filesystem>
@@ -577,6 +578,65 @@ TEST(Listener, TheResultsFooterShowsAPercentageAsAPercentage)
     EXPECT_FALSE(footer.fractionForm) << footer.correct << "/" << footer.questions;
     EXPECT_EQ(footer.correct, 100);
     EXPECT_EQ(footer.questions, 1);
+}
+
+
+// A small screen: the exercise setup window keeps OK and Cancel on the
+// screen (its pages scroll), and the home screen's Begin shows whole in a
+// main window of a 1366x768 screen.
+TEST(Listener, TheWindowsFitASmallScreen)
+{
+    tRun run{"listener_small"};
+    int screenHeight = 0;
+    int setupBottom = -1;
+    int okBottom = -1;
+    bool beginInside = false;
+    QRect beginRect;
+    QSize pageSize;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tExSetupParentForm")
+            return false;
+        screenHeight = modal.screen()->availableGeometry().height();
+        setupBottom = modal.frameGeometry().height();
+        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok")) {
+            okBottom = ok->mapTo(&modal, QPoint(0, ok->height())).y();
+            if (getenv("LISTENER_SHOTS"))
+                modal.grab().save(QString::fromLatin1(getenv("LISTENER_SHOTS")) + "/setup_small.png");
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        return true;
+    };
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1366, 620);   // a 1366x768 screen less a panel, the title and a second row of tools
+            return 1;
+        case 1: {
+            if (auto* begin = main.PageArea()->findChild<QAbstractButton*>("Button_Begin")) {
+                beginRect = QRect(begin->mapTo(main.PageArea(), QPoint(0, 0)), begin->size());
+                pageSize = main.PageArea()->size();
+                beginInside = QRect(QPoint(0, 0), pageSize).contains(beginRect);
+            }
+            if (getenv("LISTENER_SHOTS"))
+                main.grab().save(QString::fromLatin1(getenv("LISTENER_SHOTS")) + "/main_1366.png");
+            if (QAction* area = FindAction("Action_Ex2_IntvID"))
+                area->trigger();   // a new user's free practice opens the setup window
+            return 2;
+        }
+        default:
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_GT(screenHeight, 0) << "the setup window opened";
+    EXPECT_LE(setupBottom, screenHeight);
+    EXPECT_GT(okBottom, 0);
+    EXPECT_LE(okBottom, setupBottom);
+    EXPECT_TRUE(beginInside) << "Begin at " << beginRect.y() << ".." << beginRect.bottom() << " of " << pageSize.height();
 }
 
 }  // namespace
