@@ -33,6 +33,13 @@ namespace {
 
 using namespace ListenerRun;
 
+// For a person to look at: with LISTENER_SHOTS set, the widget as a PNG there.
+void Shot(QWidget& widget, const char* name)
+{
+    if (const char* folder = getenv("LISTENER_SHOTS"))
+        widget.grab().save(QString::fromLatin1(folder) + "/" + name + ".png");
+}
+
 tExChordProgID* ChordProgExercise()
 {
     return TalKernel != nullptr ? dynamic_cast<tExChordProgID*>(TalKernel->CurrentExercise()) : nullptr;
@@ -137,7 +144,7 @@ TEST(Listener, AChordProgressionIsAnsweredRightByItsButtonAndChordByChord)
         case 0:
             if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
                 return 0;   // the home screen first
-            main.resize(1280, 1024);
+            main.resize(1440, 900);
             if (QAction* area = FindAction("Action_Ex10_ChordProg"))
                 area->trigger();
             return 1;
@@ -188,6 +195,7 @@ TEST(Listener, AChordProgressionIsAnsweredRightByItsButtonAndChordByChord)
                 seen[round] = ReadAnswer(*exercise);
                 seen[round].chosen = chosen;
             }
+            Shot(main, round == 0 ? "progression_button" : "progression_chords");
             if (++round < seen.size()) {
                 PressKey(main, Qt::Key_F5);
                 return 2;
@@ -528,6 +536,7 @@ TEST(Listener, TheResultsFooterShowsAPercentageAsAPercentage)
             footer = box->values;
             footerRead = true;
         }
+        Shot(modal, "results");
         modal.close();
         return true;
     };
@@ -539,7 +548,7 @@ TEST(Listener, TheResultsFooterShowsAPercentageAsAPercentage)
         case 0:
             if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
                 return 0;
-            main.resize(1280, 1024);
+            main.resize(1440, 900);
             if (QAction* area = FindAction("Action_Ex10_ChordProg"))
                 area->trigger();
             return 1;
