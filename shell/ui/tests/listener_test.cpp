@@ -648,6 +648,29 @@ TEST(Listener, TheWindowsFitASmallScreen)
     EXPECT_TRUE(beginInside) << "Begin at " << beginRect.y() << ".." << beginRect.bottom() << " of " << pageSize.height();
 }
 
+
+// A user with one name only (a first start's system account) is offered an
+// export archive named after it, without a blank before the extension.
+TEST(Listener, TheExportOffersTheUsersNameWithoutABlank)
+{
+    tRun run{"listener_export_name"};
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr || TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return step;
+        if (step == 0) {
+            if (QAction* exportDisk = main.findChild<QAction*>("Menub_ExportDisk"))
+                exportDisk->trigger();   // its save dialog is cancelled
+            return 1;
+        }
+        return -1;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(run.host.fileRequests.empty());
+    const std::string& proposed = run.host.fileRequests.front().fileName;
+    EXPECT_NE(proposed.find(".cxz"), std::string::npos) << proposed;
+    EXPECT_EQ(proposed.find(" .cxz"), std::string::npos) << proposed;
+}
+
 }  // namespace
 
 
