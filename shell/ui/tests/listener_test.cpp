@@ -671,6 +671,65 @@ TEST(Listener, TheExportOffersTheUsersNameWithoutABlank)
     EXPECT_EQ(proposed.find(" .cxz"), std::string::npos) << proposed;
 }
 
+
+// Scale identification asked downwards ("Down" ticked, "Up" not): the
+// question's tones go down, from the top.
+TEST(Listener, AScaleAskedDownwardsIsPlayedDownwards)
+{
+    tRun run{"listener_scales"};
+    bool ticked = false;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tExSetupParentForm")
+            return false;
+        for (auto* box : modal.findChildren<QAbstractButton*>()) {
+            const QString text = box->text().remove('&');
+            if (!box->isCheckable())
+                continue;
+            if ((text == "Play Melodically Down") != box->isChecked() &&
+                (text == "Play Melodically Down" || text == "Play Melodically Up" || text == "Play Harmonically")) {
+                QTest::mouseClick(box, Qt::LeftButton);
+            }
+            ticked = ticked || (text == "Play Melodically Down" && box->isChecked());
+        }
+        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    std::vector<std::vector<int>> questions;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            if (QAction* area = FindAction("Action_Ex8_Scales"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (TalKernel->CurrentExerciseNumber() != 8)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        default:
+            questions.push_back(QuestionPitches());
+            if (questions.size() < 3) {
+                PressKey(main, Qt::Key_F5);
+                return 2;
+            }
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ticked);
+    ASSERT_EQ(questions.size(), 3u);
+    for (const std::vector<int>& pitches : questions) {
+        ASSERT_GE(pitches.size(), 5u);
+        EXPECT_TRUE(std::is_sorted(pitches.rbegin(), pitches.rend())) << "from the top down";
+        EXPECT_GT(pitches.front(), pitches.back());
+    }
+}
+
 }  // namespace
 
 
