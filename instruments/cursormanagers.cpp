@@ -474,8 +474,10 @@ void tCXChordProgManager::EnterOptionTones(tCXEditVoice& voice, const tCXMultiCh
         chord->SetDurationTicks(kChordTicks);
         chord->ChordQuality =
             element->ChordQuality < kChordQualityCount ? static_cast<tChordQuality>(element->ChordQuality) : cqNone;
-        if (key)
+        if (key) {
+            key->AssignNoteDegree(*chord);   // from the option's own spelling
             key->SpellNoteInKey(*chord, false);
+        }
         voice.AddNote(std::move(chord));
     }
     (void)voice.SetCursorPos({0, false});

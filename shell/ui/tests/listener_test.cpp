@@ -92,6 +92,9 @@ struct tProgressionAnswer {
     int score = -1;
     std::string result;
     std::vector<int> answerQualities;
+    // Scale degree and accidental of each chord root, as the staff spells them.
+    std::vector<std::pair<int, int>> answerSpelling;
+    std::vector<std::pair<int, int>> questionSpelling;
     // Pitch classes of each question chord's root and of its lowest sounding tone.
     std::vector<int> roots;
     std::vector<int> basses;
@@ -105,11 +108,16 @@ tProgressionAnswer ReadAnswer(const tExChordProgID& exercise)
     seen.score = exercise.LastScore;
     seen.result = exercise.ResultText;
     if (const tChordProgVoice* answer = exercise.AnswerChords())
-        for (int i = 0; i < answer->Count(); ++i)
-            seen.answerQualities.push_back(answer->Item(i)->GetChordQuality());
+        for (int i = 0; i < answer->Count(); ++i) {
+            tCXNoteEx* chord = answer->Item(i);
+            seen.answerQualities.push_back(chord->GetChordQuality());
+            seen.answerSpelling.emplace_back(chord->Degree, chord->GetAccidental().GetType());
+        }
     if (const tChordProgVoice* question = exercise.QuestionChords()) {
-        for (int i = 0; i < question->Count(); ++i)
+        for (int i = 0; i < question->Count(); ++i) {
             seen.roots.push_back(question->Item(i)->GetPitch() % 12);
+            seen.questionSpelling.emplace_back(question->Item(i)->Degree, question->Item(i)->GetAccidental().GetType());
+        }
         if (const tCXHarmonyVoice* harmony = question->HarmonyVoice()) {
             int lowest = 128;
             for (int i = 0; i < harmony->Count(); ++i) {
@@ -213,6 +221,7 @@ TEST(Listener, AChordProgressionIsAnsweredRightByItsButtonAndChordByChord)
         EXPECT_EQ(seen[i].score, 100);
         EXPECT_EQ(seen[i].answerQualities, questionQualities[i]);
         EXPECT_EQ(seen[i].basses, seen[i].roots) << "every chord sounds over its own root";
+        EXPECT_EQ(seen[i].answerSpelling, seen[i].questionSpelling) << "the answer's chords are spelled as the question's";
     }
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
