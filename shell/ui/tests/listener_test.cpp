@@ -2,6 +2,7 @@
 // answered as a user does, results kept and shown, help and sound.
 #include <QAbstractButton>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QScreen>
 
@@ -611,9 +612,15 @@ TEST(Listener, TheWindowsFitASmallScreen)
     bool beginInside = false;
     QRect beginRect;
     QSize pageSize;
+    std::vector<std::string> setupTexts;
     run.watcher.take = [&](QWidget& modal) {
         if (modal.objectName() != "tExSetupParentForm")
             return false;
+        for (auto* group : modal.findChildren<QGroupBox*>())
+            setupTexts.push_back(group->title().toStdString());
+        if (auto* bar = modal.findChild<QWidget*>("Toolbar_ChordItems"))
+            for (QAction* action : bar->actions())
+                setupTexts.push_back(action->text().remove('&').toStdString());
         screenHeight = modal.screen()->availableGeometry().height();
         setupBottom = modal.frameGeometry().height();
         if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok")) {
@@ -654,6 +661,9 @@ TEST(Listener, TheWindowsFitASmallScreen)
     EXPECT_LE(setupBottom, screenHeight);
     EXPECT_GT(okBottom, 0);
     EXPECT_LE(okBottom, setupBottom);
+    // The interval setup window names no chords.
+    for (const std::string& text : setupTexts)
+        EXPECT_EQ(text.find("Chord"), std::string::npos) << text;
     EXPECT_TRUE(beginInside) << "Begin at " << beginRect.y() << ".." << beginRect.bottom() << " of " << pageSize.height();
 }
 
