@@ -5,6 +5,7 @@
 
 #include <fluidsynth.h>
 
+#include "core/dialoghelpers.h"
 #include "core/regaccess.h"
 
 namespace {
@@ -43,8 +44,21 @@ tSoundFonts::tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::st
     SetPeriodSize(256);
     SetSampleRate(44100.0);
     SetGain(0.9);
-    if (!m_audioDriverName.empty() && m_audioDriverName != kNoAudioDriver)
-        fluid_settings_setstr(m_settings, "audio.driver", m_audioDriverName.c_str());
+}
+
+const std::vector<std::string>& tSoundFonts::AutomaticAudioDrivers()
+{
+    static const std::vector<std::string> drivers{"pulseaudio", "jack", "alsa"};
+    return drivers;
+}
+
+std::vector<std::string> tSoundFonts::AudioDriverCandidates() const
+{
+    if (m_audioDriverName == kNoAudioDriver)
+        return {};
+    if (!m_audioDriverName.empty())
+        return {m_audioDriverName};
+    return AutomaticAudioDrivers();
 }
 
 tSoundFonts::~tSoundFonts()
@@ -142,10 +156,18 @@ int tSoundFonts::CreateSynth()
 int tSoundFonts::CreateAudioDriver()
 {
     DeleteAudioDriver();
-    if (!m_settings || !m_synth || m_audioDriverName == kNoAudioDriver)
+    if (!m_settings || !m_synth)
         return -1;
-    m_audioDriver = new_fluid_audio_driver(m_settings, m_synth);
-    return m_audioDriver ? 0 : -1;
+    for (const std::string& driver : AudioDriverCandidates()) {
+        if (fluid_settings_setstr(m_settings, "audio.driver", driver.c_str()) != FLUID_OK)
+            continue;   // not built into this FluidSynth
+        m_audioDriver = new_fluid_audio_driver(m_settings, m_synth);
+        if (m_audioDriver) {
+            m_openedDriver = driver;
+            return 0;
+        }
+    }
+    return -1;
 }
 
 void tSoundFonts::DeleteAudioDriver()
@@ -153,6 +175,7 @@ void tSoundFonts::DeleteAudioDriver()
     if (m_audioDriver)
         delete_fluid_audio_driver(m_audioDriver);
     m_audioDriver = nullptr;
+    m_openedDriver.clear();
 }
 
 void tSoundFonts::DeleteSynth()
@@ -415,14 +438,22 @@ void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const
     g_inputs->AddSources(nullptr);
     g_outputs = std::make_unique<tMIDIOutList>();
     std::string driver = audioDriver;
-    if (driver.empty()) {
-        driver = kDefaultAudioDriver;
+    // A stored driver wins; without one the machine's drivers are tried in turn.
+    if (driver.empty())
         if (tOSregAccess* store = OSregAccess(); store && store->IniFile())
-            driver = store->IniFile()->ReadString(kMainKeyPath, kAudioDriverSetting, kDefaultAudioDriver);
-    }
+            driver = store->IniFile()->ReadString(kMainKeyPath, kAudioDriverSetting, "");
     // FluidSynth is linked in, so the binding always exists.
     g_soundFonts = std::make_unique<tSoundFonts>(*g_outputs, exeDir, driver);
     (void)g_soundFonts->CreateSynth();   // a synthesizer without driver still loads fonts
+    if (g_soundFonts->IsLoaded() && !g_soundFonts->HasAudioDriver() && driver != tSoundFonts::kNoAudioDriver) {
+        std::string tried;
+        for (const std::string& name : g_soundFonts->AudioDriverCandidates())
+            tried += (tried.empty() ? "" : ", ") + name;
+        DialogHelpers::ShowAppMessageBox(kNoAudioDriverMessage,
+                                         "No audio driver could be opened (tried: " + tried +
+                                             "). Sounds played through the SoundFont synthesizer are not heard.",
+                                         DialogHelpers::mbOk | DialogHelpers::mbIconWarning);
+    }
     const tDefaultFont font = FindDefaultSoundFont(resourcesDir, dataDir);
     if (font.found) {
         TSF2MIDIOut* output = g_soundFonts->CreateOutput(tMIDIOut::kKindDefaultSoundFont,

@@ -26,7 +26,11 @@ public:
     // Driver name meaning "render only": no audio driver is started.
     static constexpr const char* kNoAudioDriver = "none";
 
-    // audioDriver: FluidSynth's "audio.driver"; empty keeps the library's choice.
+    // The drivers tried in turn when none is named: a PulseAudio server
+    // (PipeWire serves one too), else JACK, else ALSA.
+    static const std::vector<std::string>& AutomaticAudioDrivers();
+
+    // audioDriver: FluidSynth's "audio.driver"; empty tries the automatic ones.
     tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::string audioDriver = {});
     ~tSoundFonts();
     tSoundFonts(const tSoundFonts&) = delete;
@@ -68,6 +72,10 @@ public:
 
     _fluid_synth_t* Synth() const { return m_synth; }
     bool HasAudioDriver() const { return m_audioDriver != nullptr; }
+    // The driver that opened, empty while none is open.
+    const std::string& OpenedAudioDriver() const { return m_openedDriver; }
+    // The drivers CreateAudioDriver tries, in order; empty for "none".
+    std::vector<std::string> AudioDriverCandidates() const;
     tMIDIOutList& Outputs() { return m_outputs; }
     const std::string& LibraryPath() const { return m_libraryPath; }
     const std::vector<std::string>& FontPaths() const { return m_fontPaths; }
@@ -79,6 +87,7 @@ private:
     _fluid_synth_t* m_synth = nullptr;
     std::string m_libraryPath;
     std::string m_audioDriverName;
+    std::string m_openedDriver;
     int m_periods = 0;
     int m_periodSize = 0;
     std::vector<std::string> m_fontPaths;      // loaded fonts, in load order
@@ -135,6 +144,8 @@ namespace Midi {
 // The settings-store value that names FluidSynth's audio driver.
 inline constexpr const char* kAudioDriverSetting = "SoundFontAudioDriver";
 inline constexpr const char* kDefaultAudioDriver = "pulseaudio";
+// The box shown when the synthesizer's audio driver did not open.
+inline constexpr const char* kNoAudioDriverMessage = "Error starting the SoundFont audio output";
 
 struct tDefaultFont {
     bool found = false;

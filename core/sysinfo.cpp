@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/clock.h"
@@ -310,7 +311,13 @@ void GetDesktopFolder(std::string& folder)
         folder += '/';
 }
 
-void GetDocumentsFolder(std::string& folder) { folder = Paths::DocumentsDir(); }
+void GetDocumentsFolder(std::string& folder)
+{
+    folder = Paths::DocumentsDir();
+    // A fresh account may have none; the setup and export dialogs start there.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+}
 
 bool OpenFile(const std::string& path) { return ShellCmd::OpenTarget(path); }
 

@@ -202,8 +202,12 @@ void tExScaleID::CreateVoices()
         edit->SetSequential(false);
         edit->ChordGrouping = false;
     }
-    if (QuestionVoice())
+    if (QuestionVoice()) {
         QuestionVoice()->ChordGrouping = false;
+        // A scale asked downwards is built from the top: sorted by pitch it
+        // would sound and be drawn upwards.
+        QuestionVoice()->SetSorted(false);
+    }
     if (tCXVoiceListEdit* list = EditList())
         list->Sheet().SetShortestNoteValue(0);
 }

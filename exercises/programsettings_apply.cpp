@@ -10,6 +10,7 @@
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
+#include "core/languages.h"
 #include "core/programsettings.h"
 #include "core/regaccess.h"
 #include "core/runvalues.h"
@@ -149,6 +150,10 @@ void ApplyLanguage(tTalKernel& kernel, bool languageOnly)
     if (language != name)
         rec.SetText(kPsLanguageName, kPsLanguageNameHigh, language);
     kernel.LanguageName = language;
+    // A language without pages of its own takes the first candidate's; cleared
+    // first so that a language switch never keeps the old language's pages.
+    OSCommon::HelpFolder.clear();
+    OSCommon::FindHelpFolder(language, dir, OSCommon::HelpFolder);
     t.LoadLanguageFile(dir + language + ".lan");
 }
 
@@ -286,10 +291,13 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
         outputs->SelectPitchOutput(outputs->FindByName(Midi::PitchOutputDeviceName()));
         outputs->SelectPercussionOutput(outputs->FindByName(Midi::PercussionOutputDeviceName()));
     }
-    // Without a stored name the system's default audio devices stay.
+    // Without a stored name (a first run) the output starts on the system's
+    // default device; nothing else would start it, and every sound is silent.
     if (tAudioOutputApi* out = devices.AudioOut) {
         if (!AudioOutputName.empty())
             out->SelectOutputDeviceByName(AudioOutputName);
+        else
+            out->SetDevice(out->Device());
         out->SetVolume(rec.Word(kPsWaveVolume));
     }
     if (tAudioInputApi* in = devices.AudioIn) {

@@ -57,7 +57,13 @@ void tCXChordQualityInstrument::RebuildButtons()
 void tCXChordQualityInstrument::UpdateButtonStates()
 {
     tCXFramedButtonInstrument::UpdateButtonStates();
+    // The frames show the chord under the input cursor (the voice the cursor
+    // manager keeps as the list's active voice): framed from the whole answer,
+    // a quality used once could never be entered again, as its click clears.
     const tCXStaffVoice* voice = GetCurrentVoice();
+    if (const auto* staff = InstrumentManager() ? dynamic_cast<const tCXVoiceListStaff*>(InstrumentManager()->GetVoiceList()) : nullptr;
+        staff && staff->GetActiveVoice())
+        voice = staff->GetActiveVoice();
     if (!voice)
         return;
     for (int b = 0; b < GetButtonCount(); ++b) {

@@ -31,6 +31,11 @@ bool StringsAgree(const tCXNoteEx& drag, const tCXNoteEx& note)
     return drag.GetStringIndex() < 0 || drag.GetStringIndex() == note.GetStringIndex();
 }
 
+// Chord places of a progression answer: a quarter note each.
+constexpr int kChordNoteValue = 4;
+constexpr int kChordTicks = 840;
+constexpr int kNoteFlagPlaceholder = 5;
+
 // A new note on scale degree degree of the key, with the drag tone's value.
 std::unique_ptr<tCXNoteEx> DegreeNote(const tKey& key, int degree, const tCXNoteEx& drag, int noteValue)
 {
@@ -456,6 +461,52 @@ void tCXChordProgManager::PlayOption(const tCXMultiChoiceOption& option)
         chords.SetBeatUnit(list->BeatUnit());
     if (tCXHarmonyVoice* harmony = chords.HarmonyVoice())
         Player()->PlayVoicePlain(harmony, list ? &list->PlayType() : nullptr, nullptr);
+}
+
+void tCXChordProgManager::EnterOptionTones(tCXEditVoice& voice, const tCXMultiChoiceOption& option)
+{
+    const tKey* key = TargetKey();
+    for (const tCXMultiChoiceOptElem* element : option) {
+        auto chord = std::make_unique<tCXNoteEx>(element->Pitch,
+                                                 ClampAccidentalType(static_cast<std::int8_t>(element->AccidentalType)),
+                                                 -1, 7);
+        chord->SetNoteValue(kChordNoteValue, 0, false);
+        chord->SetDurationTicks(kChordTicks);
+        chord->ChordQuality =
+            element->ChordQuality < kChordQualityCount ? static_cast<tChordQuality>(element->ChordQuality) : cqNone;
+        if (key) {
+            key->AssignNoteDegree(*chord);   // from the option's own spelling
+            key->SpellNoteInKey(*chord, false);
+        }
+        voice.AddNote(std::move(chord));
+    }
+    (void)voice.SetCursorPos({0, false});
+}
+
+void tCXChordProgManager::EnterScaleDegree(int degree)
+{
+    tCXEditVoiceManager::EnterScaleDegree(degree);
+    tCXEditVoice* voice = GetEditVoice();
+    const tKey* key = TargetKey();
+    if (!voice || !key || !voice->NoteAtCursor() || voice->ReadOnly)
+        return;
+    const tLifeGuard guard(*this);
+    std::unique_ptr<tCXNoteEx> chord = tCXNoteEx::CreateCopy(*voice->NoteAtCursor());
+    const tToneItem item = key->DegreeToPitch(degree, atNatural);
+    chord->SetPitch(item.pitch);
+    chord->GetAccidental().SetType(ClampAccidentalType(item.accidental));
+    chord->Degree = static_cast<std::int8_t>(degree);
+    chord->SetFlag(kNoteFlagPlaceholder, false);
+    key->SpellNoteInKey(*chord, false);
+    const int index = voice->CursorIndex();
+    ReplaceCursorChord(std::move(chord));
+    CallClient(mcChordsChanged);
+    if (!guard.Alive())
+        return;
+    Broadcast(imChordQualityChanged, voice->NoteAtCursor());
+    PlayCursorBar(voice);
+    if (index < voice->Count() - 1)
+        StepCursor(1);
 }
 
 // ---- tCXSongEditManager ----

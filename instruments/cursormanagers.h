@@ -71,6 +71,13 @@ public:
     void OnToneRemoved(IInstrument& instrument) override;
     void OnToneChanged(tCXNoteEx& tone, IInstrument& instrument) override;
     void PlayOption(const tCXMultiChoiceOption& option) override;
+    // A scale degree replaces the root of the chord at the cursor, which
+    // keeps its quality; the cursor then goes on to the next chord.
+    void EnterScaleDegree(int degree) override;
+
+protected:
+    // The option's chords, one chord symbol per chord with its quality.
+    void EnterOptionTones(tCXEditVoice& voice, const tCXMultiChoiceOption& option) override;
 
 private:
     // Plays the bar of the chord at the cursor through the chord voice's harmony voice.

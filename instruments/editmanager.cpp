@@ -232,8 +232,6 @@ void tCXEditVoiceManager::EnterOption(std::uint8_t code, const tCXMultiChoiceOpt
 {
     tCXEditVoice* voice = GetEditVoice();
     if (voice && !voice->ReadOnly) {
-        const int value = EntryNoteValue();
-        const tKey* key = TargetKey();
         {
             tLayoutSuspender suspend(*voice);
             voice->BeginUndoSequence();
@@ -244,21 +242,27 @@ void tCXEditVoiceManager::EnterOption(std::uint8_t code, const tCXMultiChoiceOpt
                 voice->Clear();
                 m_hoveredNote = nullptr;
             }
-            for (const tCXMultiChoiceOptElem* element : option) {
-                tCXNoteEx note(element->Pitch, ClampAccidentalType(static_cast<std::int8_t>(element->AccidentalType)),
-                               -1, 7);
-                note.SetNoteValue(value, 0, false);
-                if (key)
-                    key->AssignNoteDegree(note);
-                InsertNote(&note);
-                voice->MoveCursor(1);
-            }
+            EnterOptionTones(*voice, option);
             voice->EndUndoSequence();
         }
         Broadcast(imRepaint, {});
     }
     if (!voice || voice->ReadOnly || code == imChoiceSelected)
         PlayOption(option);
+}
+
+void tCXEditVoiceManager::EnterOptionTones(tCXEditVoice& voice, const tCXMultiChoiceOption& option)
+{
+    const int value = EntryNoteValue();
+    const tKey* key = TargetKey();
+    for (const tCXMultiChoiceOptElem* element : option) {
+        tCXNoteEx note(element->Pitch, ClampAccidentalType(static_cast<std::int8_t>(element->AccidentalType)), -1, 7);
+        note.SetNoteValue(value, 0, false);
+        if (key)
+            key->AssignNoteDegree(note);
+        InsertNote(&note);
+        voice.MoveCursor(1);
+    }
 }
 
 void tCXEditVoiceManager::Broadcast(std::uint8_t code, tImObject object)

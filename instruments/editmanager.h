@@ -151,6 +151,9 @@ protected:
     void SpellPlayedTone(tCXNoteEx& tone) const;
     std::unique_ptr<tCXNoteEx> TakeDisplacedNote() { return std::move(m_displacedNote); }
     void SetTieOption(bool value) { m_tieOption = value; }
+    // Puts the tones of a chosen option into the emptied answer voice; the
+    // caller holds the voice's layout and undo sequence.
+    virtual void EnterOptionTones(tCXEditVoice& voice, const tCXMultiChoiceOption& option);
 
 private:
     // False when the message ends there (nothing is broadcast).

@@ -30,6 +30,7 @@
 #include "core/userlists.h"
 #include "core/users.h"
 #include "core/userservices.h"
+#include "platform/audiodevice.h"
 #include "core/userstore.h"
 #include "music/profiles.h"
 #include "music/tonenaming.h"
@@ -159,8 +160,11 @@ void tProgramSteps::Run(StartStep step)
     case StartStep::SetFontResolution:
         break;   // the windows scale the music font themselves
     case StartStep::StartMidi:
+        // The null audio system stands for a machine without sound: the
+        // synthesizer then opens no driver of its own either.
         Midi::StartMidi(DataAxs::Folders().ExeDir, DataAxs::Folders().ResourcesDir,
-                        m_serverSettings->GetDefaultDataPath());
+                        m_serverSettings->GetDefaultDataPath(),
+                        AudioDevice::Backend().Name() == "null" ? tSoundFonts::kNoAudioDriver : "");
         m_midiStarted = true;
         break;
     case StartStep::CreateProfilesAndPlayer:

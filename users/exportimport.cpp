@@ -13,6 +13,7 @@
 
 #include "core/archivehelper.h"
 #include "core/crc32.h"
+#include "core/textconv.h"
 #include "core/mailcomposer.h"
 #include "core/dialoghelpers.h"
 #include "core/results.h"
@@ -216,8 +217,10 @@ bool ExportUserToMail(tUserInfo& user, bool exporterIsTeacher, const std::string
 
 std::string DefaultExportName(const tUserInfo& user)
 {
-    std::string name = user.GetFullName();
-    if (name.find_first_not_of(' ') == std::string::npos)
+    // The full name always holds the blank between its parts: a user with
+    // one name only would get "name .cxz".
+    std::string name = OSCommon::TrimBlanks(user.GetFullName());
+    if (name.empty())
         name = user.username;
     if (name.empty())
         name = "Export";

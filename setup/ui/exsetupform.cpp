@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -97,7 +100,10 @@ tExSetupParentForm::tExSetupParentForm(tExSetupParentObject& object, ISetupDialo
     m_pages->addWidget(m_chordPage);
     m_pages->addWidget(m_rhythmPage);
     m_pages->addWidget(m_melodyPage);
-    layout->addWidget(m_pages, 1);
+    auto* scroller = new tPageScroller(this);
+    scroller->setObjectName("ScrollBox_Pages");
+    scroller->setWidget(m_pages);
+    layout->addWidget(scroller, 1);
     for (QAction* action : {m_chordPage->NewAction(), m_chordPage->PlayAction(), m_chordPage->EditAction(),
                             m_chordPage->DeleteAction()})
         m_chordItemsBar->addAction(action);
@@ -325,6 +331,36 @@ void tExSetupParentForm::Refresh()
     }
 }
 
+QWidget* tPageScroller::Page() const
+{
+    auto* pages = qobject_cast<QStackedWidget*>(widget());
+    return pages && pages->currentWidget() ? pages->currentWidget() : widget();
+}
+
+QSize tPageScroller::sizeHint() const
+{
+    return Page() ? Page()->sizeHint() : QSize();
+}
+
+QSize tPageScroller::minimumSizeHint() const
+{
+    // As wide as the page, so only the height scrolls.
+    const QWidget* page = Page();
+    if (!page)
+        return {};
+    const QSize needed = page->minimumSizeHint();
+    const int height = std::min(needed.height(), kMinimumPageHeight);
+    return {needed.width() + (height < needed.height() ? verticalScrollBar()->sizeHint().width() : 0), height};
+}
+
+int tExSetupParentForm::ScreenHeightLimit() const
+{
+    const QScreen* shown = screen();
+    // The window frame and title above the client area.
+    constexpr int kFrameAllowance = 40;
+    return shown ? shown->availableGeometry().height() - kFrameAllowance : QWIDGETSIZE_MAX;
+}
+
 void tExSetupParentForm::PlaceWindow()
 {
     const tWindowRect slot = m_object.Placement();
@@ -334,12 +370,16 @@ void tExSetupParentForm::PlaceWindow()
         setMaximumSize(kMaxChordClientWidth, QWIDGETSIZE_MAX);
         if (slot.Width() > 0 && slot.Height() > 0)
             setGeometry(slot.Left, slot.Top, std::min(slot.Width(), kMaxChordClientWidth), slot.Height());
+        if (height() > ScreenHeightLimit())
+            resize(width(), ScreenHeightLimit());   // the page scrolls; OK and Cancel stay on the screen
         if (slot.State == kMaximized)
             setWindowState(Qt::WindowMaximized);
         return;
     }
     // The rhythm and melody pages fix the size; the position is the chord page's.
     // The page was filled while hidden: its layouts still hold the sizes of before.
+    if (auto* scroller = findChild<tPageScroller*>("ScrollBox_Pages"))
+        scroller->updateGeometry();   // it sizes to the page now shown
     for (QLayout* l : findChildren<QLayout*>())
         l->invalidate();
     layout()->activate();
@@ -348,7 +388,9 @@ void tExSetupParentForm::PlaceWindow()
     setWindowState(Qt::WindowNoState);
     if (slot.Width() > 0 && slot.Height() > 0)
         move(slot.Left, slot.Top);
-    setFixedSize(sizeHint());
+    QSize fixed = sizeHint();
+    fixed.setHeight(std::min(fixed.height(), ScreenHeightLimit()));
+    setFixedSize(fixed);
 }
 
 bool tExSetupParentForm::RunModal()

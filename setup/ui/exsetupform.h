@@ -9,6 +9,7 @@
 #include <array>
 
 #include <QDialog>
+#include <QScrollArea>
 
 #include "platform/messages.h"
 #include "setup/exsetup.h"
@@ -41,6 +42,25 @@ namespace ExSetupParent {
 // only while the chord-items menu is shown.
 constexpr unsigned WM_SYNCCHORDMENU = 1026;
 }  // namespace ExSetupParent
+
+// The option pages inside the window: as large as the page wants, scrolling
+// only where the screen is shorter than the page.
+class tPageScroller final : public QScrollArea {
+public:
+    explicit tPageScroller(QWidget* parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    // The page shown: the stack's current one.
+    QWidget* Page() const;
+    static constexpr int kMinimumPageHeight = 200;
+};
 
 class tExSetupParentForm : public QDialog, public IExSetupWindow, public Messages::IMessageReceiver {
 public:
@@ -77,6 +97,8 @@ private:
     void Refresh();
     void AnswerInputChosen();
     void PlaceWindow();
+    // The tallest the window may be on its screen, frame included.
+    int ScreenHeightLimit() const;
 
     tExSetupParentObject& m_object;
     ILessonPageHost* m_lessonHost = nullptr;

@@ -157,6 +157,9 @@ void tCantorixMain::BuildMenus()
             QAction* entry = source ? Mirror(source, row.objectName, parentMenu)
                                     : parentMenu->addAction(Placeholder(row.objectName));
             entry->setObjectName(row.objectName);
+            // The debug information entry is a hidden one that does nothing.
+            if (std::string_view(row.objectName) == "Menub_DebugInfo")
+                entry->setVisible(false);
             if (!source)
                 entry->setData(row.tag);
             if (row.radio) {

@@ -1,5 +1,7 @@
 #include "shell/ui/menudialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -828,5 +830,7 @@ void tMenuDialog::FormResize()
     m_labelAreas->move(left + 609, top + 52);
     m_areaPanel->move(left + 585, top + 77);
     m_lessonPanel->move(left + 609, m_areaPanel->y());
-    m_begin->move(left + 805, top + 545);
+    // On a short page (a 1366x768 screen) Begin moves up to stay whole.
+    constexpr int kBeginMargin = 8;
+    m_begin->move(left + 805, std::max(top + 77, std::min(top + 545, H - m_begin->height() - kBeginMargin)));
 }

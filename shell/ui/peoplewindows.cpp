@@ -137,8 +137,18 @@ public:
     }
     void ResetAllExercises() override
     {
-        if (TalKernel != nullptr)
-            TalKernel->ExerciseList().ResetAllExercises(false);
+        if (TalKernel == nullptr)
+            return;
+        // The counters go, so that no result is asked about or saved twice;
+        // a reset exercise has no setup until one is applied again, as after
+        // loading a setup.
+        TalKernel->ExerciseList().ResetAllExercises(true);
+        if (TalKernel->CurrentExercise() == nullptr)
+            return;
+        if (TalKernel->CourseMode)
+            TalKernel->ApplyTutorLesson();
+        else
+            TalKernel->ApplyStoredSetup();
     }
     void PauseExercise(bool pause) override { Pause(pause); }
     void ShowExportDialog(bool toMail) override

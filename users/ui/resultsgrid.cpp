@@ -340,7 +340,7 @@ void tUserResult::RefreshResults(tUserInfo* selected, tUserInfo* current, int ex
     m_label3->setText(slot ? QString::fromStdString(DataAxs::FormatDuration(slot->TrainingTime)) : QString());
     m_label6->setText(slot ? QString::fromStdString(DataAxs::FormatSeconds(slot->AnswerTime)) : QString());
     if (slot)
-        m_paintBox->values = {slot->Score, slot->Asked, slot->Upgrade, slot->Downgrade, true, !slot->CountMode};
+        m_paintBox->values = {slot->Score, slot->Asked, slot->Upgrade, slot->Downgrade, true, slot->CountMode};
     else
         m_paintBox->values = {0, 0, 0, 0, true, true};
     LayoutStatusBar();

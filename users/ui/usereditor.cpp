@@ -18,6 +18,7 @@
 #include "core/adminrights.h"
 #include "core/classes.h"
 #include "core/commonoptions.h"
+#include "core/textconv.h"
 #include "core/dialoghelpers.h"
 #include "core/ui/langqtext.h"
 #include "core/userstore.h"
@@ -531,7 +532,7 @@ void tAddUserForm::SetBusy(bool busy)
 void tAddUserForm::Refill()
 {
     const tUserInfo& edited = m_cloud.Edited();
-    PrepareForUser(edited, SafeFormat(LangText(kTxtEditUserCaption), {edited.GetFullName()}), false);
+    PrepareForUser(edited, SafeFormat(LangText(kTxtEditUserCaption), {OSCommon::TrimBlanks(edited.GetFullName())}), false);
 }
 
 void tAddUserForm::UncheckCloudSync()
@@ -603,7 +604,7 @@ void tAddUserForm::PrepareEdit(tUserInfo& user, bool atLogin)
     m_context.cloudActive = store && store->IsCloudSyncActive();
     m_context.osShortName = OSUserShortName;
     m_cloud.Begin(user, m_context.current);
-    PrepareForUser(user, SafeFormat(LangText(kTxtEditUserCaption), {user.GetFullName()}), true);
+    PrepareForUser(user, SafeFormat(LangText(kTxtEditUserCaption), {OSCommon::TrimBlanks(user.GetFullName())}), true);
 }
 
 bool tAddUserForm::EditUser(tUserInfo& user, bool atLogin)

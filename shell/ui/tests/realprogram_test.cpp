@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/soundfont.h"
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "exercises/identification.h"
@@ -454,11 +455,19 @@ void ExpectTheRoadRan(const tRoad& road)
     EXPECT_EQ(road.score.rfind("100%", 0), 0u) << road.score;
     EXPECT_EQ(road.saved, 1);
     // A first start asks its wizard, a new user's free practice its setup;
-    // the only box is the save question as the program closes.
+    // the only box is the save question as the program closes, after the
+    // one that says so when the machine gave the synthesizer no audio driver.
     EXPECT_EQ(road.windows, (std::vector<std::string>{"wizard", "setup"}));
     EXPECT_EQ(road.unexpected, std::vector<std::string>{});
-    const std::vector<std::pair<std::string, int>> boxes{
-        {"Do you want to save your changes?", DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion}};
+    std::vector<std::pair<std::string, int>> boxes;
+    const std::pair<std::string, int> noDriver{
+        std::string(Midi::kNoAudioDriverMessage) +
+            " | No audio driver could be opened (tried: pulseaudio, jack, alsa). Sounds played "
+            "through the SoundFont synthesizer are not heard.",
+        DialogHelpers::mbOk | DialogHelpers::mbIconWarning};
+    if (!road.boxes.empty() && road.boxes.front().first.rfind(Midi::kNoAudioDriverMessage, 0) == 0)
+        boxes.push_back(noDriver);   // only where the machine has no sound server or card
+    boxes.emplace_back("Do you want to save your results?", DialogHelpers::mbYesNoCancel | DialogHelpers::mbIconQuestion);
     EXPECT_EQ(road.boxes, boxes);
 }
 

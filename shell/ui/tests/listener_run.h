@@ -1,0 +1,186 @@
+#pragma once
+
+// A run of the real program for the listener's tests: an empty data folder,
+// no sound, a loopback MIDI system, dialog boxes answered by a scripted
+// host, the first start's wizard cancelled and the exercise setup window
+// confirmed. A driver ticks on a timer of its own and walks the test's steps.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dialoghelpers.h"
+#include "core/tests/fake_dialog_host.h"
+#include "exercises/kernel.h"
+#include "platform/midiports.h"
+#include "platform/tests/temp_folder.h"
+#include "shell/standins.h"
+#include "shell/ui/cantorixmain.h"
+#include "shell/ui/realprogram.h"
+#include "shell/ui/tests/test_app.h"
+
+namespace ListenerRun {
+
+inline QAction* FindAction(const char* objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "TalMainCommon")
+            if (auto* action = top->findChild<QAction*>(objectName))
+                return action;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* action = top->findChild<QAction*>(objectName))
+            return action;
+    return nullptr;
+}
+
+inline tCantorixMain* FindMainWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
+            return main;
+    return nullptr;
+}
+
+inline void PressKey(tCantorixMain& main, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    QTest::keyClick(&main, key, modifiers);
+}
+
+// A click as a hand does it: the pointer comes onto the widget, then clicks.
+inline void HandClick(QWidget* widget, QPoint at)
+{
+    QEnterEvent enter(at, widget->mapTo(widget->window(), at), widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &enter);
+    QTest::mouseMove(widget, at);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+// Answers the modal windows: the wizard is cancelled, the exercise setup
+// confirmed; a test may take over any window by name first. Others are
+// noted and closed.
+class tModalWatcher {
+public:
+    tModalWatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(30);
+    }
+
+    // Returns true when it answered the window.
+    std::function<bool(QWidget& modal)> take;
+    std::vector<std::string> answered;
+    std::vector<std::string> unexpected;
+
+private:
+    void Answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            m_last = nullptr;
+            return;
+        }
+        if (modal == m_last)
+            return;
+        const QString name = modal->objectName();
+        if (take && take(*modal)) {
+            m_last = modal;
+            answered.push_back(name.toStdString());
+        } else if (name == "tConfigWizard") {
+            m_last = modal;
+            answered.push_back("wizard");
+            if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (name == "tExSetupParentForm") {
+            m_last = modal;
+            answered.push_back("setup");
+            if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
+                                 modal->windowTitle().toStdString() + "\"");
+            modal->close();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+class tRun {
+    bool m_application = (EnsureTestApplication(), true);
+
+public:
+    explicit tRun(const char* folder) : m_shared(folder)
+    {
+        setenv("CANTORIX_SHARED_DIR", m_shared.Path().c_str(), 1);
+        setenv("CANTORIX_AUDIO", "null", 1);
+        StandIns::ResetRun();
+        host.defaultAnswer = DialogHelpers::idNo;   // the closing program drops its results
+    }
+    // A second run over the same data folder, as a restart.
+    tRun(const char* folder, const std::string& shared) : m_shared(folder)
+    {
+        setenv("CANTORIX_SHARED_DIR", shared.c_str(), 1);
+        setenv("CANTORIX_AUDIO", "null", 1);
+        StandIns::ResetRun();
+        host.defaultAnswer = DialogHelpers::idNo;
+    }
+    ~tRun()
+    {
+        unsetenv("CANTORIX_SHARED_DIR");
+        unsetenv("CANTORIX_AUDIO");
+    }
+    const std::string& Shared() const { return m_shared.Path(); }
+
+    // Runs the program; the driver gets the main window and its step number
+    // every tick and returns the next step (-1 closes the window).
+    int Drive(const std::function<int(tCantorixMain& main, int step)>& driver, int intervalMs = 60)
+    {
+        int step = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            tCantorixMain* main = FindMainWindow();
+            if (main == nullptr)
+                return;
+            if (++ticks > 600) {   // a stuck step ends the run instead of the test
+                main->close();
+                return;
+            }
+            step = driver(*main, step);
+            if (step < 0) {
+                timer.stop();
+                main->close();
+            }
+        });
+        timer.start(intervalMs);
+        return RunCantorixProgram({});
+    }
+
+    int ticks = 0;
+    FakeDialogHost host;
+    tModalWatcher watcher;
+
+private:
+    DialogHelpers::ScopedDialogHost m_dialogs{host};
+    tProgramForms m_forms;
+    TempFolder m_shared;
+    MidiPorts::LoopbackBackend m_loopback;
+    MidiPorts::ScopedMidiBackend m_midi{m_loopback};
+};
+
+}  // namespace ListenerRun
