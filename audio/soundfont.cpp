@@ -1,6 +1,7 @@
 #include "audio/soundfont.h"
 
 #include <algorithm>
+#include <system_error>
 #include <sys/stat.h>
 
 #include <fluidsynth.h>
@@ -43,6 +44,10 @@ tSoundFonts::tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::st
     SetPeriodSize(256);
     SetSampleRate(44100.0);
     SetGain(0.9);
+    // A preset's samples are read when a channel selects it: loading the
+    // 140 MB General MIDI font then reads its preset tables and the few
+    // presets in use, not every sample.
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     if (!m_audioDriverName.empty() && m_audioDriverName != kNoAudioDriver)
         fluid_settings_setstr(m_settings, "audio.driver", m_audioDriverName.c_str());
 }
@@ -157,6 +162,7 @@ void tSoundFonts::DeleteAudioDriver()
 
 void tSoundFonts::DeleteSynth()
 {
+    WaitForLoads();
     DeleteAudioDriver();
     while (!m_fontPaths.empty()) {
         if (m_synth)
@@ -171,6 +177,12 @@ void tSoundFonts::DeleteSynth()
 }
 
 int tSoundFonts::LoadFont(const std::string& path, TSF2MIDIOut* output)
+{
+    WaitForLoads();
+    return DoLoadFont(path, output);
+}
+
+int tSoundFonts::DoLoadFont(const std::string& path, TSF2MIDIOut* output)
 {
     if (!path.empty()
         && (!FileExists(path) || std::find(m_fontPaths.begin(), m_fontPaths.end(), path) != m_fontPaths.end()))
@@ -187,8 +199,36 @@ int tSoundFonts::LoadFont(const std::string& path, TSF2MIDIOut* output)
     return id;
 }
 
+bool tSoundFonts::LoadFontInBackground(TSF2MIDIOut* output)
+{
+    if (!output || m_loading.valid() || output->m_fontId != 0)
+        return false;
+    output->m_loading.store(true, std::memory_order_release);
+    try {
+        m_loading = std::async(std::launch::async, [this, output] {
+                        const int id = DoLoadFont(output->m_path, output);
+                        output->m_fontId = id;
+                        output->m_font = id != 0 ? DoFindSfont(id) : nullptr;
+                        output->m_loading.store(false, std::memory_order_release);
+                    }).share();
+    } catch (const std::system_error&) {
+        // No thread to be had: load here, as Open does.
+        output->m_loading.store(false, std::memory_order_release);
+        return false;
+    }
+    output->FireOpen();   // it reads as open from here on
+    return true;
+}
+
+void tSoundFonts::WaitForLoads() const
+{
+    if (m_loading.valid())
+        m_loading.wait();
+}
+
 bool tSoundFonts::UnloadFont(const std::string& path, int fontId)
 {
+    WaitForLoads();
     const auto it = std::find(m_fontPaths.begin(), m_fontPaths.end(), path);
     if (it == m_fontPaths.end())
         return false;
@@ -211,12 +251,19 @@ void tSoundFonts::ProgramSelect(int channel, int fontId, int bank, int program)
 
 int tSoundFonts::FontCount() const
 {
+    WaitForLoads();
     return m_synth ? fluid_synth_sfcount(m_synth) : 0;
 }
 
 _fluid_sfont_t* tSoundFonts::FindSfont(int fontId) const
 {
-    const int count = FontCount();
+    WaitForLoads();
+    return DoFindSfont(fontId);
+}
+
+_fluid_sfont_t* tSoundFonts::DoFindSfont(int fontId) const
+{
+    const int count = m_synth ? fluid_synth_sfcount(m_synth) : 0;
     for (int i = 0; i < count; ++i) {
         fluid_sfont_t* font = fluid_synth_get_sfont(m_synth, i);
         if (font && fluid_sfont_get_id(font) == fontId)
@@ -241,6 +288,7 @@ TSF2MIDIOut::TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind,
 
 bool TSF2MIDIOut::Close()
 {
+    WaitForFont();
     tMIDIOut::Close();
     if (m_fontId == 0)
         return true;
@@ -259,6 +307,7 @@ bool TSF2MIDIOut::Close()
 
 bool TSF2MIDIOut::Open()
 {
+    WaitForFont();
     if (m_fontId == 0) {
         const int id = m_owner.LoadFont(m_path, this);
         std::lock_guard guard(m_sendLock);
@@ -281,6 +330,7 @@ void TSF2MIDIOut::ListBanks(std::vector<std::string>* list)
     if (!list)
         return;
     list->clear();
+    WaitForFont();
     std::vector<int> banks;
     if (fluid_sfont_t* font = m_owner.FindSfont(m_fontId)) {
         fluid_sfont_iteration_start(font);
@@ -300,6 +350,7 @@ void TSF2MIDIOut::ListPrograms(int bank, tProgramList* list)
     if (!list)
         return;
     list->clear();
+    WaitForFont();
     fluid_sfont_t* font = m_owner.FindSfont(m_fontId);
     if (!font)
         return;
@@ -315,6 +366,7 @@ void TSF2MIDIOut::ListPrograms(int bank, tProgramList* list)
 
 void TSF2MIDIOut::SelectProgram(int channel, int bank, int program)
 {
+    WaitForFont();
     SetBank(bank);
     std::lock_guard guard(m_sendLock);
     if (m_fontId != 0)
@@ -340,6 +392,7 @@ int TSF2MIDIOut::ShortMsg(std::uint32_t message)
 
 int TSF2MIDIOut::NoteOff(int channel, int note)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -349,6 +402,7 @@ int TSF2MIDIOut::NoteOff(int channel, int note)
 
 int TSF2MIDIOut::NoteOn(int channel, int note, int velocity)
 {
+    WaitForFont();   // a question asked while the font loads waits for it
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -358,6 +412,7 @@ int TSF2MIDIOut::NoteOn(int channel, int note, int velocity)
 
 int TSF2MIDIOut::ProgramChange(int channel, int program)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -367,6 +422,7 @@ int TSF2MIDIOut::ProgramChange(int channel, int program)
 
 int TSF2MIDIOut::ControlChange(int channel, int controller, int value)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -376,6 +432,7 @@ int TSF2MIDIOut::ControlChange(int channel, int controller, int value)
 
 int TSF2MIDIOut::PitchBend(int channel, int low, int high)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -427,7 +484,9 @@ void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const
     if (font.found) {
         TSF2MIDIOut* output = g_soundFonts->CreateOutput(tMIDIOut::kKindDefaultSoundFont,
                                                          font.folder + DefaultSoundFontName() + ".sf2");
-        output->Open();
+        // The windows come up while the font loads; its first use waits.
+        if (!g_soundFonts->LoadFontInBackground(output))
+            output->Open();
         output->SetEnabled(false);
     }
     g_outputs->AddHardwareOutputs();
