@@ -79,6 +79,13 @@ bool tCXSongDatabase::Open(bool keepSongs)
             return false;
         }
         (void)AssureSchema();   // true only for a new file; nothing to act on
+        if (!ReadOnly()) {
+            try {
+                (void)Run(SongSchema::kCreateBlobHashIndex);
+            } catch (const ESQLite3Error&) {
+                // A file SQLite cannot write still opens; imports are only slower.
+            }
+        }
         if (!keepSongs)
             SongList.Clear();
         (void)LoadSongs(-1, -1);
