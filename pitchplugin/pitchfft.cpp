@@ -157,6 +157,69 @@ void VectorStage(float* re, float* im, int n, int e, const float* cosRow, const 
         }
 }
 
+// Two later stages (half-sizes e and 2e, e >= 4) in one pass over the data:
+// each group of four points a distance e apart stays in registers between
+// them. The products and sums are those of VectorStage for e, then for 2e,
+// so the results are the same to the bit, with half the loads and stores.
+void VectorStagePair(float* re, float* im, int n, int e, const float* stageCos, const float* stageSin, __m128 sign)
+{
+    const float* cosE = stageCos + e;
+    const float* sinE = stageSin + e;
+    const float* cos2E = stageCos + 2 * e;
+    const float* sin2E = stageSin + 2 * e;
+    for (int block = 0; block < n; block += 4 * e)
+        for (int c = 0; c < e; c += 4) {
+            float* r0 = re + block + c;
+            float* i0 = im + block + c;
+            __m128 x0r = _mm_loadu_ps(r0);
+            __m128 x0i = _mm_loadu_ps(i0);
+            __m128 x1r = _mm_loadu_ps(r0 + e);
+            __m128 x1i = _mm_loadu_ps(i0 + e);
+            __m128 x2r = _mm_loadu_ps(r0 + 2 * e);
+            __m128 x2i = _mm_loadu_ps(i0 + 2 * e);
+            __m128 x3r = _mm_loadu_ps(r0 + 3 * e);
+            __m128 x3i = _mm_loadu_ps(i0 + 3 * e);
+            {
+                // Stage e: pairs (0, 1) and (2, 3), one twiddle.
+                const __m128 wr = _mm_loadu_ps(cosE + c);
+                const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sinE + c));
+                const __m128 tr1 = _mm_sub_ps(_mm_mul_ps(wr, x1r), _mm_mul_ps(wi, x1i));
+                const __m128 ti1 = _mm_add_ps(_mm_mul_ps(wr, x1i), _mm_mul_ps(wi, x1r));
+                x1r = _mm_sub_ps(x0r, tr1);
+                x1i = _mm_sub_ps(x0i, ti1);
+                x0r = _mm_add_ps(x0r, tr1);
+                x0i = _mm_add_ps(x0i, ti1);
+                const __m128 tr3 = _mm_sub_ps(_mm_mul_ps(wr, x3r), _mm_mul_ps(wi, x3i));
+                const __m128 ti3 = _mm_add_ps(_mm_mul_ps(wr, x3i), _mm_mul_ps(wi, x3r));
+                x3r = _mm_sub_ps(x2r, tr3);
+                x3i = _mm_sub_ps(x2i, ti3);
+                x2r = _mm_add_ps(x2r, tr3);
+                x2i = _mm_add_ps(x2i, ti3);
+            }
+            {
+                // Stage 2e: pair (0, 2) with twiddle c, pair (1, 3) with twiddle c + e.
+                const __m128 wr = _mm_loadu_ps(cos2E + c);
+                const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sin2E + c));
+                const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, x2r), _mm_mul_ps(wi, x2i));
+                const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, x2i), _mm_mul_ps(wi, x2r));
+                _mm_storeu_ps(r0 + 2 * e, _mm_sub_ps(x0r, tr));
+                _mm_storeu_ps(i0 + 2 * e, _mm_sub_ps(x0i, ti));
+                _mm_storeu_ps(r0, _mm_add_ps(x0r, tr));
+                _mm_storeu_ps(i0, _mm_add_ps(x0i, ti));
+            }
+            {
+                const __m128 wr = _mm_loadu_ps(cos2E + c + e);
+                const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sin2E + c + e));
+                const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, x3r), _mm_mul_ps(wi, x3i));
+                const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, x3i), _mm_mul_ps(wi, x3r));
+                _mm_storeu_ps(r0 + 3 * e, _mm_sub_ps(x1r, tr));
+                _mm_storeu_ps(i0 + 3 * e, _mm_sub_ps(x1i, ti));
+                _mm_storeu_ps(r0 + e, _mm_add_ps(x1r, tr));
+                _mm_storeu_ps(i0 + e, _mm_add_ps(x1i, ti));
+            }
+        }
+}
+
 __m128 Reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
 // The split between the N/2-point complex transform and the N-point real
@@ -264,7 +327,10 @@ void PitchFFT::VectorCore(float* re, float* im, int direction, int n) const
     // Stages 1 and 2 have fewer than four twiddles: done together per group of four.
     FirstTwoStages(re, im, n, tab.stageCos[3], sign * tab.stageSin[3]);
     const __m128 signs = _mm_set1_ps(sign);
-    for (int e = 4; e < n; e *= 2)
+    int e = 4;
+    for (; 2 * e < n; e *= 4)
+        VectorStagePair(re, im, n, e, tab.stageCos.data(), tab.stageSin.data(), signs);
+    if (e < n)
         VectorStage(re, im, n, e, tab.stageCos.data() + e, tab.stageSin.data() + e, signs);
     if (direction == -1)
         Scale(re, im, n);
