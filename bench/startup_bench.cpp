@@ -1,6 +1,7 @@
 // Start-up of the program, offscreen and without a sound card: exec to the
-// home screen shown and answering, the time of each start-up step after the
-// forms, peak and current resident memory after start-up and after an
+// home screen shown and answering, the time of each start-up step before and
+// after the forms (numbered as Startup::StartStep and Startup::InitStep),
+// peak and current resident memory after start-up and after an
 // exercise has asked its first question, and beside them FluidSynth's own
 // start on the same SoundFont (a synthesizer loading the whole font, and one
 // loading samples per selected preset), in a child process of its own.
@@ -63,7 +64,8 @@ double PeakRssMb()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1e3;   // kB
+    // The kernel updates its high-water mark lazily: never below the current.
+    return std::max(CurrentRssMb(), static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6);   // KiB
 }
 
 // Milliseconds from this process's exec to now (the kernel counts its start
@@ -127,7 +129,8 @@ void FluidSynthAnchor(const std::string& font, bool dynamic)
 }
 
 struct tRun {
-    std::map<int, double> steps;   // step number to milliseconds
+    std::map<int, double> startSteps;   // step number to milliseconds
+    std::map<int, double> steps;
     double toHomeScreen = 0;
     double execToHomeScreen = 0;
     double rssAfterStart = 0;
@@ -254,12 +257,20 @@ tRun StartOnce(const std::string& folder, bool exercise, int results)
         }
     });
     closer.start(1);
-    run.status = RunCantorixProgram({}, [&](Startup::InitStep initStep, bool done) {
-        if (!done)
-            began = Clock::now();
-        else
-            run.steps[static_cast<int>(initStep)] += Ms(Clock::now() - began);
-    });
+    run.status = RunCantorixProgram(
+        {},
+        [&](Startup::InitStep initStep, bool done) {
+            if (!done)
+                began = Clock::now();
+            else
+                run.steps[static_cast<int>(initStep)] += Ms(Clock::now() - began);
+        },
+        [&](Startup::StartStep startStep, bool done) {
+            if (!done)
+                began = Clock::now();
+            else
+                run.startSteps[static_cast<int>(startStep)] += Ms(Clock::now() - began);
+        });
     unsetenv("CANTORIX_SHARED_DIR");
     unsetenv("CANTORIX_AUDIO");
     return run;
@@ -268,9 +279,17 @@ tRun StartOnce(const std::string& folder, bool exercise, int results)
 void Print(const char* title, const tRun& run, bool sinceExec)
 {
     std::printf("%s (exit status %d)\n", title, run.status);
+    double before = 0;
+    for (const auto& [step, ms] : run.startSteps) {
+        if (ms >= 0.5)
+            std::printf("  start step %2d  %9.2f ms\n", step, ms);
+        before += ms;
+    }
+    std::printf("  steps before the forms  %9.2f ms (those under 0.5 ms not listed)\n", before);
     double total = 0;
     for (const auto& [step, ms] : run.steps) {
-        std::printf("  step %2d  %9.2f ms\n", step, ms);
+        if (ms >= 0.5)
+            std::printf("  step %2d  %9.2f ms\n", step, ms);
         total += ms;
     }
     std::printf("  steps after the forms  %9.2f ms\n", total);
@@ -300,11 +319,6 @@ int main(int argc, char** argv)
         else if (positional++ == 0)
             options.runs = std::max(1, std::atoi(argv[a]));
     }
-    // Before the program's figures, each in a child of its own: the children's
-    // time and memory are theirs; the font is in the disk cache afterwards.
-    FluidSynthAnchor(options.font, false);
-    FluidSynthAnchor(options.font, true);
-    std::printf("\n");
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     tCantorixApplication app(argc, argv);
@@ -319,5 +333,8 @@ int main(int argc, char** argv)
               StartOnce(folder.string(), options.exercise, 0), false);
         std::filesystem::remove_all(folder);
     }
+    // Each in a child of its own, whose time and memory are its own.
+    FluidSynthAnchor(options.font, false);
+    FluidSynthAnchor(options.font, true);
     return 0;
 }
