@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -42,6 +43,30 @@ constexpr auto kSwap512 = MakeSwapList<9>();
 constexpr auto kSwap256 = MakeSwapList<8>();
 static_assert(kSwap2048.size() == 992 && kSwap1024.size() == 496 && kSwap512.size() == 240 &&
               kSwap256.size() == 120);
+
+// Where bit-reversal puts each index, for the complex cores of the real transforms.
+template <int Bits>
+constexpr auto MakeReversal()
+{
+    std::array<uint16_t, 1 << Bits> table{};
+    for (int a = 0; a < (1 << Bits); ++a)
+        table[a] = static_cast<uint16_t>(ReverseBits(a, Bits));
+    return table;
+}
+
+constexpr auto kReversal1024 = MakeReversal<10>();
+constexpr auto kReversal512 = MakeReversal<9>();
+constexpr auto kReversal256 = MakeReversal<8>();
+
+const uint16_t* ReversalFor(int n)
+{
+    switch (n) {
+    case 1024: return kReversal1024.data();
+    case 512: return kReversal512.data();
+    case 256: return kReversal256.data();
+    default: return nullptr;
+    }
+}
 
 template <typename List>
 void SwapPairs(const List& list, float* re, float* im)
@@ -322,6 +347,11 @@ void PitchFFT::VectorCore(float* re, float* im, int direction, int n) const
 {
     if (!BitReverse(re, im, n) || (direction != 1 && direction != -1))
         return;
+    VectorStages(re, im, direction, n);
+}
+
+void PitchFFT::VectorStages(float* re, float* im, int direction, int n) const
+{
     const Tables& tab = TablesFor(n);
     const float sign = direction == 1 ? 1.0f : -1.0f;
     // Stages 1 and 2 have fewer than four twiddles: done together per group of four.
@@ -343,15 +373,16 @@ void PitchFFT::RealCore(float* re, float* im, int direction, int n) const
     const int half = n / 2;
     const Tables& tab = TablesFor(n);
     if (direction == 1) {
-        // Even samples to re, odd to im; front to back, each step reads
-        // before it writes and never reaches past what later steps read.
-        for (int k = 0; k < half; k += 4) {
-            const __m128 a = _mm_loadu_ps(re + 2 * k);
-            const __m128 b = _mm_loadu_ps(re + 2 * k + 4);
-            _mm_storeu_ps(im + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-            _mm_storeu_ps(re + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        // Even samples to re, odd to im, each straight to its bit-reversed
+        // place: the order the complex core's own reversal would give.
+        alignas(16) float samples[2048];
+        std::memcpy(samples, re, static_cast<std::size_t>(n) * sizeof(float));
+        const uint16_t* reversal = ReversalFor(half);
+        for (int k = 0; k < half; ++k) {
+            re[reversal[k]] = samples[2 * k];
+            im[reversal[k]] = samples[2 * k + 1];
         }
-        VectorCore(re, im, 1, half);
+        VectorStages(re, im, 1, half);
         const float zr = re[0];
         const float zi = im[0];
         re[0] = zr + zi;
