@@ -307,7 +307,11 @@ bool TSF2MIDIOut::Close()
 
 bool TSF2MIDIOut::Open()
 {
-    WaitForFont();
+    // Selecting the output while its font loads need not wait for the font.
+    if (m_loading.load(std::memory_order_acquire)) {
+        FireOpen();
+        return true;
+    }
     if (m_fontId == 0) {
         const int id = m_owner.LoadFont(m_path, this);
         std::lock_guard guard(m_sendLock);
@@ -318,6 +322,15 @@ bool TSF2MIDIOut::Open()
         return false;
     FireOpen();
     return true;
+}
+
+void TSF2MIDIOut::AllNotesOff(bool pause)
+{
+    // Nothing sounds on a font that is still loading (every note waits for
+    // it), and the synthesizer is busy with the load: nothing to silence.
+    if (m_loading.load(std::memory_order_acquire))
+        return;
+    tMIDIOut::AllNotesOff(pause);
 }
 
 bool TSF2MIDIOut::IsDefaultSoundFont() const

@@ -119,6 +119,7 @@ public:
     // it may be used after a Close that found a font.
     bool Close() override;
     bool Open() override;
+    void AllNotesOff(bool pause = true) override;
     bool IsDefaultSoundFont() const override;
     void ListBanks(std::vector<std::string>* list) override;
     void ListPrograms(int bank, tProgramList* list) override;

@@ -107,6 +107,11 @@ TEST_F(SoundFontTest, FontLoadingInTheBackgroundReadsOpenAndANoteSentMeanwhilePl
     EXPECT_TRUE(out->IsOpen());   // at once, whether or not the load has ended
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(fonts.LoadFontInBackground(out));   // one background load per binding
+    // Selecting the output and silencing it, as start-up does, go on
+    // whether or not the load has ended.
+    EXPECT_TRUE(out->Open());
+    EXPECT_EQ(opened, 2);
+    out->AllNotesOff(false);
 
     // Sent straight away, as a question asked during start-up would be:
     // each waits for the load, none is dropped.
