@@ -40,14 +40,14 @@ tSoundFonts::tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::st
     m_settings = new_fluid_settings();
     if (!m_settings)
         return;
-    SetPeriods(8);
-    SetPeriodSize(256);
-    SetSampleRate(44100.0);
-    SetGain(0.9);
     // A preset's samples are read when a channel selects it: loading the
     // 140 MB General MIDI font then reads its preset tables and the few
     // presets in use, not every sample.
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    SetPeriods(8);
+    SetPeriodSize(256);
+    SetSampleRate(44100.0);
+    SetGain(0.9);
     if (!m_audioDriverName.empty() && m_audioDriverName != kNoAudioDriver)
         fluid_settings_setstr(m_settings, "audio.driver", m_audioDriverName.c_str());
 }
