@@ -1,6 +1,7 @@
 #include "audio/soundfont.h"
 
 #include <algorithm>
+#include <system_error>
 #include <sys/stat.h>
 
 #include <fluidsynth.h>
@@ -40,6 +41,10 @@ tSoundFonts::tSoundFonts(tMIDIOutList& outputs, std::string libraryPath, std::st
     m_settings = new_fluid_settings();
     if (!m_settings)
         return;
+    // A preset's samples are read when a channel selects it: loading the
+    // 140 MB General MIDI font then reads its preset tables and the few
+    // presets in use, not every sample.
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     SetPeriods(8);
     SetPeriodSize(256);
     SetSampleRate(44100.0);
@@ -180,6 +185,7 @@ void tSoundFonts::DeleteAudioDriver()
 
 void tSoundFonts::DeleteSynth()
 {
+    WaitForLoads();
     DeleteAudioDriver();
     while (!m_fontPaths.empty()) {
         if (m_synth)
@@ -194,6 +200,12 @@ void tSoundFonts::DeleteSynth()
 }
 
 int tSoundFonts::LoadFont(const std::string& path, TSF2MIDIOut* output)
+{
+    WaitForLoads();
+    return DoLoadFont(path, output);
+}
+
+int tSoundFonts::DoLoadFont(const std::string& path, TSF2MIDIOut* output)
 {
     if (!path.empty()
         && (!FileExists(path) || std::find(m_fontPaths.begin(), m_fontPaths.end(), path) != m_fontPaths.end()))
@@ -210,8 +222,36 @@ int tSoundFonts::LoadFont(const std::string& path, TSF2MIDIOut* output)
     return id;
 }
 
+bool tSoundFonts::LoadFontInBackground(TSF2MIDIOut* output)
+{
+    if (!output || m_loading.valid() || output->m_fontId != 0)
+        return false;
+    output->m_loading.store(true, std::memory_order_release);
+    try {
+        m_loading = std::async(std::launch::async, [this, output] {
+                        const int id = DoLoadFont(output->m_path, output);
+                        output->m_fontId = id;
+                        output->m_font = id != 0 ? DoFindSfont(id) : nullptr;
+                        output->m_loading.store(false, std::memory_order_release);
+                    }).share();
+    } catch (const std::system_error&) {
+        // No thread to be had: load here, as Open does.
+        output->m_loading.store(false, std::memory_order_release);
+        return false;
+    }
+    output->FireOpen();   // it reads as open from here on
+    return true;
+}
+
+void tSoundFonts::WaitForLoads() const
+{
+    if (m_loading.valid())
+        m_loading.wait();
+}
+
 bool tSoundFonts::UnloadFont(const std::string& path, int fontId)
 {
+    WaitForLoads();
     const auto it = std::find(m_fontPaths.begin(), m_fontPaths.end(), path);
     if (it == m_fontPaths.end())
         return false;
@@ -234,12 +274,19 @@ void tSoundFonts::ProgramSelect(int channel, int fontId, int bank, int program)
 
 int tSoundFonts::FontCount() const
 {
+    WaitForLoads();
     return m_synth ? fluid_synth_sfcount(m_synth) : 0;
 }
 
 _fluid_sfont_t* tSoundFonts::FindSfont(int fontId) const
 {
-    const int count = FontCount();
+    WaitForLoads();
+    return DoFindSfont(fontId);
+}
+
+_fluid_sfont_t* tSoundFonts::DoFindSfont(int fontId) const
+{
+    const int count = m_synth ? fluid_synth_sfcount(m_synth) : 0;
     for (int i = 0; i < count; ++i) {
         fluid_sfont_t* font = fluid_synth_get_sfont(m_synth, i);
         if (font && fluid_sfont_get_id(font) == fontId)
@@ -264,6 +311,7 @@ TSF2MIDIOut::TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind,
 
 bool TSF2MIDIOut::Close()
 {
+    WaitForFont();
     tMIDIOut::Close();
     if (m_fontId == 0)
         return true;
@@ -282,6 +330,11 @@ bool TSF2MIDIOut::Close()
 
 bool TSF2MIDIOut::Open()
 {
+    // Selecting the output while its font loads need not wait for the font.
+    if (m_loading.load(std::memory_order_acquire)) {
+        FireOpen();
+        return true;
+    }
     if (m_fontId == 0) {
         const int id = m_owner.LoadFont(m_path, this);
         std::lock_guard guard(m_sendLock);
@@ -294,6 +347,15 @@ bool TSF2MIDIOut::Open()
     return true;
 }
 
+void TSF2MIDIOut::AllNotesOff(bool pause)
+{
+    // Nothing sounds on a font that is still loading (every note waits for
+    // it), and the synthesizer is busy with the load: nothing to silence.
+    if (m_loading.load(std::memory_order_acquire))
+        return;
+    tMIDIOut::AllNotesOff(pause);
+}
+
 bool TSF2MIDIOut::IsDefaultSoundFont() const
 {
     return m_path.find("FluidR3 Cantorix") != std::string::npos;
@@ -304,6 +366,7 @@ void TSF2MIDIOut::ListBanks(std::vector<std::string>* list)
     if (!list)
         return;
     list->clear();
+    WaitForFont();
     std::vector<int> banks;
     if (fluid_sfont_t* font = m_owner.FindSfont(m_fontId)) {
         fluid_sfont_iteration_start(font);
@@ -323,6 +386,7 @@ void TSF2MIDIOut::ListPrograms(int bank, tProgramList* list)
     if (!list)
         return;
     list->clear();
+    WaitForFont();
     fluid_sfont_t* font = m_owner.FindSfont(m_fontId);
     if (!font)
         return;
@@ -338,6 +402,7 @@ void TSF2MIDIOut::ListPrograms(int bank, tProgramList* list)
 
 void TSF2MIDIOut::SelectProgram(int channel, int bank, int program)
 {
+    WaitForFont();
     SetBank(bank);
     std::lock_guard guard(m_sendLock);
     if (m_fontId != 0)
@@ -363,6 +428,7 @@ int TSF2MIDIOut::ShortMsg(std::uint32_t message)
 
 int TSF2MIDIOut::NoteOff(int channel, int note)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -372,6 +438,7 @@ int TSF2MIDIOut::NoteOff(int channel, int note)
 
 int TSF2MIDIOut::NoteOn(int channel, int note, int velocity)
 {
+    WaitForFont();   // a question asked while the font loads waits for it
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -381,6 +448,7 @@ int TSF2MIDIOut::NoteOn(int channel, int note, int velocity)
 
 int TSF2MIDIOut::ProgramChange(int channel, int program)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -390,6 +458,7 @@ int TSF2MIDIOut::ProgramChange(int channel, int program)
 
 int TSF2MIDIOut::ControlChange(int channel, int controller, int value)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -399,6 +468,7 @@ int TSF2MIDIOut::ControlChange(int channel, int controller, int value)
 
 int TSF2MIDIOut::PitchBend(int channel, int low, int high)
 {
+    WaitForFont();
     std::lock_guard guard(m_sendLock);
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
@@ -458,7 +528,9 @@ void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const
     if (font.found) {
         TSF2MIDIOut* output = g_soundFonts->CreateOutput(tMIDIOut::kKindDefaultSoundFont,
                                                          font.folder + DefaultSoundFontName() + ".sf2");
-        output->Open();
+        // The windows come up while the font loads; its first use waits.
+        if (!g_soundFonts->LoadFontInBackground(output))
+            output->Open();
         output->SetEnabled(false);
     }
     g_outputs->AddHardwareOutputs();

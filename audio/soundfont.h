@@ -3,10 +3,13 @@
 // The SoundFont synthesizer: one FluidSynth settings object, synthesizer and
 // audio driver shared by every SoundFont output; fonts are loaded by path and
 // addressed by the synthesizer's font id. Also the start-up and shutdown of
-// the whole MIDI module. Fonts load and unload on the main thread; notes may
-// come from any thread.
+// the whole MIDI module. Fonts load and unload on the main thread, except the
+// default font at start-up, which loads on a thread of its own while the
+// windows come up (see LoadFontInBackground); notes may come from any thread.
 
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +65,13 @@ public:
 
     // Font id, 0 when the file is missing, already loaded or rejected.
     int LoadFont(const std::string& path, TSF2MIDIOut* output);
+    // Starts loading the output's font on a thread of its own and returns at
+    // once; the output reads as open meanwhile, and whatever needs the font
+    // (a note, a program, the preset lists, unloading) waits for the load.
+    // One such load per binding; false when one was started already.
+    bool LoadFontInBackground(TSF2MIDIOut* output);
+    // Returns once no background load runs; any thread.
+    void WaitForLoads() const;
     bool UnloadFont(const std::string& path, int fontId);
     void ProgramSelect(int channel, int fontId, int bank, int program);
     int FontCount() const;
@@ -78,9 +88,16 @@ public:
     std::vector<std::string> AudioDriverCandidates() const;
     tMIDIOutList& Outputs() { return m_outputs; }
     const std::string& LibraryPath() const { return m_libraryPath; }
-    const std::vector<std::string>& FontPaths() const { return m_fontPaths; }
+    const std::vector<std::string>& FontPaths() const
+    {
+        WaitForLoads();
+        return m_fontPaths;
+    }
 
 private:
+    int DoLoadFont(const std::string& path, TSF2MIDIOut* output);
+    _fluid_sfont_t* DoFindSfont(int fontId) const;
+
     tMIDIOutList& m_outputs;
     _fluid_audio_driver_t* m_audioDriver = nullptr;
     _fluid_hashtable_t* m_settings = nullptr;
@@ -96,17 +113,22 @@ private:
     double m_sampleRate = 0;
     double m_gain = 0;
     int m_nextId = 1001;
+    // The background load; set once on the main thread before the load starts,
+    // then only waited on. Every write of the load happens before it is ready.
+    std::shared_future<void> m_loading;
 };
 
 class TSF2MIDIOut final : public tMIDIOut {
 public:
     TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path);
 
-    bool IsOpen() const override { return m_fontId != 0; }
+    // True while the font loads in the background (the file was found).
+    bool IsOpen() const override { return m_loading.load(std::memory_order_acquire) || m_fontId != 0; }
     // Unloads the font, which also removes and frees this output: nothing of
     // it may be used after a Close that found a font.
     bool Close() override;
     bool Open() override;
+    void AllNotesOff(bool pause = true) override;
     bool IsDefaultSoundFont() const override;
     void ListBanks(std::vector<std::string>* list) override;
     void ListPrograms(int bank, tProgramList* list) override;
@@ -122,11 +144,26 @@ public:
 
     void SetEnabled(bool on) { m_enabled = on; }
     bool Enabled() const { return m_enabled; }
-    int FontId() const { return m_fontId; }
+    int FontId() const
+    {
+        WaitForFont();
+        return m_fontId;
+    }
     const std::string& Path() const { return m_path; }
 
 private:
+    friend class tSoundFonts;   // a background load sets the font and clears m_loading
+
+    // Returns once no background load of this output's font runs. Only a
+    // loading output touches its owner: a closed one may outlive it.
+    void WaitForFont() const
+    {
+        if (m_loading.load(std::memory_order_acquire))
+            m_owner.WaitForLoads();
+    }
+
     tSoundFonts& m_owner;
+    std::atomic<bool> m_loading{false};
     int m_fontId = 0;
     std::string m_path;
     _fluid_sfont_t* m_font = nullptr;

@@ -1,8 +1,12 @@
 // How well sung and played notes are read, on test audio made here: sung
 // vowels from a formant synthesizer (male and female, a/i/u, with and
 // without vibrato) from 80 to 1000 Hz, instrument-like tones with weak
-// fundamentals, and sung vowels in noise at 20 and 10 dB, each note with
-// silence before and after.
+// fundamentals, sung vowels in noise at 20 and 10 dB, additive tones whose
+// octave partials stand 17 dB above their fundamental (as an organ pipe's)
+// and sawtooth tones, clean and in noise, and, where the General MIDI
+// SoundFont is installed, FluidSynth renders of its brass, reed, organ and
+// string presets across their ranges, clean and in 20 and 10 dB noise; each
+// note with silence before and after.
 //
 // Scored paths: the program's analysis (tAudioPitchDetect through the
 // loaded CantorixPitch.so, per-block mode, as the exercise kernel calls it)
@@ -11,7 +15,8 @@
 //
 // Per class: the share of frames within 50 cents of the note (from 100 ms
 // after its start to its end), the share an octave off, and the median time
-// from the note's start to the first right reading.
+// from the note's start to the first right reading; at the end, the CPU
+// time each path takes per second of audio.
 //
 //   pitch_accuracy_bench [-v] [part]   -v prints every note; part keeps the
 //                                      notes whose name contains it
@@ -27,8 +32,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <fluidsynth.h>
 
 #include "audio/pitchanalysis.h"
 #include "pitchplugin/tests/tones.h"
@@ -49,6 +58,16 @@ using PitchVoices::Vowel;
 constexpr double kRate = 44100.0;
 constexpr double kSettleSeconds = 0.100;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+const char* kGmSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+// CPU seconds of this thread, and of the waited-for children (aubio).
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+double g_aubioCpu = 0.0;
 
 struct Note {
     std::string name;
@@ -261,7 +280,10 @@ std::vector<Reading> AubioReadings(const std::string& wav)
     if (out != nullptr)
         std::fclose(out);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    g_aubioCpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                  + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return readings;
 }
 
@@ -271,6 +293,8 @@ std::string Hz(double f)
     std::snprintf(text, sizeof text, "%.1f", f);
     return text;
 }
+
+void AddToneClasses(std::vector<Class>& classes);
 
 std::vector<Class> MakeClasses()
 {
@@ -309,7 +333,121 @@ std::vector<Class> MakeClasses()
     classes.push_back(played);
     classes.push_back(sung("sung, 20 dB noise", 0.0, 20.0));
     classes.push_back(sung("sung, 10 dB noise", 0.0, 10.0));
+    AddToneClasses(classes);
     return classes;
+}
+
+// Partials k = 1.. with the given amplitudes, fixed unequal start phases.
+std::vector<double> Additive(double f0, int frames, double (*amplitude)(int k))
+{
+    std::vector<double> tone(static_cast<std::size_t>(frames), 0.0);
+    for (int k = 1; k * f0 < 0.45 * kRate && k <= 60; ++k) {
+        const double a = amplitude(k);
+        const double w = 2.0 * M_PI * k * f0 / kRate;
+        const double phase0 = 0.37 * k * k;
+        for (int i = 0; i < frames; ++i)
+            tone[static_cast<std::size_t>(i)] += a * std::sin(w * i + phase0);
+    }
+    return tone;
+}
+
+// An organ pipe's spectrum: the octave partials 2, 4 and 8 stand 17 dB
+// above the fundamental, the others fall off.
+double OctavePartials(int k)
+{
+    const double fundamental = std::pow(10.0, -17.0 / 20.0);
+    if (k == 1)
+        return fundamental;
+    if (k == 2 || k == 4 || k == 8)
+        return 1.0 / std::sqrt(static_cast<double>(k) / 2.0);
+    return 0.3 * fundamental / k;
+}
+
+double Sawtooth(int k) { return 1.0 / k; }
+
+double MidiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// One note of a General MIDI preset rendered by FluidSynth (mono, the mean
+// of both channels), held for the tone's length.
+std::vector<double> Rendered(fluid_synth_t* synth, int program, int note, int frames)
+{
+    fluid_synth_program_change(synth, 0, program);
+    fluid_synth_noteon(synth, 0, note, 100);
+    std::vector<float> left(static_cast<std::size_t>(frames)), right(static_cast<std::size_t>(frames));
+    fluid_synth_write_float(synth, frames, left.data(), 0, 1, right.data(), 0, 1);
+    fluid_synth_noteoff(synth, 0, note);
+    // Let the release die away before the next note.
+    std::vector<float> tail(44100);
+    fluid_synth_all_sounds_off(synth, 0);
+    fluid_synth_write_float(synth, 4410, tail.data(), 0, 1, tail.data(), 0, 1);
+    std::vector<double> tone(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        tone[static_cast<std::size_t>(i)] = 0.5 * (left[static_cast<std::size_t>(i)] + right[static_cast<std::size_t>(i)]);
+    return tone;
+}
+
+void AddToneClasses(std::vector<Class>& classes)
+{
+    const Placement at;
+    const double snrs[] = {kInf, 20.0, 10.0};
+    const char* suffix[] = {"", ", 20 dB noise", ", 10 dB noise"};
+    const double organFreqs[] = {65.4, 98.0, 130.8, 196.0, 261.6, 392.0, 523.3, 784.0};
+    const double sawFreqs[] = {110.0, 220.0, 440.0, 880.0, 1318.5};
+    for (int n = 0; n < 3; ++n) {
+        Class octave{std::string("octave partials") + suffix[n], {}};
+        for (double f : organFreqs)
+            octave.notes.push_back({"octave partials " + Hz(f), f,
+                                    PitchVoices::Place(Additive(f, at.toneFrames, OctavePartials), at, 0.5, snrs[n],
+                                                       kRate, 4242 + static_cast<uint32_t>(f))});
+        classes.push_back(std::move(octave));
+        Class saw{std::string("sawtooth") + suffix[n], {}};
+        for (double f : sawFreqs)
+            saw.notes.push_back({"sawtooth " + Hz(f), f,
+                                 PitchVoices::Place(Additive(f, at.toneFrames, Sawtooth), at, 0.5, snrs[n], kRate,
+                                                    5151 + static_cast<uint32_t>(f))});
+        classes.push_back(std::move(saw));
+    }
+    if (::access(kGmSoundFont, R_OK) != 0) {
+        std::printf("(%s not installed: no General MIDI renders)\n", kGmSoundFont);
+        return;
+    }
+    struct Preset {
+        const char* name;
+        int program;
+        int low, high;   // MIDI notes of its range
+    };
+    struct Family {
+        const char* name;
+        std::vector<Preset> presets;
+    };
+    const Family families[] = {
+        {"GM brass", {{"trumpet", 56, 55, 82}, {"trombone", 57, 40, 72}, {"tuba", 58, 28, 58}, {"horn", 60, 41, 77}}},
+        {"GM reed", {{"alto sax", 65, 49, 81}, {"oboe", 68, 58, 91}, {"bassoon", 70, 34, 72}, {"clarinet", 71, 50, 89}}},
+        {"GM organ", {{"drawbar organ", 16, 36, 96}, {"church organ", 19, 24, 96}, {"reed organ", 20, 36, 89}}},
+        {"GM strings", {{"violin", 40, 55, 96}, {"viola", 41, 48, 84}, {"cello", 42, 36, 76}, {"contrabass", 43, 28, 60}}},
+    };
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", kRate);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    if (fluid_synth_sfload(synth, kGmSoundFont, 1) >= 0) {
+        for (int n = 0; n < 3; ++n)
+            for (const Family& family : families) {
+                Class c{std::string(family.name) + suffix[n], {}};
+                for (const Preset& preset : family.presets)
+                    for (int i = 0; i < 4; ++i) {
+                        const int note = preset.low + (preset.high - preset.low) * i / 3;
+                        const double f = MidiHz(note);
+                        c.notes.push_back({std::string(preset.name) + " " + Hz(f), f,
+                                           PitchVoices::Place(Rendered(synth, preset.program, note, at.toneFrames), at,
+                                                              0.5, snrs[n], kRate, 6161 + static_cast<uint32_t>(note))});
+                    }
+                classes.push_back(std::move(c));
+            }
+    }
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
 }
 
 void PrintScore(const Score& s)
@@ -338,10 +476,11 @@ int main(int argc, char** argv)
     }
     const Placement at;
     std::printf("Frames within 50 cents, frames an octave off, median time to the first right reading\n");
-    std::printf("%-20s %6s | %-26s | %-26s | %s\n", "class", "notes", "program", "plug-in selection",
+    std::printf("%-30s %6s | %-26s | %-26s | %s\n", "class", "notes", "program", "plug-in selection",
                 aubio ? "aubio yin" : "(aubio-tools not installed)");
     Score programAll, pluginAll, aubioAll;
     bool loaded = true;
+    double audioSeconds = 0.0, programCpu = 0.0, pluginCpu = 0.0;
     for (const Class& c : MakeClasses()) {
         Score program, plugin, yin;
         std::size_t notes = 0;
@@ -351,12 +490,19 @@ int main(int argc, char** argv)
             ++notes;
             std::vector<float> signal = note.signal;
             signal.resize((signal.size() / kPitchBufferFrames + 1) * kPitchBufferFrames, 0.0f);
-            const Score p = ScoreReadings(ProgramReadings(signal, loaded), note.f0, at);
+            audioSeconds += static_cast<double>(signal.size()) / kRate;
+            double started = ThreadCpuSeconds();
+            const std::vector<Reading> programReadings = ProgramReadings(signal, loaded);
+            programCpu += ThreadCpuSeconds() - started;
+            const Score p = ScoreReadings(programReadings, note.f0, at);
             if (!loaded) {
                 std::printf("CantorixPitch.so not found in %s\n", Paths::ExeDir().c_str());
                 return 1;
             }
-            const Score s = ScoreReadings(PluginReadings(signal), note.f0, at);
+            started = ThreadCpuSeconds();
+            const std::vector<Reading> pluginReadings = PluginReadings(signal);
+            pluginCpu += ThreadCpuSeconds() - started;
+            const Score s = ScoreReadings(pluginReadings, note.f0, at);
             program.Add(p);
             plugin.Add(s);
             Score a;
@@ -378,7 +524,7 @@ int main(int argc, char** argv)
         }
         if (notes == 0)
             continue;
-        std::printf("%-20s %6zu |", c.name.c_str(), notes);
+        std::printf("%-30s %6zu |", c.name.c_str(), notes);
         PrintScore(program);
         std::printf(" |");
         PrintScore(plugin);
@@ -391,7 +537,7 @@ int main(int argc, char** argv)
         pluginAll.Add(plugin);
         aubioAll.Add(yin);
     }
-    std::printf("%-20s %6s |", "all", "");
+    std::printf("%-30s %6s |", "all", "");
     PrintScore(programAll);
     std::printf(" |");
     PrintScore(pluginAll);
@@ -400,6 +546,13 @@ int main(int argc, char** argv)
         PrintScore(aubioAll);
     }
     std::printf("\n");
+    if (audioSeconds > 0.0) {
+        std::printf("CPU per second of audio: program %.1f ms, plug-in selection %.1f ms", 1000.0 * programCpu / audioSeconds,
+                    1000.0 * pluginCpu / audioSeconds);
+        if (aubioAll.frames > 0)
+            std::printf(", aubio yin %.1f ms (its whole process)", 1000.0 * g_aubioCpu / audioSeconds);
+        std::printf("\n");
+    }
     if (!folder.empty()) {
         std::remove((folder + "/note.wav").c_str());
         ::rmdir(folder.c_str());

@@ -2,7 +2,10 @@
 // each call-back starts. Several chains of events reschedule themselves the
 // way playing MIDI tracks do; the program prints p50, p99 and max in
 // microseconds over all events, first on an idle machine, then with N busy
-// threads of its own, and whether the loop got real-time scheduling.
+// threads of its own, and whether the loop got real-time scheduling. Beside
+// each run, the machine's own floor: a bare loop that sleeps with
+// clock_nanosleep to the start of every millisecond (absolute deadline,
+// 1 ns timer slack, SCHED_FIFO where granted) and measures how late it wakes.
 //
 //   timer_bench [events] [chains] [--load N]
 //       defaults: 10000 events, 8 chains, 6 busy threads (0: idle only)
@@ -16,6 +19,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
 
 #include "platform/clock.h"
 #include "core/timerthread.h"
@@ -96,6 +104,41 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+void PrintFigures(const char* label, std::vector<std::int64_t> lateness, bool realTime)
+{
+    std::sort(lateness.begin(), lateness.end());
+    std::printf("%-32s p50 %5lld  p99 %5lld  max %6lld   (%s scheduling)\n", label,
+                static_cast<long long>(Percentile(lateness, 0.50)), static_cast<long long>(Percentile(lateness, 0.99)),
+                static_cast<long long>(lateness.back()), realTime ? "real-time" : "normal");
+}
+
+// The floor: wakes at each of `wakes` whole milliseconds and records how late.
+void BareSleepLoop(const char* label, int wakes)
+{
+    std::vector<std::int64_t> lateness;
+    lateness.reserve(static_cast<std::size_t>(wakes));
+    bool realTime = false;
+    std::thread loop([&] {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        sched_param param{};
+        param.sched_priority = 1;
+        realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        std::uint64_t tick = (MonotonicMicroseconds() / 1000 + 1) * 1000;
+        for (int i = 0; i < wakes; ++i) {
+            timespec deadline{static_cast<time_t>(tick / 1000000u), static_cast<long>(tick % 1000000u) * 1000L};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+            }
+            lateness.push_back(static_cast<std::int64_t>(MonotonicMicroseconds()) - static_cast<std::int64_t>(tick));
+            tick += 1000;
+            const std::uint64_t now = MonotonicMicroseconds();
+            if (tick <= now)
+                tick = (now / 1000 + 1) * 1000;
+        }
+    });
+    loop.join();
+    PrintFigures(label, lateness, realTime);
+}
+
 bool Run(const char* label, int events, int chains)
 {
     g_lateness.clear();
@@ -122,11 +165,7 @@ bool Run(const char* label, int events, int chains)
     const bool realTime = thread.RealTime();
     thread.Terminate();
 
-    std::vector<std::int64_t> sorted = g_lateness;
-    std::sort(sorted.begin(), sorted.end());
-    std::printf("%-18s p50 %5lld  p99 %5lld  max %6lld   (%s scheduling)\n", label,
-                static_cast<long long>(Percentile(sorted, 0.50)), static_cast<long long>(Percentile(sorted, 0.99)),
-                static_cast<long long>(sorted.back()), realTime ? "real-time" : "normal");
+    PrintFigures(label, g_lateness, realTime);
     return true;
 }
 
@@ -147,14 +186,17 @@ int main(int argc, char** argv)
             chains = std::clamp(std::atoi(argv[a]), 1, kMaxChains);
     }
     std::printf("timer thread dispatch lateness over %d events, %d chains (microseconds)\n", events, chains);
-    if (!Run("idle", events, chains))
+    if (!Run("timer thread, idle", events, chains))
         return 1;
+    BareSleepLoop("bare clock_nanosleep loop, idle", events);
     if (load > 0) {
-        char label[32];
-        std::snprintf(label, sizeof label, "%d busy threads", load);
+        char label[64];
         Load busy(load);
+        std::snprintf(label, sizeof label, "timer thread, %d busy threads", load);
         if (!Run(label, events, chains))
             return 1;
+        std::snprintf(label, sizeof label, "bare loop, %d busy threads", load);
+        BareSleepLoop(label, events);
     }
     return 0;
 }

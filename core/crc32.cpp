@@ -9,19 +9,24 @@ namespace Progress {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeTable()
+// Slice-by-8: table 0 is the byte-wise table; table t gives the register
+// change of a byte followed by t zero bytes, so eight bytes take one step.
+constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeTables()
 {
-    std::array<std::uint32_t, 256> table{};
+    std::array<std::array<std::uint32_t, 256>, 8> tables{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 1u) ? (c >> 1) ^ kCRC32Polynomial : c >> 1;
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (std::uint32_t i = 0; i < 256; ++i)
+        for (int t = 1; t < 8; ++t)
+            tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFFu];
+    return tables;
 }
 
-constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
+constexpr auto kTables = MakeTables();
 
 }   // namespace
 
@@ -29,8 +34,18 @@ void CRC32Update(const void* buffer, std::uint32_t& reg, std::uint64_t length)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     std::uint32_t c = reg;
-    for (std::uint64_t i = 0; i < length; ++i)
-        c = kTable[(c ^ bytes[i]) & 0xFFu] ^ (c >> 8);
+    std::uint64_t i = 0;
+    // Results files hold hundreds of thousands of checked entries: eight bytes a step.
+    for (; i + 8 <= length; i += 8) {
+        const std::uint32_t low = c ^ (static_cast<std::uint32_t>(bytes[i]) | static_cast<std::uint32_t>(bytes[i + 1]) << 8
+                                       | static_cast<std::uint32_t>(bytes[i + 2]) << 16
+                                       | static_cast<std::uint32_t>(bytes[i + 3]) << 24);
+        c = kTables[7][low & 0xFFu] ^ kTables[6][(low >> 8) & 0xFFu] ^ kTables[5][(low >> 16) & 0xFFu]
+            ^ kTables[4][low >> 24] ^ kTables[3][bytes[i + 4]] ^ kTables[2][bytes[i + 5]] ^ kTables[1][bytes[i + 6]]
+            ^ kTables[0][bytes[i + 7]];
+    }
+    for (; i < length; ++i)
+        c = kTables[0][(c ^ bytes[i]) & 0xFFu] ^ (c >> 8);
     reg = c;
 }
 

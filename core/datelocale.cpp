@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -77,6 +79,29 @@ std::unique_ptr<icu::DateFormat> MakeFormatter(int dateStyle, int timeStyle)
     if (fmt)
         fmt->adoptTimeZone(icu::TimeZone::createTimeZone("GMT"));
     return fmt;
+}
+
+// Making an ICU formatter costs far more than formatting with it, and lists
+// show thousands of dates: one formatter per locale and styles is kept (per
+// thread, as ICU formatters are not to be shared between threads).
+const icu::DateFormat* Formatter(int dateStyle, int timeStyle)
+{
+    struct Entry {
+        std::string locale;
+        int dateStyle;
+        int timeStyle;
+        std::unique_ptr<icu::DateFormat> format;
+    };
+    thread_local std::vector<Entry> cache;
+    std::string locale = CurrentLocaleName();
+    for (const Entry& entry : cache)
+        if (entry.dateStyle == dateStyle && entry.timeStyle == timeStyle && entry.locale == locale)
+            return entry.format.get();
+    std::unique_ptr<icu::DateFormat> made = MakeFormatter(dateStyle, timeStyle);
+    if (!made)
+        return nullptr;
+    cache.push_back({std::move(locale), dateStyle, timeStyle, std::move(made)});
+    return cache.back().format.get();
 }
 
 void SetCalendarFields(icu::Calendar& cal, const DateTimeFields& f)
@@ -189,7 +214,7 @@ std::string CurrentLocaleName()
 
 std::string FormatDateTimeStyle(int dateStyle, int timeStyle, double dateTime)
 {
-    const auto fmt = MakeFormatter(dateStyle, timeStyle);
+    const icu::DateFormat* fmt = Formatter(dateStyle, timeStyle);
     if (!fmt)
         return {};
     std::unique_ptr<icu::Calendar> cal(fmt->getCalendar()->clone());
@@ -219,7 +244,7 @@ std::string TimeToLocalText(double dateTime)
 
 bool TryParseDateTime(double& dateTime, std::string_view text, int dateStyle, int timeStyle)
 {
-    const auto fmt = MakeFormatter(dateStyle, timeStyle);
+    const icu::DateFormat* fmt = Formatter(dateStyle, timeStyle);
     if (!fmt)
         return false;
     // The formatter stays lenient about digit counts and blanks; a strict

@@ -86,12 +86,20 @@ void SetFieldText(std::uint8_t* field, int size, std::string_view text)
 bool ReadWholeHandle(std::int32_t handle, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    std::uint8_t buffer[65536];
+    // Straight into the image, sized once: a file of 100,000 results is 37 MB.
+    struct stat info {};
+    const int fd = Files::HandleFd(handle);
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);   // + 1: room for the read that finds the end
     for (;;) {
-        const std::int32_t n = OSCommon::FileReadFork(handle, buffer, sizeof buffer);
+        const std::size_t at = bytes.size();
+        const std::size_t piece = std::min<std::size_t>(
+            bytes.capacity() > at ? bytes.capacity() - at : std::size_t{65536}, std::size_t{1} << 30);
+        bytes.resize(at + piece);
+        const std::int32_t n = OSCommon::FileReadFork(handle, bytes.data() + at, static_cast<std::int32_t>(piece));
+        bytes.resize(at + static_cast<std::size_t>(std::max(n, 0)));
         if (n <= 0)
             break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return true;
 }

@@ -111,6 +111,12 @@ void SetEnabled(bool enabled)
 
 bool IsEnabled() { return g_enabled.load(); }
 
+bool EventDueBy(std::uint32_t ms)
+{
+    std::lock_guard<std::mutex> guard(g_mutex);
+    return g_enabled.load() && g_count > 0 && IsDue(g_ring[g_head].due, ms);
+}
+
 int PendingTimerEvents()
 {
     std::lock_guard<std::mutex> guard(g_mutex);
@@ -169,6 +175,11 @@ void WakeAll()
 namespace {
 
 constexpr std::uint64_t kTickMicroseconds = 1000;
+// When an event falls due at the next tick the loop wakes this much earlier
+// and spins to the tick: the wake-up's own latency (tens of microseconds
+// even at real-time priority) then does not make the event late. Never
+// spun for a tick without a due event, so an idle loop costs no CPU.
+constexpr std::uint64_t kSpinMicroseconds = 80;
 // Above every normal thread, below the audio servers' real-time threads.
 constexpr int kRealTimePriority = 1;
 
@@ -176,6 +187,15 @@ constexpr int kRealTimePriority = 1;
 std::uint64_t WholeMillisecond(std::uint64_t microseconds)
 {
     return microseconds - microseconds % kTickMicroseconds;
+}
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
 }
 
 void SleepUntil(std::uint64_t microseconds)
@@ -254,6 +274,13 @@ void TTimerThread::Execute()
             tick = WholeMillisecond(now);
             continue;
         }
-        SleepUntil(tick);
+        if (!ThreadTimer::EventDueBy(ThreadTimer::MilliClock(tick))) {
+            SleepUntil(tick);
+            continue;
+        }
+        if (tick - now > kSpinMicroseconds)
+            SleepUntil(tick - kSpinMicroseconds);
+        while (MonotonicMicroseconds() < tick && !m_terminated.load(std::memory_order_relaxed))
+            CpuRelax();
     }
 }

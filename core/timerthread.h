@@ -41,6 +41,8 @@ void SetEnabled(bool enabled);
 bool IsEnabled();
 // Number of pending events.
 int PendingTimerEvents();
+// Whether dispatching is on and an event is due at the clock value ms.
+bool EventDueBy(std::uint32_t ms);
 
 // One pass of the timer loop: runs, in due order, every event due at the
 // installed clock's time, including events that the call-backs schedule and

@@ -82,6 +82,13 @@ bool tCXSongDatabase::Open(bool keepSongs)
             Close(false);
             return false;
         }
+        if (!ReadOnly()) {
+            try {
+                (void)Run(SongSchema::kCreateBlobHashIndex);
+            } catch (const ESQLite3Error&) {
+                // A file SQLite cannot write still opens; imports are only slower.
+            }
+        }
         if (!keepSongs)
             SongList.Clear();
         (void)LoadSongs(-1, -1);

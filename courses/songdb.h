@@ -28,6 +28,11 @@ inline constexpr const char* kCreateSongs =
     "integer, PlayInSwing integer, VoiceList blob NOT NULL,BlobHash integer)";
 inline constexpr const char* kCreateCategories = "CREATE VIEW 'Categories' AS SELECT DISTINCT Category FROM 'Songs'";
 inline constexpr const char* kCreateComposers = "CREATE VIEW 'Composers' AS SELECT DISTINCT Composer FROM 'Songs'";
+// Imports match songs by BlobHash; without an index each imported row scans
+// the whole table. Created on every writable open, so older files gain it.
+inline constexpr const char* kBlobHashIndex = "Songs_BlobHash";
+inline constexpr const char* kCreateBlobHashIndex =
+    "CREATE INDEX IF NOT EXISTS 'main'.'Songs_BlobHash' ON 'Songs' (BlobHash)";
 }  // namespace SongSchema
 
 class tCXSongDatabase : public ISongDatabase {

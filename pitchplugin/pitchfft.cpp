@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -42,6 +43,30 @@ constexpr auto kSwap512 = MakeSwapList<9>();
 constexpr auto kSwap256 = MakeSwapList<8>();
 static_assert(kSwap2048.size() == 992 && kSwap1024.size() == 496 && kSwap512.size() == 240 &&
               kSwap256.size() == 120);
+
+// Where bit-reversal puts each index, for the complex cores of the real transforms.
+template <int Bits>
+constexpr auto MakeReversal()
+{
+    std::array<uint16_t, 1 << Bits> table{};
+    for (int a = 0; a < (1 << Bits); ++a)
+        table[a] = static_cast<uint16_t>(ReverseBits(a, Bits));
+    return table;
+}
+
+constexpr auto kReversal1024 = MakeReversal<10>();
+constexpr auto kReversal512 = MakeReversal<9>();
+constexpr auto kReversal256 = MakeReversal<8>();
+
+const uint16_t* ReversalFor(int n)
+{
+    switch (n) {
+    case 1024: return kReversal1024.data();
+    case 512: return kReversal512.data();
+    case 256: return kReversal256.data();
+    default: return nullptr;
+    }
+}
 
 template <typename List>
 void SwapPairs(const List& list, float* re, float* im)
@@ -157,6 +182,69 @@ void VectorStage(float* re, float* im, int n, int e, const float* cosRow, const 
         }
 }
 
+// Two later stages (half-sizes e and 2e, e >= 4) in one pass over the data:
+// each group of four points a distance e apart stays in registers between
+// them. The products and sums are those of VectorStage for e, then for 2e,
+// so the results are the same to the bit, with half the loads and stores.
+void VectorStagePair(float* re, float* im, int n, int e, const float* stageCos, const float* stageSin, __m128 sign)
+{
+    const float* cosE = stageCos + e;
+    const float* sinE = stageSin + e;
+    const float* cos2E = stageCos + 2 * e;
+    const float* sin2E = stageSin + 2 * e;
+    for (int block = 0; block < n; block += 4 * e)
+        for (int c = 0; c < e; c += 4) {
+            float* r0 = re + block + c;
+            float* i0 = im + block + c;
+            __m128 x0r = _mm_loadu_ps(r0);
+            __m128 x0i = _mm_loadu_ps(i0);
+            __m128 x1r = _mm_loadu_ps(r0 + e);
+            __m128 x1i = _mm_loadu_ps(i0 + e);
+            __m128 x2r = _mm_loadu_ps(r0 + 2 * e);
+            __m128 x2i = _mm_loadu_ps(i0 + 2 * e);
+            __m128 x3r = _mm_loadu_ps(r0 + 3 * e);
+            __m128 x3i = _mm_loadu_ps(i0 + 3 * e);
+            {
+                // Stage e: pairs (0, 1) and (2, 3), one twiddle.
+                const __m128 wr = _mm_loadu_ps(cosE + c);
+                const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sinE + c));
+                const __m128 tr1 = _mm_sub_ps(_mm_mul_ps(wr, x1r), _mm_mul_ps(wi, x1i));
+                const __m128 ti1 = _mm_add_ps(_mm_mul_ps(wr, x1i), _mm_mul_ps(wi, x1r));
+                x1r = _mm_sub_ps(x0r, tr1);
+                x1i = _mm_sub_ps(x0i, ti1);
+                x0r = _mm_add_ps(x0r, tr1);
+                x0i = _mm_add_ps(x0i, ti1);
+                const __m128 tr3 = _mm_sub_ps(_mm_mul_ps(wr, x3r), _mm_mul_ps(wi, x3i));
+                const __m128 ti3 = _mm_add_ps(_mm_mul_ps(wr, x3i), _mm_mul_ps(wi, x3r));
+                x3r = _mm_sub_ps(x2r, tr3);
+                x3i = _mm_sub_ps(x2i, ti3);
+                x2r = _mm_add_ps(x2r, tr3);
+                x2i = _mm_add_ps(x2i, ti3);
+            }
+            {
+                // Stage 2e: pair (0, 2) with twiddle c, pair (1, 3) with twiddle c + e.
+                const __m128 wr = _mm_loadu_ps(cos2E + c);
+                const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sin2E + c));
+                const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, x2r), _mm_mul_ps(wi, x2i));
+                const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, x2i), _mm_mul_ps(wi, x2r));
+                _mm_storeu_ps(r0 + 2 * e, _mm_sub_ps(x0r, tr));
+                _mm_storeu_ps(i0 + 2 * e, _mm_sub_ps(x0i, ti));
+                _mm_storeu_ps(r0, _mm_add_ps(x0r, tr));
+                _mm_storeu_ps(i0, _mm_add_ps(x0i, ti));
+            }
+            {
+                const __m128 wr = _mm_loadu_ps(cos2E + c + e);
+                const __m128 wi = _mm_mul_ps(sign, _mm_loadu_ps(sin2E + c + e));
+                const __m128 tr = _mm_sub_ps(_mm_mul_ps(wr, x3r), _mm_mul_ps(wi, x3i));
+                const __m128 ti = _mm_add_ps(_mm_mul_ps(wr, x3i), _mm_mul_ps(wi, x3r));
+                _mm_storeu_ps(r0 + 3 * e, _mm_sub_ps(x1r, tr));
+                _mm_storeu_ps(i0 + 3 * e, _mm_sub_ps(x1i, ti));
+                _mm_storeu_ps(r0 + e, _mm_add_ps(x1r, tr));
+                _mm_storeu_ps(i0 + e, _mm_add_ps(x1i, ti));
+            }
+        }
+}
+
 __m128 Reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
 // The split between the N/2-point complex transform and the N-point real
@@ -259,12 +347,20 @@ void PitchFFT::VectorCore(float* re, float* im, int direction, int n) const
 {
     if (!BitReverse(re, im, n) || (direction != 1 && direction != -1))
         return;
+    VectorStages(re, im, direction, n);
+}
+
+void PitchFFT::VectorStages(float* re, float* im, int direction, int n) const
+{
     const Tables& tab = TablesFor(n);
     const float sign = direction == 1 ? 1.0f : -1.0f;
     // Stages 1 and 2 have fewer than four twiddles: done together per group of four.
     FirstTwoStages(re, im, n, tab.stageCos[3], sign * tab.stageSin[3]);
     const __m128 signs = _mm_set1_ps(sign);
-    for (int e = 4; e < n; e *= 2)
+    int e = 4;
+    for (; 2 * e < n; e *= 4)
+        VectorStagePair(re, im, n, e, tab.stageCos.data(), tab.stageSin.data(), signs);
+    if (e < n)
         VectorStage(re, im, n, e, tab.stageCos.data() + e, tab.stageSin.data() + e, signs);
     if (direction == -1)
         Scale(re, im, n);
@@ -277,15 +373,16 @@ void PitchFFT::RealCore(float* re, float* im, int direction, int n) const
     const int half = n / 2;
     const Tables& tab = TablesFor(n);
     if (direction == 1) {
-        // Even samples to re, odd to im; front to back, each step reads
-        // before it writes and never reaches past what later steps read.
-        for (int k = 0; k < half; k += 4) {
-            const __m128 a = _mm_loadu_ps(re + 2 * k);
-            const __m128 b = _mm_loadu_ps(re + 2 * k + 4);
-            _mm_storeu_ps(im + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-            _mm_storeu_ps(re + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        // Even samples to re, odd to im, each straight to its bit-reversed
+        // place: the order the complex core's own reversal would give.
+        alignas(16) float samples[2048];
+        std::memcpy(samples, re, static_cast<std::size_t>(n) * sizeof(float));
+        const uint16_t* reversal = ReversalFor(half);
+        for (int k = 0; k < half; ++k) {
+            re[reversal[k]] = samples[2 * k];
+            im[reversal[k]] = samples[2 * k + 1];
         }
-        VectorCore(re, im, 1, half);
+        VectorStages(re, im, 1, half);
         const float zr = re[0];
         const float zi = im[0];
         re[0] = zr + zi;

@@ -52,6 +52,7 @@ private:
     const Tables& TablesFor(int n) const;
     void ScalarCore(float* re, float* im, int direction, int n) const;
     void VectorCore(float* re, float* im, int direction, int n) const;
+    void VectorStages(float* re, float* im, int direction, int n) const;   // after the bit reversal
     void RealCore(float* re, float* im, int direction, int n) const;
 
     Tables m_tables[4];   // N = 2048, 1024, 512, 256

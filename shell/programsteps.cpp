@@ -110,6 +110,15 @@ void tProgramSteps::SetApplicationTitle(const std::string& title)
 
 void tProgramSteps::Run(StartStep step)
 {
+    if (m_startObserver)
+        m_startObserver(step, false);
+    RunStartStep(step);
+    if (m_startObserver)
+        m_startObserver(step, true);
+}
+
+void tProgramSteps::RunStartStep(StartStep step)
+{
     switch (step) {
     case StartStep::CreateSplashForm:
         m_windows.CreateSplashForm();

@@ -47,6 +47,9 @@ public:
     // Called before (done false) and after each step after the forms; for timing.
     using tStepObserver = std::function<void(Startup::InitStep step, bool done)>;
     void SetStepObserver(tStepObserver observer) { m_observer = std::move(observer); }
+    // The same for each step before the forms.
+    using tStartStepObserver = std::function<void(Startup::StartStep step, bool done)>;
+    void SetStartStepObserver(tStartStepObserver observer) { m_startObserver = std::move(observer); }
 
     // Startup::IStartupSteps
     void InitModules() override;
@@ -74,6 +77,7 @@ public:
 
 private:
     void RunInitStep(Startup::InitStep step);
+    void RunStartStep(Startup::StartStep step);
     void LoadCursors();
     void ApplyMachineSettings();
     void CreateUserLists();
@@ -90,6 +94,7 @@ private:
     tKernelMaker m_makeKernel;
     tUserNameReader m_readUserName;
     tStepObserver m_observer;
+    tStartStepObserver m_startObserver;
     std::string m_title;
 
     std::unique_ptr<tOSregAccess> m_settingsStore;

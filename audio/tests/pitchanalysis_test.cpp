@@ -334,6 +334,51 @@ TEST(RealPitchPlugin, WeakFundamentalsAndNotesInNoiseAreRead)
     });
 }
 
+namespace {
+
+// Partials 1.. of f0 with the given amplitudes, placed as the other notes.
+std::vector<float> AdditiveNote(double f0, double (*amplitude)(int k),
+                                double snrDb = std::numeric_limits<double>::infinity())
+{
+    const PitchVoices::Placement at;
+    std::vector<double> tone(static_cast<std::size_t>(at.toneFrames), 0.0);
+    for (int k = 1; k * f0 < 0.45 * 44100.0 && k <= 60; ++k) {
+        const double w = 2.0 * M_PI * k * f0 / 44100.0;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] += amplitude(k) * std::sin(w * static_cast<double>(i) + 0.37 * k * k);
+    }
+    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, 44100.0, 4242);
+}
+
+double SawtoothPartial(int k) { return 1.0 / k; }
+
+// An organ pipe: partials 2, 4 and 8 stand 17 dB above the fundamental.
+double OrganPipePartial(int k)
+{
+    const double fundamental = std::pow(10.0, -17.0 / 20.0);
+    if (k == 1)
+        return fundamental;
+    if (k == 2 || k == 4 || k == 8)
+        return 1.0 / std::sqrt(k / 2.0);
+    return 0.3 * fundamental / k;
+}
+
+}  // namespace
+
+// The period between whole samples, and octave partials stronger than the
+// fundamental: each read in its own octave.
+TEST(RealPitchPlugin, BrightTonesBetweenWholeLagsAndOrganPipesReadTheirOwnOctave)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    ExpectNotesRead({
+        {"E6, sawtooth (a 33.45-sample period)", AdditiveNote(1318.5, SawtoothPartial), 88},
+        {"C3, organ pipe", AdditiveNote(130.8, OrganPipePartial), 48},
+        {"C5, organ pipe", AdditiveNote(523.3, OrganPipePartial), 72},
+        {"G5, organ pipe in 20 dB noise", AdditiveNote(784.0, OrganPipePartial, 20.0), 79},
+    });
+}
+
 TEST(RealPitchPlugin, NoiseAloneReadsNoNote)
 {
     if (PluginFixtures::RealPluginPath().empty())

@@ -94,6 +94,45 @@ TEST_F(SoundFontTest, SecondOutputOfTheSamePathStaysClosedAndCloseRemoves)
     EXPECT_TRUE(fonts.FontPaths().empty());
 }
 
+TEST_F(SoundFontTest, FontLoadingInTheBackgroundReadsOpenAndANoteSentMeanwhilePlays)
+{
+    int dynamic = 0;
+    fluid_settings_getint(fluid_synth_get_settings(fonts.Synth()), "synth.dynamic-sample-loading", &dynamic);
+    EXPECT_EQ(dynamic, 1);   // samples are read per selected preset
+
+    TSF2MIDIOut* out = fonts.CreateOutput(tMIDIOut::kKindDefaultSoundFont, kSmallFont);
+    int opened = 0;
+    out->OnOpen = [&](tMIDIOut&) { ++opened; };
+    ASSERT_TRUE(fonts.LoadFontInBackground(out));
+    EXPECT_TRUE(out->IsOpen());   // at once, whether or not the load has ended
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(fonts.LoadFontInBackground(out));   // one background load per binding
+    // Selecting the output and silencing it, as start-up does, go on
+    // whether or not the load has ended.
+    EXPECT_TRUE(out->Open());
+    EXPECT_EQ(opened, 2);
+    out->AllNotesOff(false);
+
+    // Sent straight away, as a question asked during start-up would be:
+    // each waits for the load, none is dropped.
+    out->SelectProgram(0, 0, 0);
+    EXPECT_EQ(out->NoteOn(0, 60, 100), 0);
+    EXPECT_GT(Peak(fonts.Synth(), 4096), 500);
+    EXPECT_NE(out->FontId(), 0);
+    EXPECT_EQ(fonts.FontPaths(), std::vector<std::string>{kSmallFont});
+    EXPECT_EQ(fonts.FontCount(), 1);
+    tProgramList programs;
+    out->ListPrograms(0, &programs);
+    EXPECT_FALSE(programs.empty());
+
+    // The loaded path counts as loaded for a later output, and closing the
+    // background-loaded output unloads it as any other.
+    TSF2MIDIOut* second = fonts.CreateOutput(tMIDIOut::kKindUserSoundFont, kSmallFont);
+    EXPECT_FALSE(second->Open());
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(fonts.FontCount(), 0);
+}
+
 TEST(SoundFontFileDriver, WritesToTheNamedFile)
 {
     const std::string path = ::testing::TempDir() + "cx_sf_render.wav";
@@ -154,6 +193,11 @@ TEST(SoundFontStart, DefaultFontOpensFirstAndNotEnabled)
     ASSERT_NE(def, nullptr);
     EXPECT_TRUE(def->IsOpen());
     EXPECT_FALSE(def->Enabled());
+    // The font loads while start-up goes on; a note sent at once still sounds.
+    def->SelectProgram(0, 0, 0);
+    EXPECT_EQ(def->NoteOn(0, 60, 100), 0);
+    EXPECT_GT(Peak(SoundFonts()->Synth(), 4096), 500);
+    EXPECT_EQ(def->NoteOff(0, 60), 0);
     EXPECT_FALSE(def->IsDefaultSoundFont());   // "FluidR3 GM Cantorix" lacks "FluidR3 Cantorix"
     MIDIOutList()->SelectPitchOutput(nullptr);
     EXPECT_EQ(MIDIOutList()->GetOutput(0), def);

@@ -104,6 +104,26 @@ TEST_F(TimerQueueTest, DueOrderWithEqualTimesInScheduleOrder)
     EXPECT_EQ(ThreadTimer::PendingTimerEvents(), 0);
 }
 
+// The loop spins to a tick only when an event falls due at it.
+TEST_F(TimerQueueTest, EventDueByLooksAtTheEarliestPendingEvent)
+{
+    EXPECT_FALSE(ThreadTimer::EventDueBy(1000));   // nothing pending
+    ThreadTimer::ScheduleTimerEvent(10, 2, &Log);
+    ThreadTimer::ScheduleTimerEvent(5, 1, &Log);
+    EXPECT_FALSE(ThreadTimer::EventDueBy(1005));   // switched off
+    ThreadTimer::SetEnabled(true);
+    const struct {
+        std::uint32_t ms;
+        bool due;
+    } cases[] = {{1000, false}, {1004, false}, {1005, true}, {1010, true}, {1000 + 0x3FFFFFFF, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ThreadTimer::EventDueBy(c.ms), c.due) << c.ms;
+    m_clock.Set(1005);
+    EXPECT_EQ(ThreadTimer::DispatchDueEvents(), 1);
+    EXPECT_FALSE(ThreadTimer::EventDueBy(1009));
+    EXPECT_TRUE(ThreadTimer::EventDueBy(1010));
+}
+
 TEST_F(TimerQueueTest, DelayZeroRunsOnTheNextPass)
 {
     ThreadTimer::SetEnabled(true);

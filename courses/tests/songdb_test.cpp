@@ -30,7 +30,7 @@ TEST(SongDatabase, NewFileGetsTheSchemaOnce)
     db.Path = f.folder.Path("new.db");
     ASSERT_TRUE(db.Open(false));
     EXPECT_EQ(SchemaObjects(db.Path),
-              (std::vector<std::string>{"view:Categories", "view:Composers", "table:Songs"}));
+              (std::vector<std::string>{"view:Categories", "view:Composers", "table:Songs", "index:Songs_BlobHash"}));
     EXPECT_EQ(db.UserVersion(), 0);
     EXPECT_EQ(FileMode(db.Path + ".cx-lock"), 0666);
     EXPECT_EQ(RawQuery(db.Path, "SELECT sql FROM sqlite_master WHERE name='Songs'"),
@@ -102,7 +102,7 @@ TEST(SongDatabase, DifferingSongsTableKeepsItsRows)
     EXPECT_EQ(RawQuery(f.db.Path, "SELECT sql FROM sqlite_master WHERE name='Songs'"),
               std::vector<std::string>{SongSchema::kCreateSongs});
     EXPECT_EQ(SchemaObjects(f.db.Path),
-              (std::vector<std::string>{"view:Categories", "view:Composers", "table:Songs"}));
+              (std::vector<std::string>{"view:Categories", "view:Composers", "table:Songs", "index:Songs_BlobHash"}));
     ASSERT_EQ(f.db.SongList.Count(), 2);
     const tCXSong* old = f.db.SongList.FindByRow(7);
     ASSERT_NE(old, nullptr);
@@ -111,6 +111,44 @@ TEST(SongDatabase, DifferingSongsTableKeepsItsRows)
     EXPECT_EQ(f.db.SongList.FindByRow(9)->BlobHash, 5u);
     // New rows still come after the carried ones.
     EXPECT_EQ(StoreSong(f.db, "New", 4)->Row, 10);
+}
+
+TEST(SongDatabase, FileWithoutTheBlobHashIndexGainsItOnAWritableOpen)
+{
+    SongDbFixture f;
+    ASSERT_TRUE(f.db.Open(false));
+    (void)StoreSong(f.db, "A", 4);
+    (void)StoreSong(f.db, "B", 2);
+    f.db.Close(false);
+    // A file of an earlier version: the same tables and views, no index.
+    RawExec(f.db.Path, "DROP INDEX Songs_BlobHash;");
+
+    tCXSongDatabase reader;
+    reader.Path = f.db.Path;
+    reader.SetReadOnly(true);
+    ASSERT_TRUE(reader.Open(false));
+    EXPECT_EQ(reader.SongList.Count(), 2);
+    reader.Close(false);
+    EXPECT_EQ(SchemaObjects(f.db.Path), (std::vector<std::string>{"view:Categories", "view:Composers", "table:Songs"}));
+
+    ASSERT_TRUE(f.db.Open(false));
+    EXPECT_EQ(f.db.SongList.Count(), 2);
+    EXPECT_EQ(SchemaObjects(f.db.Path),
+              (std::vector<std::string>{"view:Categories", "view:Composers", "table:Songs", "index:Songs_BlobHash"}));
+    // The import's match of a song by its hash is a look-up, not a scan.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(f.db.Path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(handle, "EXPLAIN QUERY PLAN SELECT 1 FROM Songs WHERE BlobHash = 5", -1, &statement,
+                                 nullptr),
+              SQLITE_OK);
+    std::string plan;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        if (const unsigned char* detail = sqlite3_column_text(statement, 3))
+            plan += reinterpret_cast<const char*>(detail);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    EXPECT_NE(plan.find("Songs_BlobHash"), std::string::npos) << plan;
 }
 
 TEST(SongDatabase, NewerFileIsRefused)

@@ -86,7 +86,8 @@ tProgramForms::~tProgramForms()
     Webconnect::SetPump(nullptr);
 }
 
-int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer)
+int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer,
+                       tProgramSteps::tStartStepObserver startObserver)
 {
     tQtShellWindows windows;
     tQtRightsTargets rights(windows);   // menus follow the logged-in user from the first login on
@@ -115,5 +116,6 @@ int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tSt
     };
     tProgramSteps steps(windows, makeKernel);
     steps.SetStepObserver(std::move(observer));
+    steps.SetStartStepObserver(std::move(startObserver));
     return Startup::ProgramMain(steps);
 }

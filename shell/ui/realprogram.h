@@ -8,9 +8,11 @@
 
 #include "shell/programsteps.h"
 
-// ProgramMain with the real kernel; returns the exit status. The observer,
-// when given, sees each step after the forms begin and end.
-int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer = {});
+// ProgramMain with the real kernel; returns the exit status. The observers,
+// when given, see each step after the forms and each step before them begin
+// and end.
+int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer = {},
+                       tProgramSteps::tStartStepObserver startObserver = {});
 
 // The windows the installed program opens besides the kernel's: the language
 // targets, the online service's progress windows, the file chooser, tuner
