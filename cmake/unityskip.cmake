@@ -77,6 +77,7 @@ set(CX_UNITY_SKIP
     setup/ui/tests/pitchrangepicture_test.cpp
     setup/ui/tunerform.cpp
     shell/tests/answerarea_test.cpp
+    shell/ui/tests/realprogram_test.cpp
     tools/exercisewidgets/clappadshots.cpp
     tools/pictures/entries.cpp
     tools/setupshots/chordprogeditshots.cpp
