@@ -732,6 +732,8 @@ void tExTonesID::GiveFirstTone()
         copy->SetFlag(kNoteFlagMovable, true);
     }
     m_editVoice->AddNote(std::move(copy));
+    // The entered tones follow the given one.
+    (void)m_editVoice->CursorToEnd();
     m_editVoice->SetUndoEnabled(undo);
     if (AnswerManager())
         AnswerManager()->Refresh(false);

@@ -236,8 +236,10 @@ void tCXVisibleCursorManager::AdvanceAfterCommit(bool hadDisplaced, bool displac
     if (!voice || IsRhythmStaff())
         return;
     if (!hadDisplaced) {
+        // A note entered in the gap before it stands at the cursor's index;
+        // the next one goes after it.
         if (voice->CursorIndex() == voice->Count() - 1)
-            StepCursor(1);
+            StepCursor(voice->CursorGap() ? 2 : 1);
         return;
     }
     if (displacedMarkedRest) {

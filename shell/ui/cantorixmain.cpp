@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@
 #include "platform/langtexts.h"
 #include "shell/kernelanswerhost.h"
 #include "core/userstore.h"
+#include "shell/actionhandlers.h"
 #include "shell/document.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
@@ -275,10 +277,33 @@ void tCantorixMain::CreateStatusStrip()
     layout->addWidget(m_pageArea, 1);
     setCentralWidget(central);
 
-    auto* noteInput = new QWidget(this);
-    noteInput->setObjectName("Toolwin_Noteinput");
-    noteInput->hide();
-    ToolWindows[7] = noteInput;
+    // The note-entry toolbar: the common form's note actions, which the
+    // manager of a voice-editing exercise keeps checked and enabled.
+    m_noteBar = new QToolBar(this);
+    m_noteBar->setObjectName("Toolwin_Noteinput");
+    m_noteBar->setMovable(false);
+    m_noteBar->setFloatable(false);
+    m_noteBar->setIconSize(QSize(18, 18));
+    for (const char* name : MainForms::NoteActions())
+        if (QAction* action = m_common.Action(name))
+            m_noteBar->addAction(action);
+    if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
+        m_noteBar->addAction(mouse);
+    addToolBar(Qt::TopToolBarArea, m_noteBar);
+    m_noteBar->hide();
+    ToolWindows[7] = m_noteBar;
+}
+
+void tCantorixMain::SetNoteInput(bool on)
+{
+    m_noteInput = on;
+    UpdateNoteToolbar();
+}
+
+void tCantorixMain::UpdateNoteToolbar()
+{
+    if (m_noteBar != nullptr)
+        m_noteBar->setVisible(m_noteInput && ProgramSettingsRec.Byte(ActionHandlers::ToolWindowShownByte(7)) != 0);
 }
 
 void tCantorixMain::ShowPage(QWidget* page)

@@ -6,7 +6,8 @@
 #include "setup/tuner.h"
 #include "shell/ui/answerinstruments.h"
 
-tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments) : m_instruments(instruments)
+tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments, QAction* midiIn)
+    : m_instruments(instruments), m_midiIn(midiIn)
 {
     KernelRouting::SetTargets(this);
 }
@@ -24,6 +25,8 @@ void tQtRoutingTargets::MidiInputSetOptions(int insertTimeMs, bool oneNoteInput)
     m_instruments.MidiInput().InsertTime = insertTimeMs;
     m_instruments.MidiInput().OneNoteInput = oneNoteInput;
 }
+
+IViewAction* tQtRoutingTargets::Action_AnswerInput_MidiIn() { return &m_midiIn; }
 
 void tQtRoutingTargets::AudioInputPitchFrames(const tPitchFrames& frames) { m_instruments.AudioInput().PitchFramesToList(frames); }
 
