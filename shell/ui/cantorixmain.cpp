@@ -278,7 +278,8 @@ void tCantorixMain::CreateStatusStrip()
     setCentralWidget(central);
 
     // The note-entry toolbar: the common form's note actions, which the
-    // manager of a voice-editing exercise keeps checked and enabled.
+    // manager of a voice-editing exercise keeps checked and enabled (the
+    // mouse accidentals stay in the Notation menu).
     m_noteBar = new QToolBar(this);
     m_noteBar->setObjectName("Toolwin_Noteinput");
     m_noteBar->setMovable(false);
@@ -287,8 +288,6 @@ void tCantorixMain::CreateStatusStrip()
     for (const char* name : MainForms::NoteActions())
         if (QAction* action = m_common.Action(name))
             m_noteBar->addAction(action);
-    if (QAction* mouse = m_common.Action("Action_Note_MouseAccidentals"))
-        m_noteBar->addAction(mouse);
     addToolBar(Qt::TopToolBarArea, m_noteBar);
     m_noteBar->hide();
     ToolWindows[7] = m_noteBar;

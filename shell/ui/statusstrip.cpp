@@ -227,6 +227,9 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
         auto* button = new QToolButton(this);
         button->setObjectName(name);
         button->setAutoRaise(true);
+        // The keys belong to the exercise: Space taps a rhythm, it does not
+        // open the results.
+        button->setFocusPolicy(Qt::NoFocus);
         button->resize(kResultsWidth, kResultsWidth);
     }
     AddImage(this, "Image_TimeToAnswer", "Image_Clock", 0, 10)->hide();

@@ -83,6 +83,7 @@ struct tRun {
     std::vector<tOutcome> outcomes;
     int savedAsked = 0;
     int savedPercent = -1;
+    std::vector<std::string> windows;   // the windows the watcher answered
     std::vector<std::string> unexpected;
     std::vector<std::string> boxes;
     std::string stuck;   // the step the program never got past
@@ -203,6 +204,7 @@ public:
         m_result.status = RunCantorixProgram({});
         ReadResults();
         m_result.unexpected = m_run.watcher.unexpected;
+        m_result.windows = m_run.watcher.answered;
         for (const FakeDialogHost::Box& box : m_run.host.boxes)
             m_result.boxes.push_back(box.message);
         return m_result;
@@ -279,6 +281,12 @@ private:
                 return true;
             });
             Add("posed", [this](tCantorixMain& main) { return Posed(main); });
+            if (m_area.input == tInput::RhythmStaff)
+                Add("space", [](tCantorixMain& main) {
+                    // The clapping key of the rhythm areas: here it only taps.
+                    PressKey(main, Qt::Key_Space);
+                    return true;
+                });
             Add("answer", [this, right](tCantorixMain& main) { return Answer(main, right); });
             Add("entered", [this](tCantorixMain& main) { return Entered(main); });
             Add("check", [](tCantorixMain& main) {
@@ -585,6 +593,7 @@ TEST_P(Area, RightAndWrong)
     }
     EXPECT_EQ(seen.savedAsked, 2);
     EXPECT_EQ(seen.savedPercent, percent);
+    EXPECT_EQ(std::count(seen.windows.begin(), seen.windows.end(), "results"), 0) << "no results window opened";
     EXPECT_EQ(seen.unexpected, std::vector<std::string>{});
     EXPECT_EQ(seen.boxes, std::vector<std::string>{"Do you want to save your changes?"});
 }

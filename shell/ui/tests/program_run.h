@@ -162,12 +162,14 @@ inline tCantorixMain* FindMainWindow()
     return nullptr;
 }
 
-// A key pressed in the main window as the user does: the window is active.
+// A key pressed in the main window as the user does: the window is active
+// and the key goes to the widget that has the focus.
 inline void PressKey(tCantorixMain& main, Qt::Key key)
 {
     main.activateWindow();
     QApplication::setActiveWindow(&main);
-    QTest::keyClick(&main, key);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && focus->window() == &main ? focus : &main, key);
 }
 
 }  // namespace ProgramRun
