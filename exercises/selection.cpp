@@ -250,6 +250,10 @@ void tTalKernel::SelectExercise(int n, bool loadSetup, bool start)
         if (view.Action_Overview)
             UpdateMainCaption(DialogHelpers::StripAccelerator(view.Action_Overview->Caption()));
         SetVis("ToolWin_Main", false);
+        // The home screen shows no exercise's score.
+        for (IViewLabel* label : {view.Label_Question, view.Label_Score, view.Label_CorrectTotal})
+            if (label)
+                label->SetCaption({});
         if (view.TalMainCommon)
             view.TalMainCommon->ShowExerciseTime();
         Host().RefreshTrainingModes();

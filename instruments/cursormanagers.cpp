@@ -334,7 +334,8 @@ void tCXChordProgManager::RebuildVoicings()
 
 void tCXChordProgManager::HandleMessage(IInstrument& sender, std::uint8_t code, tImObject object)
 {
-    if (code == imRegister || !IsRegistered(sender)) {
+    // A staff that leaves must be let go like any instrument.
+    if (code == imRegister || code == imUnregister || !IsRegistered(sender)) {
         tCXVisibleCursorManager::HandleMessage(sender, code, object);
         return;
     }

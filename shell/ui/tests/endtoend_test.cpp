@@ -87,6 +87,7 @@ struct tRun {
     std::vector<std::string> unexpected;
     std::vector<std::string> boxes;
     std::string stuck;   // the step the program never got past
+    std::string homeStrip;   // the strip's score texts on the home screen afterwards
 };
 
 tExerciseBaseClass* Exercise() { return TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr; }
@@ -322,6 +323,22 @@ private:
                 return true;
             });
         }
+        // Back on the home screen the strip shows no exercise's score.
+        Add("home", [](tCantorixMain&) {
+            QAction* overview = FindAction("Action_Overview");
+            if (overview == nullptr)
+                return false;
+            overview->trigger();
+            return true;
+        });
+        Add("home strip", [this](tCantorixMain& main) {
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return false;
+            for (const char* name : {"Label_QuestionXis", "Label_Score", "Label_CorrectTotal"})
+                if (auto* label = main.findChild<QLabel*>(name); label != nullptr && label->isVisible())
+                    m_result.homeStrip += label->text().toStdString();
+            return true;
+        });
         Add("close", [](tCantorixMain& main) {
             main.close();
             return true;
@@ -591,6 +608,7 @@ TEST_P(Area, RightAndWrong)
     } else {
         EXPECT_GE(std::count(wrong.marks.begin(), wrong.marks.end(), 4), 1) << "a wrong answer is marked";
     }
+    EXPECT_EQ(seen.homeStrip, "");
     EXPECT_EQ(seen.savedAsked, 2);
     EXPECT_EQ(seen.savedPercent, percent);
     EXPECT_EQ(std::count(seen.windows.begin(), seen.windows.end(), "results"), 0) << "no results window opened";
