@@ -354,8 +354,12 @@ void tTalKernel::ApplySelectionControls(int n, int old)
         if (row.prop != Prop::Vis)
             SetEn(row.name, on);
     }
-    for (const char* clef : kClefActions)
+    // Areas without a clef choice show none: a greyed, ticked grand staff
+    // over a rhythm staff says what is not there.
+    for (const char* clef : kClefActions) {
         SetEn(clef, In(kClefExercises, n));
+        SetVis(clef, In(kClefExercises, n));
+    }
     const int group = StaffLayoutGroup(n);
     if (group != 0)
         Host().UpdateClefMenu(SettingsByte(kPsStaffLayoutModes + static_cast<std::size_t>(group - 1)));

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QToolBar>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ struct tOutcome {
     std::string feedback;   // the info line
     std::vector<int> marks; // every mark shown: 5 right, 4 wrong
     bool solutionShown = false;
+    std::vector<std::string> greyedTicks;   // clef entries ticked but not to be chosen
 };
 
 void PrintTo(const tOutcome& o, std::ostream* out)
@@ -314,6 +316,11 @@ private:
                 if (auto* label = main.findChild<QLabel*>("Label_Score"))
                     outcome.score = label->text().toStdString();
                 outcome.feedback = InfoLine(main);
+                if (QMenu* notation = main.Menu("Menu_Notation"))
+                    for (const QAction* entry : notation->actions())
+                        if (entry->objectName().startsWith("Menub_Clef") && entry->isVisible() && entry->isChecked() &&
+                            !entry->isEnabled())
+                            outcome.greyedTicks.push_back(entry->objectName().toStdString());
                 outcome.marks = m_area.marks == tMarks::Tones     ? StaffMarks(exercise->AnswerList())
                                 : m_area.marks == tMarks::Buttons ? ButtonMarks(main, *exercise)
                                                                   : std::vector<int>{};
@@ -608,6 +615,7 @@ TEST_P(Area, RightAndWrong)
     } else {
         EXPECT_GE(std::count(wrong.marks.begin(), wrong.marks.end(), 4), 1) << "a wrong answer is marked";
     }
+    EXPECT_EQ(right.greyedTicks, std::vector<std::string>{});
     EXPECT_EQ(seen.homeStrip, "");
     EXPECT_EQ(seen.savedAsked, 2);
     EXPECT_EQ(seen.savedPercent, percent);
