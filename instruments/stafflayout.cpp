@@ -87,8 +87,13 @@ void tCXStaffControl::PrepareScale()
     if (shortest < 1) {
         bool found = false;
         shortest = list->LowestVisibleNoteValue(found);
-        if (!found || shortest < 1)
-            shortest = 4;
+        if (!found || shortest < 1) {
+            // Notes of value 0 read as whole notes (a melody without rhythm).
+            bool notes = false;
+            for (const tCXStaffVoice* voice : list->GetVisibleVoices())
+                notes = notes || voice->Count() > 0;
+            shortest = notes ? 6 : 4;
+        }
     }
     const int ticks = NoteDef::DurationTableTicks(std::min(shortest, 6), 0);
     m_spacingReference = ticks > 0 ? ticks : 300;

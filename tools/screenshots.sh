@@ -133,6 +133,7 @@ while [ $area -le 14 ]; do
     answer_boxes 6
     case $area in
     3) xdotool mousemove --window "$main" 461 262 click 1 ;;   # the A button
+    11) xdotool windowfocus --sync "$main" key F9 2>/dev/null || true ;;   # the check waits for the playback
     4|5|6) xdotool windowfocus --sync "$main" key space space space space 2>/dev/null || true; answer_boxes 8 ;;
     esac
     [ $area -eq 3 ] || xdotool windowfocus --sync "$main" key F8 2>/dev/null || true

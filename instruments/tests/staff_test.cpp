@@ -100,6 +100,20 @@ TEST(StaffLayout, SpacingModesAndTheShortNoteUnit)
     EXPECT_EQ(sixteenth->ColumnWidth(), 21);   // 210 % of step 10
 }
 
+// A melody without rhythm is written in notes of value 0, which read as
+// whole notes: they are spaced as the shortest value shown, not four beats each.
+TEST(StaffLayout, NotesOfValueZeroAreSpacedAsTheShortestShown)
+{
+    tStaffFixture f(2000);
+    f.list.Sheet().SetShortestNoteValue(0);
+    tCXNoteEx* first = f.Add(64, 0);
+    f.Add(65, 0);
+    f.Add(67, 0);
+    f.Layout();
+    EXPECT_EQ(f.staff.SpacingReference(), NoteDef::DurationTableTicks(6, 0));
+    EXPECT_EQ(first->ColumnWidth(), 42);   // one unit: 420 % of step 10
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);

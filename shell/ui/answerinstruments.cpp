@@ -74,6 +74,11 @@ tAnswerInstruments::~tAnswerInstruments()
     Detach();
 }
 
+bool tAnswerInstruments::WritesNoteByNote(const tExerciseBaseClass* exercise)
+{
+    return exercise != nullptr && ManagerOfKind(exercise->AnswerManagerKind) == m_visibleCursor.get();
+}
+
 void tAnswerInstruments::ConnectNoteToolbar(tCXBasicManager* manager, tManagerToolbarGUI& toolbar)
 {
     auto* edit = dynamic_cast<tCXEditVoiceManager*>(manager);

@@ -46,6 +46,9 @@ public:
     tCXBasicManager* ManagerOfKind(int kind);
     // Connects the exercise (null: none) to its manager and the instruments to it.
     void SetupAnswerManagers(tExerciseBaseClass* exercise);
+    // The exercise writes its answer note by note at a cursor (the dictations):
+    // the note-entry toolbar is shown for it.
+    bool WritesNoteByNote(const tExerciseBaseClass* exercise);
     // The note-entry toolbar follows the manager when it edits a voice and
     // leaves the one before.
     void ConnectNoteToolbar(tCXBasicManager* manager, tManagerToolbarGUI& toolbar);

@@ -472,7 +472,7 @@ public:
             return;
         if (QMenu* notation = main->Menu("Menu_Notation"))
             notation->setEnabled(show);
-        main->SetNoteInput(show);
+        main->SetNoteInput(show && m_owner.Common().AnswerInstruments().WritesNoteByNote(ShownExercise()));
     }
     void ShowTip(int tip) override { (void)Tips::ShowTip(tip, false, false); }
     // The tip about a too small window, only when the page did not fit.

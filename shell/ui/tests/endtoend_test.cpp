@@ -66,6 +66,7 @@ struct tOutcome {
     std::string feedback;   // the info line
     std::vector<int> marks; // every mark shown: 5 right, 4 wrong
     bool solutionShown = false;
+    bool noteToolbar = false;
     std::vector<std::string> greyedTicks;   // clef entries ticked but not to be chosen
 };
 
@@ -316,6 +317,8 @@ private:
                 if (auto* label = main.findChild<QLabel*>("Label_Score"))
                     outcome.score = label->text().toStdString();
                 outcome.feedback = InfoLine(main);
+                if (auto* bar = main.findChild<QToolBar*>("Toolwin_Noteinput"))
+                    outcome.noteToolbar = bar->isVisible();
                 if (QMenu* notation = main.Menu("Menu_Notation"))
                     for (const QAction* entry : notation->actions())
                         if (entry->objectName().startsWith("Menub_Clef") && entry->isVisible() && entry->isChecked() &&
@@ -616,6 +619,8 @@ TEST_P(Area, RightAndWrong)
         EXPECT_GE(std::count(wrong.marks.begin(), wrong.marks.end(), 4), 1) << "a wrong answer is marked";
     }
     EXPECT_EQ(right.greyedTicks, std::vector<std::string>{});
+    // The note-entry toolbar is there where the answer is written note by note.
+    EXPECT_EQ(right.noteToolbar, area.area == 9 || area.area == 11);
     EXPECT_EQ(seen.homeStrip, "");
     EXPECT_EQ(seen.savedAsked, 2);
     EXPECT_EQ(seen.savedPercent, percent);
