@@ -88,7 +88,8 @@ void tCXStaffControl::PrepareScale()
         bool found = false;
         shortest = list->LowestVisibleNoteValue(found);
         if (!found || shortest < 1) {
-            // Notes of value 0 read as whole notes (a melody without rhythm).
+            // Notes of value 0 (a melody without rhythm) are written as whole
+            // notes: one unit each.
             bool notes = false;
             for (const tCXStaffVoice* voice : list->GetVisibleVoices())
                 notes = notes || voice->Count() > 0;

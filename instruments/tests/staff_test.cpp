@@ -1,5 +1,7 @@
 #include "instruments/staffcontrol.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "instruments/tests/recording_manager.h"
@@ -100,18 +102,20 @@ TEST(StaffLayout, SpacingModesAndTheShortNoteUnit)
     EXPECT_EQ(sixteenth->ColumnWidth(), 21);   // 210 % of step 10
 }
 
-// A melody without rhythm is written in notes of value 0, which read as
-// whole notes: they are spaced as the shortest value shown, not four beats each.
+// A melody without rhythm is written in notes of value 0 that sound a beat
+// and are drawn as whole notes: each takes one unit, not four.
 TEST(StaffLayout, NotesOfValueZeroAreSpacedAsTheShortestShown)
 {
     tStaffFixture f(2000);
     f.list.Sheet().SetShortestNoteValue(0);
-    tCXNoteEx* first = f.Add(64, 0);
-    f.Add(65, 0);
-    f.Add(67, 0);
+    std::vector<tCXNoteEx*> notes;
+    for (int pitch : {64, 65, 67}) {
+        notes.push_back(f.Add(pitch, 0));
+        notes.back()->SetDurationTicks(NoteDef::DurationTableTicks(5, 0));   // a half-note beat
+    }
     f.Layout();
     EXPECT_EQ(f.staff.SpacingReference(), NoteDef::DurationTableTicks(6, 0));
-    EXPECT_EQ(first->ColumnWidth(), 42);   // one unit: 420 % of step 10
+    EXPECT_EQ(notes[0]->ColumnWidth(), 42);   // one unit: 420 % of step 10
 }
 
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
