@@ -68,6 +68,7 @@ struct tOutcome {
     bool solutionShown = false;
     bool noteToolbar = false;
     std::vector<std::string> greyedTicks;   // clef entries ticked but not to be chosen
+    std::vector<std::string> pitchEntries;  // tonic and guitar entries shown
 };
 
 void PrintTo(const tOutcome& o, std::ostream* out)
@@ -324,6 +325,11 @@ private:
                         if (entry->objectName().startsWith("Menub_Clef") && entry->isVisible() && entry->isChecked() &&
                             !entry->isEnabled())
                             outcome.greyedTicks.push_back(entry->objectName().toStdString());
+                if (QMenu* settings = main.Menu("Menub_ExerciseSettings"))
+                    for (const QAction* entry : settings->actions())
+                        if (entry->isVisible() && (entry->objectName() == "Menu_PlayTonic" ||
+                                                   entry->objectName().startsWith("Menub_Guitar")))
+                            outcome.pitchEntries.push_back(entry->objectName().toStdString());
                 outcome.marks = m_area.marks == tMarks::Tones     ? StaffMarks(exercise->AnswerList())
                                 : m_area.marks == tMarks::Buttons ? ButtonMarks(main, *exercise)
                                                                   : std::vector<int>{};
@@ -619,6 +625,11 @@ TEST_P(Area, RightAndWrong)
         EXPECT_GE(std::count(wrong.marks.begin(), wrong.marks.end(), 4), 1) << "a wrong answer is marked";
     }
     EXPECT_EQ(right.greyedTicks, std::vector<std::string>{});
+    // A rhythm area has no tonic to play and no guitar to set up.
+    if (area.area == 11)
+        EXPECT_EQ(right.pitchEntries, std::vector<std::string>{});
+    else
+        EXPECT_NE(right.pitchEntries, std::vector<std::string>{});
     // The note-entry toolbar is there where the answer is written note by note.
     EXPECT_EQ(right.noteToolbar, area.area == 9 || area.area == 11);
     EXPECT_EQ(seen.homeStrip, "");
