@@ -405,6 +405,21 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
     // Labels once the whole chord and its accidentals are placed.
     for (tCXNoteEx* note : voice)
         PlaceLabel(voice, *note);
+    // Names side by side keep apart: one that would reach over the name before
+    // it on the same side and height moves right.
+    const tCXLabelNote* before = nullptr;
+    for (tCXNoteEx* note : voice) {
+        tCXLabelNote* label = note->GetLabel();
+        if (!label || !m_renderer || !m_renderer->Canvas)
+            continue;
+        if (before && before->PlaceBelow == label->PlaceBelow && label->Bounds.top < before->Bounds.bottom
+            && before->Bounds.top < label->Bounds.bottom) {
+            const int least = before->Bounds.right + Pct(50);
+            if (label->Bounds.left < least)
+                label->SetLeft(least);
+        }
+        before = label;
+    }
 }
 
 void tCXStaffControl::UnifyChordStems(tCXStaffVoice& voice)

@@ -118,6 +118,22 @@ TEST(StaffLayout, NotesOfValueZeroAreSpacedAsTheShortestShown)
     EXPECT_EQ(notes[0]->ColumnWidth(), 42);   // one unit: 420 % of step 10
 }
 
+// Names over notes close together (scale identification's "Your answer" over
+// one note, then the scale's name) stand side by side, not over each other.
+TEST(StaffLayout, LabelsOfNotesCloseTogetherDoNotOverlap)
+{
+    tStaffFixture f(2000);
+    tCXNoteEx* first = f.Add(64, 2);
+    tCXNoteEx* second = f.Add(65, 2);
+    first->SetText("Your answer", false);
+    second->SetText("Aeolian (minor)", false);
+    f.Layout();
+    ASSERT_NE(first->GetLabel(), nullptr);
+    ASSERT_NE(second->GetLabel(), nullptr);
+    EXPECT_LT(first->GetLabel()->Bounds.left, second->GetLabel()->Bounds.left);
+    EXPECT_GE(second->GetLabel()->Bounds.left, first->GetLabel()->Bounds.right);
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);

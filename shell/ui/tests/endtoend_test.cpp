@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -69,6 +70,7 @@ struct tOutcome {
     bool noteToolbar = false;
     std::vector<std::string> greyedTicks;   // clef entries ticked but not to be chosen
     std::vector<std::string> pitchEntries;  // tonic and guitar entries shown
+    int overlaps = 0;                       // heads of two voices drawn over each other
 };
 
 void PrintTo(const tOutcome& o, std::ostream* out)
@@ -125,6 +127,28 @@ std::vector<int> Pitches(const tCXVoice* voice)
 
 // The marks of the notes the answer staff shows: too high, too low and
 // wrong all count as wrong.
+// Pairs of notes of two shown voices on one staff, less than a head apart.
+int Overlaps(const tCXQuestionVoiceList* list)
+{
+    int overlaps = 0;
+    if (list == nullptr)
+        return 0;
+    for (int a = 0; a < list->Count(); ++a)
+        for (int b = a + 1; b < list->Count(); ++b) {
+            const tCXStaffVoice* first = list->Item(a);
+            const tCXStaffVoice* second = list->Item(b);
+            if (!first || !second || !first->Visible() || !second->Visible() ||
+                first->StaffIndex() != second->StaffIndex())
+                continue;
+            for (int i = 0; i < first->Count(); ++i)
+                for (int k = 0; k < second->Count(); ++k)
+                    if (first->Item(i)->BarNumber == second->Item(k)->BarNumber &&
+                        std::abs(first->Item(i)->BasePoint.x - second->Item(k)->BasePoint.x) < 24)
+                        ++overlaps;
+        }
+    return overlaps;
+}
+
 std::vector<int> StaffMarks(const tCXQuestionVoiceList* list)
 {
     std::vector<int> marks;
@@ -335,6 +359,7 @@ private:
                                                                   : std::vector<int>{};
                 if (auto* tones = dynamic_cast<tExTonesID*>(exercise))
                     outcome.solutionShown = !Pitches(tones->ResultVoice()).empty();
+                outcome.overlaps = Overlaps(exercise->AnswerList());
                 m_result.outcomes.push_back(outcome);
                 return true;
             });
@@ -625,6 +650,8 @@ TEST_P(Area, RightAndWrong)
         EXPECT_GE(std::count(wrong.marks.begin(), wrong.marks.end(), 4), 1) << "a wrong answer is marked";
     }
     EXPECT_EQ(right.greyedTicks, std::vector<std::string>{});
+    EXPECT_EQ(right.overlaps, 0) << "no note drawn over another voice's";
+    EXPECT_EQ(wrong.overlaps, 0) << "no note drawn over another voice's";
     // A rhythm area has no tonic to play and no guitar to set up.
     if (area.area == 11)
         EXPECT_EQ(right.pitchEntries, std::vector<std::string>{});
