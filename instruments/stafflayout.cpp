@@ -418,6 +418,15 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
             if (label->Bounds.left < least)
                 label->SetLeft(least);
         }
+        // A name above clears the heads it reaches over in its bar (a scale
+        // that climbs over the staff under its name).
+        if (!label->PlaceBelow)
+            for (const tCXNoteEx* other : voice)
+                if (!other->Rest && other->BarNumber == note->BarNumber && other->StaveIndex == note->StaveIndex
+                    && other->BasePoint.x + Pct(70) > label->Bounds.left
+                    && other->BasePoint.x - Pct(70) < label->Bounds.right
+                    && other->BasePoint.y - Pct(120) < label->Bounds.bottom)
+                    label->SetTop(other->BasePoint.y - Pct(120) - label->GetHeight());
         before = label;
     }
 }

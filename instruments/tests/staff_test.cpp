@@ -134,6 +134,24 @@ TEST(StaffLayout, LabelsOfNotesCloseTogetherDoNotOverlap)
     EXPECT_GE(second->GetLabel()->Bounds.left, first->GetLabel()->Bounds.right);
 }
 
+// A name over the first note of a climbing scale clears the heads under it.
+TEST(StaffLayout, ANameAboveClearsTheHeadsItReachesOver)
+{
+    tStaffFixture f(2000);
+    tCXNoteEx* first = f.Add(60, 2);
+    std::vector<tCXNoteEx*> notes{first};
+    for (int pitch : {88, 91, 93, 96})
+        notes.push_back(f.Add(pitch, 2));
+    first->SetText("Aeolian (minor)", false);
+    ASSERT_NE(first->GetLabel(), nullptr);
+    first->GetLabel()->PlaceBelow = false;
+    f.Layout();
+    const tCXLabelNote& label = *first->GetLabel();
+    for (const tCXNoteEx* note : notes)
+        if (note->BasePoint.x > label.Bounds.left && note->BasePoint.x < label.Bounds.right)
+            EXPECT_LT(label.Bounds.bottom, note->BasePoint.y) << "pitch " << note->GetPitch();
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);
