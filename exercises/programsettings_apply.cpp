@@ -537,6 +537,8 @@ bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
 void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMIDIOutList* outputs)
 {
     ISettingsTargets& t = Targets();
+    // The dialog borrows the MIDI input for learning; its user gets it back.
+    const std::uint8_t client = Midi::MIDIInputClient();
     kernel.PauseExercise(true);
     if (t.SettingsDialogExists()) {
         t.SetSettingsReopen();
@@ -600,8 +602,12 @@ void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMID
         if (DeviceNames(devices) != oldDevices)
             t.OfferTip(0);
     }
-    if (inputs)
-        inputs->DisableInputs();
+    if (inputs) {
+        if (client != 0 && client != 15)
+            inputs->EnableInput(client);
+        else
+            inputs->DisableInputs();
+    }
     kernel.PauseExercise(false);
 }
 

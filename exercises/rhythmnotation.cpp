@@ -168,6 +168,8 @@ void tRhythmNotation::CreateVoices()
     list->System().AddStave(kClefRhythm, false);
     auto edit = std::make_unique<tCXEditRhythmVoice>(true, "Editvoice in tRhythmNotation");
     edit->SetStaffIndex(0);
+    // The staff the user writes on, with its rests to be written over.
+    edit->SetVisible(true);
     edit->SetShowRests(true);
     edit->SetLayoutOn(true);
     edit->SetInputMask(kAllNoteValues);

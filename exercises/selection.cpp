@@ -46,7 +46,7 @@ struct ControlRow {
     std::uint16_t on;
 };
 
-const std::array<ControlRow, 22> kControlRows{{
+const std::array<ControlRow, 26> kControlRows{{
     {"Menub_ReplayQuestion", Prop::En, Set({1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 14})},
     {"Menub_RecordWithMetronome", Prop::Vis, Set({0, 4, 5})},
     {"Menub_RecordWithMetronome", Prop::En, Set({4, 5})},
@@ -69,6 +69,11 @@ const std::array<ControlRow, 22> kControlRows{{
     {"Menub_PlayFirstTone", Prop::Vis, Set({13})},
     {"Menu_AddInterval", Prop::En, Set({1, 2, 7, 8, 9})},
     {"Action_Clef_Text", Prop::En, 0},
+    // The rhythm areas (4, 5, 6, 11) have no tonic to play and no guitar to set up.
+    {"Menu_PlayTonic", Prop::Vis, Set({0, 1, 2, 3, 7, 8, 9, 10, 12, 13, 14})},
+    {"Menub_Guitar_Lefthanded", Prop::Vis, Set({0, 1, 2, 3, 7, 8, 9, 10, 12, 13, 14})},
+    {"Menub_Guitar_ShowDots", Prop::Vis, Set({0, 1, 2, 3, 7, 8, 9, 10, 12, 13, 14})},
+    {"Menub_GuitarTunings", Prop::Vis, Set({0, 1, 2, 3, 7, 8, 9, 10, 12, 13, 14})},
 }};
 
 constexpr std::uint16_t kClefExercises = Set({1, 2, 3, 7, 8, 9, 12, 13, 14});
@@ -291,6 +296,10 @@ void tTalKernel::SelectExercise(int n, bool loadSetup, bool start)
         if (view.Action_Overview)
             UpdateMainCaption(DialogHelpers::StripAccelerator(view.Action_Overview->Caption()));
         SetVis("ToolWin_Main", false);
+        // The home screen shows no exercise's score.
+        for (IViewLabel* label : {view.Label_Question, view.Label_Score, view.Label_CorrectTotal})
+            if (label)
+                label->SetCaption({});
         if (view.TalMainCommon)
             view.TalMainCommon->ShowExerciseTime();
         Host().RefreshTrainingModes();
@@ -391,8 +400,12 @@ void tTalKernel::ApplySelectionControls(int n, int old)
         if (row.prop != Prop::Vis)
             SetEn(row.name, on);
     }
-    for (const char* clef : kClefActions)
+    // Areas without a clef choice show none: a greyed, ticked grand staff
+    // over a rhythm staff says what is not there.
+    for (const char* clef : kClefActions) {
         SetEn(clef, In(kClefExercises, n));
+        SetVis(clef, In(kClefExercises, n));
+    }
     const int group = StaffLayoutGroup(n);
     if (group != 0)
         Host().UpdateClefMenu(SettingsByte(kPsStaffLayoutModes + static_cast<std::size_t>(group - 1)));

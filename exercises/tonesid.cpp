@@ -732,6 +732,8 @@ void tExTonesID::GiveFirstTone()
         copy->SetFlag(kNoteFlagMovable, true);
     }
     m_editVoice->AddNote(std::move(copy));
+    // The entered tones follow the given one.
+    (void)m_editVoice->CursorToEnd();
     m_editVoice->SetUndoEnabled(undo);
     if (AnswerManager())
         AnswerManager()->Refresh(false);
@@ -884,8 +886,16 @@ void tExTonesID::ShowEditStaff(bool show)
         return;
     }
     tInstrumentExercise::ShowEditStaff(true);
-    if ((m_editVoice && m_editVoice->Sorted()) || ExerciseNumber == 8)
-        RebuildResultVoice(false);
+    if ((m_editVoice && m_editVoice->Sorted()) || ExerciseNumber == 8) {
+        // The answer, a bar line and the question in one voice, each named over
+        // its first note: the question voice on the same staff is not drawn a
+        // second time over it.
+        RebuildResultVoice(true);
+        if (m_resultVoice && m_questionVoice->StaffIndex() == m_resultVoice->StaffIndex()) {
+            m_questionVoice->SetVisible(false);
+            return;
+        }
+    }
     LabelStave(m_editVoice, LangText(kTxtYourAnswer), qrWrong);
     LabelStave(m_questionVoice, LangText(kTxtTheQuestion), qrCorrect);
 }

@@ -241,8 +241,10 @@ void tCXVisibleCursorManager::AdvanceAfterCommit(bool hadDisplaced, bool displac
     if (!voice || IsRhythmStaff())
         return;
     if (!hadDisplaced) {
+        // A note entered in the gap before it stands at the cursor's index;
+        // the next one goes after it.
         if (voice->CursorIndex() == voice->Count() - 1)
-            StepCursor(1);
+            StepCursor(voice->CursorGap() ? 2 : 1);
         return;
     }
     if (displacedMarkedRest) {
@@ -337,7 +339,8 @@ void tCXChordProgManager::RebuildVoicings()
 
 void tCXChordProgManager::HandleMessage(IInstrument& sender, std::uint8_t code, tImObject object)
 {
-    if (code == imRegister || !IsRegistered(sender)) {
+    // A staff that leaves must be let go like any instrument.
+    if (code == imRegister || code == imUnregister || !IsRegistered(sender)) {
         tCXVisibleCursorManager::HandleMessage(sender, code, object);
         return;
     }

@@ -790,8 +790,11 @@ bool tCXEditVoiceManager::CanChangeNote(const tCXNoteEx* note) const
     const tCXEditVoice* voice = GetEditVoice();
     if (IsEraser() && voice && !voice->ReadOnly)
         return true;
-    if ((voice && voice->ReadOnly) || note->Rest)
+    if (voice && voice->ReadOnly)
         return false;
+    // The rests that fill a rhythm's bars stand there to be written over.
+    if (note->Rest)
+        return note->GetFlag(kNoteFlagInputRest);
     if (note->IsFixedNote())
         return false;
     return !GetDragTone()->Rest;

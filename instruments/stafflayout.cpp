@@ -87,8 +87,14 @@ void tCXStaffControl::PrepareScale()
     if (shortest < 1) {
         bool found = false;
         shortest = list->LowestVisibleNoteValue(found);
-        if (!found || shortest < 1)
-            shortest = 4;
+        if (!found || shortest < 1) {
+            // Notes of value 0 (a melody without rhythm) are written as whole
+            // notes: one unit each.
+            bool notes = false;
+            for (const tCXStaffVoice* voice : list->GetVisibleVoices())
+                notes = notes || voice->Count() > 0;
+            shortest = notes ? 6 : 4;
+        }
     }
     const int ticks = NoteDef::DurationTableTicks(std::min(shortest, 6), 0);
     m_spacingReference = ticks > 0 ? ticks : 300;
@@ -399,6 +405,30 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
     // Labels once the whole chord and its accidentals are placed.
     for (tCXNoteEx* note : voice)
         PlaceLabel(voice, *note);
+    // Names side by side keep apart: one that would reach over the name before
+    // it on the same side and height moves right.
+    const tCXLabelNote* before = nullptr;
+    for (tCXNoteEx* note : voice) {
+        tCXLabelNote* label = note->GetLabel();
+        if (!label || !m_renderer || !m_renderer->Canvas)
+            continue;
+        if (before && before->PlaceBelow == label->PlaceBelow && label->Bounds.top < before->Bounds.bottom
+            && before->Bounds.top < label->Bounds.bottom) {
+            const int least = before->Bounds.right + Pct(50);
+            if (label->Bounds.left < least)
+                label->SetLeft(least);
+        }
+        // A name above clears the heads it reaches over in its bar (a scale
+        // that climbs over the staff under its name).
+        if (!label->PlaceBelow)
+            for (const tCXNoteEx* other : voice)
+                if (!other->Rest && other->BarNumber == note->BarNumber && other->StaveIndex == note->StaveIndex
+                    && other->BasePoint.x + Pct(70) > label->Bounds.left
+                    && other->BasePoint.x - Pct(70) < label->Bounds.right
+                    && other->BasePoint.y - Pct(120) < label->Bounds.bottom)
+                    label->SetTop(other->BasePoint.y - Pct(120) - label->GetHeight());
+        before = label;
+    }
 }
 
 void tCXStaffControl::UnifyChordStems(tCXStaffVoice& voice)

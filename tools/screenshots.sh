@@ -5,6 +5,10 @@
 #   home.png   the home screen of that window alone
 #   exercise.png  interval identification after F5 poses a question
 #   results.png   the results window after a key and the check (F8)
+#   area-01.png .. area-14.png  each exercise area after a question was
+#                 answered: chosen from the Exercises menu, F5, then the
+#                 check (F8) on what is entered (A in interval comparison),
+#                 after taps of the space bar in the clapping areas
 # Usage: tools/screenshots.sh [build dir] [output dir]
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,7 +18,7 @@ program="$build/bin/cantorix"
 [ -x "$program" ] || { echo "screenshots: $program is not built" >&2; exit 1; }
 mkdir -p "$out"
 data="$(mktemp -d)"
-display=":$((90 + $$ % 100))"
+display=":${CX_SCREEN:-$((90 + $$ % 10))}"
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -103,6 +107,44 @@ for png in "$out/main.png" "$out/home.png" "$out/exercise.png" "$out/results.png
     colours="$(identify -format '%k' "$png" 2>/dev/null || echo 0)"
     [ "$colours" -gt 1 ] || { echo "screenshots: $png has one colour" >&2; exit 1; }
 done
+# Each exercise area from the Exercises menu (its entries follow the menu's
+# own order), its setup window confirmed, a question, then the answer.
+order="3 2 12 1 7 10 8 5 4 11 6 13 14 9"
+area=1
+while [ $area -le 14 ]; do
+    position=0
+    i=1
+    for n in $order; do
+        [ "$n" -eq "$area" ] && position=$i
+        i=$((i + 1))
+    done
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool mousemove --window "$main" 88 11 click 1
+    sleep 0.5
+    # The overview entry, the separator that keys skip, then the areas.
+    i=0
+    while [ $i -le $position ]; do
+        xdotool key Down
+        i=$((i + 1))
+    done
+    xdotool key Return
+    answer_boxes 4
+    xdotool windowfocus --sync "$main" key F5 2>/dev/null || true
+    answer_boxes 6
+    case $area in
+    3) xdotool mousemove --window "$main" 461 262 click 1 ;;   # the A button
+    11) xdotool windowfocus --sync "$main" key F9 2>/dev/null || true ;;   # the check waits for the playback
+    4|5|6) xdotool windowfocus --sync "$main" key space space space space 2>/dev/null || true; answer_boxes 8 ;;
+    esac
+    [ $area -eq 3 ] || xdotool windowfocus --sync "$main" key F8 2>/dev/null || true
+    answer_boxes 3
+    import -window "$main" "$out/area-$(printf %02d $area).png"
+    area=$((area + 1))
+done
+for png in "$out"/area-*.png; do
+    colours="$(identify -format '%k' "$png" 2>/dev/null || echo 0)"
+    [ "$colours" -gt 1 ] || { echo "screenshots: $png has one colour" >&2; exit 1; }
+done
 xdotool windowfocus --sync "$main" key ctrl+q 2>/dev/null || kill "$app"
 # Closing asks whether to save what was answered: Return says Yes.
 i=0
@@ -117,4 +159,4 @@ status=0
 wait "$app" || status=$?
 app=""
 [ "$status" -eq 0 ] || { echo "screenshots: cantorix ended with $status" >&2; exit 1; }
-echo "screenshots: $out/main.png $out/home.png $out/exercise.png $out/results.png"
+echo "screenshots: $out/main.png $out/home.png $out/exercise.png $out/results.png $out/area-01.png .. area-14.png"

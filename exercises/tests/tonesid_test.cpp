@@ -296,7 +296,7 @@ TEST(ToneId, ChordLabelsNameTheRootToneInLetterStyles)
 
 namespace {
 
-TEST(ToneId, SolutionLabelsTheStavesAndHidingRemovesThem)
+TEST(ToneId, ASharedStaffNamesAnswerAndQuestionOverTheirNotesAndHidingRemovesThem)
 {
     ToneIdRig<tExScaleID> rig(8, {1, 6});
     SetLangText(1815, "Yours");
@@ -308,10 +308,19 @@ TEST(ToneId, SolutionLabelsTheStavesAndHidingRemovesThem)
     rig.Choose(other);
     ASSERT_TRUE(ex.Answered());
     ASSERT_FALSE(ex.LastAnswerRight);
-    const tStave* stave = ex.EditList()->System().Item(ex.EditVoice()->StaffIndex());
-    ASSERT_NE(stave->Label(), nullptr);
-    EXPECT_EQ(stave->Label()->Text, "Asked");   // the question's stave is the answer's here
-    EXPECT_GT(ex.ResultVoice()->Count(), ex.QuestionVoice()->Count());
+    // The question's staff is the answer's here: one voice holds the answer,
+    // a bar line and the question, each named over its first note, and the
+    // question voice is not drawn a second time over it.
+    const tCXStaffVoice* result = ex.ResultVoice();
+    ASSERT_GT(result->Count(), ex.QuestionVoice()->Count());
+    const int firstQuestion = result->Count() - ex.QuestionVoice()->Count();
+    ASSERT_NE(result->Item(0)->GetLabel(), nullptr);
+    ASSERT_NE(result->Item(firstQuestion)->GetLabel(), nullptr);
+    EXPECT_NE(result->Item(firstQuestion)->GetLabel()->Text, "");
+    EXPECT_NE(result->Item(0)->GetLabel()->Text, result->Item(firstQuestion)->GetLabel()->Text);
+    EXPECT_TRUE(result->Visible());
+    EXPECT_FALSE(ex.QuestionVoice()->Visible());
+    EXPECT_FALSE(ex.EditVoice()->Visible());
     ex.ShowEditStaff(false);
     EXPECT_EQ(ex.EditList()->System().Item(ex.EditVoice()->StaffIndex())->Label(), nullptr);
     EXPECT_FALSE(ex.ResultVoice()->Visible());

@@ -273,3 +273,18 @@ TEST_F(ChordProgManagerTest, QualityQueryReplacesTheChordCallsTheClientAndPlaysT
     buttons.SetInstrumentManager(nullptr);
     manager.Detach(&client);
 }
+
+// The staff writes no chords, but it leaves the manager like any instrument:
+// a staff that moved on to another manager is no longer registered.
+TEST(ChordProgManager, AStaffThatLeavesIsNoLongerRegistered)
+{
+    tCXChordProgManager manager;
+    tKeys staff(tInstrumentKind::Staff);
+    staff.SetInstrumentManager(&manager);
+    ASSERT_TRUE(manager.IsRegistered(staff));
+    tCXVisibleCursorManager next;
+    staff.SetInstrumentManager(&next);
+    EXPECT_FALSE(manager.IsRegistered(staff));
+    EXPECT_TRUE(next.IsRegistered(staff));
+    staff.SetInstrumentManager(nullptr);
+}

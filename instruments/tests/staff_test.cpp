@@ -1,5 +1,7 @@
 #include "instruments/staffcontrol.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "instruments/tests/recording_manager.h"
@@ -98,6 +100,56 @@ TEST(StaffLayout, SpacingModesAndTheShortNoteUnit)
     g.Layout();
     EXPECT_EQ(g.staff.SpacingReference(), 210);
     EXPECT_EQ(sixteenth->ColumnWidth(), 21);   // 210 % of step 10
+}
+
+// A melody without rhythm is written in notes of value 0 that sound a beat
+// and are drawn as whole notes: each takes one unit, not four.
+TEST(StaffLayout, NotesOfValueZeroAreSpacedAsTheShortestShown)
+{
+    tStaffFixture f(2000);
+    f.list.Sheet().SetShortestNoteValue(0);
+    std::vector<tCXNoteEx*> notes;
+    for (int pitch : {64, 65, 67}) {
+        notes.push_back(f.Add(pitch, 0));
+        notes.back()->SetDurationTicks(NoteDef::DurationTableTicks(5, 0));   // a half-note beat
+    }
+    f.Layout();
+    EXPECT_EQ(f.staff.SpacingReference(), NoteDef::DurationTableTicks(6, 0));
+    EXPECT_EQ(notes[0]->ColumnWidth(), 42);   // one unit: 420 % of step 10
+}
+
+// Names over notes close together (scale identification's "Your answer" over
+// one note, then the scale's name) stand side by side, not over each other.
+TEST(StaffLayout, LabelsOfNotesCloseTogetherDoNotOverlap)
+{
+    tStaffFixture f(2000);
+    tCXNoteEx* first = f.Add(64, 2);
+    tCXNoteEx* second = f.Add(65, 2);
+    first->SetText("Your answer", false);
+    second->SetText("Aeolian (minor)", false);
+    f.Layout();
+    ASSERT_NE(first->GetLabel(), nullptr);
+    ASSERT_NE(second->GetLabel(), nullptr);
+    EXPECT_LT(first->GetLabel()->Bounds.left, second->GetLabel()->Bounds.left);
+    EXPECT_GE(second->GetLabel()->Bounds.left, first->GetLabel()->Bounds.right);
+}
+
+// A name over the first note of a climbing scale clears the heads under it.
+TEST(StaffLayout, ANameAboveClearsTheHeadsItReachesOver)
+{
+    tStaffFixture f(2000);
+    tCXNoteEx* first = f.Add(60, 2);
+    std::vector<tCXNoteEx*> notes{first};
+    for (int pitch : {88, 91, 93, 96})
+        notes.push_back(f.Add(pitch, 2));
+    first->SetText("Aeolian (minor)", false);
+    ASSERT_NE(first->GetLabel(), nullptr);
+    first->GetLabel()->PlaceBelow = false;
+    f.Layout();
+    const tCXLabelNote& label = *first->GetLabel();
+    for (const tCXNoteEx* note : notes)
+        if (note->BasePoint.x > label.Bounds.left && note->BasePoint.x < label.Bounds.right)
+            EXPECT_LT(label.Bounds.bottom, note->BasePoint.y) << "pitch " << note->GetPitch();
 }
 
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)

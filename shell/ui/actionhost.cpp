@@ -841,7 +841,13 @@ void tQtActionHost::SetMetronomeChecked(bool display, bool sound)
 
 void tQtActionHost::SetWindowControls(std::uint16_t answerInputs) { m_common.AnswerArea().SetWindowControls(answerInputs); }
 
-void tQtActionHost::ShowToolWindow(int, bool) {}   // the tool windows are part of the main window's strip
+// The tool windows are part of the main window's strip; the note-entry
+// toolbar is its own.
+void tQtActionHost::ShowToolWindow(int window, bool)
+{
+    if (window == 7 && m_main != nullptr)
+        m_main->UpdateNoteToolbar();
+}
 
 void tQtActionHost::SetMouseAccidentals(bool on)
 {

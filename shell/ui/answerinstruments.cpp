@@ -7,6 +7,8 @@
 #include "exercises/multichoice_options.h"
 #include "instruments/clapmanager.h"
 #include "instruments/cursormanagers.h"
+#include "instruments/editmanager.h"
+#include "instruments/notetoolbar.h"
 #include "instruments/pitchmanager.h"
 #include "instruments/rhythmcorrection.h"
 #include "instruments/ui/answerbuttons.h"
@@ -65,7 +67,32 @@ tAnswerInstruments::tAnswerInstruments(QWidget& page)
     m_solfege->resize(520, 88);
 }
 
-tAnswerInstruments::~tAnswerInstruments() { Detach(); }
+tAnswerInstruments::~tAnswerInstruments()
+{
+    if (m_toolbarManager != nullptr)
+        m_toolbarManager->ConnectToolbar(nullptr);
+    Detach();
+}
+
+bool tAnswerInstruments::WritesNoteByNote(const tExerciseBaseClass* exercise)
+{
+    return exercise != nullptr && ManagerOfKind(exercise->AnswerManagerKind) == m_visibleCursor.get();
+}
+
+void tAnswerInstruments::ConnectNoteToolbar(tCXBasicManager* manager, tManagerToolbarGUI& toolbar)
+{
+    auto* edit = dynamic_cast<tCXEditVoiceManager*>(manager);
+    if (edit == m_toolbarManager) {
+        if (edit != nullptr)
+            edit->ConnectToolbar(&toolbar);   // the exercise's allowed values
+        return;
+    }
+    if (m_toolbarManager != nullptr)
+        m_toolbarManager->ConnectToolbar(nullptr);
+    m_toolbarManager = edit;
+    if (edit != nullptr)
+        edit->ConnectToolbar(&toolbar);
+}
 
 void tAnswerInstruments::SetGuitarImageSet(int set)
 {

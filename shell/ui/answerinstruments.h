@@ -20,6 +20,8 @@
 
 class QWidget;
 class tCXBasicManager;
+class tCXEditVoiceManager;
+class tManagerToolbarGUI;
 class tCXChordProgManager;
 class tCXClapManager;
 class tCXPitchManager;
@@ -44,6 +46,12 @@ public:
     tCXBasicManager* ManagerOfKind(int kind);
     // Connects the exercise (null: none) to its manager and the instruments to it.
     void SetupAnswerManagers(tExerciseBaseClass* exercise);
+    // The exercise writes its answer note by note at a cursor (the dictations):
+    // the note-entry toolbar is shown for it.
+    bool WritesNoteByNote(const tExerciseBaseClass* exercise);
+    // The note-entry toolbar follows the manager when it edits a voice and
+    // leaves the one before.
+    void ConnectNoteToolbar(tCXBasicManager* manager, tManagerToolbarGUI& toolbar);
     // The piano takes the piano profile, the fretboard the current string profile.
     void ApplyInstrumentProfiles();
     // The fretboard's pictures: 1 the second set, else the first.
@@ -76,6 +84,7 @@ private:
     std::unique_ptr<tCXRhythmCorrectionManager> m_rhythmCorrection;
     std::unique_ptr<tCXClapManager> m_clap;
     std::unique_ptr<tCXPitchManager> m_pitch;
+    tCXEditVoiceManager* m_toolbarManager = nullptr;
     std::unique_ptr<tCXMidiInput> m_midiInput = std::make_unique<tCXMidiInput>();
     std::unique_ptr<tCXAudioInput> m_audioInput = std::make_unique<tCXAudioInput>();
     QPointer<tPianoWidget> m_piano;

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,6 +30,7 @@
 #include "shell/kernelanswerhost.h"
 #include "core/userstore.h"
 #include "exercises/kernel.h"
+#include "shell/actionhandlers.h"
 #include "shell/document.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
@@ -300,10 +302,32 @@ void tCantorixMain::CreateStatusStrip()
     layout->addWidget(m_pageArea, 1);
     setCentralWidget(central);
 
-    auto* noteInput = new QWidget(this);
-    noteInput->setObjectName("Toolwin_Noteinput");
-    noteInput->hide();
-    ToolWindows[7] = noteInput;
+    // The note-entry toolbar: the common form's note actions, which the
+    // manager of a voice-editing exercise keeps checked and enabled (the
+    // mouse accidentals stay in the Notation menu).
+    m_noteBar = new QToolBar(this);
+    m_noteBar->setObjectName("Toolwin_Noteinput");
+    m_noteBar->setMovable(false);
+    m_noteBar->setFloatable(false);
+    m_noteBar->setIconSize(QSize(18, 18));
+    for (const char* name : MainForms::NoteActions())
+        if (QAction* action = m_common.Action(name))
+            m_noteBar->addAction(action);
+    addToolBar(Qt::TopToolBarArea, m_noteBar);
+    m_noteBar->hide();
+    ToolWindows[7] = m_noteBar;
+}
+
+void tCantorixMain::SetNoteInput(bool on)
+{
+    m_noteInput = on;
+    UpdateNoteToolbar();
+}
+
+void tCantorixMain::UpdateNoteToolbar()
+{
+    if (m_noteBar != nullptr)
+        m_noteBar->setVisible(m_noteInput && ProgramSettingsRec.Byte(ActionHandlers::ToolWindowShownByte(7)) != 0);
 }
 
 void tCantorixMain::ShowPage(QWidget* page)

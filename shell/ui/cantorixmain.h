@@ -16,6 +16,7 @@
 
 class IShellKernel;
 class QMenu;
+class QToolBar;
 class tStatusStrip;
 class tTalMainCommon;
 
@@ -36,6 +37,10 @@ public:
     void OpenFiles(const std::vector<std::string>& files);
 
     std::map<int, QWidget*> ToolWindows;
+    // The exercise takes notes: the note-entry toolbar shows while its tool
+    // window is switched on.
+    void SetNoteInput(bool on);
+    void UpdateNoteToolbar();
     bool DeveloperKeys = false;
     // Called when a close request was accepted.
     std::function<void()> OnClosed;
@@ -50,6 +55,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QToolBar* m_noteBar = nullptr;
+    bool m_noteInput = false;
     void BuildMenus();
     void ConnectMainWindow();
     void AddGeneratedEntries();

@@ -657,18 +657,13 @@ void tMenuDialog::ShowLessonInfo(const std::string& text)
 void tMenuDialog::AreaClicked(int area)
 {
     QToolButton* clicked = AreaButton(area);
-    // At most one area is down.
+    // Exactly one area is down: a second click on the chosen one keeps it.
     for (int n = 1; n <= 14; ++n)
         if (n != area)
             AreaButton(n)->setChecked(false);
+    clicked->setChecked(true);
     clicked->setEnabled(false);
-    int pressed = 0;
-    for (int n = 14; n >= 1; --n)
-        if (AreaButton(n)->isChecked()) {
-            pressed = n;
-            break;
-        }
-    m_manager->SelectArea(pressed);
+    m_manager->SelectArea(area);
     clicked->setEnabled(true);
 }
 

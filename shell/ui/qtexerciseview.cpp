@@ -431,6 +431,9 @@ public:
         if (tStatusStrip* strip = Strip())
             strip->LayoutStatusPanel();
     }
+    // The exercise's stored MIDI input state: the inputs start or stop as
+    // the action's own handler does it.
+    void ApplyMidiInputState() override { (void)m_owner.Common().RunHandler("Menub_AnswerMIDIinClick", nullptr); }
     void SetWindowControls(std::uint32_t set) override
     {
         m_owner.Common().AnswerArea().SetWindowControls(static_cast<std::uint16_t>(set));
@@ -560,6 +563,7 @@ public:
             return;
         if (QMenu* notation = main->Menu("Menu_Notation"))
             notation->setEnabled(show);
+        main->SetNoteInput(show && m_owner.Common().AnswerInstruments().WritesNoteByNote(ShownExercise()));
     }
     void ShowTip(int tip) override { (void)Tips::ShowTip(tip, false, false); }
     // The tip about a too small window, only when the page did not fit.

@@ -10,8 +10,8 @@
 #include "setup/tuner.h"
 #include "shell/ui/answerinstruments.h"
 
-tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments)
-    : m_instruments(instruments), m_ledTimer(MainTimers::Make())
+tQtRoutingTargets::tQtRoutingTargets(tAnswerInstruments& instruments, QAction* midiIn)
+    : m_instruments(instruments), m_ledTimer(MainTimers::Make()), m_midiIn(midiIn)
 {
     m_ledTimer->SetEnabled(false);
     m_ledTimer->SetInterval(150);
@@ -50,6 +50,8 @@ void tQtRoutingTargets::MidiInputSetOptions(int insertTimeMs, bool oneNoteInput)
     m_instruments.MidiInput().InsertTime = insertTimeMs;
     m_instruments.MidiInput().OneNoteInput = oneNoteInput;
 }
+
+IViewAction* tQtRoutingTargets::Action_AnswerInput_MidiIn() { return &m_midiIn; }
 
 void tQtRoutingTargets::AudioInputPitchFrames(const tPitchFrames& frames) { m_instruments.AudioInput().PitchFramesToList(frames); }
 

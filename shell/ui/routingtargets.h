@@ -8,13 +8,17 @@
 #include <memory>
 
 #include "exercises/routing.h"
+#include "shell/ui/qtaction.h"
 
+class QAction;
 class tAnswerInstruments;
 class TMainTimer;
 
 class tQtRoutingTargets final : public IRoutingTargets {
 public:
-    explicit tQtRoutingTargets(tAnswerInstruments& instruments);
+    // midiIn: the common form's Action_AnswerInput_MidiIn, whose check lets
+    // MIDI keys reach the answer.
+    tQtRoutingTargets(tAnswerInstruments& instruments, QAction* midiIn);
     ~tQtRoutingTargets() override;
     tQtRoutingTargets(const tQtRoutingTargets&) = delete;
     tQtRoutingTargets& operator=(const tQtRoutingTargets&) = delete;
@@ -29,6 +33,7 @@ public:
     void MidiInputSetOptions(int insertTimeMs, bool oneNoteInput) override;
     void AudioInputPitchFrames(const tPitchFrames& frames) override;
     void AudioInputSetInsertTime(int insertTimeMs) override;
+    IViewAction* Action_AnswerInput_MidiIn() override;
     void SetMetronomeBeat(int beat, int beatsPerBar) override;
     // The microphone wizard and the tuner take their consumers' input.
     void ShowMicrophoneWizard() override;
@@ -49,4 +54,5 @@ public:
 private:
     tAnswerInstruments& m_instruments;
     std::unique_ptr<TMainTimer> m_ledTimer;
+    tQtAction m_midiIn;
 };

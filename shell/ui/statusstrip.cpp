@@ -177,9 +177,21 @@ QLabel* AddImage(QWidget* parent, const char* name, const char* picture, int x, 
 
 }  // namespace
 
+QFont tStripLabel::ShownFont() const
+{
+    // A long name is set a little smaller before it is cut short.
+    QFont shown = font();
+    const int width = std::max(0, contentsRect().width());
+    const qreal smallest = shown.pointSizeF() * 0.8;
+    while (shown.pointSizeF() > 0 && shown.pointSizeF() - 0.5 >= smallest &&
+           QFontMetrics(shown).horizontalAdvance(text()) > width)
+        shown.setPointSizeF(shown.pointSizeF() - 0.5);
+    return shown;
+}
+
 QString tStripLabel::ShownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
+    return QFontMetrics(ShownFont()).elidedText(text(), Qt::ElideRight, std::max(0, contentsRect().width()));
 }
 
 bool tStripLabel::event(QEvent* event)
@@ -194,11 +206,12 @@ bool tStripLabel::event(QEvent* event)
 void tStripLabel::paintEvent(QPaintEvent* event)
 {
     const QString shown = ShownText();
-    if (shown == text()) {
+    if (shown == text() && ShownFont() == font()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter p(this);
+    p.setFont(ShownFont());
     style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(), shown,
                           foregroundRole());
 }
@@ -218,7 +231,7 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
     AddImage(this, "Image_Clock", "Image_Clock", kGroup1Left + 8, 8);
     AddLabel(this, "Label_ExerciseTime", kGroup1Left + 30, 8);
     new tExerciseIconBox(this, [this] { return CurrentExercise ? CurrentExercise() : 0; });
-    AddLabel(this, "Label_ExerciseName", kGroup1Left + 36, 36, true);
+    AddLabel(this, "Label_ExerciseName", kGroup1Left + 36, 36, true, true);
     AddLabel(this, "Label_LessonInfo1", kGroup1Left + 10, 55);
     AddLabel(this, "Label_CorrectTotal", 0, 8);
     AddLabel(this, "Label_QuestionXis", 0, 30);
@@ -231,6 +244,9 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
         auto* button = new QToolButton(this);
         button->setObjectName(name);
         button->setAutoRaise(true);
+        // The keys belong to the exercise: Space taps a rhythm, it does not
+        // open the results.
+        button->setFocusPolicy(Qt::NoFocus);
         button->resize(kResultsWidth, kResultsWidth);
     }
     AddImage(this, "Image_TimeToAnswer", "Image_Clock", 0, 10)->hide();

@@ -19,8 +19,9 @@ class tStripLabel final : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
-    // What the label draws.
+    // What the label draws, and in which font.
     QString ShownText() const;
+    QFont ShownFont() const;
 
 protected:
     bool event(QEvent* event) override;

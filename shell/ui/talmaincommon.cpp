@@ -35,6 +35,7 @@
 #include "core/languages.h"
 #include "exercises/ui/clappad.h"
 #include "instruments/clapmanager.h"
+#include "instruments/ui/notetoolbar.h"
 #include "users/cloudsync.h"
 #include "users/updatecheck.h"
 
@@ -166,12 +167,32 @@ void tTalMainCommon::CreateActions()
         m_actions[row.objectName] = action;
     }
     int noteTag = 0;
+    const std::vector<QPixmap> noteIcons = Pictures::LoadImageList("ImageList18x18");
+    std::vector<QAction*> notes;
     for (const char* name : MainForms::NoteActions()) {
         auto* action = new QAction(Placeholder(name), this);
         action->setObjectName(name);
+        if (static_cast<std::size_t>(noteTag) < noteIcons.size())
+            action->setIcon(QIcon(noteIcons[static_cast<std::size_t>(noteTag)]));
         action->setData(noteTag++);
         action->setEnabled(false);
         m_actions[name] = action;
+        notes.push_back(action);
+    }
+    // The note-entry toolbar binds them in the main window's order: the
+    // eraser and whole to 32nd, the rest, dot and tuplets, the tie, then
+    // double flat, flat, natural, sharp and double sharp.
+    m_noteToolbar = std::make_unique<tQtNoteToolbar>(this);
+    if (notes.size() >= 18) {
+        for (int value = 7; value >= 1; --value)
+            m_noteToolbar->BindNoteValue(value, *notes[static_cast<std::size_t>(7 - value)]);
+        m_noteToolbar->BindRest(*notes[7]);
+        for (int group = 1; group <= 4; ++group)
+            m_noteToolbar->BindGroup(group, *notes[static_cast<std::size_t>(7 + group)]);
+        m_noteToolbar->BindTie(*notes[12]);
+        const int accidentals[] = {2, 1, 10, -1, -2};
+        for (std::size_t i = 0; i < 5; ++i)
+            m_noteToolbar->BindAccidental(accidentals[i], *notes[13 + i]);
     }
     auto* mouse = new QAction(Placeholder("Action_Note_MouseAccidentals"), this);
     mouse->setObjectName("Action_Note_MouseAccidentals");
@@ -247,7 +268,7 @@ void tTalMainCommon::CreatePage()
     m_answerPage = std::make_unique<tQtAnswerPage>(*m_panel1);
     m_answerHost = std::make_unique<tKernelAnswerHost>();
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
-    m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments);
+    m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments, Action("Action_AnswerInput_MidiIn"));
     // The MIDI-input entry carries the lamp that lights while MIDI messages arrive.
     m_routing->OnMidiLamp = [this](bool on) {
         if (QAction* midiIn = Action("Action_AnswerInput_MidiIn"))
@@ -340,7 +361,10 @@ QImage tTalMainCommon::ButtonFace(int index)
 
 void tTalMainCommon::SetupAnswerManagers()
 {
-    m_instruments->SetupAnswerManagers(TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr);
+    tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+    m_instruments->SetupAnswerManagers(exercise);
+    m_instruments->ConnectNoteToolbar(exercise != nullptr ? exercise->AnswerManager() : nullptr,
+                                      m_noteToolbar->Toolbar());
 }
 
 void tTalMainCommon::CreateTimers()

@@ -25,6 +25,7 @@ class tAnswerInstruments;
 class tKernelAnswerHost;
 class tMYzqSkinButton;
 class tQtAnswerPage;
+class tQtNoteToolbar;
 class tQtRoutingTargets;
 class tQtSettingsTargets;
 class tUpdateCheck;
@@ -66,8 +67,10 @@ public:
     // The small setup dialogs (pitch range, permissions, keys, progressions,
     // structures), made on first use and kept with the forms.
     tQtSetupDialogs& SetupDialogs();
-    // Connects the current exercise to its answer manager and the instruments.
+    // Connects the current exercise to its answer manager and the instruments,
+    // and the note-entry actions to the manager when it edits a voice.
     void SetupAnswerManagers();
+    tQtNoteToolbar& NoteToolbar() const { return *m_noteToolbar; }
     // Face picture of the exercise-control buttons by the exercises' index 0..10;
     // a null image outside.
     static QImage ButtonFace(int index);
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<AnswerArea::tAnswerArea> m_answerArea;
     std::unique_ptr<tQtRoutingTargets> m_routing;
     std::unique_ptr<tQtSettingsTargets> m_settings;
+    std::unique_ptr<tQtNoteToolbar> m_noteToolbar;
     std::unique_ptr<tUpdateCheck> m_updateCheck;   // the last one asked for
     std::unique_ptr<tQtSetupDialogs> m_setupDialogs;
     int m_updateChecks = 0;

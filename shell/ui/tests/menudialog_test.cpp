@@ -76,6 +76,18 @@ TEST_F(MenuDialogTest, FreePracticeOffersEveryAreaAndBeginPostsTheClickedOne)
     EXPECT_EQ(main.got[0].second, 2);
 }
 
+TEST_F(MenuDialogTest, ASecondClickOnTheChosenAreaKeepsItAndBegin)
+{
+    const int chosen = mode.GetCurrentExercise();
+    ASSERT_TRUE(dialog.AreaButton(chosen)->isChecked());
+    for (int clicks = 0; clicks < 2; ++clicks) {
+        dialog.AreaButton(chosen)->click();
+        EXPECT_TRUE(dialog.AreaButton(chosen)->isChecked()) << clicks;
+        EXPECT_TRUE(dialog.BeginButton()->isEnabled()) << clicks;
+    }
+    EXPECT_EQ(mode.GetCurrentExercise(), chosen);
+}
+
 TEST_F(MenuDialogTest, PageBoxFollowsTheClientSize)
 {
     dialog.resize(1280, 1024);

@@ -41,129 +41,12 @@
 #include "shell/standins.h"
 #include "shell/ui/application.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/tests/program_run.h"
 #include "shell/ui/tests/test_app.h"
 
 namespace {
 
-QAction* FindAction(const char* objectName)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "TalMainCommon")
-            return top->findChild<QAction*>(objectName);
-    return nullptr;
-}
-
-// The windows the program opens on the main road, answered as a newcomer
-// would: the first start's configuration wizard is cancelled, the exercise
-// setup window (a new user practises freely) confirmed with OK, a results
-// window the test opened closed. Any other modal window is a fault: it is
-// noted and closed. A timer of its own, as Qt
-// does not re-enter the driver's tick while a window's loop runs inside it.
-class tModalWatcher {
-public:
-    tModalWatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
-        m_timer.start(30);
-    }
-
-    std::vector<std::string> answered;   // in the order they came
-    std::vector<std::string> unexpected;
-
-private:
-    void Answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            m_last = nullptr;   // a window shown again is answered again
-            return;
-        }
-        if (modal == m_last)   // answered, not yet closed
-            return;
-        const QString name = modal->objectName();
-        if (name == "tConfigWizard") {
-            m_last = modal;
-            answered.push_back("wizard");
-            if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
-                QTest::mouseClick(cancel, Qt::LeftButton);
-        } else if (name == "tExSetupParentForm") {
-            m_last = modal;
-            answered.push_back("setup");
-            if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
-                QTest::mouseClick(ok, Qt::LeftButton);
-        } else if (name == "tUserListParentForm") {
-            m_last = modal;
-            answered.push_back("results");
-            modal->close();
-        } else {
-            unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
-                                 modal->windowTitle().toStdString() + "\"");
-            modal->close();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-    }
-
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-};
-
-enum class tBackends { Test, Default };
-
-// A run of the program on an empty data folder with the windows the
-// installed program has, dialog boxes answered by the fake and the other
-// windows by the watcher. Test backends: no sound and a loopback MIDI
-// system; default backends: whatever the machine offers, as a newcomer's
-// first start gets them.
-class tProgramRun {
-    bool m_application = (EnsureTestApplication(), true);   // before the timers below
-
-public:
-    explicit tProgramRun(const char* folder, tBackends backends = tBackends::Test) : m_shared(folder)
-    {
-        setenv("CANTORIX_SHARED_DIR", m_shared.Path().c_str(), 1);
-        if (backends == tBackends::Test) {
-            setenv("CANTORIX_AUDIO", "null", 1);
-            m_loopback = std::make_unique<MidiPorts::LoopbackBackend>();
-            m_midi = std::make_unique<MidiPorts::ScopedMidiBackend>(*m_loopback);
-        } else {
-            unsetenv("CANTORIX_AUDIO");
-        }
-        StandIns::ResetRun();
-    }
-    ~tProgramRun()
-    {
-        unsetenv("CANTORIX_SHARED_DIR");
-        unsetenv("CANTORIX_AUDIO");
-    }
-    const std::string& Shared() const { return m_shared.Path(); }
-
-    FakeDialogHost host;
-    tModalWatcher watcher;
-
-private:
-    DialogHelpers::ScopedDialogHost m_dialogs{host};
-    tProgramForms m_forms;
-    TempFolder m_shared;
-    std::unique_ptr<MidiPorts::LoopbackBackend> m_loopback;
-    std::unique_ptr<MidiPorts::ScopedMidiBackend> m_midi;
-};
-
-// The size the main window is laid out at: the page fits, so the start of an
-// exercise offers no tip about a too small window.
-void MakeRoomy(tCantorixMain& main)
-{
-    if (main.size() != QSize(1280, 1024))
-        main.resize(1280, 1024);
-}
-
-tCantorixMain* FindMainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
-            return main;
-    return nullptr;
-}
+using namespace ProgramRun;
 
 // What the running program showed once interval identification asked a question.
 struct tSeen {
@@ -302,14 +185,6 @@ struct tRoad {
     std::vector<std::string> windows;
     std::vector<std::string> unexpected;
 };
-
-// A key pressed in the main window as the user does: the window is active.
-void PressKey(tCantorixMain& main, Qt::Key key)
-{
-    main.activateWindow();
-    QApplication::setActiveWindow(&main);
-    QTest::keyClick(&main, key);
-}
 
 tRoad DriveMainRoad(const char* folder, tBackends backends)
 {

@@ -28,7 +28,7 @@ TEST(StatusStrip, ALessonGoalWiderThanItsColumnEndsInAnEllipsisAndHintsTheWhole)
     goal->setText(sentence);
     const QString shown = goal->ShownText();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LE(goal->fontMetrics().horizontalAdvance(shown), goal->contentsRect().width());
+    EXPECT_LE(QFontMetrics(goal->ShownFont()).horizontalAdvance(shown), goal->contentsRect().width());
     EXPECT_TRUE(sentence.startsWith(shown.left(shown.size() - 1)));
     EXPECT_EQ(goal->text(), sentence);
 
@@ -39,6 +39,23 @@ TEST(StatusStrip, ALessonGoalWiderThanItsColumnEndsInAnEllipsisAndHintsTheWhole)
 
     goal->setText("Answer 3.");   // fits: shown as it is
     EXPECT_EQ(goal->ShownText(), "Answer 3.");
+}
+
+// The longest area name is set a little smaller and shown whole, not cut.
+TEST(StatusStrip, TheLongestAreaNameIsShownWhole)
+{
+    EnsureTestApplication();
+    tStatusStrip strip;
+    strip.CurrentExercise = [] { return 7; };
+    strip.resize(1050, 75);
+    strip.show();
+    strip.LayoutStatusPanel();
+    auto* name = strip.findChild<tStripLabel*>("Label_ExerciseName");
+    ASSERT_NE(name, nullptr);
+    name->setText("Chord Inversion Identification");
+    EXPECT_EQ(name->ShownText(), name->text());
+    EXPECT_LE(QFontMetrics(name->ShownFont()).horizontalAdvance(name->text()), name->contentsRect().width());
+    EXPECT_TRUE(name->ShownFont().bold());
 }
 
 // The results button runs the results action and follows its state; the
