@@ -433,7 +433,6 @@ public:
     }
     // The exercise's stored MIDI input state: the inputs start or stop as
     // the action's own handler does it.
-    void ApplyMidiInputState() override { (void)m_owner.Common().RunHandler("Menub_AnswerMIDIinClick", nullptr); }
     void SetWindowControls(std::uint32_t set) override
     {
         m_owner.Common().AnswerArea().SetWindowControls(static_cast<std::uint16_t>(set));

@@ -674,17 +674,12 @@ const tArea kAreas[] = {
     {"ChordInversionIdentification", 7, tInput::Choices, tMarks::Buttons, "Correct: "},
     {"ScaleIdentification", 8, tInput::Choices, tMarks::Tones, "Correct: "},
     {"MelodicDictation", 9, tInput::Piano, tMarks::Tones, "Correct"},
-    {"RhythmicDictation", 11, tInput::RhythmStaff, tMarks::Tones, ""},
-};
-
-// Disabled until the progression's own chords count as its right answer.
-const tArea kDisabledAreas[] = {
     {"ChordProgressionIdentification", 10, tInput::Choices, tMarks::Buttons, "Correct: "},
+    {"RhythmicDictation", 11, tInput::RhythmStaff, tMarks::Tones, ""},
 };
 
 std::string AreaName(const ::testing::TestParamInfo<tArea>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Area, ::testing::ValuesIn(kAreas), AreaName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_EndToEnd, Area, ::testing::ValuesIn(kDisabledAreas), AreaName);
 
 }  // namespace
