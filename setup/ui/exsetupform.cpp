@@ -16,6 +16,7 @@
 #include "core/globaltexts.h"
 #include "platform/langtexts.h"
 #include "setup/ui/chordpageform.h"
+#include "setup/ui/exsetupsongrefs.h"
 #include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
 #include "setup/ui/setupdialog_common.h"
@@ -310,6 +311,7 @@ void tExSetupParentForm::Refresh()
     const int input = m_object.AnswerInput();
     (input == 1 ? m_piano : input == 2 ? m_guitar : m_staff)->setChecked(true);
     m_rhythmPage->Exercise = n;
+    ConnectSongRefEditors();
     if (m_object.PageKind() == kPageChord) {
         m_chordPage->ShowModel();
         m_chordPage->SetShowStructures(m_object.ShowStructures());
@@ -323,6 +325,37 @@ void tExSetupParentForm::Refresh()
         m_melodyPage->SetSongRefList(setup ? &setup->SongRefs : nullptr);
         m_melodyPage->ShowModel();
     }
+}
+
+void tExSetupParentForm::ConnectSongRefEditors()
+{
+    tSongRefEditor* shown = m_object.PageKind() == kPageRhythm   ? &m_rhythmPage->SongRefs().Editor()
+                            : m_object.PageKind() == kPageMelody ? &m_melodyPage->SongRefs().Editor()
+                                                                 : nullptr;
+    for (tSongRefEditor* editor : {&m_rhythmPage->SongRefs().Editor(), &m_melodyPage->SongRefs().Editor()}) {
+        editor->CountSongUsage = nullptr;
+        editor->SongIDReplaced = nullptr;
+        editor->CopySongs = nullptr;
+    }
+    if (shown == nullptr)
+        return;
+    if (!m_object.LessonMode()) {
+        // A song the browser changed or deleted changes every setup of the working copy.
+        shown->SongIDReplaced = [this](bool deleted, std::int64_t oldId, std::int64_t newId) {
+            m_object.EditSetups().ReplaceSongID(deleted, oldId, newId);
+        };
+        return;
+    }
+    if (m_lessonHost == nullptr)
+        return;
+    // A lesson's songs travel with its course: they are copied into the course's own database.
+    shown->CountSongUsage = [this](const tCXSong& song) { return m_lessonHost->CountSongUsage(song); };
+    shown->CopySongs = [this, shown](const std::vector<std::int64_t>& ids) {
+        if (shown->Services().SongDatabase == nullptr || m_lessonHost == nullptr)
+            return;
+        m_lessonHost->CopySongs(ids, *shown->Services().SongDatabase);
+        m_object.MarkChanged();
+    };
 }
 
 void tExSetupParentForm::PlaceWindow()
