@@ -64,7 +64,6 @@
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 #include "shell/programsteps.h"
-#include "shell/standins.h"
 #include "shell/tips.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/courseeditorhost.h"
@@ -72,7 +71,6 @@
 
 using ActionHandlers::tInput;
 using ActionHandlers::tReply;
-using StandIns::tStandIn;
 
 constexpr int kTxtVocalRange = 1735;   // the pitch range editor's caption, with ":"
 
@@ -178,12 +176,6 @@ void tQtActionHost::Install()
         MDDatabase::ShowSongDatabase(m_main, songs->Path, false).exec();
         PauseExercise(false);
     });
-    // The setup pages' song references pick, show and play songs of the program's database.
-    if (TalKernel != nullptr) {
-        tSongRefServices services;
-        services.SongDatabase = TalKernel->SongDatabase();
-        tSongRefEditWidget::InstallServices(services);
-    }
     m_common.SetHandler("Action_Tutor_LessonInfoExecute", [](QObject*) {
         if (TalKernel == nullptr || !TalKernel->CourseMode)
             return;
@@ -611,12 +603,7 @@ void tQtActionHost::InstallDialogCommands()
     m_common.SetHandler("Action_Tutor_OpenExecute", [this](QObject* sender) { OpenCourse(sender); });
     m_common.SetHandler("Menub_ProgramsettingsClick", [this](QObject*) { ShowProgramSettingsPage(-1); });
     m_common.SetHandler("Menub_MidiDevicesClick", [this](QObject*) { ShowProgramSettingsPage(2); });
-    m_common.SetHandler("Menub_AdministrationClick", [this](QObject*) {
-        SystemSettingsServices().SaveDefaultSettings = [] {
-            return TalKernel != nullptr && KernelSettings::SaveChordDefinitions(*TalKernel, true);
-        };
-        ShowSystemSettings(m_main);
-    });
+    m_common.SetHandler("Menub_AdministrationClick", [this](QObject*) { ShowSystemSettings(m_main); });
     m_common.SetHandler("Menub_ShowGuitarTunerClick", [](QObject*) { GuitarTunerUnit::ShowGuitarTuner(); });
 }
 
