@@ -278,7 +278,6 @@ void tCantorixMain::CreateStatusStrip()
     auto* noteInput = new QWidget(this);
     noteInput->setObjectName("Toolwin_Noteinput");
     noteInput->hide();
-    ToolWindows[7] = noteInput;
 }
 
 void tCantorixMain::ShowPage(QWidget* page)

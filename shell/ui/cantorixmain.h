@@ -35,7 +35,6 @@ public:
     // Files from the command line, a drop or "open with": the first one counts.
     void OpenFiles(const std::vector<std::string>& files);
 
-    std::map<int, QWidget*> ToolWindows;
     bool DeveloperKeys = false;
     // Called when a close request was accepted.
     std::function<void()> OnClosed;
