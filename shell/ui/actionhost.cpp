@@ -57,6 +57,7 @@
 #include "core/textconv.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/peoplewindows.h"
+#include "shell/ui/programwiring.h"
 #include "shell/ui/settingstargets.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/answerarea.h"
@@ -928,8 +929,7 @@ bool tQtActionHost::EditExerciseSetup(bool& toneDataChanged, bool& setupChanged)
     tExSetupParentObject object(TalKernel->SongDatabase(), ProgramSettingsRec);
     object.Teacher = TalKernel->TeacherRights;
     tExSetupParentForm form(object, m_common.SetupDialogs(), QApplication::activeWindow());
-    // Deleting chord items asks first, unless its tip was switched off.
-    form.ChordPageWidget().AskTip = [](int tip) { return Tips::ShowTip(tip, true, true); };
+    ProgramWiring::ConnectSetupPages(form);
     if (!form.Execute(std::max(TalKernel->CurrentExerciseNumber(), 0), *tones, DataAxs::GetSetupFileCaption(TalKernel->SetupFileName),
                       *CurrentExSetup))
         return false;

@@ -25,6 +25,7 @@
 #include "setup/filechooser.h"
 #include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
+#include "shell/ui/programwiring.h"
 #include "users/cloudsync.h"
 
 namespace {
@@ -161,6 +162,7 @@ struct tEditorParts {
         Setup.SetToneData(ToneData);
         Host.Editor = &Editor;
         Form.SetLessonHost(&Panel);
+        ProgramWiring::ConnectSetupPages(Form);
         for (const char* name : {"Action_Answerinput_guitar", "Action_Answerinput_piano", "Action_Answerinput_staff",
                                  "Action_Chord_ShowToneDef"})
             if (QAction* action = Form.findChild<QAction*>(name))

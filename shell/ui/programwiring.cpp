@@ -37,7 +37,11 @@
 #include "setup/programsettingsdlg.h"
 #include "setup/systemsettings.h"
 #include "setup/tuner.h"
+#include "setup/ui/chordpageform.h"
 #include "setup/ui/configwizardform.h"
+#include "setup/ui/exsetupform.h"
+#include "setup/ui/melodypageform.h"
+#include "setup/ui/rhythmpageform.h"
 #include "setup/ui/filechooserform.h"
 #include "setup/ui/micwizardform.h"
 #include "setup/ui/setupdialog_common.h"
@@ -322,6 +326,19 @@ void ConnectMainWindow(tQtShellWindows& windows, tQtActionHost& actions)
     ConnectSongReferences();
     ConnectStringTuner();
     ConnectSettingsToMainWindow(windows);
+}
+
+void ConnectSetupPages(tExSetupParentForm& form)
+{
+    // Deleting chord items asks first, unless its tip was switched off.
+    form.ChordPageWidget().AskTip = [](int tip) { return Tips::ShowTip(tip, true, true); };
+    const auto capabilities = [](int exercise) -> std::uint16_t {
+        const tExerciseBaseClass* object = TalKernel != nullptr ? TalKernel->ExerciseList().GetExercise(exercise) : nullptr;
+        return object != nullptr ? object->OptionBits : 0;
+    };
+    form.ChordPageWidget().Capabilities = capabilities;
+    form.RhythmPageWidget().Capabilities = capabilities;
+    form.MelodyPageWidget().Capabilities = capabilities;
 }
 
 tUnsetNames MissingConnections()

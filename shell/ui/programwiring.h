@@ -10,6 +10,7 @@
 
 #include "core/unsetmembers.h"
 
+class tExSetupParentForm;
 class tQtActionHost;
 class tQtShellWindows;
 
@@ -37,6 +38,11 @@ private:
 // Once the kernel, the main window and its commands exist: what reaches
 // the main window, the running exercise and the kernel's song database.
 void ConnectMainWindow(tQtShellWindows& windows, tQtActionHost& actions);
+
+// An exercise set-up window's pages: the tip asked before deleting chord
+// items and each exercise's capability word for the permissions dialog.
+// For every set-up window made (the main window's and the course editor's).
+void ConnectSetupPages(tExSetupParentForm& form);
 
 // Every service, hook and host of the program that is unset, as
 // "Table.Member", without the few that are optional (listed in the source).

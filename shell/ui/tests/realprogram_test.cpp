@@ -54,7 +54,18 @@
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/songbrowserform.h"
 #include "courses/ui/songlistview.h"
+#include "setup/exsetup.h"
+#include "setup/ui/chordpageform.h"
+#include "setup/ui/exsetupform.h"
 #include "setup/ui/exsetupsongrefs.h"
+#include "setup/ui/melodypageform.h"
+#include "setup/ui/setupdialog_common.h"
+#include "shell/kernelanswerhost.h"
+#include "shell/ui/answerinstruments.h"
+#include "instruments/clapmanager.h"
+#include "core/maintimer.h"
+#include "core/programsettings.h"
+#include "exercises/exbase.h"
 #include "setup/ui/rhythmpageform.h"
 #include "shell/ui/courseeditorhost.h"
 #include "users/login.h"
@@ -516,6 +527,9 @@ struct tWired {
     bool remoteCheckedAtOnce = false;
     bool noteOffSent = false;
     std::vector<std::string> opened;      // what went to the desktop to open
+    bool answerAreaTipShown = false;
+    bool firstTapEndsTheTimeLimit = false;
+    bool setupPagesTakeTheCapabilities = false;
 };
 
 bool SameImage(const QIcon& icon, const QPixmap& picture)
@@ -588,8 +602,35 @@ TEST(RealProgram, EveryServiceAndHookIsConnectedAndReachesTheWindows)
             FileChooserServices().ShowTipText("A course about thirds");
             break;
         }
-        case 2:
+        case 2: {
+            // The answer area offers its tip through the tips window.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* common = dynamic_cast<tTalMainCommon*>(top)) {
+                    const std::size_t tipsBefore = seen.tips.size();
+                    common->AnswerHost().OfferTip(8);
+                    seen.answerAreaTipShown = seen.tips.size() == tipsBefore + 1;
+                    // A take's first tap stops the question's time limit.
+                    if (TMainTimer* limit = ExerciseViews::MainView().QuestionTimeLimitTimer) {
+                        limit->SetEnabled(true);
+                        tCXClapManager& clap = common->AnswerInstruments().ClapManager();
+                        if (clap.OnTakeStarted)
+                            clap.OnTakeStarted(clap);
+                        seen.firstTapEndsTheTimeLimit = !limit->Enabled();
+                    }
+                    // The set-up pages ask the exercise objects for their capability words.
+                    tExSetupParentObject object(TalKernel->SongDatabase(), ProgramSettingsRec);
+                    tExSetupParentForm form(object, common->SetupDialogs());
+                    ProgramWiring::ConnectSetupPages(form);
+                    const tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(1);
+                    seen.setupPagesTakeTheCapabilities =
+                        exercise != nullptr && exercise->OptionBits != 0 && form.ChordPageWidget().Capabilities &&
+                        form.RhythmPageWidget().Capabilities && form.MelodyPageWidget().Capabilities &&
+                        form.RhythmPageWidget().Capabilities(1) == exercise->OptionBits;
+                }
+            break;
+        }
         case 3:
+        case 4:
             if (QAction* settings = main->findChild<QAction*>("Menub_Programsettings"))
                 settings->trigger();
             break;
@@ -612,6 +653,9 @@ TEST(RealProgram, EveryServiceAndHookIsConnectedAndReachesTheWindows)
     EXPECT_TRUE(seen.tunerTakesTheKernelsPlayGlyph);
     ASSERT_FALSE(seen.tips.empty());
     EXPECT_EQ(seen.tips.front(), "A course about thirds");
+    EXPECT_TRUE(seen.answerAreaTipShown);
+    EXPECT_TRUE(seen.firstTapEndsTheTimeLimit);
+    EXPECT_TRUE(seen.setupPagesTakeTheCapabilities);
     ASSERT_EQ(seen.captions.size(), 2u);
     EXPECT_FALSE(seen.captions[0].empty());
     EXPECT_EQ(seen.captions[0].find('&'), std::string::npos);
