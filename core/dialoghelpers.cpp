@@ -32,6 +32,7 @@ void RightAlignWith(IPlacedControl& a, const IPlacedControl& c) { a.SetLeft(Righ
 }  // namespace
 
 IDialogHost& Host() { return *g_host; }
+bool HostInstalled() { return g_host != &g_silent; }
 
 void SetHost(IDialogHost* host) { g_host = host ? host : &g_silent; }
 

@@ -112,6 +112,8 @@ public:
 // The installed host; a silent default (every box answers idCancel / not
 // confirmed) is in place until one is installed.
 IDialogHost& Host();
+// False while the silent default stands in.
+bool HostInstalled();
 // Installs a host for the lifetime of the object and restores the previous one.
 class ScopedDialogHost {
 public:

@@ -179,7 +179,8 @@ public:
 
     // The widget measures caption widths in the buttons' font.
     std::function<int(const std::string&)> MeasureCaption;
-    // Every button's key-down, before the panel's own keys.
+    // Every button's key-down, before the panel's own keys. Optional: the
+    // program sets none; the panels' own keyboard handling is enough.
     std::function<void(tFramedButton&, int& key, std::uint8_t shift)> KeyHandler;
     // Buttons were made or freed (the widget makes or frees their widgets).
     std::function<void()> OnButtonsChanged;

@@ -97,6 +97,8 @@ public:
 
     tColor Color = 0xF0F0F0;   // the fill without a background picture
     int Tag = 0;
+    // Optional events: no window of the program listens to them (the Qt
+    // layouts follow size changes themselves).
     std::function<void(tCXBackgroundControl&)> OnResized;
     std::function<void(tCXBackgroundControl&)> OnMouseEnter;
     std::function<void(tCXBackgroundControl&)> OnMouseLeave;

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#ifndef CX_SUPPORT_PAGE
+#define CX_SUPPORT_PAGE "https://www.cantorix.invalid/support/"
+#endif
+
 namespace LangTexts {
 namespace {
 
@@ -18,7 +22,7 @@ constexpr Default kDefaults[] = {
     {kTxtFileInUse, "The file is in use by another program."},
     {kTxtEllipsis, "..."},
     {kTxtFaqSupport, "FAQ && Support: %s"},
-    {kTxtSupportAddress, "https://www.cantorix.example/support/"},
+    {kTxtSupportAddress, CX_SUPPORT_PAGE},   // a build setting
     {kTxtSpecifyDataLocation, "Please specify the location of the data files"},
     {kTxtCreateDataFilesHere, "The data files do not exist in this location. Should the files be created here?"},
     {kTxtExerciseMixed, "Mixed"},

@@ -90,6 +90,21 @@ ScopedConfigServices::ScopedConfigServices(tConfigServices services)
 
 ScopedConfigServices::~ScopedConfigServices() { ConfigServices() = std::move(m_previous); }
 
+tUnsetNames UnsetMembers(const tConfigServices& s)
+{
+    tUnsetNames names;
+    NoteUnset(names, "ConfigServices", "Outputs", s.Outputs);
+    NoteUnset(names, "ConfigServices", "User", s.User);
+    NoteUnset(names, "ConfigServices", "Profiles", s.Profiles);
+    NoteUnset(names, "ConfigServices", "ServerAdministrator", s.ServerAdministrator);
+    NoteUnset(names, "ConfigServices", "PlayDemo", s.PlayDemo);
+    NoteUnset(names, "ConfigServices", "EditRange", s.EditRange);
+    NoteUnset(names, "ConfigServices", "SetStaffMusicFont", s.SetStaffMusicFont);
+    NoteUnset(names, "ConfigServices", "SaveUser", s.SaveUser);
+    NoteUnset(names, "ConfigServices", "RunWindow", s.RunWindow);
+    return names;
+}
+
 void RunStartupWizard()
 {
     tUnitState& state = State();

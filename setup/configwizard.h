@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "core/unsetmembers.h"
 
 class tBaseUser;
 class tCXProfiles;
@@ -68,6 +69,8 @@ struct tConfigServices {
     // Runs the window modally over the wizard; true when it ended with OK.
     std::function<bool(tConfigWizard& wizard)> RunWindow;
 };
+// The members nothing has set, as "ConfigServices.Member".
+tUnsetNames UnsetMembers(const tConfigServices& services);
 tConfigServices& ConfigServices();
 class ScopedConfigServices {
 public:

@@ -140,8 +140,6 @@ tFileChooserServices DefaultServices()
     s.ShowCloudErrorBrief = [](bool download, int method, int result) {
         Webconnect::ShowCloudErrorBrief(download, method, static_cast<tWebConnectResult>(result));
     };
-    s.PublishCourse = [](const std::string&) { return false; };
-    s.ShowTipText = [](const std::string& text) { DialogHelpers::ShowInfoMessage(text, ""); };
     s.ShowHelpTopic = [](int context) { OSCommon::ShowHelpTopic(context); };
     return s;
 }
@@ -166,6 +164,23 @@ ScopedFileChooserServices::ScopedFileChooserServices(tFileChooserServices servic
 }
 
 ScopedFileChooserServices::~ScopedFileChooserServices() { FileChooserServices() = std::move(m_previous); }
+
+tUnsetNames UnsetMembers(const tFileChooserServices& s)
+{
+    tUnsetNames names;
+    NoteUnset(names, "FileChooserServices", "ReadCourseHeader", s.ReadCourseHeader);
+    NoteUnset(names, "FileChooserServices", "CreateConnector", s.CreateConnector);
+    NoteUnset(names, "FileChooserServices", "IsCloudSyncActive", s.IsCloudSyncActive);
+    NoteUnset(names, "FileChooserServices", "EffectiveAccess", s.EffectiveAccess);
+    NoteUnset(names, "FileChooserServices", "IsServerInstallation", s.IsServerInstallation);
+    NoteUnset(names, "FileChooserServices", "Credentials", s.Credentials);
+    NoteUnset(names, "FileChooserServices", "ShowCloudError", s.ShowCloudError);
+    NoteUnset(names, "FileChooserServices", "ShowCloudErrorBrief", s.ShowCloudErrorBrief);
+    NoteUnset(names, "FileChooserServices", "PublishCourse", s.PublishCourse);
+    NoteUnset(names, "FileChooserServices", "ShowTipText", s.ShowTipText);
+    NoteUnset(names, "FileChooserServices", "ShowHelpTopic", s.ShowHelpTopic);
+    return names;
+}
 
 void SetFileChooserFormFactory(tFileChooserFormFactory factory) { FormFactory() = std::move(factory); }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "courses/tutorheader.h"
+#include "core/unsetmembers.h"
 
 // One course as the online service lists or delivers it.
 struct tCloudCourse {
@@ -79,6 +80,8 @@ struct tFileChooserServices {
     std::function<void(const std::string& text)> ShowTipText;
     std::function<void(int helpContext)> ShowHelpTopic;
 };
+// The members nothing has set, as "FileChooserServices.Member".
+tUnsetNames UnsetMembers(const tFileChooserServices& services);
 tFileChooserServices& FileChooserServices();
 // Installs other services for the object's lifetime (tests, the shell).
 class ScopedFileChooserServices {

@@ -102,6 +102,24 @@ ScopedMicServices::ScopedMicServices(tMicServices services) : m_previous(std::ex
 
 ScopedMicServices::~ScopedMicServices() { MicServices() = std::move(m_previous); }
 
+tUnsetNames UnsetMembers(const tMicServices& s)
+{
+    tUnsetNames names;
+    NoteUnset(names, "MicServices", "StartMicrophone", s.StartMicrophone);
+    NoteUnset(names, "MicServices", "StopMicrophone", s.StopMicrophone);
+    NoteUnset(names, "MicServices", "InputOwner", s.InputOwner);
+    NoteUnset(names, "MicServices", "InputMode", s.InputMode);
+    NoteUnset(names, "MicServices", "SetLevels", s.SetLevels);
+    NoteUnset(names, "MicServices", "SetClapSensitivity", s.SetClapSensitivity);
+    NoteUnset(names, "MicServices", "SetConcertPitch", s.SetConcertPitch);
+    NoteUnset(names, "MicServices", "InputDevices", s.InputDevices);
+    NoteUnset(names, "MicServices", "SelectedInputDevice", s.SelectedInputDevice);
+    NoteUnset(names, "MicServices", "SelectInputDevice", s.SelectInputDevice);
+    NoteUnset(names, "MicServices", "CloseInput", s.CloseInput);
+    NoteUnset(names, "MicServices", "RunWindow", s.RunWindow);
+    return names;
+}
+
 tMicrophoneWizard* ActiveWizard() { return g_active; }
 
 void RoutePitch(const tPitchFrames& frames)

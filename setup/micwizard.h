@@ -15,6 +15,7 @@
 #include "audio/pitchanalysis.h"
 #include "core/programsettings.h"
 #include "exercises/routing.h"
+#include "core/unsetmembers.h"
 
 class tCXProfiles;
 
@@ -70,6 +71,8 @@ struct tMicServices {
     // Runs the window modally; true when it ended with Finish.
     std::function<bool()> RunWindow;
 };
+// The members nothing has set, as "MicServices.Member".
+tUnsetNames UnsetMembers(const tMicServices& services);
 tMicServices& MicServices();
 class ScopedMicServices {
 public:

@@ -8,6 +8,7 @@
 #include "audio/audioinput.h"
 #include "audio/audiooutput.h"
 #include "audio/midiout.h"
+#include "audio/soundfont.h"
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
 #include "core/osfiles.h"
@@ -79,8 +80,11 @@ tProgramSettingsServices DefaultServices()
         if (tUserInfo* user = UserFileList() ? UserFileList()->CurrentUser() : nullptr)
             user->SetOption(uoAutoCheckForUpdates, on);
     };
-    s.SetRemoteAction = [](bool) {};
-    s.SetSendNoteOff = [](bool) {};
+    // Notes left sounding by a stopped player get their note-off on every output.
+    s.SetSendNoteOff = [](bool on) {
+        if (tMIDIOutList* outputs = MIDIOutList())
+            outputs->SetSendNoteOff(on);
+    };
     return s;
 }
 
@@ -98,6 +102,22 @@ ScopedProgramSettingsServices::ScopedProgramSettingsServices(tProgramSettingsSer
 }
 
 ScopedProgramSettingsServices::~ScopedProgramSettingsServices() { ProgramSettingsServices() = std::move(m_previous); }
+
+tUnsetNames UnsetMembers(const tProgramSettingsServices& s)
+{
+    tUnsetNames names;
+    NoteUnset(names, "ProgramSettingsServices", "LanguageFiles", s.LanguageFiles);
+    NoteUnset(names, "ProgramSettingsServices", "WaveFiles", s.WaveFiles);
+    NoteUnset(names, "ProgramSettingsServices", "AudioOutputVolume", s.AudioOutputVolume);
+    NoteUnset(names, "ProgramSettingsServices", "AutoCheckForUpdates", s.AutoCheckForUpdates);
+    NoteUnset(names, "ProgramSettingsServices", "SetAutoCheckForUpdates", s.SetAutoCheckForUpdates);
+    NoteUnset(names, "ProgramSettingsServices", "SetRemoteAction", s.SetRemoteAction);
+    NoteUnset(names, "ProgramSettingsServices", "SetSendNoteOff", s.SetSendNoteOff);
+    NoteUnset(names, "ProgramSettingsServices", "FullKeyboardAccess", s.FullKeyboardAccess);
+    NoteUnset(names, "ProgramSettingsServices", "Caption", s.Caption);
+    NoteUnset(names, "ProgramSettingsServices", "ShowHelpTopic", s.ShowHelpTopic);
+    return names;
+}
 
 tProgramSettings::tProgramSettings(tCXProfiles& profiles) : m_profiles(profiles) {}
 

@@ -17,6 +17,7 @@
 
 #include "audio/midiout.h"
 #include "core/programsettings.h"
+#include "core/unsetmembers.h"
 
 class tAudioInputApi;
 class tAudioOutputApi;
@@ -40,11 +41,14 @@ struct tProgramSettingsServices {
     // The main window's remote-control action follows the check box at once.
     std::function<void(bool on)> SetRemoteAction;
     std::function<void(bool on)> SetSendNoteOff;
-    // The wave volume and device switch of the audio output.
-    std::function<void(int volume)> SetAudioOutputVolume;
     // With full keyboard access on, showing the dialog leaves the focus alone.
     std::function<bool()> FullKeyboardAccess;
+    // The dialog's caption: that of the main window's program-settings entry.
+    std::function<std::string()> Caption;
+    std::function<void(int helpContext)> ShowHelpTopic;
 };
+// The members nothing has set, as "ProgramSettingsServices.Member".
+tUnsetNames UnsetMembers(const tProgramSettingsServices& services);
 
 // The devices the dialog switches live; any of them may be missing.
 struct tProgramSettingsDevices {
@@ -353,6 +357,7 @@ private:
     tCXProfile* RowProfile(int tag) const;
     int IndexOf(const tDeviceList& list, const tMIDIOut* output) const;
     int AutomaticLatency() const;
+    void SetOutputLatency(int i, int ms);
 
     void LoadLanguages(const std::string& stored);
     void LoadSounds(const tProgramSettingsRec& settings);

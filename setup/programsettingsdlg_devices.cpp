@@ -243,6 +243,13 @@ int tProgramSettings::IndexOf(const tDeviceList& list, const tMIDIOut* output) c
     return -1;
 }
 
+// LoadSettings puts the stored latencies back after its device changes.
+void tProgramSettings::SetOutputLatency(int i, int ms)
+{
+    m_latency[static_cast<std::size_t>(i)] = ms;
+    m_latencyEdited[static_cast<std::size_t>(i)] = true;
+}
+
 int tProgramSettings::AutomaticLatency() const { return DataAxs::DefaultSyncroDelay(kBufferSizes[m_bufferIndex]); }
 
 std::string tProgramSettings::PitchGroupCaption() const
@@ -298,6 +305,8 @@ void tProgramSettings::PitchOutputChange(bool sender)
     if (out && out->Open()) {
         const int kind = out->Kind();
         const bool soundFont = kind == tMIDIOut::kKindDefaultSoundFont || kind == tMIDIOut::kKindUserSoundFont;
+        // A synthesizer renders through the audio buffer; a hardware port or system synth has no such delay.
+        SetOutputLatency(0, soundFont ? AutomaticLatency() : 0);
         m_pitchPcShown = !soundFont;
         tMIDIOut* previous = m_devices.Outputs ? m_devices.Outputs->GetOutput(0) : nullptr;
         if (m_devices.Outputs)
@@ -340,6 +349,7 @@ void tProgramSettings::PercussionOutputChange(bool sender)
     if (open) {
         const int kind = out->Kind();
         const bool soundFont = kind == tMIDIOut::kKindDefaultSoundFont || kind == tMIDIOut::kKindUserSoundFont;
+        SetOutputLatency(1, soundFont ? AutomaticLatency() : 0);
         m_percussionPcShown = !soundFont;
         tMIDIOut* previous = m_devices.Outputs ? m_devices.Outputs->GetOutput(1) : nullptr;
         if (m_devices.Outputs)

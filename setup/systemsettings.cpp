@@ -85,6 +85,24 @@ ScopedSystemSettingsServices::ScopedSystemSettingsServices(tSystemSettingsServic
 
 ScopedSystemSettingsServices::~ScopedSystemSettingsServices() { SystemSettingsServices() = std::move(m_previous); }
 
+tUnsetNames UnsetMembers(const tSystemSettingsServices& s)
+{
+    tUnsetNames names;
+    NoteUnset(names, "SystemSettingsServices", "IsServerInstallation", s.IsServerInstallation);
+    NoteUnset(names, "SystemSettingsServices", "SelectAlternativeCloud", s.SelectAlternativeCloud);
+    NoteUnset(names, "SystemSettingsServices", "SetUseSystemProxy", s.SetUseSystemProxy);
+    NoteUnset(names, "SystemSettingsServices", "UsesDefaultPath", s.UsesDefaultPath);
+    NoteUnset(names, "SystemSettingsServices", "DataPath", s.DataPath);
+    NoteUnset(names, "SystemSettingsServices", "DefaultSharedDataPath", s.DefaultSharedDataPath);
+    NoteUnset(names, "SystemSettingsServices", "ConfirmDataLocation", s.ConfirmDataLocation);
+    NoteUnset(names, "SystemSettingsServices", "SaveDataLocation", s.SaveDataLocation);
+    NoteUnset(names, "SystemSettingsServices", "UserIds", s.UserIds);
+    NoteUnset(names, "SystemSettingsServices", "DeleteResultsUpTo", s.DeleteResultsUpTo);
+    NoteUnset(names, "SystemSettingsServices", "SaveDefaultSettings", s.SaveDefaultSettings);
+    NoteUnset(names, "SystemSettingsServices", "ShowHelpTopic", s.ShowHelpTopic);
+    return names;
+}
+
 bool tSystemadmin::AdvancedVisible() { return g_advancedVisible; }
 
 void tSystemadmin::HideAdvancedForTests() { g_advancedVisible = false; }

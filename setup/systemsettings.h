@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/commonoptions.h"
+#include "core/unsetmembers.h"
 
 // What the dialog reaches outside the common record. The defaults use the
 // program's own services; a server installation never occurs in this build.
@@ -35,6 +36,8 @@ struct tSystemSettingsServices {
     std::function<bool()> SaveDefaultSettings;
     std::function<void(int helpContext)> ShowHelpTopic;
 };
+// The members nothing has set, as "SystemSettingsServices.Member".
+tUnsetNames UnsetMembers(const tSystemSettingsServices& services);
 tSystemSettingsServices& SystemSettingsServices();
 class ScopedSystemSettingsServices {
 public:

@@ -59,6 +59,20 @@ ScopedTunerServices::ScopedTunerServices(tTunerServices services)
 
 ScopedTunerServices::~ScopedTunerServices() { TunerServices() = std::move(m_previous); }
 
+tUnsetNames UnsetMembers(const tTunerServices& s)
+{
+    tUnsetNames names;
+    NoteUnset(names, "TunerServices", "StartMicrophone", s.StartMicrophone);
+    NoteUnset(names, "TunerServices", "StopMicrophone", s.StopMicrophone);
+    NoteUnset(names, "TunerServices", "InputOwner", s.InputOwner);
+    NoteUnset(names, "TunerServices", "InputMode", s.InputMode);
+    NoteUnset(names, "TunerServices", "SetLevels", s.SetLevels);
+    NoteUnset(names, "TunerServices", "StoredLevel", s.StoredLevel);
+    NoteUnset(names, "TunerServices", "StoredLowRange", s.StoredLowRange);
+    NoteUnset(names, "TunerServices", "RunWindow", s.RunWindow);
+    return names;
+}
+
 tGuitarTuner* ActiveTuner() { return g_active; }
 
 void RoutePitch(const tPitchFrames& frames)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/pitchanalysis.h"
+#include "core/unsetmembers.h"
 
 namespace GuitarTunerUnit {
 
@@ -72,6 +73,8 @@ struct tTunerServices {
     // Shows the window modally over the tuner; empty: no window.
     std::function<void(tGuitarTuner& tuner)> RunWindow;
 };
+// The members nothing has set, as "TunerServices.Member".
+tUnsetNames UnsetMembers(const tTunerServices& services);
 tTunerServices& TunerServices();
 class ScopedTunerServices {
 public:

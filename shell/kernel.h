@@ -38,7 +38,3 @@ public:
     virtual void HandleMicClap(std::intptr_t time) = 0;
     virtual void HandleMicLevel(std::intptr_t level) = 0;
 };
-
-// The stand-in kernel: settings through the data layer, the home screen as
-// the only selection, the settings saved on close.
-std::unique_ptr<IShellKernel> CreateStandInKernel();

@@ -101,8 +101,7 @@ void tKernelAnswerHost::TapUp(int timeMs)
 
 void tKernelAnswerHost::OfferTip(int tip)
 {
-    if (m_offerTip)
-        m_offerTip(tip);
+    m_offerTip(tip);
 }
 
 double TotalExerciseTime()

@@ -16,8 +16,8 @@ tExerciseBaseClass* ShownExercise();
 
 class tKernelAnswerHost final : public AnswerArea::IAnswerHost {
 public:
-    // offerTip shows a tip of the tips window (may be empty).
-    explicit tKernelAnswerHost(std::function<void(int)> offerTip = {}) : m_offerTip(std::move(offerTip)) {}
+    // offerTip shows a tip of the tips window.
+    explicit tKernelAnswerHost(std::function<void(int)> offerTip) : m_offerTip(std::move(offerTip)) {}
 
     bool ExerciseCurrent() const override;
     bool Terminated() const override { return m_terminated; }

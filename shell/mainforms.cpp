@@ -41,7 +41,7 @@ constexpr tActionRow kActions[] = {
     {"Action_TutorEdit", 8704, 0, "", true, true, false, "Action_TutorEditExecute"},
     {"Action_HelpContext", 0, 0, "F1", false, true, false, "SpeedButton4Click"},
     // Ctrl+Alt+F11 may be taken by the desktop; the menu entry stays.
-    {"Action_MIDIremote", 2, 0, "Ctrl+Alt+F11", false, false, false, "Menub_AnswerMIDIinClick"},
+    {"Action_MIDIremote", 2, 0, "Ctrl+Alt+F11", true, false, false, "Menub_AnswerMIDIinClick"},
     {"Action_ViewToolb_Standard", 0, 0, "", false, true, false, "Menub_ViewToolStandardClick"},
     {"Action_ViewToolb_Result", 4, 0, "", false, true, false, "Menub_ViewToolStandardClick"},
     {"Action_ViewToolb_Speed", 5, 0, "", false, true, false, "Menub_ViewToolStandardClick"},
@@ -57,7 +57,7 @@ constexpr tActionRow kActions[] = {
     {"Action_AnswerInput_Solfege", 0, 0, "", true, true, false, "Action_AnswerInput_StaffExecute"},
     {"Action_AnswerInput_Text", 0, 0, "", true, true, false, "Action_AnswerInput_StaffExecute"},
     {"Action_AnswerInput_Microphone", 0, 0, "Ctrl+F12", true, true, false, "Action_AnswerInput_StaffExecute"},
-    {"Action_AnswerInput_MidiIn", 1, 0, "Ctrl+F11", false, true, false, "Menub_AnswerMIDIinClick"},
+    {"Action_AnswerInput_MidiIn", 1, 0, "Ctrl+F11", true, true, false, "Menub_AnswerMIDIinClick"},
     {"Action_MicrophoneTuneWiz", 0, 0, "", false, true, false, "Action_MicrophoneTuneWizExecute"},
     {"Action_ExCtrl_NewQuestion", 0, 0, "F5", false, true, false, "Action_ExCtrl_NewQuestionExecute"},
     {"Action_ExCtrl_RepeatQuestion", 1, 0, "F6", false, true, false, "Action_ExCtrl_NewQuestionExecute"},

@@ -36,7 +36,6 @@
 #include "music/tonenaming.h"
 #include "shell/langloader.h"
 #include "users/cloudapi.h"
-#include "shell/standins.h"
 #include "shell/updatereminder.h"
 
 bool FullKeyboardAccess = false;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/coursestates.h"
+#include "core/datafolder.h"
+#include "core/languages.h"
 #include "core/programsettings.h"
 #include "core/userstore.h"
 #include "courses/songdb.h"
@@ -53,6 +55,9 @@ public:
         (void)DataAxs::LoadProgramSettings(startup ? 1u : static_cast<std::uint32_t>(userId));
         // The start-up form only needs the language; the devices follow the user's record.
         KernelSettings::ApplyProgramSettings(m_kernel, startup, false);
+        // The help pages of the stored language; a language without them keeps the folder found before.
+        OSCommon::FindHelpFolder(ProgramSettingsRec.Text(kPsLanguageName, kPsLanguageNameHigh),
+                                 DataAxs::Folders().LanguageDir, OSCommon::HelpFolder);
         if (!startup) {
             // Due while a choice is missing: no output device, or no answer instrument.
             ConfigWiz::RunStartupWizard();

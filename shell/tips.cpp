@@ -38,6 +38,8 @@ void SetTipWindow(tTipWindow window)
     g_window = window;
 }
 
+bool WindowsInstalled() { return g_window != nullptr && g_textWindow != nullptr; }
+
 void ShowTipText(const std::string& text)
 {
     if (g_textWindow != nullptr)

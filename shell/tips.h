@@ -71,5 +71,7 @@ void OpenTipLink(const std::string& linkText);
 using tTextWindow = void (*)(const std::string& text);
 void ShowTipText(const std::string& text);
 void SetTextWindow(tTextWindow window);
+// Both the tip and the text window are installed.
+bool WindowsInstalled();
 
 }  // namespace Tips

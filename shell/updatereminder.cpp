@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "shell/standins.h"
 #include "shell/tips.h"
+#include "users/updatecheck.h"
 
 namespace UpdateReminder {
 
@@ -26,7 +26,7 @@ void AutoUpdateCheck(bool firstRunOfThisBuild, const std::string& programFile, s
 
 void OpenUpdatePage()
 {
-    (void)StandIns::Show(StandIns::tStandIn::UpdatePage, false);
+    CheckForUpdate::OpenUpdatePage();
 }
 
 }  // namespace UpdateReminder

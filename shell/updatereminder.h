@@ -17,7 +17,7 @@ int ProgramFileAgeDays(const std::string& programFile, std::time_t now);
 // Nothing on the first run of this build; otherwise, for a file older than
 // 120 days, tip 11 asks whether to open the update page.
 void AutoUpdateCheck(bool firstRunOfThisBuild, const std::string& programFile, std::time_t now);
-// The update page (not part of this build: a stand-in box).
+// The update page for this build and language, in the browser.
 void OpenUpdatePage();
 
 }  // namespace UpdateReminder

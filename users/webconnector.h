@@ -111,6 +111,8 @@ public:
     void CancelAll();   // last to first
 
     // Events; all optional. The per-method event runs before OnDone.
+    // The program sends no getassignments, createclass or deleteclass request
+    // and sees editassignments end through OnDone, so those four stay unset.
     std::function<void(tStream& document, std::int64_t serverTime)> OnListUsers;
     std::function<void(const std::string& userName, tStream& document)> OnGetUser;
     std::function<void(tAsyncHTTPSend& request, std::int64_t serverTime)> OnEditUser;

@@ -53,8 +53,6 @@ tGuitarCustomTuner* g_form = nullptr;
 
 tGuitarCustomTuner::tGuitarCustomTuner(QWidget* parent) : QDialog(parent)
 {
-    if (ScrGuitarTuner::LoadButtonGlyphsHook())
-        ScrGuitarTuner::LoadButtonGlyphsHook()();
     setObjectName("GuitarCustomTuner");
     setWindowTitle(LangQText(kTxtCaption));
     setFixedSize(320, 198);
@@ -98,6 +96,9 @@ tGuitarCustomTuner::tGuitarCustomTuner(QWidget* parent) : QDialog(parent)
     });
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { m_rows.OctaveHigher = on; });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { m_rows.PlayAll(); });
+    // Once the buttons exist, which the glyphs are found by.
+    if (ScrGuitarTuner::LoadButtonGlyphsHook())
+        ScrGuitarTuner::LoadButtonGlyphsHook()();
 }
 
 void tGuitarCustomTuner::CreateRows()

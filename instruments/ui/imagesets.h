@@ -53,6 +53,7 @@ public:
     void DrawPiece(QPainter& painter, const tRect& dest, const tRect& src, const tRect& clip) const;
 
     void NotifyClients(std::uint8_t kind) override;
+    // Optional: the client list already repaints the users of the frames.
     std::function<void()> OnFrameChanged;    // kind 0
     std::function<void()> OnClientChanged;   // kind 1
 

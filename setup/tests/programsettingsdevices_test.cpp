@@ -412,4 +412,33 @@ TEST_F(ProgramSettingsDevices, TheRhythmWaveSoundsOnceOnAChoiceAndWhileItsButton
     std::remove((media + "TapClap.wav").c_str());
 }
 
+// Choosing an output sets its latency: a synthesizer's from the buffer
+// size, a hardware port none. OK stores the shown latency.
+TEST_F(ProgramSettingsDevices, AnOutputTakesItsAutomaticLatencyWhenChosen)
+{
+    if (!HaveFont())
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    ASSERT_EQ(fonts.CreateSynth(), 0);
+    rec.SetWord(kPsBufferFrames, 512);
+    DataAxs::SetSyncroDelay(rec.DeviceBlock(), 0, 46);
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, &fonts, &player});
+    dialog.LoadSettings(rec);
+    dialog.FormShow();
+    ASSERT_TRUE(dialog.AddSoundFont(kSmallFont));
+    int port = -1;
+    for (std::size_t i = 0; i < dialog.PitchOutputs().size(); ++i)
+        if (dialog.PitchOutputs()[i].first == "Synth")
+            port = static_cast<int>(i);
+    ASSERT_GE(port, 0);
+    dialog.ChoosePitchOutput(port);
+    EXPECT_EQ(dialog.Latency(0), 0);   // a hardware port keeps no 46 ms
+    dialog.ChoosePitchOutput(static_cast<int>(dialog.PitchOutputs().size()) - 1);
+    EXPECT_EQ(dialog.Latency(0), 512 / 6 + 4);
+    dialog.ChoosePitchOutput(port);
+    tProgramSettingsRec out = rec;
+    dialog.StoreSettings(out);
+    EXPECT_EQ(DataAxs::GetSyncroDelay(out.DeviceBlock(), 0), 0);
+}
+
 }  // namespace

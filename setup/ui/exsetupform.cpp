@@ -19,6 +19,7 @@
 #include "core/globaltexts.h"
 #include "platform/langtexts.h"
 #include "setup/ui/chordpageform.h"
+#include "setup/ui/exsetupsongrefs.h"
 #include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
 #include "setup/ui/setupdialog_common.h"
@@ -316,6 +317,7 @@ void tExSetupParentForm::Refresh()
     const int input = m_object.AnswerInput();
     (input == 1 ? m_piano : input == 2 ? m_guitar : m_staff)->setChecked(true);
     m_rhythmPage->Exercise = n;
+    ConnectSongRefEditors();
     if (m_object.PageKind() == kPageChord) {
         m_chordPage->ShowModel();
         m_chordPage->SetShowStructures(m_object.ShowStructures());
@@ -359,6 +361,37 @@ int tExSetupParentForm::ScreenHeightLimit() const
     // The window frame and title above the client area.
     constexpr int kFrameAllowance = 40;
     return shown ? shown->availableGeometry().height() - kFrameAllowance : QWIDGETSIZE_MAX;
+}
+
+void tExSetupParentForm::ConnectSongRefEditors()
+{
+    tSongRefEditor* shown = m_object.PageKind() == kPageRhythm   ? &m_rhythmPage->SongRefs().Editor()
+                            : m_object.PageKind() == kPageMelody ? &m_melodyPage->SongRefs().Editor()
+                                                                 : nullptr;
+    for (tSongRefEditor* editor : {&m_rhythmPage->SongRefs().Editor(), &m_melodyPage->SongRefs().Editor()}) {
+        editor->CountSongUsage = nullptr;
+        editor->SongIDReplaced = nullptr;
+        editor->CopySongs = nullptr;
+    }
+    if (shown == nullptr)
+        return;
+    if (!m_object.LessonMode()) {
+        // A song the browser changed or deleted changes every setup of the working copy.
+        shown->SongIDReplaced = [this](bool deleted, std::int64_t oldId, std::int64_t newId) {
+            m_object.EditSetups().ReplaceSongID(deleted, oldId, newId);
+        };
+        return;
+    }
+    if (m_lessonHost == nullptr)
+        return;
+    // A lesson's songs travel with its course: they are copied into the course's own database.
+    shown->CountSongUsage = [this](const tCXSong& song) { return m_lessonHost->CountSongUsage(song); };
+    shown->CopySongs = [this, shown](const std::vector<std::int64_t>& ids) {
+        if (shown->Services().SongDatabase == nullptr || m_lessonHost == nullptr)
+            return;
+        m_lessonHost->CopySongs(ids, *shown->Services().SongDatabase);
+        m_object.MarkChanged();
+    };
 }
 
 void tExSetupParentForm::PlaceWindow()

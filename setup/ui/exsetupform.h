@@ -7,6 +7,8 @@
 // page goes to the course editor's panel through ILessonPageHost.
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include <QDialog>
 #include <QScrollArea>
@@ -21,6 +23,8 @@ class QMenu;
 class QMenuBar;
 class QStackedWidget;
 class QToolBar;
+class tCXSong;
+class tCXSongDatabase;
 class tChordOps;
 class tMelodyOps;
 class tRytmeOps;
@@ -35,6 +39,10 @@ public:
     virtual void ShowPanel(bool visible) = 0;
     // The course editor's instrument toolbar carries the answer-input buttons.
     virtual void ShowInstrumentToolbar(bool visible) = 0;
+    // The song references of the edited course's lessons to the song.
+    virtual int CountSongUsage(const tCXSong& song) = 0;
+    // The songs of ids in source come into the edited course's own song database.
+    virtual void CopySongs(const std::vector<std::int64_t>& ids, const tCXSongDatabase& source) = 0;
 };
 
 namespace ExSetupParent {
@@ -95,6 +103,8 @@ protected:
 private:
     void BuildMenu();
     void Refresh();
+    // The song-reference editors' call-backs for the shown page and the mode.
+    void ConnectSongRefEditors();
     void AnswerInputChosen();
     void PlaceWindow();
     // The tallest the window may be on its screen, frame included.

@@ -32,6 +32,8 @@ public:
     void ShowModel();
     // The song list the song page shows (the setup's; nullptr for none).
     void SetSongRefList(const tLessonSongRefList* list);
+    // The song list's editor, whose call-backs the setup window sets for the mode.
+    tSongRefEdit& SongRefs() const { return *m_songRefs; }
     // When the window opens.
     void FocusFirstControl();
     // The custom-scale button's picture: the keyboard octave from C with the scale's marks.

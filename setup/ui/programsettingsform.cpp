@@ -153,6 +153,9 @@ private:
 
 namespace {
 TProgramSettingsForm* g_currentSettingsForm = nullptr;
+// The page the dialog showed when it last closed: opening with -1 returns to it.
+int g_lastPage = 0;
+constexpr int kHelpContext = 10021;
 }  // namespace
 
 TProgramSettingsForm* TProgramSettingsForm::Current() { return g_currentSettingsForm; }
@@ -161,6 +164,7 @@ TProgramSettingsForm::~TProgramSettingsForm()
 {
     if (g_currentSettingsForm == this)
         g_currentSettingsForm = m_previousCurrent;
+    g_lastPage = m_pages->currentIndex();
 }
 
 TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* parent,
@@ -192,6 +196,12 @@ TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* paren
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] {
+        if (const auto& show = ProgramSettingsServices().ShowHelpTopic)
+            show(kHelpContext);
+    });
+    if (const auto& caption = ProgramSettingsServices().Caption)
+        setWindowTitle(Q(caption()));
 }
 
 QWidget* TProgramSettingsForm::BuildEnvironment()
@@ -670,6 +680,8 @@ int TProgramSettingsForm::SelectedCode() const
 void TProgramSettingsForm::Load(const tProgramSettingsRec& settings, int page)
 {
     m_model.LoadSettings(settings);
+    if (page < 0)
+        page = g_lastPage;
     if (page >= 0 && page < m_pages->count())
         m_pages->setCurrentIndex(page);
     Sync();
@@ -859,7 +871,7 @@ void TProgramSettingsForm::hideEvent(QHideEvent* event)
 bool ShowProgramSettings(tCXProfiles& profiles, tProgramSettingsRec& settings, int page, QWidget* parent)
 {
     TProgramSettingsForm form(profiles, parent);
-    form.Load(settings, page < 0 ? 0 : page);
+    form.Load(settings, page);
     if (form.exec() != QDialog::Accepted)
         return false;
     form.Store(settings);

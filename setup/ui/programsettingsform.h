@@ -122,5 +122,5 @@ private:
 };
 
 // Runs the dialog on the record: true after OK (the record then holds the
-// new settings). page: 0..4, or -1 for the first.
+// new settings). page: 0..4, or -1 for the page it showed when it last closed.
 bool ShowProgramSettings(tCXProfiles& profiles, tProgramSettingsRec& settings, int page, QWidget* parent);

@@ -30,6 +30,8 @@ public:
     void ShowModel();
     // The song list the song page shows (the setup's; nullptr for none).
     void SetSongRefList(const tLessonSongRefList* list);
+    // The song list's editor, whose call-backs the setup window sets for the mode.
+    tSongRefEdit& SongRefs() const { return *m_songRefs; }
     // When the window opens.
     void FocusFirstControl();
     QToolButton* ElementButton(int element) const { return m_elements[static_cast<std::size_t>(element)]; }

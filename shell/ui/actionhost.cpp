@@ -57,6 +57,7 @@
 #include "core/textconv.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/peoplewindows.h"
+#include "shell/ui/programwiring.h"
 #include "shell/ui/settingstargets.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/answerarea.h"
@@ -64,7 +65,6 @@
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 #include "shell/programsteps.h"
-#include "shell/standins.h"
 #include "shell/tips.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/courseeditorhost.h"
@@ -72,7 +72,6 @@
 
 using ActionHandlers::tInput;
 using ActionHandlers::tReply;
-using StandIns::tStandIn;
 
 constexpr int kTxtVocalRange = 1735;   // the pitch range editor's caption, with ":"
 
@@ -178,12 +177,6 @@ void tQtActionHost::Install()
         MDDatabase::ShowSongDatabase(m_main, songs->Path, false).exec();
         PauseExercise(false);
     });
-    // The setup pages' song references pick, show and play songs of the program's database.
-    if (TalKernel != nullptr) {
-        tSongRefServices services;
-        services.SongDatabase = TalKernel->SongDatabase();
-        tSongRefEditWidget::InstallServices(services);
-    }
     m_common.SetHandler("Action_Tutor_LessonInfoExecute", [](QObject*) {
         if (TalKernel == nullptr || !TalKernel->CourseMode)
             return;
@@ -611,12 +604,7 @@ void tQtActionHost::InstallDialogCommands()
     m_common.SetHandler("Action_Tutor_OpenExecute", [this](QObject* sender) { OpenCourse(sender); });
     m_common.SetHandler("Menub_ProgramsettingsClick", [this](QObject*) { ShowProgramSettingsPage(-1); });
     m_common.SetHandler("Menub_MidiDevicesClick", [this](QObject*) { ShowProgramSettingsPage(2); });
-    m_common.SetHandler("Menub_AdministrationClick", [this](QObject*) {
-        SystemSettingsServices().SaveDefaultSettings = [] {
-            return TalKernel != nullptr && KernelSettings::SaveChordDefinitions(*TalKernel, true);
-        };
-        ShowSystemSettings(m_main);
-    });
+    m_common.SetHandler("Menub_AdministrationClick", [this](QObject*) { ShowSystemSettings(m_main); });
     m_common.SetHandler("Menub_ShowGuitarTunerClick", [](QObject*) { GuitarTunerUnit::ShowGuitarTuner(); });
 }
 
@@ -952,8 +940,7 @@ bool tQtActionHost::EditExerciseSetup(bool& toneDataChanged, bool& setupChanged)
     tExSetupParentObject object(TalKernel->SongDatabase(), ProgramSettingsRec);
     object.Teacher = TalKernel->TeacherRights;
     tExSetupParentForm form(object, m_common.SetupDialogs(), QApplication::activeWindow());
-    // Deleting chord items asks first, unless its tip was switched off.
-    form.ChordPageWidget().AskTip = [](int tip) { return Tips::ShowTip(tip, true, true); };
+    ProgramWiring::ConnectSetupPages(form);
     if (!form.Execute(std::max(TalKernel->CurrentExerciseNumber(), 0), *tones, DataAxs::GetSetupFileCaption(TalKernel->SetupFileName),
                       *CurrentExSetup))
         return false;

@@ -315,7 +315,6 @@ void tCantorixMain::CreateStatusStrip()
             m_noteBar->addAction(action);
     addToolBar(Qt::TopToolBarArea, m_noteBar);
     m_noteBar->hide();
-    ToolWindows[7] = m_noteBar;
 }
 
 void tCantorixMain::SetNoteInput(bool on)

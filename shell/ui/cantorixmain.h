@@ -36,7 +36,6 @@ public:
     // Files from the command line, a drop or "open with": the first one counts.
     void OpenFiles(const std::vector<std::string>& files);
 
-    std::map<int, QWidget*> ToolWindows;
     // The exercise takes notes: the note-entry toolbar shows while its tool
     // window is switched on.
     void SetNoteInput(bool on);

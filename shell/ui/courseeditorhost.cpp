@@ -11,6 +11,8 @@
 
 #include "core/programsettings.h"
 #include "core/runvalues.h"
+#include "courses/song.h"
+#include "courses/tutor.h"
 #include "courses/tutorlesson.h"
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
@@ -23,6 +25,7 @@
 #include "setup/filechooser.h"
 #include "setup/ui/exsetupform.h"
 #include "setup/ui/setupdialog_common.h"
+#include "shell/ui/programwiring.h"
 #include "users/cloudsync.h"
 
 namespace {
@@ -136,6 +139,12 @@ public:
     void TakePage(QWidget& page) override { m_editor.TakeSetupPage(page); }
     void ShowPanel(bool visible) override { m_editor.ShowSetupPanel(visible); }
     void ShowInstrumentToolbar(bool visible) override { m_editor.ShowInstrumentToolbar(visible); }
+    int CountSongUsage(const tCXSong& song) override { return m_editor.Course().CountSongReferences(song.GetID()); }
+    void CopySongs(const std::vector<std::int64_t>& ids, const tCXSongDatabase& source) override
+    {
+        tCXSongList songs;   // refers to the course's copies, owns none
+        m_editor.Course().ImportSongs(ids, source, songs);
+    }
 
 private:
     tTutorEditor& m_editor;
@@ -153,6 +162,7 @@ struct tEditorParts {
         Setup.SetToneData(ToneData);
         Host.Editor = &Editor;
         Form.SetLessonHost(&Panel);
+        ProgramWiring::ConnectSetupPages(Form);
         for (const char* name : {"Action_Answerinput_guitar", "Action_Answerinput_piano", "Action_Answerinput_staff",
                                  "Action_Chord_ShowToneDef"})
             if (QAction* action = Form.findChild<QAction*>(name))

@@ -33,35 +33,8 @@
 #include "shell/ui/qtexerciseview.h"
 #include "shell/ui/rightstargets.h"
 #include "shell/ui/shellwindows.h"
+#include "shell/ui/programwiring.h"
 #include "shell/ui/talmaincommon.h"
-
-namespace {
-
-// What the synchroniser calls back: the common form for its start message,
-// the home screen after a full run, the course title cache.
-void InstallCloudHooks(tQtShellWindows& windows)
-{
-    if (CloudSynchronizer == nullptr)
-        return;
-    tCloudSyncHooks& hooks = CloudSynchronizer->Hooks;
-    hooks.MainCommon = windows.MainCommon();
-    QPointer<QWidget> home = windows.HomeScreen();
-    hooks.RefreshTrainingModes = [home] {
-        if (auto* menu = qobject_cast<tMenuDialog*>(home.data()))
-            menu->RefreshTrainingModes();
-    };
-    hooks.AddCourseTitle = [](const std::string& path, const std::string& title) {
-        if (CourseTitleCache != nullptr)
-            CourseTitleCache->Add(path, title);
-    };
-    hooks.ChooseCloudCourseName = [](std::string& fileName) { return FileChList::ChooseCloudCourseName(fileName); };
-    // The chooser's publish command goes through the synchroniser, under the file's own name.
-    FileChooserServices().PublishCourse = [](const std::string& path) {
-        return CloudSynchronizer != nullptr && CloudSynchronizer->PublishCourse(path, true);
-    };
-}
-
-}  // namespace
 
 struct tProgramForms::tState {
     ConfigWiz::ScopedConfigServices config{ConfigWiz::ConfigServices()};
@@ -72,26 +45,24 @@ struct tProgramForms::tState {
 
 tProgramForms::tProgramForms() : m_state(std::make_unique<tState>())
 {
-    CloudProgressUi::Install();   // the online service's progress windows and message pump
-    InstallFileChooserForms();
-    InstallGuitarTunerForm();
-    InstallConfigWizardForm();
-    InstallMicrophoneWizardForm();
+    ProgramWiring::ConnectBeforeForms();
 }
 
 tProgramForms::~tProgramForms()
 {
-    SetFileChooserFormFactory(nullptr);
-    CloudProgress::SetFactory({});
-    Webconnect::SetPump(nullptr);
+    ProgramWiring::DisconnectBeforeForms();
 }
 
 int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer,
                        tProgramSteps::tStartStepObserver startObserver)
 {
+    // In start-up order: the windows, the hosts that need only them, the
+    // online service's login; then, once the kernel is made, the view, the
+    // main window's commands and what reaches the main window.
     tQtShellWindows windows;
     tQtRightsTargets rights(windows);   // menus follow the logged-in user from the first login on
     CourseWindowsUi::Install();         // lesson introduction and end-of-lesson verdict
+    ProgramWiring::tCloudLogin login(windows);
     windows.SetStartFiles(files);
     std::unique_ptr<tQtExerciseView> view;   // outlives the kernel and the forms
     std::unique_ptr<tQtActionHost> actions;
@@ -111,7 +82,7 @@ int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tSt
             actions = std::make_unique<tQtActionHost>(*windows.MainCommon());
             actions->SetMainWindow(main);
             actions->Install();
-            InstallCloudHooks(windows);
+            ProgramWiring::ConnectMainWindow(windows, *actions);
         });
     };
     tProgramSteps steps(windows, makeKernel);

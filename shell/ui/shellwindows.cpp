@@ -12,12 +12,12 @@
 #include "core/ui/aboutwindow.h"
 #include "core/userstore.h"
 #include "exercises/ui/formhelpers.h"
+#include "instruments/ui/customtuner.h"
 #include "platform/langtexts.h"
 #include "shell/feedback.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
 #include "shell/programsteps.h"
-#include "shell/standins.h"
 #include "users/ui/logindialog.h"
 #include "users/ui/usereditor.h"
 #include "shell/ui/cantorixmain.h"
@@ -25,39 +25,6 @@
 #include "shell/ui/menudialog.h"
 #include "shell/ui/talmaincommon.h"
 #include "shell/ui/tipform.h"
-
-namespace {
-
-using StandIns::tStandIn;
-
-// The forms of the other windows, made at start-up as empty stand-ins that
-// carry their names (and the tool windows the main window takes over).
-struct tFormRow {
-    const char* objectName;
-    const char* toolWindows[3];
-};
-constexpr tFormRow kForms[] = {
-    {"UserListParentForm", {"Toolbar_UserSelect", "Toolbar_UserEdit", nullptr}},
-    {"UserResult", {}},
-    {"ExportImport", {}},
-    {"TutorLessonIntro", {}},
-    {"Systemadmin", {}},
-    {"AddUserForm", {}},
-    {"UserLogin", {}},
-    {"ExSetupParentForm", {"Toolbar_Exercise", "Toolbar_Instrument", "Toolbar_ChordItems"}},
-    {"RytmeOps", {}},
-    {"MelodyOps", {}},
-    {"ChordOps", {}},
-};
-
-// Handlers of windows this build does not have: each opens its stand-in.
-constexpr struct {
-    const char* handler;
-    tStandIn window;
-} kStandInHandlers[] = {
-};
-
-}  // namespace
 
 tQtShellWindows::tQtShellWindows()
 {
@@ -102,17 +69,6 @@ void tQtShellWindows::CreateForms(IShellKernel& kernel)
     m_common->SetKernel(&kernel);
     m_main = std::make_unique<tCantorixMain>(*m_common, kernel);
     tTipform::Install(m_main.get());
-    for (const tFormRow& row : kForms) {
-        auto form = std::make_unique<QWidget>();
-        form->setObjectName(row.objectName);
-        for (const char* tool : row.toolWindows) {
-            if (tool == nullptr)
-                break;
-            auto* toolWindow = new QWidget(form.get());
-            toolWindow->setObjectName(tool);
-        }
-        m_forms.push_back(std::move(form));
-    }
     // The home screen: its panel shows inside the main window while no exercise runs.
     auto menuDialog = std::make_unique<tMenuDialog>(m_main.get(), m_common.get());
     m_homePanel = menuDialog->Panel1();
@@ -124,10 +80,6 @@ void tQtShellWindows::CreateForms(IShellKernel& kernel)
 void tQtShellWindows::InstallHandlers(IShellKernel& kernel)
 {
     tTalMainCommon& common = *m_common;
-    for (const auto& row : kStandInHandlers) {
-        const tStandIn window = row.window;
-        common.SetHandler(row.handler, [window](QObject*) { (void)StandIns::Show(window, false); });
-    }
     common.SetHandler("Speed1Click", [&kernel](QObject* sender) {
         if (auto* action = qobject_cast<QAction*>(sender))
             if (!kernel.Switching())
@@ -150,8 +102,8 @@ void tQtShellWindows::InstallHandlers(IShellKernel& kernel)
 void tQtShellWindows::FreeForms()
 {
     tTipform::Uninstall();
+    ScrGuitarTuner::FreeForm();   // made on first use; goes with the other forms
     m_main.reset();
-    m_forms.clear();
     m_homePanel = nullptr;
     m_menuDialog.reset();
     m_common.reset();
@@ -162,27 +114,9 @@ bool tQtShellWindows::LoadCursorResource(int number, const std::string& name)
     return Cursors::LoadCursorResource(number, name);
 }
 
-void tQtShellWindows::ConnectToolWindows()
-{
-    const struct {
-        int number;
-        const char* form;
-        const char* tool;
-    } entries[] = {{9, "ExSetupParentForm", "Toolbar_Exercise"},  {10, "ExSetupParentForm", "Toolbar_Instrument"},
-                   {14, "ExSetupParentForm", "Toolbar_ChordItems"}, {11, "UserListParentForm", "Toolbar_UserSelect"},
-                   {15, "UserListParentForm", "Toolbar_UserEdit"}};
-    for (const auto& e : entries)
-        if (QWidget* form = Form(e.form))
-            m_main->ToolWindows[e.number] = form->findChild<QWidget*>(e.tool);
-}
-
-QWidget* tQtShellWindows::Form(const std::string& objectName) const
-{
-    for (const auto& form : m_forms)
-        if (form->objectName().toStdString() == objectName)
-            return form.get();
-    return nullptr;
-}
+// The toolbars and tool windows are the main window's own (its status strip and
+// note-entry bar): there are no separate forms to take them from.
+void tQtShellWindows::ConnectToolWindows() {}
 
 void tQtShellWindows::SetMainCaption(const std::string& caption)
 {
@@ -284,12 +218,4 @@ void tQtShellWindows::RunEventLoop()
     QApplication::exec();
     m_main->OnClosed = nullptr;
     m_looping = false;
-}
-
-int RunCantorix(const std::vector<std::string>& files)
-{
-    tQtShellWindows windows;
-    windows.SetStartFiles(files);
-    tProgramSteps steps(windows, CreateStandInKernel);
-    return Startup::ProgramMain(steps);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The windows of the running program behind IShellWindows: the application
-// title, splash, common form, main window, home screen and the stand-in
-// forms, and the Qt message poster, installed before the first form.
+// title, splash, common form, main window and home screen, and the Qt
+// message poster, installed before the first form.
 
 #include <memory>
 #include <string>
@@ -51,7 +51,6 @@ public:
     tCantorixMain* MainWindow() const { return m_main.get(); }
     tTalMainCommon* MainCommon() const { return m_common.get(); }
     QWidget* HomeScreen() const { return m_menuDialog.get(); }
-    QWidget* Form(const std::string& objectName) const;
 
 private:
     void InstallHandlers(IShellKernel& kernel);
@@ -62,12 +61,7 @@ private:
     std::unique_ptr<tCantorixMain> m_main;
     std::unique_ptr<QWidget> m_menuDialog;
     QWidget* m_homePanel = nullptr;
-    std::vector<std::unique_ptr<QWidget>> m_forms;
     std::vector<std::string> m_startFiles;
     bool m_terminated = false;
     bool m_looping = false;
 };
-
-// The program: ProgramMain over the Qt windows and the given files. Returns
-// the exit status.
-int RunCantorix(const std::vector<std::string>& files);

@@ -19,10 +19,13 @@
 #include "core/ui/pictures.h"
 #include "exercises/kernel.h"
 #include "exercises/ui/barstrip.h"
+#include "exercises/view.h"
+#include "core/maintimer.h"
 #include "exercises/ui/controlbutton.h"
 #include "shell/answerarea.h"
 #include "shell/kernel.h"
 #include "shell/kernelanswerhost.h"
+#include "shell/tips.h"
 #include "shell/mainforms.h"
 #include "shell/programsteps.h"
 #include "shell/ui/answerinstruments.h"
@@ -265,8 +268,13 @@ void tTalMainCommon::CreatePage()
         if (pad)
             pad->SetAnimation(down);
     };
+    // The first tap of an answer ends the question's time limit.
+    m_instruments->ClapManager().OnTakeStarted = [](tCXClapManager&) {
+        if (TMainTimer* timer = ExerciseViews::MainView().QuestionTimeLimitTimer)
+            timer->SetEnabled(false);
+    };
     m_answerPage = std::make_unique<tQtAnswerPage>(*m_panel1);
-    m_answerHost = std::make_unique<tKernelAnswerHost>();
+    m_answerHost = std::make_unique<tKernelAnswerHost>([](int tip) { (void)Tips::ShowTip(tip, false, false); });
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
     m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments, Action("Action_AnswerInput_MidiIn"));
     // The MIDI-input entry carries the lamp that lights while MIDI messages arrive.

@@ -19,6 +19,7 @@
 #include "core/globaltexts.h"
 #include "core/programsettings.h"
 #include "core/users.h"
+#include "courses/song.h"
 #include "courses/tutor.h"
 #include "courses/ui/courseeditor.h"
 #include "courses/ui/courseheaderedit.h"
@@ -94,6 +95,12 @@ public:
     void TakePage(QWidget& page) override { m_editor.TakeSetupPage(page); }
     void ShowPanel(bool visible) override { m_editor.ShowSetupPanel(visible); }
     void ShowInstrumentToolbar(bool visible) override { m_editor.ShowInstrumentToolbar(visible); }
+    int CountSongUsage(const tCXSong& song) override { return m_editor.Course().CountSongReferences(song.GetID()); }
+    void CopySongs(const std::vector<std::int64_t>& ids, const tCXSongDatabase& source) override
+    {
+        tCXSongList songs;   // refers to the course's copies, owns none
+        m_editor.Course().ImportSongs(ids, source, songs);
+    }
 
 private:
     tTutorEditor& m_editor;

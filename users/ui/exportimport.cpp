@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/dialoghelpers.h"
+#include "core/languages.h"
 #include "core/regaccess.h"
 #include "core/ui/langqtext.h"
 #include "core/userlists.h"
@@ -27,6 +29,7 @@ namespace ExpImp {
 
 namespace {
 
+constexpr int kHelpContext = 10036;
 constexpr int kTxtNoFolder = 4037;
 constexpr int kTxtMakeFolder = 4112;   // "%s" = the folder
 
@@ -116,6 +119,7 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
     connect(m_export, &QPushButton::clicked, this, [this] { ExportClick(); });
     connect(m_import, &QPushButton::clicked, this, [this] { ImportClick(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { OSCommon::ShowHelpTopic(kHelpContext); });
     connect(m_choose, &QPushButton::clicked, this, [this] {
         std::string path;
         if (DialogHelpers::ExecuteFileDialog(false, path, m_exportFolder, "Cantorix export|*.cxz", LangText(11)))
@@ -190,6 +194,8 @@ void tExportImport::SetBusy(bool busy)
     m_toUser->setEnabled(m_idle && TeacherRights());
     m_busyExport->setVisible(busy);
     m_busyImport->setVisible(busy);
+    // The export or import runs on this thread: paint the change before it starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool tExportImport::ExportUser(tUserInfo* user, std::uint8_t& parts, const std::string& folder, bool toMail,

@@ -34,6 +34,9 @@ public:
     void TakePage(QWidget& page) override { page.setParent(&panel); }
     void ShowPanel(bool visible) override { panelShown = visible; }
     void ShowInstrumentToolbar(bool visible) override { instrumentsShown = visible; }
+    int CountSongUsage(const tCXSong&) override { return 0; }
+    void CopySongs(const std::vector<std::int64_t>& ids, const tCXSongDatabase&) override { copied = ids; }
+    std::vector<std::int64_t> copied;
 };
 
 class OneChordDialogs : public ISetupDialogs {

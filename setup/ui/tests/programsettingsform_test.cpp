@@ -41,14 +41,14 @@ protected:
         rec.SetLongword(kPsRemoteControl, Midi::PackRemoteCode(16, 0, true, 36));
     }
 
-    bool Run(std::function<void(TProgramSettingsForm&)> act)
+    bool Run(std::function<void(TProgramSettingsForm&)> act, int page = 0)
     {
         QTimer::singleShot(0, [act] {
             auto* form = qobject_cast<TProgramSettingsForm*>(QApplication::activeModalWidget());
             ASSERT_NE(form, nullptr);
             act(*form);
         });
-        return ShowProgramSettings(profiles, rec, 0, nullptr);
+        return ShowProgramSettings(profiles, rec, page, nullptr);
     }
 
     LangTexts::ScopedLangTexts texts;
@@ -102,6 +102,35 @@ TEST_F(ProgramSettingsWindow, RemoteEditsHideWhileRemoteControlIsOff)
         EXPECT_FALSE(form.findChild<QSpinBox*>("UpDown_RemoteValue")->isVisible());
         form.reject();
     }));
+}
+
+// The caption and the help page come from the program; opened with -1 the
+// dialog shows the page it was closed on.
+TEST_F(ProgramSettingsWindow, CaptionHelpAndTheLastPage)
+{
+    std::vector<int> topics;
+    tProgramSettingsServices s = ProgramSettingsServices();
+    s.Caption = [] { return std::string("Program Settings"); };
+    s.ShowHelpTopic = [&topics](int topic) { topics.push_back(topic); };
+    ScopedProgramSettingsServices scoped(s);
+    std::vector<int> pages;
+    std::string caption;
+    EXPECT_FALSE(Run([&](TProgramSettingsForm& form) {
+        caption = form.windowTitle().toStdString();
+        QTest::mouseClick(form.findChild<QPushButton*>("Button_Help"), Qt::LeftButton);
+        form.Pages()->setCurrentIndex(3);
+        form.reject();
+    }));
+    for (int page : {-1, 1, -1})
+        (void)Run(
+            [&pages](TProgramSettingsForm& form) {
+                pages.push_back(form.Pages()->currentIndex());
+                form.reject();
+            },
+            page);
+    EXPECT_EQ(caption, "Program Settings");
+    EXPECT_EQ(topics, std::vector<int>{10021});
+    EXPECT_EQ(pages, (std::vector<int>{3, 1, 1}));
 }
 
 }  // namespace

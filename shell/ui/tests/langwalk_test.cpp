@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/tests/fake_shellkernel.h"
+
 #include "core/coursestates.h"
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
@@ -132,7 +134,7 @@ protected:
     static void SetUpTestSuite() { EnsureTestApplication(); }
     void SetUp() override
     {
-        kernel = CreateStandInKernel();
+        kernel = CreateFakeShellKernel();
         windows.CreateMainCommon();
         windows.CreateForms(*kernel);
         languages = std::make_unique<tQtLanguageTargets>();

@@ -4,6 +4,8 @@
 // data folder, the windows it opens answered as a newcomer answers them, and
 // helpers to find its windows and actions and to press keys in them.
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -53,6 +55,8 @@ public:
 
     std::vector<std::string> answered;   // in the order they came
     std::vector<std::string> unexpected;
+    // A test's own windows: true when it answered the window.
+    std::function<bool(QWidget& modal)> custom;
 
 private:
     void Answer()
@@ -65,7 +69,9 @@ private:
         if (modal == m_last)   // answered, not yet closed
             return;
         const QString name = modal->objectName();
-        if (name == "tConfigWizard") {
+        if (custom && custom(*modal)) {
+            m_last = modal;
+        } else if (name == "tConfigWizard") {
             m_last = modal;
             answered.push_back("wizard");
             if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))

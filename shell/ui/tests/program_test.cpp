@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/tests/fake_shellkernel.h"
+
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/userstore.h"
@@ -20,7 +22,6 @@
 #include "platform/tests/temp_folder.h"
 #include "shell/kernel.h"
 #include "shell/programsteps.h"
-#include "shell/standins.h"
 #include "shell/exceptionreport.h"
 #include "shell/ui/application.h"
 #include "shell/ui/cantorixmain.h"
@@ -49,9 +50,8 @@ protected:
 // window as soon as the event loop shows it.
 int RunProgramOnce()
 {
-    StandIns::ResetRun();
     tQtShellWindows windows;
-    tProgramSteps steps(windows, CreateStandInKernel);
+    tProgramSteps steps(windows, CreateFakeShellKernel);
     steps.SetUserNameReader([](std::string& name, bool full) {
         name = full ? "Test Person" : "tester";
         return true;
@@ -83,7 +83,7 @@ TEST_F(ShellUi, FirstStartLogsTheSystemUserInAndSecondStartIsQuiet)
         host.boxes.clear();
 
         ASSERT_EQ(RunProgramOnce(), 0);
-        // No MIDI or audio box on this machine; the stand-in kernel prepares no wizard.
+        // No MIDI or audio box on this machine; the fake kernel prepares no wizard.
         EXPECT_TRUE(host.boxes.empty());
 
         {

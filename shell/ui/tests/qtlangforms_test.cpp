@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/tests/fake_shellkernel.h"
+
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "platform/paths.h"
@@ -146,11 +148,11 @@ TEST_F(QtLangForms, EnglishReachesEveryVisibleTextOfTheMainWindow)
 {
     const std::string file = Paths::ResourcesDir() + "Language/English_US.lan";
     tQtShellWindows windows;
-    std::unique_ptr<IShellKernel> kernel = CreateStandInKernel();
+    std::unique_ptr<IShellKernel> kernel = CreateFakeShellKernel();
     windows.CreateMainCommon();
     windows.CreateForms(*kernel);
     tQtLanguageTargets languages;
-    host.boxes.clear();   // the stand-in kernel's settings store is not made here
+    host.boxes.clear();   // the fake kernel's settings store is not made here
     ASSERT_TRUE(Language::LoadLanguageFile(file, Language::kGroupAll)) << file;
     for (const auto& box : host.boxes)
         ADD_FAILURE() << "box: " << box.message;

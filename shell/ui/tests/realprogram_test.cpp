@@ -10,12 +10,16 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTabWidget>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -34,14 +38,50 @@
 #include "core/results.h"
 #include "core/coursestates.h"
 #include "core/userstore.h"
+#include "instruments/ui/customtuner.h"
 #include "instruments/ui/piano.h"
+#include "instruments/ui/staff.h"
 #include "music/editvoice.h"
 #include "platform/midiports.h"
+#include "platform/shellcmd.h"
+#include "audio/midiout.h"
+#include "audio/soundfont.h"
+#include "core/languages.h"
+#include "core/ui/pictures.h"
+#include "core/setups/exsetups.h"
+#include "courses/song.h"
+#include "courses/tutor.h"
+#include "courses/tutorlesson.h"
+#include "courses/ui/courseeditor.h"
+#include "courses/ui/songbrowserform.h"
+#include "courses/ui/songlistview.h"
+#include "setup/exsetup.h"
+#include "setup/ui/chordpageform.h"
+#include "setup/ui/exsetupform.h"
+#include "setup/ui/exsetupsongrefs.h"
+#include "setup/ui/melodypageform.h"
+#include "setup/ui/setupdialog_common.h"
+#include "shell/kernelanswerhost.h"
+#include "shell/ui/answerinstruments.h"
+#include "instruments/clapmanager.h"
+#include "core/maintimer.h"
+#include "core/programsettings.h"
+#include "exercises/exbase.h"
+#include "setup/ui/rhythmpageform.h"
+#include "shell/ui/courseeditorhost.h"
+#include "users/login.h"
+#include "users/tests/fakecloud.h"
+#include "users/tests/fakecloudstate.h"
+#include "users/ui/cloudprogress.h"
+#include "setup/configwizard.h"
+#include "setup/filechooser.h"
 #include "platform/tests/temp_folder.h"
-#include "shell/standins.h"
 #include "shell/ui/application.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/tests/program_run.h"
+#include "shell/ui/programwiring.h"
+#include "shell/ui/answerinstruments.h"
+#include "shell/ui/talmaincommon.h"
 #include "shell/ui/tests/test_app.h"
 
 namespace {
@@ -356,6 +396,334 @@ TEST(RealProgram, AnIntervalAnsweredOnThePianoIsScoredAndSaved)
 TEST(RealProgram, TheMainRoadRunsTheSameOnTheDefaultBackends)
 {
     ExpectTheRoadRan(DriveMainRoad("main_road_default", tBackends::Default));
+}
+
+// What the wiring test saw of the connections in the running windows.
+struct tWired {
+    std::vector<std::string> missing{"not read"};
+    int staffFont = -1;
+    bool tunerTakesTheKernelsPlayGlyph = false;
+    std::vector<std::string> tips;        // texts the tips window showed
+    std::vector<std::string> captions;    // of the program settings dialog, each opening
+    bool remoteCheckedAtOnce = false;
+    bool noteOffSent = false;
+    std::vector<std::string> opened;      // what went to the desktop to open
+    bool answerAreaTipShown = false;
+    bool firstTapEndsTheTimeLimit = false;
+    bool setupPagesTakeTheCapabilities = false;
+};
+
+bool SameImage(const QIcon& icon, const QPixmap& picture)
+{
+    return !icon.isNull() && icon.pixmap(picture.size()).toImage().convertToFormat(QImage::Format_ARGB32) ==
+                                 picture.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Every service, hook and host the program installs is set, and those the
+// dialogs, the wizard and the chooser call reach the running windows.
+TEST(RealProgram, EveryServiceAndHookIsConnectedAndReachesTheWindows)
+{
+    tProgramRun run{"wiring"};
+    ShellCmd::RecordingRunner commands;
+    ShellCmd::ScopedRunner scopedCommands(commands);
+    tWired seen;
+    run.watcher.custom = [&seen](QWidget& modal) {
+        if (modal.objectName() == "Tipform") {
+            if (auto* text = modal.findChild<QLabel*>())
+                seen.tips.push_back(text->text().toStdString());
+            modal.close();
+            return true;
+        }
+        if (modal.objectName() != "tProgramSettings")
+            return false;
+        seen.captions.push_back(modal.windowTitle().toStdString());
+        auto* pages = modal.findChild<QTabWidget*>("PageControl1");
+        if (seen.captions.size() == 1 && pages != nullptr) {
+            pages->setCurrentIndex(4);
+            if (auto* remote = modal.findChild<QAbstractButton*>("CheckBox_RemoteControl"))
+                remote->click();
+            const QAction* action = FindAction("Action_MIDIremote");
+            seen.remoteCheckedAtOnce = action != nullptr && action->isChecked();
+            if (auto* noteOff = modal.findChild<QAbstractButton*>("CheckBox_SendNoteOff"); noteOff && !noteOff->isChecked())
+                noteOff->click();
+            if (auto* help = modal.findChild<QAbstractButton*>("Button_Help"))
+                help->click();
+            if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+                ok->click();
+        } else if (auto* cancel = modal.findChild<QAbstractButton*>("Button_Cancel")) {
+            cancel->click();
+        }
+        return true;
+    };
+    int step = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr)
+            return;
+        switch (step++) {
+        case 0:
+            MakeRoomy(*main);
+            break;
+        case 1: {
+            seen.missing = ProgramWiring::MissingConnections();
+            // The wizard's notation choice changes the main staff.
+            ConfigWiz::ConfigServices().SetStaffMusicFont(2);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* common = dynamic_cast<tTalMainCommon*>(top))
+                    if (tStaffWidget* staff = common->AnswerInstruments().Staff())
+                        seen.staffFont = staff->Staff().MusicFontStyle();
+            ConfigWiz::ConfigServices().SetStaffMusicFont(1);
+            tGuitarCustomTuner tuner;
+            const std::vector<QPixmap> small = Pictures::LoadImageList("ImageList16x16");
+            seen.tunerTakesTheKernelsPlayGlyph =
+                Pictures::Index16::kPlay < static_cast<int>(small.size()) &&
+                SameImage(tuner.SpeedButton1->icon(), small[static_cast<std::size_t>(Pictures::Index16::kPlay)]);
+            // The chooser's course description.
+            FileChooserServices().ShowTipText("A course about thirds");
+            break;
+        }
+        case 2: {
+            // The answer area offers its tip through the tips window.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* common = dynamic_cast<tTalMainCommon*>(top)) {
+                    const std::size_t tipsBefore = seen.tips.size();
+                    common->AnswerHost().OfferTip(8);
+                    seen.answerAreaTipShown = seen.tips.size() == tipsBefore + 1;
+                    // A take's first tap stops the question's time limit.
+                    if (TMainTimer* limit = ExerciseViews::MainView().QuestionTimeLimitTimer) {
+                        limit->SetEnabled(true);
+                        tCXClapManager& clap = common->AnswerInstruments().ClapManager();
+                        if (clap.OnTakeStarted)
+                            clap.OnTakeStarted(clap);
+                        seen.firstTapEndsTheTimeLimit = !limit->Enabled();
+                    }
+                    // The set-up pages ask the exercise objects for their capability words.
+                    tExSetupParentObject object(TalKernel->SongDatabase(), ProgramSettingsRec);
+                    tExSetupParentForm form(object, common->SetupDialogs());
+                    ProgramWiring::ConnectSetupPages(form);
+                    const tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(1);
+                    seen.setupPagesTakeTheCapabilities =
+                        exercise != nullptr && exercise->OptionBits != 0 && form.ChordPageWidget().Capabilities &&
+                        form.RhythmPageWidget().Capabilities && form.MelodyPageWidget().Capabilities &&
+                        form.RhythmPageWidget().Capabilities(1) == exercise->OptionBits;
+                }
+            break;
+        }
+        case 3:
+        case 4:
+            if (QAction* settings = main->findChild<QAction*>("Menub_Programsettings"))
+                settings->trigger();
+            break;
+        default:
+            if (tMIDIOutList* outputs = MIDIOutList(); outputs != nullptr && outputs->GetOutput(0) != nullptr)
+                seen.noteOffSent = outputs->GetOutput(0)->SendNoteOff();
+            main->close();
+            break;
+        }
+    });
+    driver.start(50);
+    const int status = RunCantorixProgram({});
+    for (const auto& command : commands.commands)
+        if (!command.empty())
+            seen.opened.push_back(command.back());
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen.missing, std::vector<std::string>{}) << "connections the program never made";
+    EXPECT_EQ(seen.staffFont, 2);
+    EXPECT_TRUE(seen.tunerTakesTheKernelsPlayGlyph);
+    ASSERT_FALSE(seen.tips.empty());
+    EXPECT_EQ(seen.tips.front(), "A course about thirds");
+    EXPECT_TRUE(seen.answerAreaTipShown);
+    EXPECT_TRUE(seen.firstTapEndsTheTimeLimit);
+    EXPECT_TRUE(seen.setupPagesTakeTheCapabilities);
+    ASSERT_EQ(seen.captions.size(), 2u);
+    EXPECT_FALSE(seen.captions[0].empty());
+    EXPECT_EQ(seen.captions[0].find('&'), std::string::npos);
+    EXPECT_TRUE(seen.remoteCheckedAtOnce);
+    EXPECT_TRUE(seen.noteOffSent);
+    std::string helpPage;
+    OSCommon::HelpContextToFile(10021, helpPage);
+    ASSERT_EQ(seen.opened.size(), 1u);   // the dialog's help page, in the stored language's folder
+    EXPECT_EQ(seen.opened[0], OSCommon::HelpFolder + helpPage);
+    EXPECT_FALSE(OSCommon::HelpFolder.empty());
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// The rhythm page in the course editor's panel (the page class has no meta-object).
+tRytmeOps* RhythmPageIn(QWidget& panel)
+{
+    for (QWidget* child : panel.findChildren<QWidget*>())
+        if (auto* page = dynamic_cast<tRytmeOps*>(child))
+            return page;
+    return nullptr;
+}
+
+// A song added to a course lesson in the course editor of the running
+// program is copied into the course: the saved course, opened again,
+// still has it.
+TEST(RealProgram, ASongAddedToACourseLessonIsKeptAfterSaveAndReopen)
+{
+    tProgramRun run{"course_songs"};
+    run.host.defaultAnswer = DialogHelpers::idYes;
+    std::string picked;
+    run.watcher.custom = [&picked](QWidget& modal) {
+        if (modal.objectName() == "SongDatabaseForm") {
+            auto& form = static_cast<tSongDatabaseForm&>(modal);
+            tCXSongDatabaseListView& list = form.ListView();
+            if (list.topLevelItemCount() > 0) {
+                picked = list.topLevelItem(0)->text(0).toStdString();
+                list.topLevelItem(0)->setCheckState(0, Qt::Checked);   // as the user ticks it
+            }
+            form.done(1);
+            return true;
+        }
+        if (modal.objectName() == "SongViewerForm") {   // one song: its viewer opens at once
+            modal.close();
+            return true;
+        }
+        return false;
+    };
+    const std::string path = run.Shared() + "Thirds.tut";
+    int added = -1;
+    bool saved = false;
+    int step = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr)
+            return;
+        switch (step++) {
+        case 0:
+            MakeRoomy(*main);   // the program finishes its start meanwhile
+            break;
+        case 1: {
+            CourseEditorUi::Open(4, main);
+            tTutorEditor* editor = CourseEditorUi::Editor();
+            if (editor == nullptr)
+                break;
+            tTutor& course = editor->Course();
+            course.Header.Grouping = course.Groups.Grouping = 1;
+            tLessonGroup& module = course.GetGroupList(4).Add(std::make_unique<tLessonGroup>("Songs", 0, 4));
+            auto lesson = std::make_unique<tTutorLesson>(4, 0);
+            lesson->Name = "Clap a song";
+            (void)module.AddLesson(std::move(lesson));
+            editor->FillTree();
+            editor->Select({4, 0, 0});
+            break;
+        }
+        case 2:
+            if (tTutorEditor* editor = CourseEditorUi::Editor())
+                if (auto* songs = editor->RightPanel().findChild<QAbstractButton*>("RadioButton_MelodyDatabase")) {
+                    songs->click();
+                    if (tRytmeOps* page = RhythmPageIn(editor->RightPanel()))
+                        if (QPushButton* add = page->SongRefs().AddButton())
+                            add->click();   // the browser picks, the viewer shows
+                }
+            break;
+        case 3:
+            if (tTutorEditor* editor = CourseEditorUi::Editor()) {
+                if (tRytmeOps* page = RhythmPageIn(editor->RightPanel()))
+                    added = page->SongRefs().View().topLevelItemCount();
+                std::ofstream(path) << "";   // Save writes over the course's own file
+                editor->Course().SetFileName(path);
+                saved = editor->Files().SaveCourse();
+                (void)CourseEditorUi::Close();
+            }
+            break;
+        default:
+            main->close();
+            break;
+        }
+    });
+    driver.start(50);
+    EXPECT_EQ(RunCantorixProgram({}), 0);
+
+    ASSERT_FALSE(picked.empty()) << "the program's song database offers no song";
+    EXPECT_EQ(added, 1);
+    ASSERT_TRUE(saved);
+    tTutor reopened;
+    ASSERT_TRUE(reopened.LoadFromFile(path));
+    const tTutorGroupList& list = reopened.GetGroupList(4);
+    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.GetGroup(0)->Count(), 1);
+    tDatabaseExSetup* setup = DataAxs::AsDatabaseExSetup(list.GetGroup(0)->GetLesson(0)->Setup.get());
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(setup->SongRefs.Count(), 1);
+    ASSERT_NE(setup->SongRefs.GetReference(0).Song, nullptr);
+    EXPECT_EQ(setup->SongRefs.GetReference(0).Song->Title, picked);
+    EXPECT_EQ(setup->QuestionSource, 0);
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// The program's login service reaches the online service: a first cloud
+// login makes the local profile from the service's answer, a later one
+// (as the start-up login of a cloud user runs it, with its progress
+// window) refreshes that profile. The loopback service with real TLS,
+// trusted through the CA file the environment names.
+TEST(RealProgram, ACloudLoginAsksTheServiceAndRefreshesTheProfile)
+{
+    FakeCloud::tCertificates certificates;
+    FakeCloud::tService service{certificates, FakeCloud::tLeaf::Good};
+    FakeCloud::tCloudState cloud;
+    service.SetHandler(cloud.Handler());
+    setenv("CANTORIX_CA_FILE", certificates.caFile.c_str(), 1);
+    setenv("CANTORIX_CLOUD_URL", service.Url().c_str(), 1);
+    unsetenv("https_proxy");
+    unsetenv("HTTPS_PROXY");
+    cloud.AddUser("cleo", "<firstname>Cleo</firstname><lastname>Cloud</lastname><email>c@x.example</email>");
+    tProgramRun run{"cloud_login"};
+    // A cloud user's login starts a synchronisation, which this test does not follow: cancelled.
+    run.watcher.custom = [](QWidget& modal) {
+        if (modal.objectName() != "SyncProgress")
+            return false;
+        modal.close();
+        return true;
+    };
+    std::vector<int> codes;
+    std::vector<std::string> names;   // the current user's first name after each login
+    bool progressShown = false;
+    QTimer progressProbe;
+    QObject::connect(&progressProbe, &QTimer::timeout, [&progressShown] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<TSyncProgress*>(top) != nullptr && top->isVisible())
+                progressShown = true;
+    });
+    progressProbe.start(5);
+    const auto firstName = [] {
+        const tUserInfo* user = UserFileList() != nullptr ? UserFileList()->CurrentUser() : nullptr;
+        return user != nullptr ? user->firstname : std::string("(nobody)");
+    };
+    int step = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr)
+            return;
+        switch (step++) {
+        case 0:
+            codes.push_back(Login::CloudLogin("school", "cleo", "pw", true, false, false));
+            names.push_back(firstName());
+            cloud.AddUser("cleo", "<firstname>Clea</firstname><lastname>Cloud</lastname><email>c@x.example</email>");
+            codes.push_back(Login::CloudLogin("school", "cleo", "pw", false, true, true));
+            names.push_back(firstName());
+            break;
+        default:
+            main->close();
+            break;
+        }
+    });
+    driver.start(50);
+    const int status = RunCantorixProgram({});
+    unsetenv("CANTORIX_CA_FILE");
+    unsetenv("CANTORIX_CLOUD_URL");
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(codes, (std::vector<int>{Login::kCloudLoginOk, Login::kCloudLoginOk}));
+    EXPECT_EQ(cloud.Count("getuser"), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"Cleo", "Clea"}));
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -40,6 +40,10 @@
 #include "core/userlists.h"
 #include "core/datelocale.h"
 #include "core/ui/dateedit.h"
+#include "core/languages.h"
+#include "core/dialoghelpers.h"
+#include "core/tests/fake_dialog_host.h"
+#include "platform/shellcmd.h"
 #include "instruments/ui/tests/offscreen_app.h"
 #include "platform/langtexts.h"
 #include "users/ui/classadmin.h"
@@ -327,6 +331,55 @@ TEST_F(UsersWindowsTest, ExportDialogLocksCombosForAStudentAndOpensADroppedArchi
     EXPECT_TRUE(dialog.findChild<QPushButton*>("Button_Import")->isEnabled());
     EXPECT_EQ(drop(other), "Not an export file");
     EXPECT_FALSE(dialog.findChild<QPushButton*>("Button_Import")->isEnabled());
+    dialog.hide();
+}
+
+TEST_F(UsersWindowsTest, ExportDialogHelpOpensItsPage)
+{
+    store.SetCurrentUser(Add("ANNA", 1));
+    ShellCmd::RecordingRunner runner;
+    const ShellCmd::ScopedRunner scope(runner);
+    const std::string keptFolder = OSCommon::HelpFolder;
+    OSCommon::HelpFolder = folder.root;
+    ExpImp::tExportImport dialog;
+    dialog.Prepare(true, false);
+    dialog.findChild<QPushButton*>("Button_Help")->click();
+    OSCommon::HelpFolder = keptFolder;
+    std::string page;
+    OSCommon::HelpContextToFile(10036, page);
+    ASSERT_EQ(runner.commands.size(), 1u);
+    EXPECT_EQ(runner.commands[0].back(), folder.root + page);
+}
+
+// Counts the paints of one widget.
+class tPaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(UsersWindowsTest, ExportDialogPaintsItsBusyLabelBeforeTheWorkStarts)
+{
+    store.SetCurrentUser(Add("ANNA", 1));
+    FakeDialogHost host;   // the file dialog is cancelled
+    const DialogHelpers::ScopedDialogHost scope(host);
+    ExpImp::tExportImport dialog;
+    dialog.Prepare(true, false);
+    dialog.show();
+    QApplication::processEvents();
+    auto* busy = dialog.findChild<QLabel*>("Label7");
+    ASSERT_NE(busy, nullptr);
+    tPaintCounter counter;
+    busy->installEventFilter(&counter);
+    dialog.findChild<QPushButton*>("Button_Export")->click();
+    EXPECT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_GT(counter.paints, 0) << "the busy label was never painted";
+    EXPECT_FALSE(busy->isVisible());
     dialog.hide();
 }
 

@@ -1,13 +1,19 @@
-// The kernel stand-in: only what start-up, the messages and shutdown need.
+#pragma once
+
+// A shell kernel without the exercise engine, for tests of the start-up and
+// the windows: settings through the data layer, the home screen as the only
+// selection, the settings saved on close.
+
+#include <memory>
+#include <string>
+
 #include "core/programsettings.h"
 #include "core/runvalues.h"
 #include "shell/kernel.h"
 
-namespace {
-
-class tStandInKernel final : public IShellKernel {
+class tFakeShellKernel final : public IShellKernel {
 public:
-    tStandInKernel() : m_firstRun(DataAxs::IsFirstRunOfBuild()) {}
+    tFakeShellKernel() : m_firstRun(DataAxs::IsFirstRunOfBuild()) {}
 
     bool FirstRunOfThisBuild() const override { return m_firstRun; }
     void ApplyProgramSettings(bool startup, std::int32_t userId) override
@@ -54,9 +60,7 @@ private:
     std::string m_songDatabase;
 };
 
-}  // namespace
-
-std::unique_ptr<IShellKernel> CreateStandInKernel()
+inline std::unique_ptr<IShellKernel> CreateFakeShellKernel()
 {
-    return std::make_unique<tStandInKernel>();
+    return std::make_unique<tFakeShellKernel>();
 }

@@ -1,5 +1,3 @@
-#include "shell/standins.h"
-
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -19,44 +17,16 @@
 #include "shell/exceptionreport.h"
 #include "shell/tips.h"
 #include "shell/updatereminder.h"
+#include "users/updatecheck.h"
 
 namespace {
 
 class ShellBoxes : public ::testing::Test {
 protected:
-    ShellBoxes() { StandIns::ResetRun(); }
-    ~ShellBoxes() override { StandIns::ResetRun(); }
     FakeDialogHost host;
     DialogHelpers::ScopedDialogHost scoped{host};
     LangTexts::ScopedLangTexts texts;
 };
-
-TEST_F(ShellBoxes, StandInOpenedByProgramSaysSoOncePerRun)
-{
-    EXPECT_FALSE(StandIns::Show(StandIns::tStandIn::ConfigWizard, true));
-    EXPECT_FALSE(StandIns::Show(StandIns::tStandIn::ConfigWizard, true));
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].message, "The configuration wizard is not available in this version yet.");
-
-    // Asked for by the user: every time.
-    (void)StandIns::Show(StandIns::tStandIn::GuitarTuner, false);
-    (void)StandIns::Show(StandIns::tStandIn::GuitarTuner, false);
-    EXPECT_EQ(host.boxes.size(), 3u);
-}
-
-TEST_F(ShellBoxes, StandInTextsComeFromTheLanguageTable)
-{
-    texts.Texts().Set(StandIns::kTxtNotAvailable, "%s fehlt noch.");
-    texts.Texts().Set(StandIns::Row(StandIns::tStandIn::GuitarTuner).nameTextId, "Das Stimmgerät");
-    EXPECT_EQ(StandIns::Message(StandIns::tStandIn::GuitarTuner), "Das Stimmgerät fehlt noch.");
-    std::set<int> ids;
-    for (int i = 0; i < static_cast<int>(StandIns::tStandIn::Count); ++i) {
-        const auto& row = StandIns::Row(static_cast<StandIns::tStandIn>(i));
-        EXPECT_EQ(static_cast<int>(row.id), i);
-        EXPECT_TRUE(row.nameTextId > 9000 && row.nameTextId < 10000);
-        EXPECT_TRUE(ids.insert(row.nameTextId).second);
-    }
-}
 
 TEST_F(ShellBoxes, ExceptionWhileReportingGoesToStderr)
 {
@@ -109,12 +79,14 @@ TEST_F(ShellBoxes, OldProgramReminder)
     };
     Tips::SetTipWindow(AnswerTip);
     ProgramSettingsRec.SetLongword(kPsTipsMask, 0xFFFFFFFFu);
+    ShellCmd::RecordingRunner browser;
+    ShellCmd::ScopedRunner scopedBrowser(browser);
     struct Case {
         int days;
         bool firstRun;
         bool tipOn;
         int tips;
-        std::size_t boxes;
+        std::size_t pages;
     };
     const Case cases[] = {
         {120, false, true, 0, 0}, {121, false, true, 1, 1}, {121, true, true, 0, 0}, {200, false, false, 0, 0},
@@ -125,9 +97,14 @@ TEST_F(ShellBoxes, OldProgramReminder)
         ProgramSettingsRec.SetLongword(kPsTipsMask, c.tipOn ? 0xFFFFFFFFu : ~(1u << 11));
         g_tipsShown = 0;
         host.boxes.clear();
+        browser.commands.clear();
         UpdateReminder::AutoUpdateCheck(c.firstRun, file, now);
         EXPECT_EQ(g_tipsShown, c.tips) << c.days;
-        EXPECT_EQ(host.boxes.size(), c.boxes) << c.days;   // the update page's stand-in
+        // Yes to the tip opens this build's update page in the browser.
+        ASSERT_EQ(browser.commands.size(), c.pages) << c.days;
+        if (c.pages > 0)
+            EXPECT_EQ(browser.commands[0].back(), CheckForUpdate::BuildUpdateUrl());
+        EXPECT_TRUE(host.boxes.empty()) << c.days;
     }
     Tips::SetTipWindow(nullptr);
     ProgramSettingsRec = tProgramSettingsRec();
