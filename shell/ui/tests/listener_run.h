@@ -25,7 +25,6 @@
 #include "exercises/kernel.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
-#include "shell/standins.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/realprogram.h"
 #include "shell/ui/tests/test_app.h"
@@ -129,7 +128,6 @@ public:
     {
         setenv("CANTORIX_SHARED_DIR", m_shared.Path().c_str(), 1);
         setenv("CANTORIX_AUDIO", "null", 1);
-        StandIns::ResetRun();
         host.defaultAnswer = DialogHelpers::idNo;   // the closing program drops its results
     }
     // A second run over the same data folder, as a restart.
@@ -137,7 +135,6 @@ public:
     {
         setenv("CANTORIX_SHARED_DIR", shared.c_str(), 1);
         setenv("CANTORIX_AUDIO", "null", 1);
-        StandIns::ResetRun();
         host.defaultAnswer = DialogHelpers::idNo;
     }
     ~tRun()

@@ -23,7 +23,6 @@
 #include "core/tests/fake_dialog_host.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
-#include "shell/standins.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/realprogram.h"
 #include "shell/ui/tests/test_app.h"
@@ -128,7 +127,6 @@ public:
         } else {
             unsetenv("CANTORIX_AUDIO");
         }
-        StandIns::ResetRun();
     }
     ~tProgramRun()
     {
