@@ -264,8 +264,11 @@ void tCXAudioInput::KeyEvent(int kind, int pitch)
     tCXExternalInstrument::KeyEvent(kind, pitch);
     if (kind == kKeyUp) {
         OneNoteInput = false;
-        SetTonePitch(-1);
+        // Released while the tone is still the instrument's: once it has
+        // left, the manager takes the release for a drag gone astray and
+        // enters nothing.
         SendMessage(imRelease, {});
+        SetTonePitch(-1);
         return;
     }
     SetTonePitch(pitch);
