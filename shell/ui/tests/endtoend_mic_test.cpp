@@ -57,6 +57,10 @@
 #include "exercises/meloread.h"
 #include "exercises/realtime.h"
 #include "exercises/rhythmcorrection.h"
+#include "instruments/ui/skinbutton.h"
+#include "instruments/ui/staff.h"
+#include "music/rhythm.h"
+#include "music/editvoice.h"
 #include "exercises/rhythmimitation.h"
 #include "exercises/rhythmreading.h"
 #include "music/realtimelists.h"
@@ -405,6 +409,8 @@ struct tAreaRun {
     std::vector<std::string> windows;
     std::vector<std::string> unexpected;
     std::vector<std::string> boxes;
+    std::vector<bool> marksShown;   // staff clicks that showed a mark at once
+    std::vector<std::string> findings;
 };
 
 // The context an area's answer works in.
@@ -416,6 +422,8 @@ struct tDrive {
     tExerciseBaseClass& exercise;
     bool right;
     std::vector<std::uint32_t>& taps;   // clock times at which the clap pad is pressed
+    std::vector<bool>& shown;           // each clicked note showed its mark
+    std::vector<std::string>& findings; // what the area saw go wrong on the way
     int& phase;              // the answer's own steps, 0 at the question
     std::uint32_t& phaseAt;  // and a clock time it may wait for
 };
@@ -526,6 +534,35 @@ bool SingAt(tDrive& d, int startBeat, const tCXStaffVoice& voice)
     return true;
 }
 
+// A visible control button of the main window by its caption (mnemonics aside).
+TzqSkinButton* ButtonCaptioned(tCantorixMain& main, const QString& caption)
+{
+    for (TzqSkinButton* button : main.findChildren<TzqSkinButton*>())
+        if (button->isVisible() && QString(button->Caption()).remove('&') == caption)
+            return button;
+    return nullptr;
+}
+
+// Where a note of the staff is clicked: its drawn position in the widget.
+QPoint NotePoint(tStaffWidget& staff, const tCXNoteEx& note)
+{
+    const tRect interior = staff.Staff().InteriorRect();
+    const tNotePoint p = note.GetDrawPosition();
+    return {interior.Left + p.x, interior.Top + p.y - staff.Staff().ViewRect().Top};
+}
+
+// Whether the picture changed within a note's width of a point.
+bool ChangedNear(const QImage& before, const QImage& after, QPoint at)
+{
+    if (before.size() != after.size())
+        return true;
+    for (int y = std::max(0, at.y() - 30); y < std::min(before.height(), at.y() + 30); ++y)
+        for (int x = std::max(0, at.x() - 15); x < std::min(before.width(), at.x() + 15); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return true;
+    return false;
+}
+
 const tCXStaffVoice* QuestionVoiceOf(tExerciseBaseClass& e)
 {
     return e.AnswerList() != nullptr ? e.AnswerList()->MainVoice() : nullptr;
@@ -583,6 +620,68 @@ const std::vector<tMicArea>& Areas()
              return SingAt(d, e.CountInLength, *question);
          },
          [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); }},
+        {"MelodicImitation", 14, "microphone pitch",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tExMeloImit&>(d.exercise);
+             const tCXStaffVoice* question = e.QuestionVoice();
+             // Once the melody has played: sung back from the bar after it.
+             if (e.EndBeat < 0 || e.PlayerEventCount < e.EndBeat || question == nullptr)
+                 return false;
+             const auto* list = dynamic_cast<const tCXVoiceListStaff*>(e.AnswerList());
+             return SingAt(d, e.EndBeat + list->TimeSignature().Numerator(), *question);
+         },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); }},
+        {"RhythmErrorDetection", 6, "staff clicks",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tRhythmCorrection&>(d.exercise);
+             tCXEditVoice* written = e.WrittenVoice();
+             auto* staff = FindWidget<tStaffWidget>("Staff");
+             if (!e.Posed || written == nullptr || staff == nullptr || !staff->isVisible() || e.Correction().Changes.empty())
+                 return false;
+             if (d.phase == 0 && d.right) {
+                 // The button captioned for the written rhythm plays the written rhythm.
+                 TzqSkinButton* original = ButtonCaptioned(d.main, "Play Original");
+                 if (original == nullptr || !original->isEnabled())
+                     return false;
+                 QTest::mouseClick(original, Qt::LeftButton, {}, original->rect().center());
+                 if (e.PlayingQuestion)
+                     d.findings.push_back("\"Play Original\" plays the changed rhythm");
+                 if (QAction* stop = FindAction("Action_ExCtrl_Stop"); stop != nullptr && stop->isEnabled())
+                     stop->trigger();
+                 d.phase = 1;
+                 return false;
+             }
+             if (d.phase <= 1) {
+                 // The changed notes, or a note that was not changed.
+                 std::vector<int> clicks;
+                 for (const tCorrectionRhythm::tChange& change : e.Correction().Changes)
+                     clicks.push_back(change.NoteIndex);
+                 if (!d.right) {
+                     int unchanged = 0;
+                     while (std::find(clicks.begin(), clicks.end(), unchanged) != clicks.end() ||
+                            written->GetNote(unchanged)->Rest)
+                         ++unchanged;
+                     clicks = {unchanged};
+                 }
+                 for (int index : clicks) {
+                     const QImage before = staff->grab().toImage();
+                     const QPoint at = NotePoint(*staff, *written->GetNote(index));
+                     QTest::mouseMove(staff, at);
+                     QTest::mouseClick(staff, Qt::LeftButton, {}, at);
+                     d.shown.push_back(written->GetNote(index)->IsUserMarked() &&
+                                       ChangedNear(before, staff->grab().toImage(), at));
+                 }
+                 d.phase = 2;
+                 return false;
+             }
+             // Show Errors.
+             QAction* check = FindAction("Action_ExCtrl_Button4");
+             if (check == nullptr || !check->isEnabled())
+                 return false;
+             check->trigger();
+             return true;
+         },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tRhythmCorrection&>(e).WrittenVoice(); }},
     };
     return areas;
 }
@@ -745,7 +844,7 @@ tAreaRun DriveArea(const tMicArea& area)
                 }
             }
             if (!given) {
-                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, phase, phaseAt};
+                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, run.marksShown, run.findings, phase, phaseAt};
                 given = area.answer(d);
             }
             if (exercise->AnsweredCount == previousAnswered) {
@@ -846,14 +945,18 @@ TEST_P(MicArea, RightAndWrong)
     EXPECT_NE(right.info, wrong.info);
     EXPECT_EQ(right.scoreLabel.rfind("100%", 0), 0u) << right.scoreLabel;
     if (area.marksNotes) {
-        // Every note marked right after the right take; not so after the wrong one.
-        EXPECT_FALSE(right.marks.empty());
-        EXPECT_EQ(marks[0], std::string(right.marks.size(), '5'));
-        EXPECT_NE(marks[1].find_first_not_of('5'), std::string::npos) << marks[1];
+        // After the right answer notes are marked right (5) or left neutral
+        // (7), none wrong; after the wrong one some mark is not right.
+        EXPECT_NE(marks[0].find('5'), std::string::npos) << marks[0];
+        EXPECT_EQ(marks[0].find_first_not_of("57"), std::string::npos) << marks[0];
+        EXPECT_NE(marks[1].find_first_not_of("57"), std::string::npos) << marks[1];
     }
     EXPECT_EQ(run.saved, 1);
     EXPECT_EQ(run.unexpected, std::vector<std::string>{});
     EXPECT_EQ(run.boxes, std::vector<std::string>{"Do you want to save your changes?"});
+    EXPECT_EQ(run.findings, std::vector<std::string>{});
+    EXPECT_EQ(std::count(run.marksShown.begin(), run.marksShown.end(), false), 0)
+        << "a clicked note shows its mark at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, MicArea, testing::ValuesIn(Areas()),
