@@ -47,6 +47,7 @@
 #include "audio/wavfile.h"
 #include "core/dialoghelpers.h"
 #include "core/results.h"
+#include "core/programsettings.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/timerthread.h"
 #include "exercises/exbases.h"
@@ -402,6 +403,8 @@ struct tAreaRun {
     int status = -1;
     int exercise = -1;
     bool micOn = false;
+    bool micAfterSetup = true;
+    std::string micState;   // as the area opened
     std::vector<tAnswerSeen> answers;   // right, then wrong
     std::vector<std::string> failures;   // where a step waited in vain
     int saved = 0;                       // results of this area with two questions
@@ -478,6 +481,7 @@ struct tMicArea {
     // The notes whose marks show the result.
     std::function<const tCXStaffVoice*(tExerciseBaseClass&)> marked;
     bool marksNotes = true;   // interval singing marks no tones
+    bool setupAgain = false;  // the exercise setup is confirmed once more before the questions
 };
 
 // Claps in time: the take starts at the bar line after the given beat.
@@ -580,7 +584,7 @@ const std::vector<tMicArea>& Areas()
              const auto* list = dynamic_cast<const tCXVoiceListStaff*>(e.AnswerList());
              return ClapAt(d, e.EndBeat + list->TimeSignature().Numerator(), false, *QuestionVoiceOf(e));
          },
-         QuestionVoiceOf},
+         QuestionVoiceOf, true, true},
         {"RhythmicSightReading", 5, "clap pad",
          [](tDrive& d) {
              auto& e = dynamic_cast<tMeterExercise&>(d.exercise);
@@ -790,6 +794,10 @@ tAreaRun DriveArea(const tMicArea& area)
                 // The area's microphone, switched on as the user does when it is off.
                 QAction* mic = FindAction("Action_AnswerInput_Microphone");
                 run.micOn = mic != nullptr && mic->isChecked();
+                run.micState = std::string("checked ") + std::to_string(run.micOn) + " running " +
+                               std::to_string(AudioInput != nullptr && AudioInput->IsRunning()) + " configured " +
+                               std::to_string(ProgramSettingsRec.Byte(2342)) + " owner " + std::to_string(AudioInputMode) +
+                               " device " + (AudioInput != nullptr ? AudioInput->DeviceName() : std::string("-"));
                 if (mic != nullptr && !mic->isChecked())
                     mic->trigger();
             }
@@ -802,6 +810,14 @@ tAreaRun DriveArea(const tMicArea& area)
             if (std::string(area.input).find("microphone") != std::string::npos) {
                 QAction* mic = FindAction("Action_AnswerInput_Microphone");
                 run.micOn = mic != nullptr && mic->isChecked() && AudioInput != nullptr && AudioInput->IsRunning();
+                if (area.setupAgain) {
+                    // The exercise setup opened again and confirmed: the microphone stays on.
+                    // (Its window runs its own loop inside the trigger; the driver ticks there too.)
+                    step = 41;
+                    if (QAction* setup = FindAction("Action_ExSetup"))
+                        setup->trigger();
+                    break;
+                }
             }
             [[fallthrough]];
         case 40:
@@ -815,6 +831,16 @@ tAreaRun DriveArea(const tMicArea& area)
             phaseAt = 0;
             given = false;
             break;
+        case 41: {
+            if (QApplication::activeModalWidget() != nullptr) {
+                waitAt(41, "the exercise setup to close");
+                break;
+            }
+            QAction* mic = FindAction("Action_AnswerInput_Microphone");
+            run.micAfterSetup = mic != nullptr && mic->isChecked() && AudioInput != nullptr && AudioInput->IsRunning();
+            step = 40;
+            break;
+        }
         case 5: {
             if (exercise == nullptr) {
                 waitAt(5, "an exercise");
@@ -922,12 +948,15 @@ TEST_P(MicArea, RightAndWrong)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.exercise, area.number);
     EXPECT_TRUE(run.micOn || std::string(area.input).find("microphone") == std::string::npos)
-        << "the area's microphone is on once the microphone is set up";
+        << "the area's microphone is on once the microphone is set up; as the area opened: " << run.micState;
+    EXPECT_TRUE(run.micAfterSetup) << "the exercise setup confirmed with OK leaves the microphone on";
     // A first start: the configuration wizard, the new user's exercise setup
     // and, for the microphone, its wizard.
     std::vector<std::string> windows{"wizard", "setup"};
     if (std::string(area.input).find("microphone") != std::string::npos)
         windows.push_back("microphone");
+    if (area.setupAgain)
+        windows.push_back("setup");
     EXPECT_EQ(run.windows, windows);
     EXPECT_EQ(run.failures, std::vector<std::string>{});
     ASSERT_EQ(run.answers.size(), 2u);
