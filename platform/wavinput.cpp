@@ -52,6 +52,8 @@ public:
     }
 
     bool IsRunning() const override { return m_running; }
+    // Samples of a file reach the call-back as they are fed.
+    double InputLatencyMs() const override { return 0.0; }
 
     // Feeds the next block; false when all samples were fed.
     bool FeedOne()
