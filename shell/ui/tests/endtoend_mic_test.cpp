@@ -46,6 +46,8 @@
 #include "audio/midiplayer.h"
 #include "audio/wavfile.h"
 #include "core/dialoghelpers.h"
+#include "core/maintimer.h"
+#include "core/ui/qtmaintimer.h"
 #include "core/results.h"
 #include "core/programsettings.h"
 #include "core/tests/fake_dialog_host.h"
@@ -108,6 +110,55 @@ private:
     std::atomic<std::uint32_t> m_now{100000};
     std::atomic<bool> m_free{false};
     std::atomic<std::uint32_t> m_freedAt{0};
+};
+
+// The program's main-thread timers on the same clock: each counts from its
+// last restart and ticks when the driven time has passed its interval.
+class tDrivenTimers {
+public:
+    explicit tDrivenTimers(const tDrivenClock& clock) : m_clock(clock)
+    {
+        m_previous = MainTimers::SetMaker([this] { return std::make_unique<tTimer>(*this); });
+    }
+    ~tDrivenTimers() { MainTimers::SetMaker(m_previous); }
+
+    // Ticks every timer that is due now; a handler may make, change or free timers.
+    void Tick()
+    {
+        const std::uint32_t now = m_clock.Driven();
+        const std::vector<tTimer*> timers = m_timers;
+        for (tTimer* timer : timers)
+            if (std::find(m_timers.begin(), m_timers.end(), timer) != m_timers.end() && timer->Due(now))
+                timer->Tick(now);
+    }
+
+private:
+    class tTimer final : public TMainTimer {
+    public:
+        explicit tTimer(tDrivenTimers& pool) : m_pool(pool)
+        {
+            m_pool.m_timers.push_back(this);
+            m_start = m_pool.m_clock.Driven();
+        }
+        ~tTimer() override { std::erase(m_pool.m_timers, this); }
+        bool Due(std::uint32_t now) const { return Running() && now - m_start >= static_cast<std::uint32_t>(Interval()); }
+        void Tick(std::uint32_t now)
+        {
+            m_start = now;
+            Fire();   // may free this timer
+        }
+
+    protected:
+        void Restart() override { m_start = m_pool.m_clock.Driven(); }
+
+    private:
+        tDrivenTimers& m_pool;
+        std::uint32_t m_start = 0;
+    };
+
+    const tDrivenClock& m_clock;
+    std::vector<tTimer*> m_timers;
+    MainTimers::TMaker m_previous;
 };
 
 // Sound out through the null device, sound in from the WAV input.
@@ -397,6 +448,7 @@ struct tAnswerSeen {
     std::string info;
     std::string scoreLabel;
     std::vector<int> marks;   // colour of each note on the staff after scoring
+    std::vector<int> clapOffsets;   // recorded clap time - clapped time (ms), for each clap
 };
 
 struct tAreaRun {
@@ -405,6 +457,7 @@ struct tAreaRun {
     bool micOn = false;
     bool micAfterSetup = true;
     std::string micState;   // as the area opened
+    std::vector<std::string> reviewInfo;   // the info line as the own take starts and after it ended
     std::vector<tAnswerSeen> answers;   // right, then wrong
     std::vector<std::string> failures;   // where a step waited in vain
     int saved = 0;                       // results of this area with two questions
@@ -427,6 +480,7 @@ struct tDrive {
     std::vector<std::uint32_t>& taps;   // clock times at which the clap pad is pressed
     std::vector<bool>& shown;           // each clicked note showed its mark
     std::vector<std::string>& findings; // what the area saw go wrong on the way
+    std::vector<double>& onsets;        // the claps placed, ms from the take's start
     int& phase;              // the answer's own steps, 0 at the question
     std::uint32_t& phaseAt;  // and a clock time it may wait for
 };
@@ -482,6 +536,7 @@ struct tMicArea {
     std::function<const tCXStaffVoice*(tExerciseBaseClass&)> marked;
     bool marksNotes = true;   // interval singing marks no tones
     bool setupAgain = false;  // the exercise setup is confirmed once more before the questions
+    bool reviewOwnTake = false;  // the own take is played back after the right answer
 };
 
 // Claps in time: the take starts at the bar line after the given beat.
@@ -502,6 +557,7 @@ bool ClapAt(tDrive& d, int startBeat, bool pad, const tCXStaffVoice& voice)
     std::vector<double> onsets = Onsets(voice, msPerTick);
     if (!d.right && onsets.size() > 1)
         onsets.resize(1);   // only the first clap: the rest is missing
+    d.onsets = onsets;
     if (pad) {
         for (double onset : onsets)
             d.taps.push_back(start + static_cast<std::uint32_t>(std::lround(onset)));
@@ -623,7 +679,8 @@ const std::vector<tMicArea>& Areas()
                  return false;
              return SingAt(d, e.CountInLength, *question);
          },
-         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); }},
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); },
+         true, false, true},
         {"MelodicImitation", 14, "microphone pitch",
          [](tDrive& d) {
              auto& e = dynamic_cast<tExMeloImit&>(d.exercise);
@@ -634,7 +691,8 @@ const std::vector<tMicArea>& Areas()
              const auto* list = dynamic_cast<const tCXVoiceListStaff*>(e.AnswerList());
              return SingAt(d, e.EndBeat + list->TimeSignature().Numerator(), *question);
          },
-         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); }},
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); },
+         true, false, true},
         {"RhythmErrorDetection", 6, "staff clicks",
          [](tDrive& d) {
              auto& e = dynamic_cast<tRhythmCorrection&>(d.exercise);
@@ -704,6 +762,7 @@ tAreaRun DriveArea(const tMicArea& area)
     AudioDevice::ScopedAudioBackend audioBackend(audio);
     tDrivenClock clock;
     ScopedClock scopedClock(clock);
+    tDrivenTimers timers(clock);
     tMicrophoneTape tape(audio);
     FakeDialogHost host;
     host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
@@ -720,6 +779,7 @@ tAreaRun DriveArea(const tMicArea& area)
     std::uint32_t phaseAt = 0;
     std::vector<std::uint32_t> taps;
     std::vector<std::uint32_t> releases;
+    std::vector<double> onsets;
     int previousAnswered = 0;
     int previousScoreSum = 0;
     bool given = false;
@@ -739,6 +799,7 @@ tAreaRun DriveArea(const tMicArea& area)
             clock.Step();
             const std::size_t beatsBefore = spy->Count();
             (void)ThreadTimer::DispatchDueEvents();
+            timers.Tick();
             tape.Feed(clock.Driven());
             if (spy->Count() != beatsBefore)
                 QCoreApplication::sendPostedEvents();
@@ -826,6 +887,7 @@ tAreaRun DriveArea(const tMicArea& area)
             previousScoreSum = exercise != nullptr ? exercise->ScoreSum : 0;
             tape.Clear();
             taps.clear();
+            onsets.clear();
             PressKey(*main, Qt::Key_F5);
             phase = 0;
             phaseAt = 0;
@@ -870,7 +932,7 @@ tAreaRun DriveArea(const tMicArea& area)
                 }
             }
             if (!given) {
-                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, run.marksShown, run.findings, phase, phaseAt};
+                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, run.marksShown, run.findings, onsets, phase, phaseAt};
                 given = area.answer(d);
             }
             if (exercise->AnsweredCount == previousAnswered) {
@@ -884,13 +946,37 @@ tAreaRun DriveArea(const tMicArea& area)
             seen.info = LabelText("Label_Info");
             seen.scoreLabel = LabelText("Label_Score");
             seen.marks = Colours(area.marked(*exercise));
+            // How far the recorded claps lie from where they were clapped.
+            if (const auto* rhythm = dynamic_cast<tCXVoiceListRhythm*>(exercise->AnswerList());
+                rhythm != nullptr && !onsets.empty() && rhythm->Claps().Count() == static_cast<int>(onsets.size()))
+                for (int i = 0; i < rhythm->Claps().Count(); ++i)
+                    seen.clapOffsets.push_back(rhythm->Claps().Item(i)->Time - static_cast<int>(std::lround(onsets[i])));
             run.answers.push_back(seen);
             if (run.answers.size() < 2) {
-                step = 40;
+                step = area.reviewOwnTake ? 50 : 40;
                 waits = 0;
             }
             break;
         }
+        case 50: {
+            // The own take played back after the right answer, until it ends by itself.
+            QAction* own = FindAction("Action_ExCtrl_Button3");
+            if (own == nullptr || !own->isEnabled()) {
+                waitAt(50, "the own take to be playable");
+                break;
+            }
+            own->trigger();
+            run.reviewInfo.push_back(LabelText("Label_Info"));
+            break;
+        }
+        case 51:
+            if (QAction* stop = FindAction("Action_ExCtrl_Stop"); stop != nullptr && stop->isEnabled()) {
+                waitAt(51, "the own take's playback to end");
+                break;
+            }
+            run.reviewInfo.push_back(LabelText("Label_Info"));
+            step = 40;
+            break;
         case 6:
         case 7:
             // Stop whatever still plays, so that closing finds the exercise at rest.
@@ -932,6 +1018,43 @@ tAreaRun DriveArea(const tMicArea& area)
     unsetenv("CANTORIX_SHARED_DIR");
     unsetenv("CANTORIX_AUDIO");
     return run;
+}
+
+// The running program's main-thread timers tick with Qt's clock (a program
+// whose automatic new question, replays and playback ends never came), and
+// the timers made after it has closed are the plain ones again.
+TEST(ProgramTimers, TickWhileTheProgramRuns)
+{
+    EnsureTestApplication();
+    TempFolder shared("program_timers");
+    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
+    setenv("CANTORIX_AUDIO", "null", 1);
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend midi(loopback);
+    StandIns::ResetRun();
+    FakeDialogHost host;
+    host.defaultAnswer = DialogHelpers::idNo;   // nothing to save as it closes
+    DialogHelpers::ScopedDialogHost dialogs(host);
+    tProgramForms forms;
+    tModalWatcher watcher;
+    bool qtTimer = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        // Some ticks after the first start's wizard was answered the program runs its own loop.
+        if (main == nullptr || TalKernel == nullptr || QApplication::activeModalWidget() != nullptr ||
+            watcher.answered.empty() || ++ticks < 5)
+            return;
+        qtTimer = dynamic_cast<TQtMainTimer*>(MainTimers::Make().get()) != nullptr;
+        main->close();
+    });
+    driver.start(20);
+    EXPECT_EQ(RunCantorixProgram({}), 0);
+    unsetenv("CANTORIX_SHARED_DIR");
+    unsetenv("CANTORIX_AUDIO");
+    EXPECT_TRUE(qtTimer);
+    EXPECT_NE(dynamic_cast<TManualMainTimer*>(MainTimers::Make().get()), nullptr);
 }
 
 void PrintTo(const tMicArea& area, std::ostream* out) { *out << area.name; }
@@ -984,6 +1107,14 @@ TEST_P(MicArea, RightAndWrong)
     EXPECT_EQ(run.unexpected, std::vector<std::string>{});
     EXPECT_EQ(run.boxes, std::vector<std::string>{"Do you want to save your changes?"});
     EXPECT_EQ(run.findings, std::vector<std::string>{});
+    // A clap is recorded at the time it was clapped, whatever the input device's own delay.
+    for (int offset : right.clapOffsets)
+        EXPECT_LE(std::abs(offset), 8) << "a clap recorded " << offset << " ms off";
+    if (area.reviewOwnTake) {
+        ASSERT_EQ(run.reviewInfo.size(), 2u);
+        EXPECT_EQ(run.reviewInfo[0], "Playing your answer.");
+        EXPECT_NE(run.reviewInfo[1], "Playing your answer.") << "the info line follows the playback's end";
+    }
     EXPECT_EQ(std::count(run.marksShown.begin(), run.marksShown.end(), false), 0)
         << "a clicked note shows its mark at once";
 }
