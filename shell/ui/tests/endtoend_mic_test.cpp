@@ -951,6 +951,9 @@ tAreaRun DriveArea(const tMicArea& area)
                 rhythm != nullptr && !onsets.empty() && rhythm->Claps().Count() == static_cast<int>(onsets.size()))
                 for (int i = 0; i < rhythm->Claps().Count(); ++i)
                     seen.clapOffsets.push_back(rhythm->Claps().Item(i)->Time - static_cast<int>(std::lround(onsets[i])));
+            // For a person to look at: the window as the answer was scored.
+            if (const char* shots = std::getenv("CX_E2E_SHOTS"); shots != nullptr && *shots != '\0')
+                (void)main->grab().save(QString("%1/%2-%3.png").arg(shots, area.name, run.answers.empty() ? "right" : "wrong"));
             run.answers.push_back(seen);
             if (run.answers.size() < 2) {
                 step = area.reviewOwnTake ? 50 : 40;
