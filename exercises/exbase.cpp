@@ -789,8 +789,9 @@ void tExerciseBaseClass::ShowInfoText2(bool show)
 void tExerciseBaseClass::ShowStaff(bool show)
 {
     ExerciseBase::SetBitInSet(m_winState.Controls, kWcStaff, show);
+    // Laid out again with the staff shown or hidden as the controls now say.
     if (IsShown() && View().TalMainCommon)
-        View().TalMainCommon->LayoutAnswerArea();
+        View().TalMainCommon->UpdateAnswerArea();
 }
 
 void tExerciseBaseClass::RestoreInfoLine()

@@ -449,6 +449,7 @@ struct tAnswerSeen {
     std::string scoreLabel;
     std::vector<int> marks;   // colour of each note on the staff after scoring
     std::vector<int> clapOffsets;   // recorded clap time - clapped time (ms), for each clap
+    bool staffShown = false;        // the staff is on the screen, or a button offers to show it
 };
 
 struct tAreaRun {
@@ -946,6 +947,11 @@ tAreaRun DriveArea(const tMicArea& area)
             seen.info = LabelText("Label_Info");
             seen.scoreLabel = LabelText("Label_Score");
             seen.marks = Colours(area.marked(*exercise));
+            {
+                const QWidget* staff = main->findChild<QWidget*>("Staff");
+                const QAction* show = FindAction("Action_ExCtrl_Button4");
+                seen.staffShown = (staff != nullptr && staff->isVisible()) || (show != nullptr && show->isEnabled());
+            }
             // How far the recorded claps lie from where they were clapped.
             if (const auto* rhythm = dynamic_cast<tCXVoiceListRhythm*>(exercise->AnswerList());
                 rhythm != nullptr && !onsets.empty() && rhythm->Claps().Count() == static_cast<int>(onsets.size()))
@@ -1106,6 +1112,8 @@ TEST_P(MicArea, RightAndWrong)
         EXPECT_EQ(marks[0].find_first_not_of("57"), std::string::npos) << marks[0];
         EXPECT_NE(marks[1].find_first_not_of("57"), std::string::npos) << marks[1];
     }
+    EXPECT_TRUE(right.staffShown) << "the answered question can be seen on the staff";
+    EXPECT_TRUE(wrong.staffShown) << "the answered question can be seen on the staff";
     EXPECT_EQ(run.saved, 1);
     EXPECT_EQ(run.unexpected, std::vector<std::string>{});
     EXPECT_EQ(run.boxes, std::vector<std::string>{"Do you want to save your changes?"});
