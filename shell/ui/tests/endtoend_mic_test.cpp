@@ -1104,6 +1104,8 @@ TEST_P(MicArea, RightAndWrong)
     EXPECT_LT(wrong.score, 100) << wrong.info;
     EXPECT_FALSE(right.info.empty());
     EXPECT_NE(right.info, wrong.info);
+    // Every answer here was sung, clapped or clicked: none says that nothing came in.
+    EXPECT_EQ(wrong.info.find("recognized"), std::string::npos) << wrong.info;
     EXPECT_EQ(right.scoreLabel.rfind("100%", 0), 0u) << right.scoreLabel;
     if (area.marksNotes) {
         // After the right answer notes are marked right (5) or left neutral
