@@ -63,6 +63,13 @@ void Fft256(std::array<double, 512>& data)
     }
 }
 
+int tAudioRhythmDetect::OnsetLatencyFor(double deviceLatencyMs)
+{
+    if (!(deviceLatencyMs >= 0.0) || deviceLatencyMs > 2000.0)
+        return kDefaultOnsetLatencyMs;
+    return static_cast<int>(std::lround(kMicBufferMs + deviceLatencyMs));
+}
+
 void tAudioRhythmDetect::SetSensitivity(int index)
 {
     m_threshold = kSensitivities[std::clamp(index, 0, static_cast<int>(kSensitivities.size()) - 1)];
@@ -332,8 +339,10 @@ void tAudioInput::StartAudioInput()
     });
     m_accepting = true;
     m_running = true;
-    if (m_stream && m_stream->Start())
+    if (m_stream && m_stream->Start()) {
+        RhythmDetect().onsetLatencyMs = tAudioRhythmDetect::OnsetLatencyFor(m_stream->InputLatencyMs());
         return;
+    }
     // The caller hears that the input stopped, as after a Stop.
     StopStream();
     Post(WM_MICLEVEL, 0, kMicLevelStopped);

@@ -59,8 +59,14 @@ public:
     // The energy of one 256-frame block (bins 5 to 120, shifted right by 14).
     int BlockEnergy(const std::int16_t* block);
 
-    // How much older a clap is than the block that shows it.
-    int onsetLatencyMs = 71;
+    // How much older a clap is than the time of the buffer that shows it:
+    // the buffer's own length and the device's input delay. The input sets
+    // it from the device's report when a capture starts; 71 is the usual
+    // sum for a device that reports nothing.
+    static constexpr int kDefaultOnsetLatencyMs = 71;
+    int onsetLatencyMs = kDefaultOnsetLatencyMs;
+    // The value for a device's reported input delay (negative: none reported).
+    static int OnsetLatencyFor(double deviceLatencyMs);
 
 private:
     std::array<double, 2 * kBlockFrames> m_work{};   // interleaved re, im

@@ -791,8 +791,9 @@ void tExerciseBaseClass::ShowStaff(bool show)
     ExerciseBase::SetBitInSet(m_winState.Controls, kWcStaff, show);
     if (!IsShown())
         return;
+    // Laid out again with the staff shown or hidden as the controls now say.
     if (View().TalMainCommon)
-        View().TalMainCommon->LayoutAnswerArea();
+        View().TalMainCommon->UpdateAnswerArea();
     if (View().Staff)
         View().Staff->SetVisible(show);
 }

@@ -194,6 +194,19 @@ void tExIntervalSing::InsertReferenceTone()
             reference->SetPitch(pitch);
     }
     answer->InsertNote(0, std::move(reference));
+    // The sung tone was spelled alone; spell it now from the reference's
+    // letter, as the interval is written (a minor 6th above Db is a Bbb).
+    const tCXNoteEx* written = answer->Item(0);
+    tCXNoteEx* sung = answer->Item(1);
+    if (sung->Rest || sung->Unpitched || sung->GetPitch() < 0)
+        return;
+    const int offset = QuestionList::SpellFromReference(written->GetPitch(), written->SpellingAccidental().GetOffset(),
+                                                        sung->GetPitch(), LetterSteps(sung->GetPitch() - written->GetPitch()));
+    if (offset == QuestionList::kNoSpelling)
+        return;
+    sung->GetAccidental().SetFromOffset(offset);
+    if (tCXVoiceListEdit* list = EditList())
+        list->Key().AssignNoteDegree(*sung);
 }
 
 void tExIntervalSing::CheckAnswer()

@@ -1,6 +1,7 @@
 #include "exercises/questionlist.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
@@ -110,6 +111,52 @@ std::vector<int> QuestionList::RootCandidates(std::uint16_t allowed, int low, in
         if ((allowed >> (p % 12)) & 1u)
             candidates.push_back(p);
     return candidates;
+}
+
+namespace {
+constexpr std::array<int, 7> kWhitePitchClasses{0, 2, 4, 5, 7, 9, 11};
+
+int FloorDiv(int value, int m) { return (value - PosMod(value, m)) / m; }
+
+// The letter number (7 a octave) of a white-key pitch; kNoSpelling otherwise.
+int LetterNumber(int whitePitch)
+{
+    const int cls = PosMod(whitePitch, 12);
+    for (int i = 0; i < 7; ++i)
+        if (kWhitePitchClasses[static_cast<std::size_t>(i)] == cls)
+            return FloorDiv(whitePitch, 12) * 7 + i;
+    return QuestionList::kNoSpelling;
+}
+
+int LetterPitch(int letter)
+{
+    return FloorDiv(letter, 7) * 12 + kWhitePitchClasses[static_cast<std::size_t>(PosMod(letter, 7))];
+}
+
+int OffsetOf(int accidental) { return accidental == atNatural ? 0 : accidental; }
+}  // namespace
+
+int QuestionList::IntervalSteps(const tChordItem& variant)
+{
+    if (variant.count < 2)
+        return 0;
+    const auto& low = variant.tones[0];
+    const auto& high = variant.tones[1];
+    const int a = LetterNumber(low.pitch + OffsetOf(low.accidental));
+    const int b = LetterNumber(high.pitch + OffsetOf(high.accidental));
+    if (a == kNoSpelling || b == kNoSpelling)
+        return 0;
+    return b - a;
+}
+
+int QuestionList::SpellFromReference(int referencePitch, int referenceAccidental, int tonePitch, int steps)
+{
+    const int reference = LetterNumber(referencePitch + OffsetOf(referenceAccidental));
+    if (reference == kNoSpelling)
+        return kNoSpelling;
+    const int letter = reference + (tonePitch >= referencePitch ? steps : -steps);
+    const int offset = LetterPitch(letter) - tonePitch;
+    return (offset >= -2 && offset <= 2) ? offset : kNoSpelling;
 }
 
 // --- tExQuestionList ---
@@ -428,6 +475,22 @@ void tExQuestionList::PrepareAnswerStaff(tCXQuestionVoiceList& list, int index)
     }
 }
 
+int tExQuestionList::LetterSteps(int semitones) const
+{
+    // The letters a span of semitones covers, as the exercise's own intervals spell it.
+    static constexpr std::array<int, 12> kPlain{0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+    const int octaves = std::abs(semitones) / 12;
+    const int within = std::abs(semitones) % 12;
+    for (const tToneIdItem& item : Items) {
+        if (item.Variants.empty() || item.Variants[0].count != 2)
+            continue;
+        const tChordItem& variant = item.Variants[0];
+        if (variant.tones[1].pitch - variant.tones[0].pitch == within)
+            return QuestionList::IntervalSteps(variant) + 7 * octaves;
+    }
+    return kPlain[static_cast<std::size_t>(within)] + 7 * octaves;
+}
+
 void tExQuestionList::ApplySpellingAid()
 {
     tCXVoiceListEdit* list = EditList();
@@ -439,7 +502,9 @@ void tExQuestionList::ApplySpellingAid()
         list->Key().AccidentalPreference = 0;
         return;
     }
-    const int pitch = answer->Item(0)->GetPitch();
+    const tCXNoteEx* reference = answer->Item(0);
+    const int pitch = reference->GetPitch();
+    const int written = reference->SpellingAccidental().GetOffset();
     tKey& key = list->Key();
     key.AccidentalPreference = 4;
     key.PreferenceReferencePitch = pitch;
@@ -447,12 +512,19 @@ void tExQuestionList::ApplySpellingAid()
         const tToneIdItem& interval = Items[static_cast<std::size_t>(i + 1)];
         if (interval.Variants.empty() || interval.Variants[0].count < 2)
             continue;
-        const auto accidental = static_cast<tAccidentalType>(interval.Variants[0].tones[1].accidental);
-        // The tone below is the inversion's spelling: a flat above is a sharp below.
-        const tAccidentalType below = accidental == atFlat ? atSharp : accidental;
-        if (pitch + i <= 127)
-            key.SetPreferredAccidental(pitch + i, accidental);
-        if (pitch - i >= 0)
-            key.SetPreferredAccidental(pitch - i, below);
+        // Spelled from the reference's own letter, so that a minor 6th above
+        // Db is a Bbb and a major 3rd above Gb a Bb.
+        const int steps = LetterSteps(i);
+        for (const int tone : {pitch + i, pitch - i}) {
+            if (tone < 0 || tone > 127)
+                continue;
+            int offset = QuestionList::SpellFromReference(pitch, written, tone, steps);
+            if (offset == QuestionList::kNoSpelling) {
+                const auto accidental = static_cast<tAccidentalType>(interval.Variants[0].tones[1].accidental);
+                // The tone below is the inversion's spelling: a flat above is a sharp below.
+                offset = tone > pitch ? accidental : (accidental == atFlat ? atSharp : accidental);
+            }
+            key.SetPreferredAccidental(tone, static_cast<tAccidentalType>(offset));
+        }
     }
 }

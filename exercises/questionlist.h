@@ -27,6 +27,14 @@ std::uint16_t AllowedRootClasses(int mode, const tKey& key, int rootOffset, int 
                                  const tChordItem& variant);
 // Every pitch from low to high (within 0..127) whose class is allowed.
 std::vector<int> RootCandidates(std::uint16_t allowed, int low, int high);
+// Letter steps of the interval from the first tone of variant to the second
+// (0 for a unison, 1 for any second...).
+int IntervalSteps(const tChordItem& variant);
+// The accidental (letter pitch minus pitch) that writes tonePitch `steps`
+// letters above (or below, when lower) a reference written with
+// referenceAccidental; kNoSpelling when no single or double accidental does.
+constexpr int kNoSpelling = 99;
+int SpellFromReference(int referencePitch, int referenceAccidental, int tonePitch, int steps);
 }  // namespace QuestionList
 
 class tExQuestionList : public tExTonesID {
@@ -53,6 +61,8 @@ public:
     // The root candidates of an item for the current setup and key.
     std::vector<int> RootCandidatesFor(int item, int variant, bool descending) const;
     tChordExSetupV6* ChordSetup() const;
+    // The letter steps of an interval of that many semitones (either way).
+    int LetterSteps(int semitones) const;
 
     bool IntervalSpellingAid = false;
     std::int32_t ReferenceDegree = 0;

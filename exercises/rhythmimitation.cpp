@@ -387,6 +387,12 @@ void tRhythmImitation::OnPlayerEvent(int value)
             else
                 WaitingLastBeat();
         }
+        // The bar line after the take's last bar has no beat: the metronome
+        // ends there, and so does the take.
+        if (value == kPlaybackEnd && list->Started()) {
+            CheckAnswer();
+            BeatsArriving = false;
+        }
     } else if (b > EndBeat && value == kPlaybackEnd) {
         CheckAnswer();
         BeatsArriving = false;

@@ -190,6 +190,13 @@ void tRhythmReading::OnPlayerEvent(int value)
         if (last)
             list->LeadInBar = true;
     }
+    // The take's last bar line brings no beat of its own: the metronome ends
+    // there (after the last bar, or the silent bars the first clap started).
+    if (value == kPlaybackEnd) {
+        if (list->Started() && !Answered())
+            CheckAnswer();
+        return;
+    }
     if (b == CountInLength && !RecordsWithMetronome()) {
         ResetMetronomeDisplay();
         SetInfoText(LangText(kTxtClapPrompt), false);

@@ -55,6 +55,12 @@ void ClearMicrophoneChoice(int n)
     ProgramSettingsRec.SetWord(offset, static_cast<std::uint16_t>(ProgramSettingsRec.Word(offset) & ~kMicrophoneChoice));
 }
 
+void SetMicrophoneWanted(tExerciseBaseClass& exercise, bool wanted)
+{
+    const auto bit = static_cast<std::uint16_t>(1u << kRfMicrophoneWanted);
+    exercise.RunFlags = static_cast<std::uint16_t>(wanted ? exercise.RunFlags | bit : exercise.RunFlags & ~bit);
+}
+
 // Runs the command of a remote-control assignment for exercise n.
 void RunRemoteCommand(tTalKernel& kernel, int command, int n)
 {
@@ -314,6 +320,11 @@ void SwitchMicrophone(tTalKernel& kernel, bool on, bool manageState)
 {
     tExerciseBaseClass* exercise = kernel.CurrentExercise();
     IViewAction* action = View().Action_AnswerInput_Microphone;
+    // The user's own switch says whether the exercise wants the microphone:
+    // a pause (a setup window, the program settings) switches it off and the
+    // exercise's start switches it on again.
+    if (manageState && exercise)
+        SetMicrophoneWanted(*exercise, on);
     if (on && exercise) {
         if (AudioInput && AudioInput->IsRunning())
             return;
@@ -334,6 +345,7 @@ void SwitchMicrophone(tTalKernel& kernel, bool on, bool manageState)
                 // Not finished: the exercise is answered without the microphone.
                 kernel.MicrophoneDeclined |= declined;
                 ClearMicrophoneChoice(exercise->ExerciseNumber);
+                SetMicrophoneWanted(*exercise, false);
                 SwitchMicrophone(kernel, false, false);
                 return;
             }
@@ -349,6 +361,7 @@ void SwitchMicrophone(tTalKernel& kernel, bool on, bool manageState)
             (void)DialogHelpers::ShowAppMessageBox(LangText(kTxtClapMicCaption), LangText(kTxtClapMicText), "",
                                                    kWarningFlags);
             ClearMicrophoneChoice(exercise->ExerciseNumber);
+            SetMicrophoneWanted(*exercise, false);
         }
         SwitchMicrophone(kernel, false, false);
         return;

@@ -240,14 +240,17 @@ void tCXAudioInput::PitchFramesToList(const tPitchFrames& frames)
         return;
     const int pitch = std::clamp(frames[0].note, 0, 127);
     if (pitch < kLowestSungNote) {
+        m_releasedHeldPitch = -1;
         if (OneNoteInput)
             KeyEvent(kKeyUp, -1);
         return;
     }
-    if (!OneNoteInput)
-        KeyEvent(kKeyDown, pitch);
-    else if (GetTonePitch() != pitch)
+    if (!OneNoteInput) {
+        if (pitch != m_releasedHeldPitch)
+            KeyEvent(kKeyDown, pitch);
+    } else if (GetTonePitch() != pitch) {
         KeyEvent(kKeyOther, pitch);
+    }
 }
 
 void tCXAudioInput::TimerTick()
@@ -255,6 +258,7 @@ void tCXAudioInput::TimerTick()
     tCXExternalInstrument::TimerTick();
     if (Elapsed() && OneNoteInput) {
         OneNoteInput = false;
+        m_releasedHeldPitch = GetTonePitch();
         SendMessage(imRelease, Tone());
     }
 }
@@ -264,8 +268,11 @@ void tCXAudioInput::KeyEvent(int kind, int pitch)
     tCXExternalInstrument::KeyEvent(kind, pitch);
     if (kind == kKeyUp) {
         OneNoteInput = false;
-        SetTonePitch(-1);
+        // Released while the tone is still the instrument's: once it has
+        // left, the manager takes the release for a drag gone astray and
+        // enters nothing.
         SendMessage(imRelease, {});
+        SetTonePitch(-1);
         return;
     }
     SetTonePitch(pitch);

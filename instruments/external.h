@@ -83,6 +83,12 @@ public:
 
     // A sung tone is being held.
     bool OneNoteInput = false;
+
+private:
+    // The pitch released because it was held past the insert time; the same
+    // tone sung on is not pressed again (entered twice, a toggled answer
+    // would lose it), a new tone or a pause is.
+    int m_releasedHeldPitch = -1;
 };
 
 namespace ExternalInstruments {

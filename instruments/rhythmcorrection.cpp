@@ -19,8 +19,11 @@ void* tCXRhythmCorrectionManager::HandleQuery(IInstrument& sender, std::uint8_t 
     const auto* position = static_cast<const tInsertPosition*>(data);
     (void)voice->SetCursorPos({position->NoteIndex, position->After != 0});
     tCXNoteEx* note = voice->CursorGap() ? nullptr : voice->NoteAtCursor();
-    if (note && !voice->ReadOnly)
+    if (note && !voice->ReadOnly) {
         note->SetUserMarked(!note->IsUserMarked());
+        // The staff draws the marked flag: the click shows at once.
+        note->SetMarked(note->IsUserMarked());
+    }
     Broadcast(imCursorMoved, note);
     return data;
 }

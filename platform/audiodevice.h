@@ -47,6 +47,10 @@ public:
     virtual bool Start() = 0;
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;
+    // How long a sample takes from the device's input to the capture
+    // call-back, in milliseconds, as the device reports it; negative when it
+    // reports nothing. Main thread, after Start.
+    virtual double InputLatencyMs() const { return -1.0; }
 };
 using OutputStream = IStream;
 using InputStream = IStream;

@@ -26,6 +26,12 @@ public:
         return OpenStream(&in, nullptr, format, &tPortAudioInput::Callback);
     }
 
+    double InputLatencyMs() const override
+    {
+        const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
+        return info && info->inputLatency >= 0 ? info->inputLatency * 1000.0 : -1.0;
+    }
+
 private:
     static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                         PaStreamCallbackFlags, void* self)

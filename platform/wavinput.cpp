@@ -52,6 +52,8 @@ public:
     }
 
     bool IsRunning() const override { return m_running; }
+    // Samples of a file reach the call-back as they are fed.
+    double InputLatencyMs() const override { return 0.0; }
 
     // Feeds the next block; false when all samples were fed.
     bool FeedOne()
@@ -60,20 +62,34 @@ public:
             return false;
         if (m_pace == tWavInputPace::Fast && m_clock != nullptr)
             AdvanceClock();
-        for (int f = 0; f < m_frames; ++f) {
-            const std::size_t at = m_next + f;
-            const float v = at < m_samples.size() ? m_samples[at] / 32768.0f : 0.0f;
-            for (int c = 0; c < m_channels; ++c)
-                m_block[static_cast<std::size_t>(f) * m_channels + c] = v;
+        {
+            std::lock_guard guard(m_owner.m_lock);
+            for (int f = 0; f < m_frames; ++f) {
+                const std::size_t at = m_next + f;
+                const float v = at < m_samples.size() ? m_samples[at] / 32768.0f : 0.0f;
+                for (int c = 0; c < m_channels; ++c)
+                    m_block[static_cast<std::size_t>(f) * m_channels + c] = v;
+            }
+            m_next += m_frames;
         }
-        m_next += m_frames;
         ++m_fedBlocks;
         if (m_capture)
             m_capture(m_block.data(), m_frames, m_channels);
         return true;
     }
 
-    bool Done() const { return m_next >= m_samples.size(); }
+    bool Done() const
+    {
+        std::lock_guard guard(m_owner.m_lock);
+        return m_next >= m_samples.size();
+    }
+
+    // Under the owner's lock.
+    void Append(const std::vector<std::int16_t>& samples)
+    {
+        m_samples.insert(m_samples.end(), samples.begin(), samples.end());
+        m_finished = false;
+    }
 
 private:
     // The clock reads what it would after the block's real duration; the
@@ -109,7 +125,7 @@ public:
 
 private:
     WavInputBackend& m_owner;
-    const std::vector<std::int16_t> m_samples;
+    std::vector<std::int16_t> m_samples;   // guarded by the owner's lock
     const tWavInputPace m_pace;
     ManualClock* const m_clock;
     const int m_rate;
@@ -135,6 +151,16 @@ WavInputBackend::~WavInputBackend() = default;
 void WavInputBackend::SetSamples(std::vector<std::int16_t> samples)
 {
     m_samples = std::move(samples);
+}
+
+void WavInputBackend::AppendSamples(const std::vector<std::int16_t>& samples)
+{
+    std::lock_guard guard(m_lock);
+    if (m_running != nullptr) {
+        m_running->Append(samples);
+        return;
+    }
+    m_samples.insert(m_samples.end(), samples.begin(), samples.end());
 }
 
 void WavInputBackend::SetPace(tWavInputPace pace, ManualClock* clock)

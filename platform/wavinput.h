@@ -37,6 +37,11 @@ public:
 
     // Mono samples fed by streams started from now on. Main thread.
     void SetSamples(std::vector<std::int16_t> samples);
+    // Adds samples behind those the running stream has still to feed (in
+    // the Manual pace a stream that had fed everything resumes with them);
+    // without a running stream, behind the samples set for the next. Any
+    // thread.
+    void AppendSamples(const std::vector<std::int16_t>& samples);
     // clock: advanced in Fast pace (may be null); must outlive the streams.
     void SetPace(tWavInputPace pace, ManualClock* clock = nullptr);
 

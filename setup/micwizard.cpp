@@ -201,6 +201,10 @@ void tMicrophoneWizard::Prepare()
     const std::string selected = s.SelectedInputDevice ? s.SelectedInputDevice() : std::string();
     const auto found = std::find(m_devices.begin(), m_devices.end(), selected);
     m_device = found != m_devices.end() ? static_cast<int>(found - m_devices.begin()) : m_devices.empty() ? -1 : 0;
+    // The first device is shown as chosen when none was: it is the one the
+    // wizard tests and the exercises then use.
+    if (found == m_devices.end() && m_device == 0 && s.SelectInputDevice)
+        s.SelectInputDevice(m_devices[0]);
 }
 
 void tMicrophoneWizard::SelectDevice(int index)

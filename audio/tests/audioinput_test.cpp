@@ -163,14 +163,22 @@ TEST_F(MicInput, ClicksFromAFileGiveOnsetTimes)
     for (std::size_t i = 0; i < claps.size(); ++i) {
         EXPECT_EQ(claps[i].wParam, 1000);
         // The buffer's time is its arrival, one buffer after its start; the
-        // detector steps in blocks of 256 frames (5.8 ms).
+        // file's device reports no delay of its own, so the clap comes out
+        // at the time it was made, to the detector's blocks of 256 frames (5.8 ms).
         const double clickMs = 10000.0 + heard[i] * 1000.0 / 44100.0;
-        const double expected = clickMs + kMicBufferMs - input.RhythmDetect().onsetLatencyMs;
-        EXPECT_NEAR(static_cast<double>(claps[i].lParam), expected, 7.0) << "click " << i;
+        EXPECT_NEAR(static_cast<double>(claps[i].lParam), clickMs, 7.0) << "click " << i;
     }
     EXPECT_EQ(Taken(WM_MICLEVEL).size(), 48u + 1);
     EXPECT_TRUE(Taken(WM_MICPITCH).empty());
     EXPECT_EQ(input.FrameCount(), 48u * 2048);
+}
+
+TEST(MicOnsetLatency, TheDevicesReportedDelayAndTheBufferMakeTheCorrection)
+{
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(0.0), 46);     // a file: the buffer's length only
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(10.0), 56);
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(-1.0), 71);    // nothing reported: the usual sum
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(1e9), 71);     // nonsense is not believed
 }
 
 TEST_F(MicInput, SilentFileGivesLevelZeroThenStopOnce)

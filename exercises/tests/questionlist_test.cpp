@@ -185,3 +185,26 @@ TEST(QuestionList, RootWindowKeepsEveryToneAMidiPitch)
 }
 
 }  // namespace
+
+TEST(QuestionList, IntervalsAreSpelledFromTheReferenceLetter)
+{
+    tChordItem minorSixth;
+    minorSixth.count = 2;
+    minorSixth.tones[0].pitch = 0;
+    minorSixth.tones[1].pitch = 8;
+    minorSixth.tones[1].accidental = atFlat;   // C-Ab
+    EXPECT_EQ(QuestionList::IntervalSteps(minorSixth), 5);
+    // Db4 (61, a flat) up a minor 6th is Bbb4 (69, a double flat), not an "Ab".
+    EXPECT_EQ(QuestionList::SpellFromReference(61, atFlat, 69, 5), atDoubleFlat);
+    // Ab3 up a minor 6th is Fb4.
+    EXPECT_EQ(QuestionList::SpellFromReference(56, atFlat, 64, 5), atFlat);
+    // Gb4 up a major 3rd is Bb4; C4 up a major 3rd is E4.
+    EXPECT_EQ(QuestionList::SpellFromReference(66, atFlat, 70, 2), atFlat);
+    EXPECT_EQ(QuestionList::SpellFromReference(60, atNoAccidental, 64, 2), atNoAccidental);
+    // A3 up an octave is A4; F#4 down a major 3rd is D4.
+    EXPECT_EQ(QuestionList::SpellFromReference(57, atNatural, 69, 7), atNoAccidental);
+    EXPECT_EQ(QuestionList::SpellFromReference(66, atSharp, 62, 2), atNoAccidental);
+    // Nothing short of a triple flat would do.
+    EXPECT_EQ(QuestionList::SpellFromReference(60, atNoAccidental, 61, 0), atSharp);
+    EXPECT_EQ(QuestionList::SpellFromReference(60, atNoAccidental, 65, 1), QuestionList::kNoSpelling);
+}

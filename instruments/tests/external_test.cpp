@@ -284,14 +284,16 @@ TEST_F(ExternalTest, TheMicrophoneHoldsASungToneAndReleasesItAfterTheInsertTime)
     }
     EXPECT_GE(releasedAt, 2000);
     EXPECT_LT(releasedAt, 2046);
-    EXPECT_EQ(manager.Text(), (Texts{"6:60", "5:60"}));
+    // Released once; the same tone sung on is not entered a second time.
+    EXPECT_EQ(manager.Text(), (Texts{"6:60"}));
     manager.Forget();
     mic.PitchFramesToList(Frames(62));
-    EXPECT_EQ(manager.Text(), (Texts{"3:60", "2:62"}));
+    EXPECT_EQ(manager.Text(), (Texts{"3:60", "2:62", "5:62"}));
     manager.Forget();
-    // Silence ends the tone; a note above 127 counts as 127.
+    // Silence ends the tone: released while it is still the instrument's,
+    // then it leaves. A note above 127 counts as 127.
     mic.PitchFramesToList(Frames(0));
-    EXPECT_EQ(manager.Text(), (Texts{"3:62", "1", "6"}));
+    EXPECT_EQ(manager.Text(), (Texts{"6", "3:62", "1"}));
     manager.Forget();
     mic.PitchFramesToList(Frames(300));
     EXPECT_EQ(manager.Text(), (Texts{"0:127", "2:127", "5:127"}));

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/maintimer.h"
+#include "core/ui/qtmaintimer.h"
 #include "setup/configwizard.h"
 #include "setup/filechooser.h"
 #include "setup/micwizard.h"
@@ -53,12 +55,39 @@ tProgramForms::~tProgramForms()
     ProgramWiring::DisconnectBeforeForms();
 }
 
+namespace {
+
+// The main thread's timers (automatic new question, answer time limit,
+// replays, the microphone's release and playback end) tick with Qt's clock
+// while the program runs, unless the caller installed timers of its own (a
+// test on a clock it drives); the maker before is back afterwards.
+class tProgramTimers {
+public:
+    tProgramTimers()
+    {
+        m_previous = MainTimers::SetMaker({});
+        if (m_previous)
+            MainTimers::SetMaker(m_previous);
+        else
+            InstallQtMainTimers();
+    }
+    ~tProgramTimers() { MainTimers::SetMaker(m_previous); }
+    tProgramTimers(const tProgramTimers&) = delete;
+    tProgramTimers& operator=(const tProgramTimers&) = delete;
+
+private:
+    MainTimers::TMaker m_previous;
+};
+
+}  // namespace
+
 int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer,
                        tProgramSteps::tStartStepObserver startObserver)
 {
     // In start-up order: the windows, the hosts that need only them, the
     // online service's login; then, once the kernel is made, the view, the
     // main window's commands and what reaches the main window.
+    tProgramTimers timers;   // before every window and instrument that makes one
     tQtShellWindows windows;
     tQtRightsTargets rights(windows);   // menus follow the logged-in user from the first login on
     CourseWindowsUi::Install();         // lesson introduction and end-of-lesson verdict

@@ -1,0 +1,1138 @@
+// The six areas answered by voice and by claps, end to end in the real
+// program: the home screen, Begin, New Question, then the answer through the
+// audio input layer fed from WAV files the test makes (tones at the
+// question's pitches, noise bursts at the rhythm's onsets) and the real pitch
+// plug-in and onset detection, or through the staff where that is the area's
+// input. One question right and one wrong; the score, the feedback text, the
+// marks on the staff and the user's results file are checked.
+//
+// The program runs on a clock the test drives: every millisecond the timer
+// queue's due events run, and a microphone buffer is fed when its 2048
+// frames have passed, so beats and claps carry exact times and nothing waits.
+
+#include "shell/ui/realprogram.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/audioinput.h"
+#include "audio/midiplayer.h"
+#include "audio/wavfile.h"
+#include "core/dialoghelpers.h"
+#include "core/maintimer.h"
+#include "core/ui/qtmaintimer.h"
+#include "core/results.h"
+#include "core/programsettings.h"
+#include "core/tests/fake_dialog_host.h"
+#include "core/timerthread.h"
+#include "exercises/exbases.h"
+#include "exercises/intervalsing.h"
+#include "exercises/tonesid.h"
+#include "exercises/kernel.h"
+#include "exercises/meloimit.h"
+#include "exercises/meloread.h"
+#include "exercises/realtime.h"
+#include "exercises/rhythmcorrection.h"
+#include "instruments/ui/skinbutton.h"
+#include "instruments/ui/staff.h"
+#include "music/rhythm.h"
+#include "music/editvoice.h"
+#include "exercises/rhythmimitation.h"
+#include "exercises/rhythmreading.h"
+#include "music/realtimelists.h"
+#include "music/timesig.h"
+#include "music/voicelists.h"
+#include "platform/audiodevice.h"
+#include "platform/clock.h"
+#include "core/streams.h"
+#include "platform/messages.h"
+#include "platform/midiports.h"
+#include "platform/paths.h"
+#include "platform/tests/temp_folder.h"
+#include "platform/wavinput.h"
+#include "shell/standins.h"
+#include "shell/ui/cantorixmain.h"
+#include "shell/ui/tests/test_app.h"
+
+namespace {
+
+constexpr double kFramesPerMs = kMicSampleRate / 1000.0;
+
+// ---- the clock and the microphone
+
+// The program's clock: moved by the driver while the test runs; free again
+// (real time from where it stood) once the windows are closing, so the
+// shut-down's own waits end.
+class tDrivenClock final : public IClock {
+public:
+    std::uint32_t NowMs() const override
+    {
+        if (!m_free.load())
+            return m_now.load();
+        return (m_now.load() + (MilliClockOf(MonotonicMicroseconds()) - m_freedAt.load())) & kMilliClockMask;
+    }
+    std::uint32_t Driven() const { return m_now.load(); }
+    void Step() { m_now.store(m_now.load() + 1); }
+    void Free()
+    {
+        m_freedAt.store(MilliClockOf(MonotonicMicroseconds()));
+        m_free.store(true);
+    }
+
+private:
+    std::atomic<std::uint32_t> m_now{100000};
+    std::atomic<bool> m_free{false};
+    std::atomic<std::uint32_t> m_freedAt{0};
+};
+
+// The program's main-thread timers on the same clock: each counts from its
+// last restart and ticks when the driven time has passed its interval.
+class tDrivenTimers {
+public:
+    explicit tDrivenTimers(const tDrivenClock& clock) : m_clock(clock)
+    {
+        m_previous = MainTimers::SetMaker([this] { return std::make_unique<tTimer>(*this); });
+    }
+    ~tDrivenTimers() { MainTimers::SetMaker(m_previous); }
+
+    // Ticks every timer that is due now; a handler may make, change or free timers.
+    void Tick()
+    {
+        const std::uint32_t now = m_clock.Driven();
+        const std::vector<tTimer*> timers = m_timers;
+        for (tTimer* timer : timers)
+            if (std::find(m_timers.begin(), m_timers.end(), timer) != m_timers.end() && timer->Due(now))
+                timer->Tick(now);
+    }
+
+private:
+    class tTimer final : public TMainTimer {
+    public:
+        explicit tTimer(tDrivenTimers& pool) : m_pool(pool)
+        {
+            m_pool.m_timers.push_back(this);
+            m_start = m_pool.m_clock.Driven();
+        }
+        ~tTimer() override { std::erase(m_pool.m_timers, this); }
+        bool Due(std::uint32_t now) const { return Running() && now - m_start >= static_cast<std::uint32_t>(Interval()); }
+        void Tick(std::uint32_t now)
+        {
+            m_start = now;
+            Fire();   // may free this timer
+        }
+
+    protected:
+        void Restart() override { m_start = m_pool.m_clock.Driven(); }
+
+    private:
+        tDrivenTimers& m_pool;
+        std::uint32_t m_start = 0;
+    };
+
+    const tDrivenClock& m_clock;
+    std::vector<tTimer*> m_timers;
+    MainTimers::TMaker m_previous;
+};
+
+// Sound out through the null device, sound in from the WAV input.
+class tTestAudio final : public AudioDevice::IAudioBackend {
+public:
+    std::string Name() const override { return "test"; }
+    std::vector<AudioDevice::tDeviceInfo> ListDevices() override
+    {
+        std::vector<AudioDevice::tDeviceInfo> all = out.ListDevices();
+        for (const AudioDevice::tDeviceInfo& d : in.ListDevices()) {
+            all.push_back(d);
+            all.back().id = d.id + 100;
+        }
+        return all;
+    }
+    std::unique_ptr<AudioDevice::OutputStream> OpenOutput(int deviceId, const AudioDevice::tStreamFormat& format,
+                                                          AudioDevice::RenderCallback render) override
+    {
+        return out.OpenOutput(deviceId >= 100 ? 0 : deviceId, format, std::move(render));
+    }
+    std::unique_ptr<AudioDevice::InputStream> OpenInput(int deviceId, const AudioDevice::tStreamFormat& format,
+                                                        AudioDevice::CaptureCallback capture) override
+    {
+        return in.OpenInput(deviceId >= 100 ? deviceId - 100 : deviceId, format, std::move(capture));
+    }
+
+    AudioDevice::NullBackend out;
+    AudioDevice::WavInputBackend in;
+};
+
+// What reaches the microphone: sounds placed at clock times, fed buffer by
+// buffer as the clock passes their end.
+class tMicrophoneTape {
+public:
+    explicit tMicrophoneTape(tTestAudio& audio) : m_audio(audio) {}
+
+    // Places the samples of a WAV file so that its first frame sounds at atMs.
+    void Place(std::uint32_t atMs, const std::vector<std::int16_t>& samples) { m_sounds.push_back({atMs, samples}); }
+    void Clear() { m_sounds.clear(); }
+
+    // Called each driven millisecond.
+    void Feed(std::uint32_t nowMs)
+    {
+        const std::size_t opened = m_audio.in.openedDevices.size();
+        if (opened != m_opened) {   // a new input stream: its first buffer starts now
+            m_opened = opened;
+            m_streamStart = nowMs;
+            m_fed = 0;
+        }
+        if (m_opened == 0)
+            return;
+        const double end = (m_fed + kMicBufferFrames) / kFramesPerMs;
+        if (nowMs - m_streamStart < end)
+            return;
+        std::vector<std::int16_t> block(kMicBufferFrames, 0);
+        for (const tSound& sound : m_sounds) {
+            const double first = (static_cast<double>(sound.at) - m_streamStart) * kFramesPerMs;
+            for (int f = 0; f < kMicBufferFrames; ++f) {
+                const double at = static_cast<double>(m_fed + f) - first;
+                if (at >= 0 && at < sound.samples.size()) {
+                    const int v = block[f] + sound.samples[static_cast<std::size_t>(at)];
+                    block[f] = static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+                }
+            }
+        }
+        m_audio.in.AppendSamples(block);
+        m_fed += kMicBufferFrames;
+        (void)m_audio.in.Pump(1);
+    }
+
+private:
+    struct tSound {
+        std::uint32_t at;
+        std::vector<std::int16_t> samples;
+    };
+    tTestAudio& m_audio;
+    std::vector<tSound> m_sounds;
+    std::size_t m_opened = 0;
+    std::uint32_t m_streamStart = 0;
+    std::uint64_t m_fed = 0;
+};
+
+// A take written as a WAV file and read back as the WAV input reads files.
+std::vector<std::int16_t> ThroughWavFile(const std::vector<std::int16_t>& samples, const std::string& name)
+{
+    const std::string path = Paths::PrivateTempDir() + name + ".wav";
+    {
+        tSoundObject sound;
+        sound.channels.push_back(samples);
+        sound.valid = true;
+        auto file = tFileStream::Create(path);
+        if (!file || !WavFile::WriteWav(*file, sound))
+            return {};
+    }
+    std::vector<std::int16_t> read;
+    (void)AudioInputFiles::LoadWavSamples(path, read);
+    std::filesystem::remove(path);
+    return read;
+}
+
+// Claps: a 20 ms noise burst at each onset (ms from the take's start).
+std::vector<std::int16_t> ClapTake(const std::vector<double>& onsets)
+{
+    const double last = onsets.empty() ? 0 : onsets.back();
+    std::vector<std::int16_t> samples(static_cast<std::size_t>((last + 200) * kFramesPerMs), 0);
+    std::mt19937 noise(7);
+    std::uniform_int_distribution<int> amplitude(-20000, 20000);
+    for (double onset : onsets) {
+        const auto first = static_cast<std::size_t>(onset * kFramesPerMs);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(20 * kFramesPerMs) && first + i < samples.size(); ++i)
+            samples[first + i] = static_cast<std::int16_t>(amplitude(noise));
+    }
+    return ThroughWavFile(samples, "claps");
+}
+
+// Sung tones: {pitch, start ms, end ms} from the take's start; a voice-like
+// tone with two overtones.
+struct tSungTone {
+    int pitch;
+    double startMs;
+    double endMs;
+};
+std::vector<std::int16_t> SungTake(const std::vector<tSungTone>& tones)
+{
+    double last = 0;
+    for (const tSungTone& t : tones)
+        last = std::max(last, t.endMs);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(last * kFramesPerMs), 0);
+    for (const tSungTone& t : tones) {
+        const double hz = 440.0 * std::pow(2.0, (t.pitch - 69) / 12.0);
+        const auto first = static_cast<std::size_t>(t.startMs * kFramesPerMs);
+        const auto end = std::min(samples.size(), static_cast<std::size_t>(t.endMs * kFramesPerMs));
+        for (std::size_t i = first; i < end; ++i) {
+            const double x = 2.0 * M_PI * hz * static_cast<double>(i - first) / kMicSampleRate;
+            samples[i] = static_cast<std::int16_t>(9000.0 * std::sin(x) + 2500.0 * std::sin(2 * x) + 1000.0 * std::sin(3 * x));
+        }
+    }
+    return ThroughWavFile(samples, "sung");
+}
+
+// ---- the player's beats, seen as they are posted
+
+struct tBeat {
+    std::uint32_t playback;
+    std::uint32_t time;
+    int value;
+};
+
+class tBeatSpy final : public Messages::IMessagePoster {
+public:
+    explicit tBeatSpy(Messages::IMessagePoster& inner) : m_inner(inner) {}
+    bool Post(Messages::IMessageReceiver* receiver, unsigned message, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        if (message == WM_PLAYEREVENT) {
+            const MIDIPlayer::tPlayerMessage decoded = MIDIPlayer::DecodePlayerMessage(MIDIPlayer::PlayerMessageOf(lParam));
+            std::lock_guard guard(m_lock);
+            if (decoded.kind >= 1 && decoded.kind <= 14)   // an exercise's beat or end
+                m_beats.push_back({MIDIPlayer::PlaybackIdOf(lParam), static_cast<std::uint32_t>(wParam), decoded.value});
+        }
+        return m_inner.Post(receiver, message, wParam, lParam);
+    }
+    void Discard(Messages::IMessageReceiver* receiver) override { m_inner.Discard(receiver); }
+
+    std::size_t Count() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_beats.size();
+    }
+    std::vector<tBeat> Beats() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_beats;
+    }
+
+private:
+    Messages::IMessagePoster& m_inner;
+    mutable std::mutex m_lock;
+    std::vector<tBeat> m_beats;
+};
+
+// ---- the program
+
+QAction* FindAction(const char* objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "TalMainCommon")
+            return top->findChild<QAction*>(objectName);
+    return nullptr;
+}
+
+template <class T>
+T* FindWidget(const char* objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (T* found = top->findChild<T*>(objectName))
+            return found;
+    return nullptr;
+}
+
+tCantorixMain* FindMainWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
+            return main;
+    return nullptr;
+}
+
+// The windows a newcomer meets: the first start's configuration wizard is
+// cancelled, the exercise setup confirmed, the microphone wizard walked
+// through with Next. Any other modal window is noted and closed.
+class tModalWatcher {
+public:
+    tModalWatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(20);
+    }
+
+    std::vector<std::string> answered;
+    std::vector<std::string> unexpected;
+
+private:
+    void Answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            m_last = nullptr;
+            return;
+        }
+        const QString name = modal->objectName();
+        if (name == "tMicrophoneWizard") {
+            if (modal != m_last)
+                answered.push_back("microphone");
+            m_last = modal;
+            if (auto* next = modal->findChild<QAbstractButton*>("Button_next"))
+                QTest::mouseClick(next, Qt::LeftButton);
+            return;
+        }
+        if (modal == m_last)
+            return;
+        m_last = modal;
+        if (name == "tConfigWizard") {
+            answered.push_back("wizard");
+            if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (name == "tExSetupParentForm") {
+            answered.push_back("setup");
+            if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
+                QTest::mouseClick(ok, Qt::LeftButton);
+        } else {
+            unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
+                                 modal->windowTitle().toStdString() + "\"");
+            modal->close();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+void PressKey(tCantorixMain& main, Qt::Key key)
+{
+    main.activateWindow();
+    QApplication::setActiveWindow(&main);
+    QTest::keyClick(&main, key);
+}
+
+// The exercise page's labels (the home screen has an info label of its own).
+std::string LabelText(const char* name)
+{
+    const QLabel* label = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "TalMainCommon" || qobject_cast<tCantorixMain*>(top) != nullptr)
+            for (QLabel* l : top->findChildren<QLabel*>(name))
+                if (l->isVisible())
+                    label = l;
+    return label != nullptr ? label->text().toStdString() : std::string("(no ") + name + ")";
+}
+
+// ---- one answered question
+
+struct tAnswerSeen {
+    bool answered = false;
+    int score = -1;
+    std::string info;
+    std::string scoreLabel;
+    std::vector<int> marks;   // colour of each note on the staff after scoring
+    std::vector<int> clapOffsets;   // recorded clap time - clapped time (ms), for each clap
+    bool staffShown = false;        // the staff is on the screen, or a button offers to show it
+};
+
+struct tAreaRun {
+    int status = -1;
+    int exercise = -1;
+    bool micOn = false;
+    bool micAfterSetup = true;
+    std::string micState;   // as the area opened
+    std::vector<std::string> reviewInfo;   // the info line as the own take starts and after it ended
+    std::vector<tAnswerSeen> answers;   // right, then wrong
+    std::vector<std::string> failures;   // where a step waited in vain
+    int saved = 0;                       // results of this area with two questions
+    int savedScore = -1;
+    std::vector<std::string> windows;
+    std::vector<std::string> unexpected;
+    std::vector<std::string> boxes;
+    std::vector<bool> marksShown;   // staff clicks that showed a mark at once
+    std::vector<std::string> findings;
+};
+
+// The context an area's answer works in.
+struct tDrive {
+    tDrivenClock& clock;
+    tMicrophoneTape& tape;
+    std::optional<tBeatSpy>& spy;
+    tCantorixMain& main;
+    tExerciseBaseClass& exercise;
+    bool right;
+    std::vector<std::uint32_t>& taps;   // clock times at which the clap pad is pressed
+    std::vector<bool>& shown;           // each clicked note showed its mark
+    std::vector<std::string>& findings; // what the area saw go wrong on the way
+    std::vector<double>& onsets;        // the claps placed, ms from the take's start
+    int& phase;              // the answer's own steps, 0 at the question
+    std::uint32_t& phaseAt;  // and a clock time it may wait for
+};
+
+// Beats of the newest playback, and the time of beat k of it predicted from
+// the spacing of its beats; 0 while fewer than two beats came.
+std::vector<tBeat> NewestPlayback(const tBeatSpy& spy)
+{
+    std::vector<tBeat> beats = spy.Beats();
+    if (beats.empty())
+        return beats;
+    const std::uint32_t id = beats.back().playback;
+    std::vector<tBeat> newest;
+    for (const tBeat& b : beats)
+        if (b.playback == id && b.value >= 0)
+            newest.push_back(b);
+    return newest;
+}
+
+// Onsets (ms from the rhythm's start) of the notes of a rhythm voice.
+std::vector<double> Onsets(const tCXStaffVoice& voice, double msPerTick)
+{
+    std::vector<double> onsets;
+    int ticks = 0;
+    for (int i = 0; i < voice.Count(); ++i) {
+        const tCXNoteEx* note = voice.Item(i);
+        if (!note->Rest && !note->Tied)
+            onsets.push_back(ticks * msPerTick);
+        ticks += note->GetDurationTicks();
+    }
+    return onsets;
+}
+
+std::vector<int> Colours(const tCXStaffVoice* voice)
+{
+    std::vector<int> colours;
+    if (voice != nullptr)
+        for (int i = 0; i < voice->Count(); ++i)
+            if (!voice->Item(i)->Rest)
+                colours.push_back(voice->Item(i)->ColourIndex);
+    return colours;
+}
+
+// An area: how it is answered and what its staff marks are.
+struct tMicArea {
+    const char* name;
+    int number;
+    const char* input;
+    // Called every tick once the question is asked, until it returns true
+    // (the answer is given; the test then waits for the score).
+    std::function<bool(tDrive&)> answer;
+    // The notes whose marks show the result.
+    std::function<const tCXStaffVoice*(tExerciseBaseClass&)> marked;
+    bool marksNotes = true;   // interval singing marks no tones
+    bool setupAgain = false;  // the exercise setup is confirmed once more before the questions
+    bool reviewOwnTake = false;  // the own take is played back after the right answer
+};
+
+// Claps in time: the take starts at the bar line after the given beat.
+bool ClapAt(tDrive& d, int startBeat, bool pad, const tCXStaffVoice& voice)
+{
+    const std::vector<tBeat> beats = NewestPlayback(*d.spy);
+    if (beats.size() < 2 || static_cast<int>(beats.size()) > startBeat)
+        return false;
+    const double beatMs = static_cast<double>(beats.back().time - beats[beats.size() - 2].time);
+    const auto* list = dynamic_cast<const tCXVoiceListStaff*>(d.exercise.AnswerList());
+    if (list == nullptr || beatMs <= 0)
+        return false;
+    const int barTicks = list->TimeSignature().BarTicks();
+    const int beatsPerBar = list->TimeSignature().Numerator() > 0 ? list->TimeSignature().Numerator() : 4;
+    const double msPerTick = beatMs * beatsPerBar / barTicks;
+    const auto start = static_cast<std::uint32_t>(
+        std::lround(beats.front().time + startBeat * beatMs));
+    std::vector<double> onsets = Onsets(voice, msPerTick);
+    if (!d.right && onsets.size() > 1)
+        onsets.resize(1);   // only the first clap: the rest is missing
+    d.onsets = onsets;
+    if (pad) {
+        for (double onset : onsets)
+            d.taps.push_back(start + static_cast<std::uint32_t>(std::lround(onset)));
+        return true;
+    }
+    d.tape.Place(start, ClapTake(onsets));
+    return true;
+}
+
+// Sung in time: the melody's tones from beat startBeat on, each a little
+// shorter than its note; a wrong take is sung a fourth too high.
+bool SingAt(tDrive& d, int startBeat, const tCXStaffVoice& voice)
+{
+    const std::vector<tBeat> beats = NewestPlayback(*d.spy);
+    if (beats.size() < 2 || static_cast<int>(beats.size()) > startBeat)
+        return false;
+    const double beatMs = static_cast<double>(beats.back().time - beats[beats.size() - 2].time);
+    const auto* list = dynamic_cast<const tCXVoiceListStaff*>(d.exercise.AnswerList());
+    if (list == nullptr || beatMs <= 0)
+        return false;
+    const int beatsPerBar = list->TimeSignature().Numerator() > 0 ? list->TimeSignature().Numerator() : 4;
+    const double msPerTick = beatMs * beatsPerBar / list->TimeSignature().BarTicks();
+    std::vector<tSungTone> tones;
+    int ticks = 0;
+    for (int i = 0; i < voice.Count(); ++i) {
+        const tCXNoteEx* note = voice.Item(i);
+        const int length = note->GetDurationTicks();
+        if (!note->Rest && note->GetPitch() > 0)
+            tones.push_back({note->GetPitch() + (d.right ? 0 : 5), ticks * msPerTick + 15, (ticks + length) * msPerTick - 40});
+        ticks += length;
+    }
+    const auto start = static_cast<std::uint32_t>(std::lround(beats.front().time + startBeat * beatMs));
+    d.tape.Place(start, SungTake(tones));
+    return true;
+}
+
+// A visible control button of the main window by its caption (mnemonics aside).
+TzqSkinButton* ButtonCaptioned(tCantorixMain& main, const QString& caption)
+{
+    for (TzqSkinButton* button : main.findChildren<TzqSkinButton*>())
+        if (button->isVisible() && QString(button->Caption()).remove('&') == caption)
+            return button;
+    return nullptr;
+}
+
+// Where a note of the staff is clicked: its drawn position in the widget.
+QPoint NotePoint(tStaffWidget& staff, const tCXNoteEx& note)
+{
+    const tRect interior = staff.Staff().InteriorRect();
+    const tNotePoint p = note.GetDrawPosition();
+    return {interior.Left + p.x, interior.Top + p.y - staff.Staff().ViewRect().Top};
+}
+
+// Whether the picture changed within a note's width of a point.
+bool ChangedNear(const QImage& before, const QImage& after, QPoint at)
+{
+    if (before.size() != after.size())
+        return true;
+    for (int y = std::max(0, at.y() - 30); y < std::min(before.height(), at.y() + 30); ++y)
+        for (int x = std::max(0, at.x() - 15); x < std::min(before.width(), at.x() + 15); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return true;
+    return false;
+}
+
+const tCXStaffVoice* QuestionVoiceOf(tExerciseBaseClass& e)
+{
+    return e.AnswerList() != nullptr ? e.AnswerList()->MainVoice() : nullptr;
+}
+
+const std::vector<tMicArea>& Areas()
+{
+    static const std::vector<tMicArea> areas = {
+        {"RhythmImitation", 4, "microphone claps",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tRhythmImitation&>(d.exercise);
+             // Once the question has played: the take begins a bar after it.
+             if (e.EndBeat < 0 || e.PlayerEventCount < e.EndBeat || QuestionVoiceOf(e) == nullptr)
+                 return false;
+             const auto* list = dynamic_cast<const tCXVoiceListStaff*>(e.AnswerList());
+             return ClapAt(d, e.EndBeat + list->TimeSignature().Numerator(), false, *QuestionVoiceOf(e));
+         },
+         QuestionVoiceOf, true, true},
+        {"RhythmicSightReading", 5, "clap pad",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tMeterExercise&>(d.exercise);
+             if (e.PlayerEventCount < 1 || QuestionVoiceOf(e) == nullptr)
+                 return false;
+             return ClapAt(d, e.CountInLength, true, *QuestionVoiceOf(e));
+         },
+         QuestionVoiceOf},
+        {"IntervalSinging", 12, "microphone pitch",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tExIntervalSing&>(d.exercise);
+             const tCXStaffVoice* question = e.QuestionVoice();
+             if (!e.QuestionPosed() || question == nullptr || question->Count() < 2)
+                 return false;
+             const std::uint32_t now = d.clock.Driven();
+             // The reference tone sounds first; the other tone is sung after it, then checked.
+             if (d.phase == 0) {
+                 const int target = question->Item(e.TargetToneIndex())->GetPitch();
+                 d.tape.Place(now + 1500, SungTake({{d.right ? target : target + 1, 0, 1200}}));
+                 d.phase = 1;
+                 d.phaseAt = now + 3000;
+                 return false;
+             }
+             if (now < d.phaseAt)
+                 return false;
+             PressKey(d.main, Qt::Key_F8);
+             return true;
+         },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExIntervalSing&>(e).EditVoice(); },
+         false},
+        {"MelodicSightReading", 13, "microphone pitch",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tExRealTime&>(d.exercise);
+             const tCXStaffVoice* question = e.QuestionVoice();
+             if (e.PlayerEventCount < 1 || question == nullptr)
+                 return false;
+             return SingAt(d, e.CountInLength, *question);
+         },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); },
+         true, false, true},
+        {"MelodicImitation", 14, "microphone pitch",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tExMeloImit&>(d.exercise);
+             const tCXStaffVoice* question = e.QuestionVoice();
+             // Once the melody has played: sung back from the bar after it.
+             if (e.EndBeat < 0 || e.PlayerEventCount < e.EndBeat || question == nullptr)
+                 return false;
+             const auto* list = dynamic_cast<const tCXVoiceListStaff*>(e.AnswerList());
+             return SingAt(d, e.EndBeat + list->TimeSignature().Numerator(), *question);
+         },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExRealTime&>(e).QuestionVoice(); },
+         true, false, true},
+        {"RhythmErrorDetection", 6, "staff clicks",
+         [](tDrive& d) {
+             auto& e = dynamic_cast<tRhythmCorrection&>(d.exercise);
+             tCXEditVoice* written = e.WrittenVoice();
+             auto* staff = FindWidget<tStaffWidget>("Staff");
+             if (!e.Posed || written == nullptr || staff == nullptr || !staff->isVisible() || e.Correction().Changes.empty())
+                 return false;
+             if (d.phase == 0 && d.right) {
+                 // The button captioned for the written rhythm plays the written rhythm.
+                 TzqSkinButton* original = ButtonCaptioned(d.main, "Play Original");
+                 if (original == nullptr || !original->isEnabled())
+                     return false;
+                 QTest::mouseClick(original, Qt::LeftButton, {}, original->rect().center());
+                 if (e.PlayingQuestion)
+                     d.findings.push_back("\"Play Original\" plays the changed rhythm");
+                 if (QAction* stop = FindAction("Action_ExCtrl_Stop"); stop != nullptr && stop->isEnabled())
+                     stop->trigger();
+                 d.phase = 1;
+                 return false;
+             }
+             if (d.phase <= 1) {
+                 // The changed notes, or a note that was not changed.
+                 std::vector<int> clicks;
+                 for (const tCorrectionRhythm::tChange& change : e.Correction().Changes)
+                     clicks.push_back(change.NoteIndex);
+                 if (!d.right) {
+                     int unchanged = 0;
+                     while (std::find(clicks.begin(), clicks.end(), unchanged) != clicks.end() ||
+                            written->GetNote(unchanged)->Rest)
+                         ++unchanged;
+                     clicks = {unchanged};
+                 }
+                 for (int index : clicks) {
+                     const QImage before = staff->grab().toImage();
+                     const QPoint at = NotePoint(*staff, *written->GetNote(index));
+                     QTest::mouseMove(staff, at);
+                     QTest::mouseClick(staff, Qt::LeftButton, {}, at);
+                     d.shown.push_back(written->GetNote(index)->IsUserMarked() &&
+                                       ChangedNear(before, staff->grab().toImage(), at));
+                 }
+                 d.phase = 2;
+                 return false;
+             }
+             // Show Errors.
+             QAction* check = FindAction("Action_ExCtrl_Button4");
+             if (check == nullptr || !check->isEnabled())
+                 return false;
+             check->trigger();
+             return true;
+         },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tRhythmCorrection&>(e).WrittenVoice(); }},
+    };
+    return areas;
+}
+
+tAreaRun DriveArea(const tMicArea& area)
+{
+    EnsureTestApplication();
+    TempFolder shared(std::string("endtoend_") + area.name);
+    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
+    setenv("CANTORIX_AUDIO", "null", 1);
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend midi(loopback);
+    StandIns::ResetRun();
+    tTestAudio audio;
+    audio.in.SetPace(AudioDevice::tWavInputPace::Manual);
+    AudioDevice::ScopedAudioBackend audioBackend(audio);
+    tDrivenClock clock;
+    ScopedClock scopedClock(clock);
+    tDrivenTimers timers(clock);
+    tMicrophoneTape tape(audio);
+    FakeDialogHost host;
+    host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
+    DialogHelpers::ScopedDialogHost dialogs(host);
+    tProgramForms forms;
+    tModalWatcher watcher;
+    std::optional<tBeatSpy> spy;
+    std::optional<Messages::ScopedMessagePoster> spyInstalled;
+
+    tAreaRun run;
+    int step = 0;
+    int waits = 0;
+    int phase = 0;
+    std::uint32_t phaseAt = 0;
+    std::vector<std::uint32_t> taps;
+    std::vector<std::uint32_t> releases;
+    std::vector<double> onsets;
+    int previousAnswered = 0;
+    int previousScoreSum = 0;
+    bool given = false;
+    std::string traced;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr)
+            return;
+        if (!spy) {   // the windows' poster is in place now
+            spy.emplace(Messages::Poster());
+            spyInstalled.emplace(*spy);
+        }
+        // The program's time moves on, a millisecond at a time; a beat is
+        // taken in before the clock moves past it.
+        for (int ms = 0; ms < 20; ++ms) {
+            clock.Step();
+            const std::size_t beatsBefore = spy->Count();
+            (void)ThreadTimer::DispatchDueEvents();
+            timers.Tick();
+            tape.Feed(clock.Driven());
+            if (spy->Count() != beatsBefore)
+                QCoreApplication::sendPostedEvents();
+            // The clap pad pressed with the mouse, as a hand taps it.
+            if (!taps.empty() && clock.Driven() >= taps.front()) {
+                taps.erase(taps.begin());
+                QWidget* found = FindWidget<QWidget>("ClapControl");
+                if (std::getenv("CX_E2E_TRACE") != nullptr)
+                    std::fprintf(stderr, "tap at %u pad %p visible %d\n", clock.Driven(), (void*)found, found && found->isVisible());
+                if (QWidget* pad = found) {
+                    QTest::mousePress(pad, Qt::LeftButton, {}, pad->rect().center());
+                    releases.push_back(clock.Driven() + 40);
+                }
+            }
+            if (!releases.empty() && clock.Driven() >= releases.front()) {
+                releases.erase(releases.begin());
+                if (QWidget* pad = FindWidget<QWidget>("ClapControl"))
+                    QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->rect().center());
+            }
+        }
+        tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+        const auto waitAt = [&](int again, const char* what) {
+            if (++waits < 3000) {
+                step = again;
+                return;
+            }
+            run.failures.push_back(what);
+            step = 100;   // give up: close
+        };
+        switch (step++) {
+        case 0:
+            if (main->size() != QSize(1280, 1024))
+                main->resize(1280, 1024);
+            break;
+        case 1:
+            for (QAbstractButton* button : main->PageArea()->findChildren<QAbstractButton*>())
+                if (button->property("Tag").toInt() == area.number && button->isVisible()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    break;
+                }
+            break;
+        case 2:
+            if (auto* begin = main->PageArea()->findChild<QAbstractButton*>("Button_Begin"))
+                QTest::mouseClick(begin, Qt::LeftButton);
+            break;
+        case 3:
+            run.exercise = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -1;
+            if (run.exercise != area.number || QApplication::activeModalWidget() != nullptr) {
+                waitAt(3, "the area to open");
+                break;
+            }
+            if (std::string(area.input).find("microphone") != std::string::npos) {
+                // The area's microphone, switched on as the user does when it is off.
+                QAction* mic = FindAction("Action_AnswerInput_Microphone");
+                run.micOn = mic != nullptr && mic->isChecked();
+                run.micState = std::string("checked ") + std::to_string(run.micOn) + " running " +
+                               std::to_string(AudioInput != nullptr && AudioInput->IsRunning()) + " configured " +
+                               std::to_string(ProgramSettingsRec.Byte(2342)) + " owner " + std::to_string(AudioInputMode) +
+                               " device " + (AudioInput != nullptr ? AudioInput->DeviceName() : std::string("-"));
+                if (mic != nullptr && !mic->isChecked())
+                    mic->trigger();
+            }
+            break;
+        case 4:
+            if (QApplication::activeModalWidget() != nullptr) {
+                waitAt(4, "the microphone wizard to close");
+                break;
+            }
+            if (std::string(area.input).find("microphone") != std::string::npos) {
+                QAction* mic = FindAction("Action_AnswerInput_Microphone");
+                run.micOn = mic != nullptr && mic->isChecked() && AudioInput != nullptr && AudioInput->IsRunning();
+                if (area.setupAgain) {
+                    // The exercise setup opened again and confirmed: the microphone stays on.
+                    // (Its window runs its own loop inside the trigger; the driver ticks there too.)
+                    step = 41;
+                    if (QAction* setup = FindAction("Action_ExSetup"))
+                        setup->trigger();
+                    break;
+                }
+            }
+            [[fallthrough]];
+        case 40:
+            step = 5;
+            previousAnswered = exercise != nullptr ? exercise->AnsweredCount : 0;
+            previousScoreSum = exercise != nullptr ? exercise->ScoreSum : 0;
+            tape.Clear();
+            taps.clear();
+            onsets.clear();
+            PressKey(*main, Qt::Key_F5);
+            phase = 0;
+            phaseAt = 0;
+            given = false;
+            break;
+        case 41: {
+            if (QApplication::activeModalWidget() != nullptr) {
+                waitAt(41, "the exercise setup to close");
+                break;
+            }
+            QAction* mic = FindAction("Action_AnswerInput_Microphone");
+            run.micAfterSetup = mic != nullptr && mic->isChecked() && AudioInput != nullptr && AudioInput->IsRunning();
+            step = 40;
+            break;
+        }
+        case 5: {
+            if (exercise == nullptr) {
+                waitAt(5, "an exercise");
+                break;
+            }
+            if (std::getenv("CX_E2E_TRACE") != nullptr) {
+                const auto* rhythm = dynamic_cast<tCXVoiceListRhythm*>(exercise->AnswerList());
+                std::string answer;
+                if (auto* tones = dynamic_cast<tExTonesID*>(exercise); tones != nullptr && tones->EditVoice() != nullptr)
+                    for (int i = 0; i < tones->EditVoice()->Count(); ++i)
+                        answer += std::to_string(tones->EditVoice()->Item(i)->GetPitch()) + " ";
+                if (auto* imitation = dynamic_cast<tRhythmImitation*>(exercise))
+                    answer += "take " + std::to_string(imitation->TakeBar) + " end " + std::to_string(imitation->EndBeat) +
+                              " started " + std::to_string(rhythm != nullptr && rhythm->Started());
+                const std::vector<tBeat> beats = spy->Beats();
+                if (!beats.empty())
+                    answer += " value " + std::to_string(beats.back().value);
+                char line[600];
+                std::snprintf(line, sizeof line, "beat %d countIn %d given %d phase %d mic %d/%d owner %d claps %d answer %s info \"%s\"",
+                             exercise->PlayerEventCount,
+                             dynamic_cast<tMeterExercise*>(exercise) ? dynamic_cast<tMeterExercise*>(exercise)->CountInLength : -9,
+                             given, phase, AudioInput && AudioInput->IsRunning(), AudioInput ? AudioInput->Mode() : -1,
+                             AudioInputMode, rhythm ? rhythm->Claps().Count() : -1, answer.c_str(), LabelText("Label_Info").c_str());
+                if (line != traced) {
+                    traced = line;
+                    std::fprintf(stderr, "[%u] %s\n", clock.Driven(), line);
+                }
+            }
+            if (!given) {
+                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, run.marksShown, run.findings, onsets, phase, phaseAt};
+                given = area.answer(d);
+            }
+            if (exercise->AnsweredCount == previousAnswered) {
+                waitAt(5, run.answers.empty() ? "the right answer to be scored" : "the wrong answer to be scored");
+                break;
+            }
+            tAnswerSeen seen;
+            seen.answered = true;
+            // The score the answer added (a stop afterwards puts the last score back to 100).
+            seen.score = exercise->ScoreSum - previousScoreSum;
+            seen.info = LabelText("Label_Info");
+            seen.scoreLabel = LabelText("Label_Score");
+            seen.marks = Colours(area.marked(*exercise));
+            {
+                const QWidget* staff = main->findChild<QWidget*>("Staff");
+                const QAction* show = FindAction("Action_ExCtrl_Button4");
+                seen.staffShown = (staff != nullptr && staff->isVisible()) || (show != nullptr && show->isEnabled());
+            }
+            // How far the recorded claps lie from where they were clapped.
+            if (const auto* rhythm = dynamic_cast<tCXVoiceListRhythm*>(exercise->AnswerList());
+                rhythm != nullptr && !onsets.empty() && rhythm->Claps().Count() == static_cast<int>(onsets.size()))
+                for (int i = 0; i < rhythm->Claps().Count(); ++i)
+                    seen.clapOffsets.push_back(rhythm->Claps().Item(i)->Time - static_cast<int>(std::lround(onsets[i])));
+            // For a person to look at: the window as the answer was scored.
+            if (const char* shots = std::getenv("CX_E2E_SHOTS"); shots != nullptr && *shots != '\0')
+                (void)main->grab().save(QString("%1/%2-%3.png").arg(shots, area.name, run.answers.empty() ? "right" : "wrong"));
+            run.answers.push_back(seen);
+            if (run.answers.size() < 2) {
+                step = area.reviewOwnTake ? 50 : 40;
+                waits = 0;
+            }
+            break;
+        }
+        case 50: {
+            // The own take played back after the right answer, until it ends by itself.
+            QAction* own = FindAction("Action_ExCtrl_Button3");
+            if (own == nullptr || !own->isEnabled()) {
+                waitAt(50, "the own take to be playable");
+                break;
+            }
+            own->trigger();
+            run.reviewInfo.push_back(LabelText("Label_Info"));
+            break;
+        }
+        case 51:
+            if (QAction* stop = FindAction("Action_ExCtrl_Stop"); stop != nullptr && stop->isEnabled()) {
+                waitAt(51, "the own take's playback to end");
+                break;
+            }
+            run.reviewInfo.push_back(LabelText("Label_Info"));
+            step = 40;
+            break;
+        case 6:
+        case 7:
+            // Stop whatever still plays, so that closing finds the exercise at rest.
+            if (QAction* stop = FindAction("Action_ExCtrl_Stop"); stop != nullptr && stop->isEnabled())
+                stop->trigger();
+            break;
+        default:
+            spyInstalled.reset();
+            clock.Free();
+            driver.stop();
+            main->close();
+            break;
+        }
+    });
+    driver.start(1);
+    run.status = RunCantorixProgram({});
+    spyInstalled.reset();
+    clock.Free();
+
+    QDirIterator files(QString::fromStdString(shared.Path()), {"Res*.da6"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        std::ifstream in(files.next().toStdString(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        tResultMemoryList list;
+        ParseResultEntries(bytes, -10, false, list);
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetResult(i)->Header.ExerciseType == area.number) {
+                ++run.saved;
+                run.savedScore = list.GetResult(i)->Header.Score;
+                if (list.GetResult(i)->Header.Asked != 2)
+                    run.failures.push_back("a result of " + std::to_string(list.GetResult(i)->Header.Asked) +
+                                           " questions");
+            }
+    }
+    for (const FakeDialogHost::Box& box : host.boxes)
+        run.boxes.push_back(box.message + (box.details.empty() ? "" : " | " + box.details));
+    run.windows = watcher.answered;
+    run.unexpected = watcher.unexpected;
+    unsetenv("CANTORIX_SHARED_DIR");
+    unsetenv("CANTORIX_AUDIO");
+    return run;
+}
+
+// The running program's main-thread timers tick with Qt's clock (a program
+// whose automatic new question, replays and playback ends never came), and
+// the timers made after it has closed are the plain ones again.
+TEST(ProgramTimers, TickWhileTheProgramRuns)
+{
+    EnsureTestApplication();
+    TempFolder shared("program_timers");
+    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
+    setenv("CANTORIX_AUDIO", "null", 1);
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend midi(loopback);
+    StandIns::ResetRun();
+    FakeDialogHost host;
+    host.defaultAnswer = DialogHelpers::idNo;   // nothing to save as it closes
+    DialogHelpers::ScopedDialogHost dialogs(host);
+    tProgramForms forms;
+    tModalWatcher watcher;
+    bool qtTimer = false;
+    int ticks = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        // Some ticks after the first start's wizard was answered the program runs its own loop.
+        if (main == nullptr || TalKernel == nullptr || QApplication::activeModalWidget() != nullptr ||
+            watcher.answered.empty() || ++ticks < 5)
+            return;
+        qtTimer = dynamic_cast<TQtMainTimer*>(MainTimers::Make().get()) != nullptr;
+        main->close();
+    });
+    driver.start(20);
+    EXPECT_EQ(RunCantorixProgram({}), 0);
+    unsetenv("CANTORIX_SHARED_DIR");
+    unsetenv("CANTORIX_AUDIO");
+    EXPECT_TRUE(qtTimer);
+    EXPECT_NE(dynamic_cast<TManualMainTimer*>(MainTimers::Make().get()), nullptr);
+}
+
+void PrintTo(const tMicArea& area, std::ostream* out) { *out << area.name; }
+
+class MicArea : public testing::TestWithParam<tMicArea> {};
+
+TEST_P(MicArea, RightAndWrong)
+{
+    const std::string plugin = Paths::ExeDir() + "CantorixPitch.so";
+    ASSERT_TRUE(std::filesystem::exists(plugin)) << "the pitch plug-in belongs beside the program: " << plugin;
+    const tMicArea& area = GetParam();
+    const tAreaRun run = DriveArea(area);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exercise, area.number);
+    EXPECT_TRUE(run.micOn || std::string(area.input).find("microphone") == std::string::npos)
+        << "the area's microphone is on once the microphone is set up; as the area opened: " << run.micState;
+    EXPECT_TRUE(run.micAfterSetup) << "the exercise setup confirmed with OK leaves the microphone on";
+    // A first start: the configuration wizard, the new user's exercise setup
+    // and, for the microphone, its wizard.
+    std::vector<std::string> windows{"wizard", "setup"};
+    if (std::string(area.input).find("microphone") != std::string::npos)
+        windows.push_back("microphone");
+    if (area.setupAgain)
+        windows.push_back("setup");
+    EXPECT_EQ(run.windows, windows);
+    EXPECT_EQ(run.failures, std::vector<std::string>{});
+    ASSERT_EQ(run.answers.size(), 2u);
+    const tAnswerSeen& right = run.answers[0];
+    const tAnswerSeen& wrong = run.answers[1];
+    std::string marks[2];
+    for (int i = 0; i < 2; ++i)
+        for (int c : run.answers[i].marks)
+            marks[i] += std::to_string(c);
+    std::fprintf(stderr, "%s: right \"%s\" %s marks %s; wrong \"%s\" %s marks %s\n", area.name, right.info.c_str(),
+                 right.scoreLabel.c_str(), marks[0].c_str(), wrong.info.c_str(), wrong.scoreLabel.c_str(), marks[1].c_str());
+    EXPECT_EQ(right.score, 100) << right.info;
+    EXPECT_LT(wrong.score, 100) << wrong.info;
+    EXPECT_FALSE(right.info.empty());
+    EXPECT_NE(right.info, wrong.info);
+    // Every answer here was sung, clapped or clicked: none says that nothing came in.
+    EXPECT_EQ(wrong.info.find("recognized"), std::string::npos) << wrong.info;
+    EXPECT_EQ(right.scoreLabel.rfind("100%", 0), 0u) << right.scoreLabel;
+    if (area.marksNotes) {
+        // After the right answer notes are marked right (5) or left neutral
+        // (7), none wrong; after the wrong one some mark is not right.
+        EXPECT_NE(marks[0].find('5'), std::string::npos) << marks[0];
+        EXPECT_EQ(marks[0].find_first_not_of("57"), std::string::npos) << marks[0];
+        EXPECT_NE(marks[1].find_first_not_of("57"), std::string::npos) << marks[1];
+    }
+    EXPECT_TRUE(right.staffShown) << "the answered question can be seen on the staff";
+    EXPECT_TRUE(wrong.staffShown) << "the answered question can be seen on the staff";
+    EXPECT_EQ(run.saved, 1);
+    EXPECT_EQ(run.unexpected, std::vector<std::string>{});
+    EXPECT_EQ(run.boxes, std::vector<std::string>{"Do you want to save your changes?"});
+    EXPECT_EQ(run.findings, std::vector<std::string>{});
+    // A clap is recorded at the time it was clapped, whatever the input device's own delay.
+    for (int offset : right.clapOffsets)
+        EXPECT_LE(std::abs(offset), 8) << "a clap recorded " << offset << " ms off";
+    if (area.reviewOwnTake) {
+        ASSERT_EQ(run.reviewInfo.size(), 2u);
+        EXPECT_EQ(run.reviewInfo[0], "Playing your answer.");
+        EXPECT_NE(run.reviewInfo[1], "Playing your answer.") << "the info line follows the playback's end";
+    }
+    EXPECT_EQ(std::count(run.marksShown.begin(), run.marksShown.end(), false), 0)
+        << "a clicked note shows its mark at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, MicArea, testing::ValuesIn(Areas()),
+                         [](const testing::TestParamInfo<tMicArea>& info) { return std::string(info.param.name); });
+
+}  // namespace
