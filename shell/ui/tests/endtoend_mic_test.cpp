@@ -77,7 +77,6 @@
 #include "platform/paths.h"
 #include "platform/tests/temp_folder.h"
 #include "platform/wavinput.h"
-#include "shell/standins.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/tests/test_app.h"
 
@@ -757,7 +756,6 @@ tAreaRun DriveArea(const tMicArea& area)
     setenv("CANTORIX_AUDIO", "null", 1);
     MidiPorts::LoopbackBackend loopback;
     MidiPorts::ScopedMidiBackend midi(loopback);
-    StandIns::ResetRun();
     tTestAudio audio;
     audio.in.SetPace(AudioDevice::tWavInputPace::Manual);
     AudioDevice::ScopedAudioBackend audioBackend(audio);
@@ -1040,7 +1038,6 @@ TEST(ProgramTimers, TickWhileTheProgramRuns)
     setenv("CANTORIX_AUDIO", "null", 1);
     MidiPorts::LoopbackBackend loopback;
     MidiPorts::ScopedMidiBackend midi(loopback);
-    StandIns::ResetRun();
     FakeDialogHost host;
     host.defaultAnswer = DialogHelpers::idNo;   // nothing to save as it closes
     DialogHelpers::ScopedDialogHost dialogs(host);
