@@ -622,13 +622,10 @@ void tQtActionHost::InstallDialogCommands()
 
 void tQtActionHost::RefreshHomeScreen()
 {
-    const tUserFileList* store = UserFileList();
-    const tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* home = qobject_cast<tMenuDialog*>(top)) {
             home->RefreshTrainingModes();
-            home->UpdateTeacherPanel(TalKernel != nullptr && TalKernel->TeacherFormsCreated,
-                                     user != nullptr ? user->GetEffectiveAccess() : 5);
+            home->UpdateTeacherPanel();
         }
 }
 

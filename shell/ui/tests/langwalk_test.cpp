@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -200,6 +201,39 @@ TEST_F(LangWalk, EnglishReachesEveryTextOfTheHomeScreen)
     EXPECT_FALSE(home->InfoBoardLines.empty());
     for (const std::string& line : home->InfoBoardLines)
         EXPECT_FALSE(LooksLikePlaceholder(QString::fromStdString(line), {})) << line;
+}
+
+// Start-up adds the user's full name to the heading; a long name wraps
+// inside the board instead of running off it, and the scroller still stops
+// at the line it stopped at.
+TEST_F(LangWalk, ALongUserNameWrapsInsideTheInfoBoard)
+{
+    windows.ExtendInfoBoard("");
+    const std::vector<std::string> plain = home->InfoBoardLines;
+    const int plainStop = home->ScrollStopLine;
+    const std::string name = "Anna Studentmaier-Oberhollenzer";
+    windows.ExtendInfoBoard(name);
+    QFont bold = home->InfoBoard()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    std::string heading;
+    for (int i = 0; i < home->HeadingLines; ++i) {
+        const std::string& line = home->InfoBoardLines[static_cast<std::size_t>(i)];
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(line)), home->InfoBoard()->width() - 40) << line;
+        heading += (i > 0 ? " " : "") + line;
+    }
+    EXPECT_GT(home->HeadingLines, 1);
+    EXPECT_EQ(heading, plain.front() + name);   // the plain heading ends in the blank before the name
+    const int added = home->HeadingLines - 1;
+    EXPECT_EQ(home->ScrollStopLine, plainStop + added);
+    EXPECT_EQ(std::vector<std::string>(home->InfoBoardLines.begin() + home->HeadingLines, home->InfoBoardLines.end()),
+              std::vector<std::string>(plain.begin() + 1, plain.end()));
+    if (const char* shots = std::getenv("CANTORIX_SHOTS")) {
+        home->StartInfoBoard();
+        home->FirstVisibleLine = 0;
+        home->ScrollOffset = 10;
+        home->InfoBoard()->grab().save(QString(shots) + "/infoboard.png");
+    }
 }
 
 // A later load in another language reaches the home screen as it reaches the main window.

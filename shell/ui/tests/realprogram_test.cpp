@@ -474,4 +474,66 @@ TEST(RealProgram, TheMainRoadRunsTheSameOnTheDefaultBackends)
     ExpectTheRoadRan(DriveMainRoad("main_road_default", tBackends::Default));
 }
 
+// A teacher's start: the shortcut panel covers the info board as soon as the
+// home screen shows, with its five entries, not only after a later rebuild.
+TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
+{
+    tProgramRun run{"teacher_start"};
+    run.host.defaultAnswer = DialogHelpers::idYes;
+    // The first start makes the system user; it becomes a teacher for the next start.
+    bool madeTeacher = false;
+    {
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            tCantorixMain* main = FindMainWindow();
+            // After the first start's wizard, once the home screen is up.
+            if (main == nullptr || QApplication::activeModalWidget() != nullptr || run.watcher.answered.empty() ||
+                TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return;
+            if (tUserFileList* store = UserFileList(); !madeTeacher && store != nullptr && store->CurrentUser()) {
+                store->CurrentUser()->access = 2;
+                store->CurrentUser()->Modified = true;
+                madeTeacher = store->CurrentUser()->Save();
+            }
+            main->close();
+        });
+        driver.start(50);
+        EXPECT_EQ(RunCantorixProgram({}), 0);
+    }
+    ASSERT_TRUE(madeTeacher);
+    StandIns::ResetRun();
+
+    bool seen = false;
+    bool panelShown = false;
+    std::vector<std::string> rows;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr || TalKernel == nullptr ||
+            TalKernel->CurrentExerciseNumber() != 0)
+            return;
+        if (!seen) {
+            MakeRoomy(*main);
+            seen = true;
+            return;
+        }
+        if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel_Teacher")) {
+            panelShown = panel->isVisible();
+            for (const QLabel* label : panel->findChildren<QLabel*>())
+                if (label->isVisible())
+                    rows.push_back(label->text().toStdString());
+        }
+        if (const char* shots = std::getenv("CANTORIX_SHOTS"))
+            main->grab().save(QString(shots) + "/teacher_home.png");
+        main->close();
+    });
+    driver.start(50);
+    EXPECT_EQ(RunCantorixProgram({}), 0);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(rows.size(), 5u);
+    for (const std::string& row : rows)
+        EXPECT_FALSE(row.empty());
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
 }  // namespace
