@@ -142,6 +142,25 @@ TEST_F(UsersWindowsTest, EditorIsLockedWhileBusyAndShowsMixedRightsGreyed)
     form.hide();
 }
 
+// The address hint tells a student who sees the address; a teacher is told nothing.
+TEST_F(UsersWindowsTest, EditorTellsOnlyAStudentWhoSeesTheAddress)
+{
+    tUserInfo* teacher = Add("TINA", 2, "pw");
+    tUserInfo* student = Add("ANNA", 1, "pw");
+    teacher->ProfileKind = 1;
+    store.SetCurrentUser(teacher);
+    SilentConnector connector;
+    UserEditor::tAddUserForm form(&connector);
+    for (const auto& [user, shown] : {std::pair{teacher, false}, std::pair{student, true}}) {
+        form.PrepareEdit(*user, false);
+        form.show();
+        auto* hint = form.findChild<QLabel*>("Label_Email2");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->isVisible(), shown) << user->username;
+        form.hide();
+    }
+}
+
 TEST(ScoreBarPixels, FillColourByMarksAndNothingInANarrowCell)
 {
     struct Case {
