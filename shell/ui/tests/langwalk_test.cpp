@@ -29,6 +29,9 @@
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
 #include "core/tests/fake_dialog_host.h"
+#include "courses/songrefedit.h"
+#include "courses/ui/songbrowserform.h"
+#include "courses/ui/songeditorform.h"
 #include "exercises/ui/controlbutton.h"
 #include "instruments/ui/checkradio.h"
 #include "platform/langtexts.h"
@@ -288,6 +291,33 @@ TEST_F(LangWalk, EnglishReachesEveryVisibleTextOfTheExercisePageWithEveryControl
     Report(walk);
     std::cout << "exercise page: " << walk.Texts << " texts\n";
     EXPECT_GE(walk.Texts, 2);   // the A and B buttons at least
+}
+
+struct tQuietSongs final : ISongPlayback {
+    void Stop() override {}
+    void PrepareForSongs(int) override {}
+    void SetTempo(int, int) override {}
+    void PlayVoiceList(tCXVoiceListEdit&, int, int) override {}
+};
+
+// Some texts are loaded with their colon: a label adds none of its own.
+TEST_F(LangWalk, SongWindowLabelsCarryOneColon)
+{
+    ASSERT_EQ(LangText(1967), "Composer:");   // as the loader leaves it
+    tQuietSongs player;
+    tSongDatabaseForm browser(nullptr, nullptr, &player);
+    TMDSongEditorForm editor(nullptr, &player);
+    int composers = 0;
+    for (QWidget* window : std::initializer_list<QWidget*>{&browser, &editor})
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            EXPECT_FALSE(label->text().contains("::")) << label->objectName().toStdString() << " "
+                                                       << label->text().toStdString();
+            if (label->objectName().contains("Composer")) {
+                ++composers;
+                EXPECT_EQ(label->text().toStdString(), "Composer:");
+            }
+        }
+    EXPECT_EQ(composers, 2);
 }
 
 TEST_F(LangWalk, EnglishReachesEveryVisibleTextOfTheTipsWindow)

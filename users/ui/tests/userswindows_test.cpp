@@ -312,6 +312,34 @@ TEST_F(UsersWindowsTest, ClassAdministrationHidesLocalCommandsInCloudMode)
     SetClassList(nullptr);
 }
 
+// A user with only a first name ("root" on a fresh system) is named without a
+// trailing blank; the archive chooser is titled as the import it serves.
+TEST_F(UsersWindowsTest, ExportNamesAUserWithoutALastNameCleanlyAndTheChooserIsTitledImport)
+{
+    texts.Texts().Set(4028, "The data of %s were exported.");
+    texts.Texts().Set(4002, "Import");
+    texts.Texts().Set(11, "Add SoundFont");
+    tUserInfo* root = Add("ROOT", 3);
+    root->firstname = "root";
+    root->lastname.clear();
+    store.SetCurrentUser(root);
+    ExpImp::tExportImport dialog;
+    dialog.Prepare(true, false);
+    dialog.show();
+    host.fileAnswers = {{folder.root + "root.cxz"}};
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button_Export"), Qt::LeftButton);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().message, "The data of root were exported.");
+    EXPECT_TRUE(std::filesystem::exists(folder.root + "root.cxz"));
+
+    dialog.Prepare(false, false);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("SpeedButton2"), Qt::LeftButton);
+    ASSERT_FALSE(host.fileRequests.empty());
+    EXPECT_FALSE(host.fileRequests.back().save);
+    EXPECT_EQ(host.fileRequests.back().title, "Import");
+    dialog.hide();
+}
+
 TEST_F(UsersWindowsTest, ExportDialogLocksCombosForAStudentAndOpensADroppedArchive)
 {
     texts.Texts().Set(ExpImp::kTxtFileProblem, "Not an export file");
