@@ -701,8 +701,10 @@ void tQtActionHost::ShowResults() { PeopleWindows::ShowUserResults(CurrentExerci
 void tQtActionHost::SetMainWindow(tCantorixMain* main)
 {
     m_main = main;
-    if (main != nullptr && main->StatusStrip() != nullptr)
+    if (main != nullptr && main->StatusStrip() != nullptr) {
         main->StatusStrip()->SetResultsActions(m_common.Action("Action_Results"), m_common.Action("Action_Highscore"));
+        main->StatusStrip()->SetOverviewAction(m_common.Action("Action_Overview"));
+    }
     PeopleWindows::SetParent(main);
     PeopleWindows::SetUserEditorPreparer([this](UserEditor::tAddUserForm& editor) { PrepareUserEditor(editor); });
 }

@@ -503,33 +503,75 @@ TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
     ASSERT_TRUE(madeTeacher);
     StandIns::ResetRun();
 
-    bool seen = false;
+    int step = 0;
+    int waits = 0;
     bool panelShown = false;
+    bool debugOffered = true;
+    bool homeButton = false;
+    int afterHome = -1;
     std::vector<std::string> rows;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         tCantorixMain* main = FindMainWindow();
-        if (main == nullptr || QApplication::activeModalWidget() != nullptr || TalKernel == nullptr ||
-            TalKernel->CurrentExerciseNumber() != 0)
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr || TalKernel == nullptr)
             return;
-        if (!seen) {
+        const int exercise = TalKernel->CurrentExerciseNumber();
+        switch (step++) {
+        case 0:
             MakeRoomy(*main);
-            seen = true;
-            return;
+            break;
+        case 1:
+            if (exercise != 0) {
+                step = 1;
+                break;
+            }
+            if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel_Teacher")) {
+                panelShown = panel->isVisible();
+                for (const QLabel* label : panel->findChildren<QLabel*>())
+                    if (label->isVisible())
+                        rows.push_back(label->text().toStdString());
+            }
+            // The options menu offers no entry that does nothing.
+            if (const QAction* debug = main->findChild<QAction*>("Menub_DebugInfo"))
+                debugOffered = debug->isVisible();
+            if (const char* shots = std::getenv("CANTORIX_SHOTS"))
+                main->grab().save(QString(shots) + "/teacher_home.png");
+            if (QAction* area = FindAction("Action_Ex2_IntvID"))
+                area->trigger();
+            break;
+        case 2:
+            // In an exercise the status strip's home button leads back.
+            if (exercise != 2) {
+                if (++waits < 150)
+                    step = 2;
+                break;
+            }
+            if (auto* home = main->findChild<QAbstractButton*>("Toolb_overview")) {
+                homeButton = home->isVisible() && home->isEnabled();
+                if (const char* shots = std::getenv("CANTORIX_SHOTS"))
+                    main->grab().save(QString(shots) + "/exercise_strip.png");
+                QTest::mouseClick(home, Qt::LeftButton);
+            }
+            break;
+        case 3:
+            if (exercise != 0 && ++waits < 150) {
+                step = 3;
+                break;
+            }
+            afterHome = exercise;
+            main->close();
+            break;
+        default:
+            main->close();
+            break;
         }
-        if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel_Teacher")) {
-            panelShown = panel->isVisible();
-            for (const QLabel* label : panel->findChildren<QLabel*>())
-                if (label->isVisible())
-                    rows.push_back(label->text().toStdString());
-        }
-        if (const char* shots = std::getenv("CANTORIX_SHOTS"))
-            main->grab().save(QString(shots) + "/teacher_home.png");
-        main->close();
     });
     driver.start(50);
     EXPECT_EQ(RunCantorixProgram({}), 0);
     EXPECT_TRUE(panelShown);
+    EXPECT_FALSE(debugOffered);
+    EXPECT_TRUE(homeButton);
+    EXPECT_EQ(afterHome, 0);
     EXPECT_EQ(rows.size(), 5u);
     for (const std::string& row : rows)
         EXPECT_FALSE(row.empty());
