@@ -318,6 +318,11 @@ TEST_F(LangWalk, SongWindowLabelsCarryOneColon)
             }
         }
     EXPECT_EQ(composers, 2);
+    if (const char* shots = std::getenv("CANTORIX_SHOTS")) {
+        browser.resize(760, 560);
+        browser.grab().save(QString(shots) + "/songbrowser_english.png");
+        editor.grab().save(QString(shots) + "/songeditor_english.png");
+    }
 }
 
 TEST_F(LangWalk, EnglishReachesEveryVisibleTextOfTheTipsWindow)
