@@ -482,6 +482,7 @@ TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
     run.host.defaultAnswer = DialogHelpers::idYes;
     // The first start makes the system user; it becomes a teacher for the next start.
     bool madeTeacher = false;
+    bool activeAfterWizard = false;
     {
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -490,6 +491,8 @@ TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
             if (main == nullptr || QApplication::activeModalWidget() != nullptr || run.watcher.answered.empty() ||
                 TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
                 return;
+            // The wizard hands the activation back: the first click on the page is a click, not a focus.
+            activeAfterWizard = QApplication::activeWindow() == main;
             if (tUserFileList* store = UserFileList(); !madeTeacher && store != nullptr && store->CurrentUser()) {
                 store->CurrentUser()->access = 2;
                 store->CurrentUser()->Modified = true;
@@ -501,6 +504,7 @@ TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
         EXPECT_EQ(RunCantorixProgram({}), 0);
     }
     ASSERT_TRUE(madeTeacher);
+    EXPECT_TRUE(activeAfterWizard);
     StandIns::ResetRun();
 
     int step = 0;
