@@ -12,6 +12,7 @@
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -69,6 +70,35 @@ icu::DateFormat::EStyle IcuStyle(int style)
     }
 }
 
+// Short dates show the whole year ("11/17/2026", not "11/17/26"): a two-digit
+// year reads as another century in a results list. A typed two-digit year
+// still reads as before, as the parser adjusts it in either pattern.
+void WithFullYear(icu::SimpleDateFormat& format)
+{
+    icu::UnicodeString pattern;
+    format.toPattern(pattern);
+    icu::UnicodeString result;
+    for (int i = 0; i < pattern.length();) {
+        const char16_t c = pattern.charAt(i);
+        if (c == u'\'') {   // quoted text stays as it is
+            const int end = pattern.indexOf(u'\'', i + 1);
+            const int stop = end < 0 ? pattern.length() : end + 1;
+            result.append(pattern, i, stop - i);
+            i = stop;
+            continue;
+        }
+        int run = 1;
+        while (i + run < pattern.length() && pattern.charAt(i + run) == c)
+            ++run;
+        if (c == u'y' && run == 2)
+            result.append(u'y');
+        else
+            result.append(pattern, i, run);
+        i += run;
+    }
+    format.applyPattern(result);
+}
+
 // The formatter works in GMT on the date-time's own calendar fields: the
 // local-zone round trip through absolute time would give the same fields,
 // except in a daylight-saving gap, where it would move the date.
@@ -78,6 +108,8 @@ std::unique_ptr<icu::DateFormat> MakeFormatter(int dateStyle, int timeStyle)
         IcuStyle(dateStyle), IcuStyle(timeStyle), icu::Locale(CurrentLocaleName().c_str())));
     if (fmt)
         fmt->adoptTimeZone(icu::TimeZone::createTimeZone("GMT"));
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(fmt.get()); simple != nullptr && dateStyle == kShortStyle)
+        WithFullYear(*simple);
     return fmt;
 }
 

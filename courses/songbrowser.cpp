@@ -220,6 +220,14 @@ void tSongBrowser::DatabaseOpened()
     RefreshComposers(true, {});
     ComposerIndex = 0;
     Filter.Composer = ComposerEntries.empty() ? std::string() : ComposerEntries[0];
+    // The title, voice and chord boxes keep their choice between showings:
+    // the list follows them rather than showing every song under them.
+    if (!Filter.Title.empty() || Filter.VoiceCount > 0 || Filter.Chords != 0) {
+        tCXSongList shown;
+        Database.ApplyFilter(shown, &Filter);
+        ShowSongs(shown);
+        m_rows.SortByTitle();
+    }
     TotalCount = Database.SongCount();
     Changed();
 }

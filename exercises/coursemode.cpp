@@ -338,7 +338,10 @@ void tTalKernel::UpdateLessonInfo()
         if (IViewHintLabel* label = sel.Label_LessonInfo2) {
             const int required = m_currentExercise->LessonRequiredCount;
             const int extra = m_currentExercise->LessonExtraCount;
-            label->SetCaption(extra > 0 ? SafeFormat(LangText(248), {required, extra}) : SafeFormat(LangText(247), {required}));
+            // One required answer takes the singular sentence.
+            const int oneOrMany = required == 1 ? (extra > 0 ? 9301 : 9300) : (extra > 0 ? 248 : 247);
+            label->SetCaption(extra > 0 ? SafeFormat(LangText(oneOrMany), {required, extra})
+                                        : SafeFormat(LangText(oneOrMany), {required}));
         }
         UpdateMainCaption(SafeFormat("%s - %s (%s)",
                                      {tutor.Header.Title, SafeFormat(LangText(4308), {group + 1, lessons->GetName()}),

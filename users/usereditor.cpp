@@ -75,6 +75,7 @@ tEditorLayout PrepareLayout(const tUserInfo& shown, const tEditorContext& ctx)
     if (layout.localLoginPage)
         LocalLoginRows(shown, ctx, currentLevel, layout);
     layout.hintLabel = ctx.atLogin;
+    layout.emailHint = DisplayLevel(shown.GetEffectiveAccess()) == 1;
     layout.cloudPage = !ctx.atLogin;
     if (layout.cloudPage) {
         const bool own = ctx.current && ctx.current->userID == shown.userID;

@@ -60,6 +60,7 @@ struct tEditorLayout {
     bool passwordRows = false;
     bool userNameEnabled = false;
     bool userNameHint = false;
+    bool emailHint = false;   // "Only your teacher sees this address." speaks to a student
     bool cloudPage = false;
     bool cloudEnableVisible = false;
     bool cloudEditsEnabled = false;

@@ -94,14 +94,14 @@ TEST(DateLocaleFormat, ShortFormsOfUsAndGermanLocales)
     const double when = Date(2024, 1, 2, 15, 4, 59);
     {
         ScopedEnv locale("LC_ALL", "en_US.UTF-8");
-        EXPECT_EQ(DateLocale::DateToLocalText(when), "1/2/24");
+        EXPECT_EQ(DateLocale::DateToLocalText(when), "1/2/2024");
         const std::string time = DateLocale::TimeToLocalText(when);
         EXPECT_EQ(time.rfind("3:04", 0), 0u) << time;
         EXPECT_NE(time.find("PM"), std::string::npos) << time;
     }
     {
         ScopedEnv locale("LC_ALL", "de_DE.UTF-8");
-        EXPECT_EQ(DateLocale::DateToLocalText(when), "02.01.24");
+        EXPECT_EQ(DateLocale::DateToLocalText(when), "02.01.2024");
         EXPECT_EQ(DateLocale::TimeToLocalText(when), "15:04");
     }
 }

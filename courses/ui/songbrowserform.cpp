@@ -23,7 +23,12 @@ namespace {
 constexpr int kHelpContext = 10081;
 constexpr int kWindowRectEntry = 8;
 
-QString Colon(int id) { return LangQText(id) + ":"; }
+// Some texts (the composer's) are loaded with their colon already.
+QString Colon(int id)
+{
+    const QString text = LangQText(id);
+    return text.endsWith(':') ? text : text + ":";
+}
 
 ISongEditorHost* g_editor = nullptr;
 ISongPlayback* g_player = nullptr;

@@ -53,7 +53,12 @@ constexpr tNoteActionSpec kNoteActions[19] = {
     {"Action_Note_MouseAccidentals", "\u00B1"},
 };
 
-QString Colon(int id) { return LangQText(id) + ":"; }
+// Some texts (the composer's) are loaded with their colon already.
+QString Colon(int id)
+{
+    const QString text = LangQText(id);
+    return text.endsWith(':') ? text : text + ":";
+}
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text)
 {

@@ -342,6 +342,15 @@ TEST_F(SelectionCourseTest, LessonInformationNamesTheLessonItsCountsAndItsPlace)
     EXPECT_EQ(lessonInfo2.caption, "Answer 10, plus 4.");
     EXPECT_EQ(lessonInfo1.caption.back(), '"');
     EXPECT_LT(lessonInfo1.caption.size(), std::string("\"Lesson 5\"").size());
+    // One required answer reads in the singular, with and without extras.
+    SetLangText(9300, "Answer %d question.");
+    SetLangText(9301, "Answer %d question, plus %d.");
+    Ex(5).LessonRequiredCount = 1;
+    kernel->UpdateLessonInfo();
+    EXPECT_EQ(lessonInfo2.caption, "Answer 1 question, plus 4.");
+    Ex(5).LessonExtraCount = 0;
+    kernel->UpdateLessonInfo();
+    EXPECT_EQ(lessonInfo2.caption, "Answer 1 question.");
     // Outside course mode both labels are empty.
     kernel->CourseMode = false;
     kernel->UpdateLessonInfo();

@@ -1,6 +1,7 @@
 #include "setup/ui/configwizardform.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -310,7 +311,20 @@ void InstallConfigWizardForm(std::function<ISetupDialogs*()> dialogs)
         return own.EditPitchRange(low, high, caption, kDefaultPictureKind, kMinRangeSpan);
     };
     ConfigServices().RunWindow = [](tConfigWizard& wizard) {
-        TConfigWizardForm form(wizard, QApplication::activeWindow());
-        return form.exec() == QDialog::Accepted;
+        // At the first start the main window has just been shown and may not
+        // be active yet: the wizard belongs to it all the same, and hands the
+        // activation back, so the first click on the page is not lost to it.
+        QWidget* owner = QApplication::activeWindow();
+        if (owner == nullptr)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMainWindow*>(top) != nullptr && top->isVisible()) {
+                    owner = top;
+                    break;
+                }
+        TConfigWizardForm form(wizard, owner);
+        const bool ok = form.exec() == QDialog::Accepted;
+        if (owner != nullptr && owner->isVisible())
+            owner->activateWindow();
+        return ok;
     };
 }

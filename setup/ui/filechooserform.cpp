@@ -225,6 +225,15 @@ void TFileChooserForm::FillList()
             item->setText(2, Q(e.Author));
         }
     }
+    // A file name is read whole: its column widens to the longest one.
+    if (m_chooser.CourseMode()) {
+        int wanted = 0;
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+            wanted = std::max(wanted, m_list->fontMetrics().horizontalAdvance(m_list->topLevelItem(row)->text(1)));
+        wanted += 2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 12;
+        if (wanted > m_list->columnWidth(1))
+            m_list->setColumnWidth(1, wanted);
+    }
     m_shownListVersion = m_chooser.ListVersion();
 }
 

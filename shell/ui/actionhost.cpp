@@ -610,13 +610,10 @@ void tQtActionHost::InstallDialogCommands()
 
 void tQtActionHost::RefreshHomeScreen()
 {
-    const tUserFileList* store = UserFileList();
-    const tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* home = qobject_cast<tMenuDialog*>(top)) {
             home->RefreshTrainingModes();
-            home->UpdateTeacherPanel(TalKernel != nullptr && TalKernel->TeacherFormsCreated,
-                                     user != nullptr ? user->GetEffectiveAccess() : 5);
+            home->UpdateTeacherPanel();
         }
 }
 
@@ -692,8 +689,10 @@ void tQtActionHost::ShowResults() { PeopleWindows::ShowUserResults(CurrentExerci
 void tQtActionHost::SetMainWindow(tCantorixMain* main)
 {
     m_main = main;
-    if (main != nullptr && main->StatusStrip() != nullptr)
+    if (main != nullptr && main->StatusStrip() != nullptr) {
         main->StatusStrip()->SetResultsActions(m_common.Action("Action_Results"), m_common.Action("Action_Highscore"));
+        main->StatusStrip()->SetOverviewAction(m_common.Action("Action_Overview"));
+    }
     PeopleWindows::SetParent(main);
     PeopleWindows::SetUserEditorPreparer([this](UserEditor::tAddUserForm& editor) { PrepareUserEditor(editor); });
 }

@@ -174,6 +174,9 @@ void tCantorixMain::BuildMenus()
             // A recent-file entry stays hidden until the kernel gives it a course file.
             if (std::string_view(row.objectName).starts_with("MenuRecentFile"))
                 entry->setVisible(false);
+            // A hidden entry of the developers' that does nothing: never offered.
+            if (std::string_view(row.objectName) == "Menub_DebugInfo")
+                entry->setVisible(false);
             m_entries[row.objectName] = entry;
             break;
         }

@@ -25,6 +25,7 @@
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
 #include "core/userstore.h"
+#include "exercises/kernel.h"
 #include "core/globaltexts.h"
 #include "core/languages.h"
 #include "core/ui/pictures.h"
@@ -248,7 +249,7 @@ private:
             return;
         int y = m_dialog.ScrollOffset;
         for (int i = first; i < static_cast<int>(lines.size()) && y < Bitmap.height(); ++i) {
-            const QFont& f = i < 2 ? bold : normal;
+            const QFont& f = i <= m_dialog.HeadingLines ? bold : normal;
             p.setFont(f);
             if (!lines[static_cast<std::size_t>(i)].empty())
                 p.drawText(20, y + QFontMetrics(f).ascent(), Q(lines[static_cast<std::size_t>(i)]));
@@ -716,6 +717,14 @@ void tMenuDialog::UpdateTeacherPanel(bool teacherWindows, int effectiveAccess)
     m_teacherPanel->hide();
 }
 
+void tMenuDialog::UpdateTeacherPanel()
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
+    UpdateTeacherPanel(TalKernel != nullptr && TalKernel->TeacherFormsCreated,
+                       user != nullptr ? user->GetEffectiveAccess() : 5);
+}
+
 void tMenuDialog::ScrollerTick()
 {
     if (!m_modeButtons.empty())
@@ -743,12 +752,29 @@ void tMenuDialog::BuildInfoBoardLines(std::vector<std::string>& entries)
     const QFontMetrics metrics(m_board->font());
     HomeLayout::BuildInfoBoardLines(entries, InfoBoardLines, ScrollStopLine, BoardWidth(),
                                     [&metrics](const std::string& s) { return metrics.horizontalAdvance(Q(s)); });
+    HeadingLines = 1;
 }
 
 void tMenuDialog::AppendToFirstLine(const std::string& text)
 {
-    if (!InfoBoardLines.empty())
-        InfoBoardLines.front() += " " + text;
+    if (InfoBoardLines.empty())
+        return;
+    InfoBoardLines.front() += " " + text;
+    // With the user's name the bold heading may no longer fit the board.
+    QFont bold = m_board->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    std::vector<std::string> heading;
+    HomeLayout::WrapTextIntoLines(InfoBoardLines.front(), heading, false, BoardWidth(),
+                                  [&metrics](const std::string& s) { return metrics.horizontalAdvance(Q(s)); });
+    if (heading.size() <= 1)
+        return;
+    InfoBoardLines.erase(InfoBoardLines.begin());
+    InfoBoardLines.insert(InfoBoardLines.begin(), heading.begin(), heading.end());
+    const int added = static_cast<int>(heading.size()) - 1;
+    HeadingLines += added;
+    if (ScrollStopLine > 0)
+        ScrollStopLine += added;
 }
 
 void tMenuDialog::StartInfoBoard()

@@ -50,6 +50,8 @@ public:
     void RefreshTrainingModes();
     void SetMode(tCXCurrentMode* mode) { m_manager->SetMode(mode); }
     void UpdateTeacherPanel(bool teacherWindows, int effectiveAccess);
+    // The teacher panel for the logged-in user and the kernel's teacher windows.
+    void UpdateTeacherPanel();
     void FormResize();
     // The display font: headings at 16 points, the lesson labels bold, the
     // help link and the info board in its family.
@@ -73,6 +75,8 @@ public:
     int FirstVisibleLine = 0;
     int ScrollOffset = 0;
     int LineHeight = 10;
+    // Lines the bold heading takes: a long user name wraps it.
+    int HeadingLines = 1;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

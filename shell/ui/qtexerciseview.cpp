@@ -2,6 +2,7 @@
 #include "shell/ui/qtexerciseview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -37,6 +38,7 @@
 #include "shell/statusarea.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/menudialog.h"
 #include "shell/ui/qtaction.h"
 #include "shell/ui/routingtargets.h"
 #include "shell/ui/statusstrip.h"
@@ -426,6 +428,21 @@ public:
             main->setWindowTitle(QString::fromStdString(text));
     }
     void SetupAnswerManagers() override { m_owner.Common().SetupAnswerManagers(); }
+    // Showing the home screen: its modes and the teacher panel of whoever is logged in now.
+    void RefreshTrainingModes() override
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* home = qobject_cast<tMenuDialog*>(top)) {
+                home->RefreshTrainingModes();
+                home->UpdateTeacherPanel();
+            }
+    }
+    void HomeScreenResize() override
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* home = qobject_cast<tMenuDialog*>(top))
+                home->FormResize();
+    }
     void LayoutStatusPanel(int) override
     {
         if (tStatusStrip* strip = Strip())

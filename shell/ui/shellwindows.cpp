@@ -160,6 +160,7 @@ void tQtShellWindows::ShowMainWindow()
         tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
         home->SetMode(user != nullptr ? &user->CurrentMode : nullptr);
         home->RefreshTrainingModes();
+        home->UpdateTeacherPanel();
         home->FormResize();
     }
     m_main->show();

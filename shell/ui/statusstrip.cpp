@@ -29,6 +29,7 @@ constexpr int kStripHeight = 75;
 constexpr int kGroup1Left = 6;
 constexpr int kGroup2Width = 150;
 constexpr int kResultsWidth = 26;
+constexpr int kOverviewSize = 24;
 
 // A rounded frame drawn behind a group of the strip.
 class tFramePanel final : public QFrame {
@@ -249,6 +250,11 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
         button->setFocusPolicy(Qt::NoFocus);
         button->resize(kResultsWidth, kResultsWidth);
     }
+    auto* home = new QToolButton(this);
+    home->setObjectName("Toolb_overview");
+    home->setAutoRaise(true);
+    home->resize(kOverviewSize, kOverviewSize);
+    home->hide();   // until it has its action
     AddImage(this, "Image_TimeToAnswer", "Image_Clock", 0, 10)->hide();
     AddLabel(this, "Label_TimeToAnswer", 0, 40)->hide();
     AddImage(this, "Image_ReplayLimit", "Image_PlayQuestion", 0, 10)->hide();
@@ -408,8 +414,10 @@ void tStatusStrip::LayoutStatusPanel()
     QWidget* name = Child("Label_ExerciseName");
     name->setGeometry(kGroup1Left + 36, 34, std::max(0, out.exerciseNameRight - kGroup1Left - 36), 18);
     Child("Label_LessonInfo1")->setGeometry(kGroup1Left + 10, 55, std::max(0, out.frame1Right - kGroup1Left - 14), 14);
+    // The home button ends the clock's row; the time takes what is left of it.
+    Child("Toolb_overview")->move(out.frame1Right - kOverviewSize, 5);
     QLabel* time = Label("Label_ExerciseTime");
-    time->resize(std::max(0, out.frame1Right - time->x()), 18);
+    time->resize(std::max(0, out.frame1Right - kOverviewSize - 4 - time->x()), 18);
     Child("PaintBox_ExerciseIcon")->update();
 }
 
@@ -460,4 +468,22 @@ void tStatusStrip::SetResultsActions(QAction* results, QAction* highScore)
     };
     bind("Toolb_Statistic", results, Pictures::Index16::kResults);
     bind("Toolb_HighScore", highScore, Pictures::Index16::kStar);
+}
+
+void tStatusStrip::SetOverviewAction(QAction* overview)
+{
+    auto* button = findChild<QToolButton*>("Toolb_overview", Qt::FindDirectChildrenOnly);
+    if (button == nullptr || overview == nullptr)
+        return;
+    const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
+    if (!icons.empty())
+        button->setIcon(icons[Pictures::Index16::kHome]);
+    connect(button, &QToolButton::clicked, overview, [overview] { overview->trigger(); });
+    const auto follow = [button, overview] {
+        button->setEnabled(overview->isEnabled());
+        button->setToolTip(overview->text().remove('&'));
+    };
+    follow();
+    connect(overview, &QAction::changed, button, follow);
+    button->show();
 }

@@ -56,6 +56,9 @@ public:
     // state; the actions are not added to the buttons, so each shortcut stays
     // with the one entry that has it.
     void SetResultsActions(QAction* results, QAction* highScore);
+    // Toolb_overview: back to the home screen, the one way home a running
+    // course lesson offers besides its own dialogs. Enabled as the action is.
+    void SetOverviewAction(QAction* overview);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -805,9 +805,6 @@ void WelcomePage(QPainter& p, const QRectF& r)
     }
     p.setPen(RoundPen(QColor(0xe4, 0xe7, 0xec), 1.0));
     p.drawLine(QPointF(494, 60), QPointF(494, 590));
-    // A quiet staff across the foot of the page.
-    for (int i = 0; i < 5; ++i)
-        p.drawLine(QPointF(40, 590 + 7 * i), QPointF(460, 590 + 7 * i));
 }
 
 void Face53(QPainter& p, const QRectF& r)

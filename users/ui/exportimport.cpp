@@ -1,6 +1,7 @@
 #include "users/ui/exportimport.h"
 
 #include <filesystem>
+#include <string>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,6 +33,16 @@ namespace {
 constexpr int kHelpContext = 10036;
 constexpr int kTxtNoFolder = 4037;
 constexpr int kTxtMakeFolder = 4112;   // "%s" = the folder
+
+// A user without a first or last name is named without the blank between them.
+std::string NameInMessage(const tUserInfo& user)
+{
+    std::string name = user.GetFullName();
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -122,7 +133,7 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
     connect(help, &QPushButton::clicked, this, [] { OSCommon::ShowHelpTopic(kHelpContext); });
     connect(m_choose, &QPushButton::clicked, this, [this] {
         std::string path;
-        if (DialogHelpers::ExecuteFileDialog(false, path, m_exportFolder, "Cantorix export|*.cxz", LangText(11)))
+        if (DialogHelpers::ExecuteFileDialog(false, path, m_exportFolder, "Cantorix export|*.cxz", LangText(4002)))
             (void)OpenImportFile(path);
     });
 }
@@ -229,7 +240,7 @@ bool tExportImport::ExportUser(tUserInfo* user, std::uint8_t& parts, const std::
     if (ok) {
         if (tUserFileList* store = UserFileList())
             store->LoadUserResults(user, true);
-        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(4028), {user->GetFullName()}), "");
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(4028), {NameInMessage(*user)}), "");
     }
     return ok;
 }

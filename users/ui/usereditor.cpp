@@ -377,6 +377,8 @@ void tAddUserForm::PrepareForUser(const tUserInfo& u, const std::string& caption
     m_first->setText(QString::fromStdString(u.firstname));
     m_last->setText(QString::fromStdString(u.lastname));
     m_email->setText(QString::fromStdString(u.email));
+    if (auto* emailHint = findChild<QLabel*>("Label_Email2"))
+        emailHint->setVisible(m_layout.emailHint);
 
     m_pages->setTabVisible(1, m_layout.localLoginPage);
     m_userId->setVisible(m_layout.userIdLabel);

@@ -68,7 +68,7 @@ TEST_F(DateEditTest, SetDateFiresOnceOnlyForANewValue)
     picker.SetDate(Date(2024, 3, 9));
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(sender, &picker);
-    EXPECT_EQ(picker.text().toStdString(), "09.03.24");
+    EXPECT_EQ(picker.text().toStdString(), "09.03.2024");
 
     picker.SetDate(Date(2024, 3, 9));
     EXPECT_EQ(fired, 1);

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "core/programsettings.h"
@@ -212,6 +214,38 @@ TEST(SongWindows, BrowserAddsASongThroughTheEditorWindow)
     EXPECT_EQ(RawQuery(store.db.Path, "SELECT Title FROM Songs ORDER BY Title"),
               (std::vector<std::string>{"Alpha", "Brand New"}));
     EXPECT_GT(ProgramSettingsRec.WindowRect(9).Bottom, 0);   // the editor's rectangle is kept
+    form.done(1);
+}
+
+// The title filter typed before the browser was closed still stands when it
+// opens again, and the list shows only the songs it lets through.
+TEST(SongWindows, ABrowserOpenedAgainListsWhatItsTitleFilterShows)
+{
+    FakeDialogHost dialogs;
+    DialogHelpers::ScopedDialogHost scoped(dialogs);
+    SongDbFixture store("songwindows");
+    ASSERT_TRUE(store.db.Open(false));
+    StoreSong(store.db, "Alpha", 8);
+    StoreSong(store.db, "Beta", 8);
+    StoreSong(store.db, "Alphorn", 8);
+    store.db.Close(false);
+    SilentPlayer player;
+    tSongDatabaseForm form(nullptr, nullptr, &player);
+    form.Browser().Database.Path = store.db.Path;
+    form.Prepare(false);
+    form.show();
+    ASSERT_EQ(form.ListView().topLevelItemCount(), 3);
+    auto* title = form.findChild<QLineEdit*>("Edit_Title");
+    QTest::keyClicks(title, "Alph");
+    EXPECT_EQ(form.ListView().topLevelItemCount(), 2);
+    form.hide();
+    form.Prepare(false);
+    form.show();
+    EXPECT_EQ(title->text(), "Alph");
+    EXPECT_EQ(form.ListView().topLevelItemCount(), 2);
+    EXPECT_EQ(form.findChild<QLabel*>("Label_MelodiesShownCount")->text(), "2");
+    if (const char* shots = std::getenv("CANTORIX_SHOTS"))
+        form.grab().save(QString(shots) + "/songbrowser.png");
     form.done(1);
 }
 

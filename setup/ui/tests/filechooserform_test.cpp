@@ -111,6 +111,29 @@ TEST_F(FileChooserWindow, CourseModeShowsColumnsAndTheSavedSize)
     EXPECT_EQ(ProgramSettingsRec.SmallInt(kPsChooserColumns), 180);
 }
 
+// A long file name is shown whole, not cut at the column's default width.
+TEST_F(FileChooserWindow, CourseFileNamesAreShownWhole)
+{
+    const std::string longName = "Cantorix Standard Course for Advanced Choir Singers.tut";
+    world.AddCourse(world.common, longName, {"Long", "Ann", "", 3});
+    bool checked = false;
+    WhenShown([&](TFileChooserForm& form) {
+        QTreeWidget* list = form.List();
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QString name = list->topLevelItem(row)->text(1);
+            if (name.toStdString() != longName)
+                continue;
+            const int needed = list->fontMetrics().horizontalAdvance(name);
+            EXPECT_GE(list->columnWidth(1), needed);
+            checked = true;
+        }
+        QTest::mouseClick(Child<QPushButton>(form, "Button_Cancel"), Qt::LeftButton);
+    });
+    std::string path;
+    (void)FileChList::ChooseCourseToSave(path);
+    EXPECT_TRUE(checked);
+}
+
 TEST(FileChooserLayout, ControlsStayAlignedAndApartAtEverySize)
 {
     using FileChooserLayout::tBox;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
 #include "core/tests/fake_dialog_host.h"
+#include "courses/songrefedit.h"
+#include "courses/ui/songbrowserform.h"
+#include "courses/ui/songeditorform.h"
 #include "exercises/ui/controlbutton.h"
 #include "instruments/ui/checkradio.h"
 #include "platform/langtexts.h"
@@ -204,6 +208,39 @@ TEST_F(LangWalk, EnglishReachesEveryTextOfTheHomeScreen)
         EXPECT_FALSE(LooksLikePlaceholder(QString::fromStdString(line), {})) << line;
 }
 
+// Start-up adds the user's full name to the heading; a long name wraps
+// inside the board instead of running off it, and the scroller still stops
+// at the line it stopped at.
+TEST_F(LangWalk, ALongUserNameWrapsInsideTheInfoBoard)
+{
+    windows.ExtendInfoBoard("");
+    const std::vector<std::string> plain = home->InfoBoardLines;
+    const int plainStop = home->ScrollStopLine;
+    const std::string name = "Anna Studentmaier-Oberhollenzer";
+    windows.ExtendInfoBoard(name);
+    QFont bold = home->InfoBoard()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    std::string heading;
+    for (int i = 0; i < home->HeadingLines; ++i) {
+        const std::string& line = home->InfoBoardLines[static_cast<std::size_t>(i)];
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(line)), home->InfoBoard()->width() - 40) << line;
+        heading += (i > 0 ? " " : "") + line;
+    }
+    EXPECT_GT(home->HeadingLines, 1);
+    EXPECT_EQ(heading, plain.front() + name);   // the plain heading ends in the blank before the name
+    const int added = home->HeadingLines - 1;
+    EXPECT_EQ(home->ScrollStopLine, plainStop + added);
+    EXPECT_EQ(std::vector<std::string>(home->InfoBoardLines.begin() + home->HeadingLines, home->InfoBoardLines.end()),
+              std::vector<std::string>(plain.begin() + 1, plain.end()));
+    if (const char* shots = std::getenv("CANTORIX_SHOTS")) {
+        home->StartInfoBoard();
+        home->FirstVisibleLine = 0;
+        home->ScrollOffset = 10;
+        home->InfoBoard()->grab().save(QString(shots) + "/infoboard.png");
+    }
+}
+
 // A later load in another language reaches the home screen as it reaches the main window.
 TEST_F(LangWalk, ALanguageSwitchReachesTheHomeScreen)
 {
@@ -256,6 +293,38 @@ TEST_F(LangWalk, EnglishReachesEveryVisibleTextOfTheExercisePageWithEveryControl
     Report(walk);
     std::cout << "exercise page: " << walk.Texts << " texts\n";
     EXPECT_GE(walk.Texts, 2);   // the A and B buttons at least
+}
+
+struct tQuietSongs final : ISongPlayback {
+    void Stop() override {}
+    void PrepareForSongs(int) override {}
+    void SetTempo(int, int) override {}
+    void PlayVoiceList(tCXVoiceListEdit&, int, int) override {}
+};
+
+// Some texts are loaded with their colon: a label adds none of its own.
+TEST_F(LangWalk, SongWindowLabelsCarryOneColon)
+{
+    ASSERT_EQ(LangText(1967), "Composer:");   // as the loader leaves it
+    tQuietSongs player;
+    tSongDatabaseForm browser(nullptr, nullptr, &player);
+    TMDSongEditorForm editor(nullptr, &player);
+    int composers = 0;
+    for (QWidget* window : std::initializer_list<QWidget*>{&browser, &editor})
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            EXPECT_FALSE(label->text().contains("::")) << label->objectName().toStdString() << " "
+                                                       << label->text().toStdString();
+            if (label->objectName().contains("Composer")) {
+                ++composers;
+                EXPECT_EQ(label->text().toStdString(), "Composer:");
+            }
+        }
+    EXPECT_EQ(composers, 2);
+    if (const char* shots = std::getenv("CANTORIX_SHOTS")) {
+        browser.resize(760, 560);
+        browser.grab().save(QString(shots) + "/songbrowser_english.png");
+        editor.grab().save(QString(shots) + "/songeditor_english.png");
+    }
 }
 
 TEST_F(LangWalk, EnglishReachesEveryVisibleTextOfTheTipsWindow)

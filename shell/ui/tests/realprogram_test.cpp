@@ -727,3 +727,111 @@ TEST(RealProgram, ACloudLoginAsksTheServiceAndRefreshesTheProfile)
 }
 
 }  // namespace
+
+// A teacher's start: the shortcut panel covers the info board as soon as the
+// home screen shows, with its five entries, not only after a later rebuild.
+TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
+{
+    tProgramRun run{"teacher_start"};
+    run.host.defaultAnswer = DialogHelpers::idYes;
+    // The first start makes the system user; it becomes a teacher for the next start.
+    bool madeTeacher = false;
+    bool activeAfterWizard = false;
+    {
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            tCantorixMain* main = FindMainWindow();
+            // After the first start's wizard, once the home screen is up.
+            if (main == nullptr || QApplication::activeModalWidget() != nullptr || run.watcher.answered.empty() ||
+                TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return;
+            // The wizard hands the activation back: the first click on the page is a click, not a focus.
+            activeAfterWizard = QApplication::activeWindow() == main;
+            if (tUserFileList* store = UserFileList(); !madeTeacher && store != nullptr && store->CurrentUser()) {
+                store->CurrentUser()->access = 2;
+                store->CurrentUser()->Modified = true;
+                madeTeacher = store->CurrentUser()->Save();
+            }
+            main->close();
+        });
+        driver.start(50);
+        EXPECT_EQ(RunCantorixProgram({}), 0);
+    }
+    ASSERT_TRUE(madeTeacher);
+    EXPECT_TRUE(activeAfterWizard);
+
+    int step = 0;
+    int waits = 0;
+    bool panelShown = false;
+    bool debugOffered = true;
+    bool homeButton = false;
+    int afterHome = -1;
+    std::vector<std::string> rows;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr || TalKernel == nullptr)
+            return;
+        const int exercise = TalKernel->CurrentExerciseNumber();
+        switch (step++) {
+        case 0:
+            MakeRoomy(*main);
+            break;
+        case 1:
+            if (exercise != 0) {
+                step = 1;
+                break;
+            }
+            if (QWidget* panel = main->PageArea()->findChild<QWidget*>("Panel_Teacher")) {
+                panelShown = panel->isVisible();
+                for (const QLabel* label : panel->findChildren<QLabel*>())
+                    if (label->isVisible())
+                        rows.push_back(label->text().toStdString());
+            }
+            // The options menu offers no entry that does nothing.
+            if (const QAction* debug = main->findChild<QAction*>("Menub_DebugInfo"))
+                debugOffered = debug->isVisible();
+            if (const char* shots = std::getenv("CANTORIX_SHOTS"))
+                main->grab().save(QString(shots) + "/teacher_home.png");
+            if (QAction* area = FindAction("Action_Ex2_IntvID"))
+                area->trigger();
+            break;
+        case 2:
+            // In an exercise the status strip's home button leads back.
+            if (exercise != 2) {
+                if (++waits < 150)
+                    step = 2;
+                break;
+            }
+            if (auto* home = main->findChild<QAbstractButton*>("Toolb_overview")) {
+                homeButton = home->isVisible() && home->isEnabled();
+                if (const char* shots = std::getenv("CANTORIX_SHOTS"))
+                    main->grab().save(QString(shots) + "/exercise_strip.png");
+                QTest::mouseClick(home, Qt::LeftButton);
+            }
+            break;
+        case 3:
+            if (exercise != 0 && ++waits < 150) {
+                step = 3;
+                break;
+            }
+            afterHome = exercise;
+            main->close();
+            break;
+        default:
+            main->close();
+            break;
+        }
+    });
+    driver.start(50);
+    EXPECT_EQ(RunCantorixProgram({}), 0);
+    EXPECT_TRUE(panelShown);
+    EXPECT_FALSE(debugOffered);
+    EXPECT_TRUE(homeButton);
+    EXPECT_EQ(afterHome, 0);
+    EXPECT_EQ(rows.size(), 5u);
+    for (const std::string& row : rows)
+        EXPECT_FALSE(row.empty());
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+

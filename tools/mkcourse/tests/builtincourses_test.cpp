@@ -372,6 +372,18 @@ TEST(BuiltInCourseTool, TwoRunsGiveTheSameFiles)
     }
 }
 
+// An instruction lesson's introduction is closed with its "Next >" button:
+// no built-in course tells the user to click a button it does not show.
+TEST(BuiltInCourseTool, IntroductionsNameTheButtonTheyShow)
+{
+    for (const char* source : {"standard.xml", "jazz.xml"}) {
+        const std::string text = ReadBytes(std::string(CX_COURSE_SOURCES_DIR) + source);
+        ASSERT_FALSE(text.empty()) << source;
+        EXPECT_EQ(text.find("Click OK"), std::string::npos) << source;
+        EXPECT_NE(text.find("Click Next to begin"), std::string::npos) << source;
+    }
+}
+
 // A fault in a source stops the tool with a message and leaves no file.
 TEST(BuiltInCourseTool, AFaultySourceStopsTheRun)
 {

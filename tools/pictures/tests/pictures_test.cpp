@@ -81,6 +81,10 @@ TEST_F(PicturesTest, LoadersCutImageListsAndFindNamesInAnyCase)
     ASSERT_EQ(page.size(), QSize(996, 648));
     for (QPoint at : {QPoint(0, 0), QPoint(995, 647), QPoint(500, 300), QPoint(2, 645)})
         EXPECT_EQ(qAlpha(page.pixel(at)), 255) << at.x() << "," << at.y();
+    // The page's foot is plain: lines there read as an empty staff with nothing on it.
+    for (int y = 560; y < 630; ++y)
+        for (int x = 30; x < 470; x += 5)
+            ASSERT_EQ(page.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
 // The cursors the start-up installs, asked for in the spelling it uses, load

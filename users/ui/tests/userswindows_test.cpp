@@ -146,6 +146,25 @@ TEST_F(UsersWindowsTest, EditorIsLockedWhileBusyAndShowsMixedRightsGreyed)
     form.hide();
 }
 
+// The address hint tells a student who sees the address; a teacher is told nothing.
+TEST_F(UsersWindowsTest, EditorTellsOnlyAStudentWhoSeesTheAddress)
+{
+    tUserInfo* teacher = Add("TINA", 2, "pw");
+    tUserInfo* student = Add("ANNA", 1, "pw");
+    teacher->ProfileKind = 1;
+    store.SetCurrentUser(teacher);
+    SilentConnector connector;
+    UserEditor::tAddUserForm form(&connector);
+    for (const auto& [user, shown] : {std::pair{teacher, false}, std::pair{student, true}}) {
+        form.PrepareEdit(*user, false);
+        form.show();
+        auto* hint = form.findChild<QLabel*>("Label_Email2");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->isVisible(), shown) << user->username;
+        form.hide();
+    }
+}
+
 TEST(ScoreBarPixels, FillColourByMarksAndNothingInANarrowCell)
 {
     struct Case {
@@ -295,6 +314,34 @@ TEST_F(UsersWindowsTest, ClassAdministrationHidesLocalCommandsInCloudMode)
         form.hide();
     }
     SetClassList(nullptr);
+}
+
+// A user with only a first name ("root" on a fresh system) is named without a
+// trailing blank; the archive chooser is titled as the import it serves.
+TEST_F(UsersWindowsTest, ExportNamesAUserWithoutALastNameCleanlyAndTheChooserIsTitledImport)
+{
+    texts.Texts().Set(4028, "The data of %s were exported.");
+    texts.Texts().Set(4002, "Import");
+    texts.Texts().Set(11, "Add SoundFont");
+    tUserInfo* root = Add("ROOT", 3);
+    root->firstname = "root";
+    root->lastname.clear();
+    store.SetCurrentUser(root);
+    ExpImp::tExportImport dialog;
+    dialog.Prepare(true, false);
+    dialog.show();
+    host.fileAnswers = {{folder.root + "root.cxz"}};
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Button_Export"), Qt::LeftButton);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().message, "The data of root were exported.");
+    EXPECT_TRUE(std::filesystem::exists(folder.root + "root.cxz"));
+
+    dialog.Prepare(false, false);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("SpeedButton2"), Qt::LeftButton);
+    ASSERT_FALSE(host.fileRequests.empty());
+    EXPECT_FALSE(host.fileRequests.back().save);
+    EXPECT_EQ(host.fileRequests.back().title, "Import");
+    dialog.hide();
 }
 
 TEST_F(UsersWindowsTest, ExportDialogLocksCombosForAStudentAndOpensADroppedArchive)
