@@ -4,8 +4,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -13,6 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
+#include "core/commonoptions.h"
+#include "core/datafolder.h"
+#include "music/tonedata.h"
+#include "courses/lessongroups.h"
+#include "courses/tutor.h"
+#include "courses/tutorlesson.h"
+#include "instruments/ui/checkradio.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "platform/tests/temp_folder.h"
@@ -42,6 +53,25 @@ bool TriggerLater(const char* name)
     return true;
 }
 
+constexpr const char* kOwnCourseTitle = "Triads for the choir";
+
+// A course of the teacher's own in the Common folder: one chord lesson.
+void WriteOwnCourse(const std::string& path)
+{
+    tFileTutor course;
+    course.Header.Title = kOwnCourseTitle;
+    course.Header.Author = "Teacher";
+    course.SetGrouping(1);
+    tLessonGroup& group = course.GetGroupList(1).Add(std::make_unique<tLessonGroup>("Triads", 0, 1));
+    auto lesson = std::make_unique<tTutorLesson>(1, 0);
+    lesson->Name = "Major and minor";
+    lesson->PassScore = 80;
+    lesson->RequiredCount = 10;
+    (void)group.AddLesson(std::move(lesson));
+    tToneDataV6 definitions;
+    EXPECT_TRUE(course.SaveToFile(path, definitions));
+}
+
 // A first start on an empty data folder, in which the system user becomes
 // a teacher and a student is added: the next start logs the teacher in.
 void PrepareTeacherAndStudent(const std::string& shared)
@@ -62,6 +92,7 @@ void PrepareTeacherAndStudent(const std::string& shared)
         student->lastname = "Student";
         student->access = 1;
         EXPECT_TRUE(store->AddUser(std::move(student))->Save());
+        WriteOwnCourse(DataAxs::Folders().CommonDir + "Own.tut");
         return true;
     });
     EXPECT_EQ(script.Run(), 0);
@@ -100,6 +131,131 @@ TEST(TeacherRoad, AClassIsMadeInClassAdministrationAndKept)
     EXPECT_EQ(script.stuck, std::vector<std::string>{});
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(kept, 1);
+}
+
+// The row of the overview's user grid that shows text, selected as a click does.
+bool SelectUserRow(QWidget* overview, const QString& text)
+{
+    auto* grid = overview != nullptr ? overview->findChild<QTableWidget*>("DrawGrid1") : nullptr;
+    if (grid == nullptr)
+        return false;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (const QTableWidgetItem* item = grid->item(row, column); item != nullptr && item->text().contains(text)) {
+                grid->setCurrentCell(row, column);
+                grid->selectRow(row);
+                return true;
+            }
+    return false;
+}
+
+std::vector<std::string> HomeModeCaptions()
+{
+    std::vector<std::string> captions;
+    if (tCantorixMain* main = MainWindow())
+        if (QWidget* panel = main->findChild<QWidget*>("Panel_TrainingMode"))
+            for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
+                captions.push_back(radio->Caption().toStdString());
+    return captions;
+}
+
+// The teacher assigns her own course to a student in the overview; the
+// student's next start offers it on the home screen.
+TEST(TeacherRoad, ACourseTheTeacherAssignsReachesTheStudentsHomeScreen)
+{
+    TempFolder shared{"teacher_assign"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::string goTo;
+    std::string queued;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open user administration", [] { return TriggerLater("Menub_UserMaintenance"); });
+        script.Add("assign course", [] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr || !SelectUserRow(overview, "Student"))
+                return false;
+            QAction* assign = overview->findChild<QAction*>("TBXItem17");
+            if (assign == nullptr)
+                return false;
+            Later([assign] { assign->trigger(); });
+            return true;
+        });
+        script.Add("choose own course", [&] {
+            QWidget* chooser = Modal("tCXfileChooser");
+            if (chooser == nullptr)
+                return false;
+            if (auto* folders = chooser->findChild<QComboBox*>("ComboBox_DefaultFolders"))
+                goTo = folders->currentText().toStdString();
+            Shot(chooser, "assigncourse");
+            auto* list = chooser->findChild<QTreeWidget*>("ListView1");
+            if (list == nullptr)
+                return false;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == kOwnCourseTitle)
+                    list->setCurrentItem(list->topLevelItem(i));
+            Click(chooser, "Button_Ok");
+            return true;
+        });
+        script.Add("close overview", [] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr)
+                return false;
+            Shot(overview, "overview_assigned");
+            overview->close();
+            return true;
+        });
+        script.Add("login screen next time", [&] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            if (tUserFileList* store = UserFileList())
+                if (const tUserInfo* anna = store->FindUserByName("anna", true)) {
+                    tUserInfo onDisk(anna->userID);   // the profile as stored, not as held
+                    if (store->ReloadUser(onDisk))
+                        queued = onDisk.CurrentMode.TeacherQueuePath;
+                }
+            CommonSettingsRec.AuthenticationKind = 0;
+            EXPECT_TRUE(DataAxs::SaveCommonSettings(CommonSettingsRec, false));
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_EQ(goTo, "Common courses");
+    EXPECT_EQ(queued, "$$COMMON$$/Own.tut");
+
+    std::vector<std::string> modes;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("log in as the student", [] {
+            QWidget* login = Modal("tUserLogin");
+            auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+            if (name == nullptr)
+                return false;
+            name->clear();
+            QTest::keyClicks(name, "anna");
+            Click(login, "Button_OK");
+            return true;
+        });
+        script.Add("home screen", [&] {
+            if (QApplication::activeModalWidget() != nullptr || MainWindow() == nullptr)
+                return false;
+            const tUserFileList* store = UserFileList();
+            if (store == nullptr || store->CurrentUser() == nullptr || store->CurrentUser()->firstname != "Anna")
+                return false;
+            modes = HomeModeCaptions();
+
+            Shot(MainWindow(), "student_home");
+            return !modes.empty();
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    bool offered = false;
+    for (const std::string& caption : modes)
+        offered = offered || caption.find(kOwnCourseTitle) != std::string::npos;
+    EXPECT_TRUE(offered) << ::testing::PrintToString(modes);
 }
 
 }  // namespace
