@@ -204,6 +204,11 @@ void StoreUser(tUserInfo& u, const tEditorInput& in, const tEditorLayout& layout
         u.cloudLastSyncLocaltime = edited.cloudLastSyncLocaltime;
         u.cloudProfileLastModified = edited.cloudProfileLastModified;
         u.SetOption(uoCloudAccountApproved, cloudApproved);
+        // With the account confirmed, the level is the one the service gave:
+        // in cloud mode it is the user's effective level, and without it a
+        // teacher would start the next time as nobody.
+        if (in.cloudEnabled && cloudApproved)
+            u.SetCloudAccess(edited.cloudaccess);
     }
     if (layout.accessPage) {
         const bool offered = std::find(layout.accessLevels.begin(), layout.accessLevels.end(), in.accessLevel) !=

@@ -27,6 +27,7 @@
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
 #include "shell/standins.h"
+#include "users/asynchttp.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/realprogram.h"
 #include "shell/ui/tests/test_app.h"
@@ -88,6 +89,8 @@ public:
 
     // Steps that never became ready, by name; the script moved on after them.
     std::vector<std::string> stuck;
+    // Modal windows still open after the last step, closed by the script.
+    std::vector<std::string> leftOpen;
     // Every step ran (the last closed the program).
     bool finished = false;
 
@@ -111,7 +114,16 @@ private:
             return;
         }
         if (m_index >= m_steps.size()) {
-            if (tCantorixMain* main = MainWindow(); main != nullptr && QApplication::activeModalWidget() == nullptr) {
+            // A window a fault left open is noted and closed, so the run ends.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                leftOpen.push_back(modal->objectName().toStdString());
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                return;
+            }
+            if (tCantorixMain* main = MainWindow()) {
                 finished = true;
                 main->close();
             }
@@ -146,6 +158,8 @@ public:
         setenv("CANTORIX_SHARED_DIR", m_sharedPath.c_str(), 1);
         setenv("CANTORIX_AUDIO", "null", 1);
         StandIns::ResetRun();
+        // A process starts with its requests allowed; an earlier run's shutdown stopped them.
+        AsyncHTTP::SetTerminating(false);
     }
     ~tRun()
     {

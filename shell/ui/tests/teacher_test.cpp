@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -24,6 +26,9 @@
 #include "courses/tutor.h"
 #include "courses/tutorlesson.h"
 #include "instruments/ui/checkradio.h"
+#include "platform/langtexts.h"
+#include "users/tests/fakecloud.h"
+#include "users/tests/fakecloudstate.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "platform/tests/temp_folder.h"
@@ -256,6 +261,123 @@ TEST(TeacherRoad, ACourseTheTeacherAssignsReachesTheStudentsHomeScreen)
     for (const std::string& caption : modes)
         offered = offered || caption.find(kOwnCourseTitle) != std::string::npos;
     EXPECT_TRUE(offered) << ::testing::PrintToString(modes);
+}
+
+// The loopback online service of the school account, trusted through the
+// environment as the installed program is pointed at its service.
+class tSchoolService {
+public:
+    tSchoolService()
+    {
+        setenv("CANTORIX_CA_FILE", certificates.caFile.c_str(), 1);
+        setenv("CANTORIX_CLOUD_URL", service.Url().c_str(), 1);
+        unsetenv("https_proxy");
+        unsetenv("HTTPS_PROXY");
+        service.SetHandler(cloud.Handler());
+    }
+    ~tSchoolService()
+    {
+        service.DropHandler();
+        unsetenv("CANTORIX_CA_FILE");
+        unsetenv("CANTORIX_CLOUD_URL");
+    }
+    int Count(const std::string& method) { return cloud.Count(method); }   // under the state's own lock
+
+    FakeCloud::tCertificates certificates;
+    FakeCloud::tService service{certificates, FakeCloud::tLeaf::Good};
+    FakeCloud::tCloudState cloud;
+};
+
+void TypeInto(QWidget* parent, const char* name, const char* text)
+{
+    if (auto* edit = parent->findChild<QLineEdit*>(name)) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+}
+
+bool HasBox(const FakeDialogHost& host, const std::string& text)
+{
+    for (const FakeDialogHost::Box& box : host.boxes)
+        if (box.message == text)
+            return true;
+    return false;
+}
+
+// The teacher links her profile to the school's online account in her own
+// user editor: the editor checks the account with the service, the profile
+// comes back with her teacher level, and the next start keeps her rights.
+TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTeachersRights)
+{
+    TempFolder shared{"teacher_cloud"};
+    PrepareTeacherAndStudent(shared.Path());
+    tSchoolService school;
+    school.cloud.users["tina"].fields = "<access>2</access><firstname>Tina</firstname><lastname>Teacher</lastname>";
+    bool checkedBox = false;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open own user editor", [] { return TriggerLater("Menub_Userinfo"); });
+        script.Add("tick synchronise", [] {
+            QWidget* editor = Modal("tAddUserForm");
+            if (editor == nullptr)
+                return false;
+            auto* pages = editor->findChild<QTabWidget*>("PageControl1");
+            QWidget* cloudPage = editor->findChild<QWidget*>("TabSheet_CloudSync");
+            auto* enable = editor->findChild<QCheckBox*>("CheckBox_CloudEnable");
+            if (pages == nullptr || cloudPage == nullptr || enable == nullptr)
+                return false;
+            pages->setCurrentWidget(cloudPage);
+            TypeInto(editor, "Edit_CloudAccount", "school");
+            TypeInto(editor, "Edit_CloudUsername", "tina");
+            TypeInto(editor, "Edit_CloudPassword", "pw");
+            QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(8, enable->height() / 2));
+            return true;
+        });
+        script.Add("profile fetched, check account", [&] {
+            QWidget* editor = Modal("tAddUserForm");
+            auto* ok = editor != nullptr ? editor->findChild<QAbstractButton*>("Button_AddOk") : nullptr;
+            if (ok == nullptr || !ok->isEnabled() || school.Count("getuser") == 0)
+                return false;
+            Click(editor, "Button_CloudCheckAccount");
+            return true;
+        });
+        script.Add("account confirmed, OK", [&] {
+            QWidget* editor = Modal("tAddUserForm");
+            if (editor == nullptr || !HasBox(run.host, LangText(7014)))
+                return false;
+            checkedBox = true;
+            Shot(editor, "usereditor_cloud");
+            Click(editor, "Button_AddOk");
+            return true;
+        });
+        script.Add("uploaded and closed", [] { return QApplication::activeModalWidget() == nullptr; });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_TRUE(checkedBox);
+    EXPECT_GE(school.Count("getuser"), 1);
+    EXPECT_EQ(school.Count("checkaccount"), 1);
+    EXPECT_EQ(school.Count("edituser"), 1);
+
+    bool administration = false;
+    std::string title;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("teacher's menus", [&] {
+            QAction* menu = MainAction("Menu_Administration");
+            if (menu == nullptr || QApplication::activeModalWidget() != nullptr)
+                return false;
+            administration = menu->isVisible();
+            title = MainWindow()->windowTitle().toStdString();
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_TRUE(administration);
+    EXPECT_NE(title, "Cantorix");
 }
 
 }  // namespace
