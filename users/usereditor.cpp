@@ -400,7 +400,8 @@ void tEditorConnector::Bind(tCloudEditor& editor)
     };
     m_connector.OnEditUser = [&editor](tAsyncHTTPSend&, std::int64_t serverTime) { editor.OnCloudUserSaved(serverTime); };
     m_connector.OnUserStale = [&editor](tAsyncHTTPSend&) { editor.OnCloudUserStale(); };
-    m_connector.OnDone = [&editor](tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData&) {
+    m_connector.OnDone = [this, &editor](tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData& data) {
+        m_lastErrorText = data.ErrorText;
         editor.OnCloudRequestDone(result, request.Tag);
     };
 }

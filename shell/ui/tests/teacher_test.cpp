@@ -267,7 +267,7 @@ TEST(TeacherRoad, ACourseTheTeacherAssignsReachesTheStudentsHomeScreen)
 // environment as the installed program is pointed at its service.
 class tSchoolService {
 public:
-    tSchoolService()
+    explicit tSchoolService(FakeCloud::tLeaf leaf = FakeCloud::tLeaf::Good) : service(certificates, leaf)
     {
         setenv("CANTORIX_CA_FILE", certificates.caFile.c_str(), 1);
         setenv("CANTORIX_CLOUD_URL", service.Url().c_str(), 1);
@@ -284,7 +284,7 @@ public:
     int Count(const std::string& method) { return cloud.Count(method); }   // under the state's own lock
 
     FakeCloud::tCertificates certificates;
-    FakeCloud::tService service{certificates, FakeCloud::tLeaf::Good};
+    FakeCloud::tService service;
     FakeCloud::tCloudState cloud;
 };
 
@@ -378,6 +378,60 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
     }
     EXPECT_TRUE(administration);
     EXPECT_NE(title, "Cantorix");
+}
+
+// A service whose certificate comes from another authority is refused; the
+// box says so in words, with the check libcurl found failing, and the
+// profile stays as it was.
+TEST(TeacherRoad, AnUntrustedCertificateIsNamedAndNothingLocalChanges)
+{
+    TempFolder shared{"teacher_untrusted"};
+    tSchoolService school{FakeCloud::tLeaf::OtherCA};
+    std::vector<FakeDialogHost::Box> boxes;
+    bool syncAfter = true;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open own user editor", [] { return TriggerLater("Menub_Userinfo"); });
+        script.Add("tick synchronise", [] {
+            QWidget* editor = Modal("tAddUserForm");
+            auto* pages = editor != nullptr ? editor->findChild<QTabWidget*>("PageControl1") : nullptr;
+            auto* enable = editor != nullptr ? editor->findChild<QCheckBox*>("CheckBox_CloudEnable") : nullptr;
+            if (pages == nullptr || enable == nullptr)
+                return false;
+            pages->setCurrentWidget(editor->findChild<QWidget*>("TabSheet_CloudSync"));
+            TypeInto(editor, "Edit_CloudAccount", "school");
+            TypeInto(editor, "Edit_CloudUsername", "tina");
+            TypeInto(editor, "Edit_CloudPassword", "pw");
+            QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(8, enable->height() / 2));
+            return true;
+        });
+        script.Add("refused, cancel", [&] {
+            QWidget* editor = Modal("tAddUserForm");
+            if (editor == nullptr || run.host.boxes.empty())
+                return false;
+            boxes = run.host.boxes;
+            Click(editor, "Button_Cancel");
+            return true;
+        });
+        script.Add("profile as it was", [&] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            syncAfter = UserFileList()->CurrentUser()->HasOption(uoEnableCloudSync);
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& said = boxes.front().details;
+    EXPECT_EQ(boxes.front().message, LangText(7048));
+    EXPECT_NE(said.find("not trusted"), std::string::npos) << said;
+    EXPECT_NE(said.find("certificate"), std::string::npos) << said;
+    for (const char* code : {"Socket error", "weNoConnection", "Error code", "60"})
+        EXPECT_EQ(said.find(code), std::string::npos) << said;
+    EXPECT_FALSE(syncAfter);
+    EXPECT_EQ(school.Count("getuser"), 0);   // refused before any request was read
 }
 
 }  // namespace
