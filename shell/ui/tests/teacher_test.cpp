@@ -13,6 +13,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,8 @@
 
 #include "core/classes.h"
 #include "core/commonoptions.h"
+#include "core/datelocale.h"
+#include "core/results.h"
 #include "core/datafolder.h"
 #include "music/tonedata.h"
 #include "courses/lessongroups.h"
@@ -432,6 +439,139 @@ TEST(TeacherRoad, AnUntrustedCertificateIsNamedAndNothingLocalChanges)
         EXPECT_EQ(said.find(code), std::string::npos) << said;
     EXPECT_FALSE(syncAfter);
     EXPECT_EQ(school.Count("getuser"), 0);   // refused before any request was read
+}
+
+// RFC 4180: records of fields, quoted fields may hold commas, quotes
+// (doubled) and line breaks; a record ends at CRLF or LF.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& path, bool* wellFormed)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    bool ok = in.good() || in.eof();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+                ok = ok && (i + 1 == text.size() || std::string_view(",\r\n").find(text[i + 1]) != std::string::npos);
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            ok = ok && field.empty();
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(field);
+            field.clear();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            record.push_back(field);
+            field.clear();
+            records.push_back(record);
+            record.clear();
+        } else {
+            field += c;
+        }
+    }
+    ok = ok && !quoted;
+    if (!field.empty() || !record.empty()) {
+        record.push_back(field);
+        records.push_back(record);
+    }
+    if (wellFormed)
+        *wellFormed = ok;
+    return records;
+}
+
+// The teacher exports her students' results as CSV through the report window: the
+// files read back as RFC 4180 text a spreadsheet takes, each with a heading,
+// the duration as a duration and times in plain characters.
+TEST(TeacherRoad, TheCsvExportReadsBackAsPlainRecordsWithHeadings)
+{
+    TempFolder shared{"teacher_csv"};
+    PrepareTeacherAndStudent(shared.Path());
+    TempFolder out{"teacher_csv_out"};
+    std::string startFolder;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("a result of 59 seconds", [] {
+            // The student's, as the report's user group is all students.
+            const tUserInfo* teacher = UserFileList() != nullptr ? UserFileList()->FindUserByName("anna", true) : nullptr;
+            if (teacher == nullptr)
+                return false;
+            tResultInfo result;
+            result.Header.UserIdLow = static_cast<std::uint16_t>(teacher->userID & 0xFFFF);
+            result.Header.UserIdHigh = static_cast<std::uint8_t>(teacher->userID >> 16 & 0xFF);
+            result.Header.ExerciseType = 2;
+            result.Header.StartTime = DateLocale::Now() - 0.01;
+            result.Header.TrainingTime = 59.0 / 86400.0;
+            result.Header.Asked = 10;
+            result.Header.Score = 8;
+            result.Header.ItemCounts[3] = {3, 4};
+            result.Items.push_back({2, 3, "Major third, up"});
+            EXPECT_TRUE(tResultFileList::AppendResult(result));
+            return true;
+        });
+        script.Add("open the export", [] { return TriggerLater("Menub_ExportResults"); });
+        script.Add("export", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* folder = reports != nullptr ? reports->findChild<QLineEdit*>("Edit_ToFolder") : nullptr;
+            auto* all = reports != nullptr ? reports->findChild<QCheckBox*>("CheckBox_AllExercises") : nullptr;
+            if (folder == nullptr || all == nullptr)
+                return false;
+            startFolder = folder->text().toStdString();
+            Shot(reports, "csvexport");
+            folder->setText(QString::fromStdString(out.Path()));
+            if (!all->isChecked())
+                QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+            Click(reports, "Button_Export");
+            Click(reports, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    // The folder offered first exists, written with single slashes.
+    EXPECT_TRUE(std::filesystem::is_directory(startFolder)) << startFolder;
+    EXPECT_EQ(startFolder.find("//"), std::string::npos) << startFolder;
+
+    bool wellFormed = false;
+    const auto users = ReadCsv(out.Path() + "/Users.csv", &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    ASSERT_GE(users.size(), 2u);
+    EXPECT_EQ(users[0], (std::vector<std::string>{"UserName", "FullName", "Access", "Classes"}));
+
+    std::string resultsFile;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        if (entry.path().filename() != "Users.csv")
+            resultsFile = entry.path().string();
+    ASSERT_FALSE(resultsFile.empty());
+    const auto results = ReadCsv(resultsFile, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    ASSERT_EQ(results.size(), 2u);   // heading and the one result
+    const std::vector<std::string>& heading = results[0];
+    const std::vector<std::string>& line = results[1];
+    ASSERT_EQ(line.size(), heading.size());
+    const auto column = [&](const std::string& name) {
+        const auto at = std::find(heading.begin(), heading.end(), name);
+        return at == heading.end() ? std::string("(no column)") : line[static_cast<std::size_t>(at - heading.begin())];
+    };
+    EXPECT_EQ(column("Duration"), "0:00:59");
+    const std::string time = column("Time");
+    EXPECT_TRUE(std::all_of(time.begin(), time.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << time;
+    EXPECT_TRUE(std::regex_search(time, std::regex("^[0-9]{1,2}:[0-9]{2}"))) << time;
+    EXPECT_EQ(column("CorrectPct"), "80%");
+    EXPECT_EQ(column("Major third, up"), "66%");
 }
 
 }  // namespace
