@@ -16,7 +16,9 @@
 #include "setup/ui/micwizardform.h"
 #include "setup/ui/tunerform.h"
 #include "users/cloudprogress.h"
+#include "platform/shellcmd.h"
 #include "users/ui/cloudprogress.h"
+#include "users/ui/reports.h"
 #include "users/webconnector.h"
 #include "courses/titlecache.h"
 #include "courses/ui/coursewindows.h"
@@ -77,10 +79,13 @@ tProgramForms::tProgramForms() : m_state(std::make_unique<tState>())
     InstallGuitarTunerForm();
     InstallConfigWizardForm();
     InstallMicrophoneWizardForm();
+    // A printed report opens in the desktop's PDF viewer.
+    Report::tReports::OpenPdf() = [](const std::string& path) { return ShellCmd::OpenTarget(path); };
 }
 
 tProgramForms::~tProgramForms()
 {
+    Report::tReports::OpenPdf() = nullptr;
     SetFileChooserFormFactory(nullptr);
     CloudProgress::SetFactory({});
     Webconnect::SetPump(nullptr);

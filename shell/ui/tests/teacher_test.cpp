@@ -491,6 +491,29 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& path, bool* wel
     return records;
 }
 
+// One interval-identification result of the student (or the logged-in
+// teacher): 59 seconds, 8 of 10.
+bool AddStudentResult(bool ofTeacher = false)
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* student =
+        store == nullptr ? nullptr : ofTeacher ? store->CurrentUser() : store->FindUserByName("anna", true);
+    if (student == nullptr)
+        return false;
+    tResultInfo result;
+    result.Header.UserIdLow = static_cast<std::uint16_t>(student->userID & 0xFFFF);
+    result.Header.UserIdHigh = static_cast<std::uint8_t>(student->userID >> 16 & 0xFF);
+    result.Header.ExerciseType = 2;
+    result.Header.StartTime = DateLocale::Now() - 0.01;
+    result.Header.TrainingTime = 59.0 / 86400.0;
+    result.Header.Asked = 10;
+    result.Header.Score = 8;
+    result.Header.ItemCounts[3] = {3, 4};
+    result.Items.push_back({2, 3, "Major third, up"});
+    EXPECT_TRUE(tResultFileList::AppendResult(result));
+    return true;
+}
+
 // The teacher exports her students' results as CSV through the report window: the
 // files read back as RFC 4180 text a spreadsheet takes, each with a heading,
 // the duration as a duration and times in plain characters.
@@ -503,24 +526,7 @@ TEST(TeacherRoad, TheCsvExportReadsBackAsPlainRecordsWithHeadings)
     {
         tRun run{shared.Path()};
         tScript script;
-        script.Add("a result of 59 seconds", [] {
-            // The student's, as the report's user group is all students.
-            const tUserInfo* teacher = UserFileList() != nullptr ? UserFileList()->FindUserByName("anna", true) : nullptr;
-            if (teacher == nullptr)
-                return false;
-            tResultInfo result;
-            result.Header.UserIdLow = static_cast<std::uint16_t>(teacher->userID & 0xFFFF);
-            result.Header.UserIdHigh = static_cast<std::uint8_t>(teacher->userID >> 16 & 0xFF);
-            result.Header.ExerciseType = 2;
-            result.Header.StartTime = DateLocale::Now() - 0.01;
-            result.Header.TrainingTime = 59.0 / 86400.0;
-            result.Header.Asked = 10;
-            result.Header.Score = 8;
-            result.Header.ItemCounts[3] = {3, 4};
-            result.Items.push_back({2, 3, "Major third, up"});
-            EXPECT_TRUE(tResultFileList::AppendResult(result));
-            return true;
-        });
+        script.Add("a result of 59 seconds", [] { return AddStudentResult(); });
         script.Add("open the export", [] { return TriggerLater("Menub_ExportResults"); });
         script.Add("export", [&] {
             QWidget* reports = Modal("tReports");
@@ -572,6 +578,77 @@ TEST(TeacherRoad, TheCsvExportReadsBackAsPlainRecordsWithHeadings)
     EXPECT_TRUE(std::regex_search(time, std::regex("^[0-9]{1,2}:[0-9]{2}"))) << time;
     EXPECT_EQ(column("CorrectPct"), "80%");
     EXPECT_EQ(column("Major third, up"), "66%");
+}
+
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The report window: printing with no exercise says so, "All exercises"
+// ticks them all again, and the PDF carries the results, its title and a
+// word when no viewer could be started.
+TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
+{
+    TempFolder shared{"teacher_pdf"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::vector<FakeDialogHost::Box> noExercise;
+    bool allTickedAgain = false;
+    std::vector<FakeDialogHost::Box> printed;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("a result", [] { return AddStudentResult(true); });   // the report is of the logged-in user
+        script.Add("open the report", [] { return TriggerLater("Action_Print"); });
+        script.Add("nothing ticked, print", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* all = reports != nullptr ? reports->findChild<QCheckBox*>("CheckBox_AllExercises") : nullptr;
+            if (all == nullptr)
+                return false;
+            for (int i = 0; i < 3 && all->checkState() != Qt::Unchecked; ++i)
+                QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+            run.host.boxes.clear();
+            Click(reports, "Button_Print");
+            noExercise = run.host.boxes;
+            // A click on "All exercises" with nothing ticked ticks them all.
+            QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+            auto* interval = reports->findChild<QCheckBox*>("CheckBox_Exercise2");
+            allTickedAgain = interval != nullptr && interval->isChecked();
+            if (!allTickedAgain && interval != nullptr)
+                interval->setChecked(true);
+            Shot(reports, "printreport");
+            run.host.boxes.clear();
+            Click(reports, "Button_Print");
+            printed = run.host.boxes;
+            Click(reports, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(noExercise.size(), 1u);
+    EXPECT_EQ(noExercise.front().message, LangText(9801));
+    EXPECT_TRUE(allTickedAgain);
+    // No viewer on this machine: the box names the file written.
+    ASSERT_EQ(printed.size(), 1u);
+    const std::string& said = printed.front().message;
+    const std::size_t at = said.find('/');
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string pdf = said.substr(at, said.find(".pdf", at) + 4 - at);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << said;
+    const std::string text = RunTool("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Interval Identification"), std::string::npos) << text;
+    EXPECT_NE(text.find("80%"), std::string::npos) << text;
+    const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
+    EXPECT_NE(info.find("Title:"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Title:           \n"), std::string::npos) << info;
 }
 
 }  // namespace
