@@ -216,6 +216,9 @@ void tOSregAccess::GetExportPath(std::string& path)
         path = m_iniFile->ReadString(kMainKeyPath, "ExportPath", "");
     if (path.empty() || !Files::IsFolder(path))
         OSCommon::GetDesktopFolder(path);
+    // A fresh account may have no desktop folder: the home folder exists.
+    if (!Files::IsFolder(path))
+        path = Paths::HomeDir();
     OSCommon::IncludeTrailingSlash(path);
 }
 

@@ -105,9 +105,14 @@ void tUserFilteredList::AssignQueuedCourse(const std::string& path, int first, i
     const auto [from, to] = Range(first, last);
     for (int i = from; i <= to; ++i) {
         tUserInfo* user = GetUser(i);
+        // A listed user may hold its index entry only: its profile is read
+        // first, or the save is refused and the course lives in memory alone.
+        if (!user->DetailsLoaded && !user->LoadDetails())
+            continue;
+        const std::string before = user->CurrentMode.TeacherQueuePath;
         user->CurrentMode.TeacherQueuePath = path;
         if (!user->Save())
-            (void)user->LoadDetails();   // undoes the change in memory
+            user->CurrentMode.TeacherQueuePath = before;   // memory follows the file
         if (tUserFileList* store = UserFileList())
             store->LoadUserResults(user, false);
     }

@@ -273,6 +273,9 @@ void tProgramSteps::RunInitStep(InitStep step)
         break;   // RunStartupLogin
     case InitStep::EnsureExerciseSetup:
         CurrentUser()->EnsureExerciseSetup(nullptr);
+        // The home screen lists the user's course states: a course the teacher
+        // assigned since the last start must be among them before it is built.
+        CurrentUser()->CheckCourseStates(!UserFileList()->IsCloudSyncActive());
         break;
     case InitStep::ApplyUserRights: {
         const int access = CurrentUser()->GetEffectiveAccess();
@@ -320,8 +323,7 @@ void tProgramSteps::RunInitStep(InitStep step)
             m_windows.StartInfoBoard();
         break;
     case InitStep::CheckCourseStates:
-        CurrentUser()->CheckCourseStates(!UserFileList()->IsCloudSyncActive());
-        break;
+        break;   // with the exercise setup, before the home screen lists the states
     case InitStep::PostCloudSync:
         if (CloudSynchronizer != nullptr)
             CloudSynchronizer->PostDeferredSync();

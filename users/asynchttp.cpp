@@ -238,6 +238,8 @@ void tAsyncHTTPSend::Execute()
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &http);
+    char curlError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
 
     curl_multi_add_handle(multi, easy);
     CURLcode code = CURLE_OK;
@@ -276,6 +278,8 @@ void tAsyncHTTPSend::Execute()
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     http.ResultCode = static_cast<int>(status);
     http.LastError = static_cast<int>(code);
+    if (code == CURLE_PEER_FAILED_VERIFICATION)
+        http.CertificateProblem = curlError[0] != 0 ? curlError : curl_easy_strerror(code);
     http.Document.Seek(0, tSeekOrigin::soBeginning);
 
     curl_multi_remove_handle(multi, easy);
@@ -351,7 +355,8 @@ tWebConnectResult TransportResult(const tAsyncHTTPSend& request, std::string& er
         errorText.clear();
         return weParserError;
     }
-    return Webconnect::CheckTransportError(request.Aborted(), http.ResultCode, http.LastError, errorText);
+    return Webconnect::CheckTransportError(request.Aborted(), http.ResultCode, http.LastError, errorText,
+                                           http.CertificateProblem);
 }
 
 }   // namespace AsyncHTTP

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "core/datelocale.h"
@@ -19,6 +20,34 @@ namespace {
 constexpr std::string_view kFixedHeading =
     "\"Date\",\"Time\",\"Exercise\",\"Duration\",\"Course\",\"Module\",\"LessonNumber\",\"LessonName\","
     "\"Questions\",\"CorrectPct\"";
+
+// A spreadsheet reads plain text: the narrow and the no-break spaces the
+// locale puts into times and dates become ordinary blanks.
+std::string PlainText(std::string text)
+{
+    for (const std::string_view wide : {std::string_view("\xE2\x80\xAF"), std::string_view("\xC2\xA0")})
+        for (std::size_t at = text.find(wide); at != std::string::npos; at = text.find(wide, at))
+            text.replace(at, wide.size(), " ");
+    return text;
+}
+
+// A duration is hours, minutes and seconds, never a time of day.
+std::string DurationText(double days)
+{
+    const long long seconds = std::max(0LL, std::llround(days * 86400.0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// folder + "/" + name, with one slash however the folder ends.
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path + "/" + name;
+}
 
 std::string Percent(int correct, int asked)
 {
@@ -44,10 +73,10 @@ std::string ResultLine(const tResultInfo& r, int exercise, int definitions, cons
                        const tCsvNames& names)
 {
     const tFileResultV6& h = r.Header;
-    std::string line = CsvField(DateLocale::DateToLocalText(h.StartTime)) + "," +
-                       CsvField(DateLocale::TimeToLocalText(h.StartTime)) + "," +
+    std::string line = CsvField(PlainText(DateLocale::DateToLocalText(h.StartTime))) + "," +
+                       CsvField(PlainText(DateLocale::TimeToLocalText(h.StartTime))) + "," +
                        CsvField(names.exercise ? names.exercise(exercise) : std::string(), false, true) + "," +
-                       CsvField(DateLocale::TimeToLocalText(h.TrainingTime)) + "," +
+                       CsvField(DurationText(h.TrainingTime)) + "," +
                        CsvField(DataAxs::GetResultCourseTitle(h), false, true) + "," +
                        std::to_string(h.LessonGroup >= 0 ? h.LessonGroup + 1 : 0) + "," +
                        std::to_string(h.LessonNumber) + "," +
@@ -110,7 +139,8 @@ int DefinitionColumns(int exercise)
 
 std::string UsersCsv(const std::vector<tUserInfo*>& users, bool cloudActive, const tCsvNames& names)
 {
-    std::string text;
+    // A heading like the results files have, so a spreadsheet names the columns.
+    std::string text = "\"UserName\",\"FullName\",\"Access\",\"Classes\"\n";
     for (const tUserInfo* user : users) {
         const std::string level = names.accessLevel ? names.accessLevel(user->GetEffectiveAccess()) : std::string();
         text += CsvField(cloudActive ? user->cloudUsername : user->username, false, true) + "," +
@@ -173,7 +203,7 @@ std::string ResultsFileName(const std::string& userName, std::int32_t userId, st
 bool ExportUsersResults(const tCsvExport& job, std::string& listing)
 {
     listing.clear();
-    const std::string usersPath = job.folder + "/Users.csv";
+    const std::string usersPath = InFolder(job.folder, "Users.csv");
     if (!WriteFile(usersPath, UsersCsv(job.users, job.cloudActive, job.names))) {
         DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtUsersCsvFailed), {usersPath}), "");
         return false;
@@ -190,7 +220,7 @@ bool ExportUsersResults(const tCsvExport& job, std::string& listing)
             (void)job.loadResults(user->userID, results);
         const std::string name = ResultsFileName(job.cloudActive ? user->cloudUsername : user->username,
                                                  user->userID, used);
-        const std::string path = job.folder + "/" + name;
+        const std::string path = InFolder(job.folder, name);
         if (!WriteFile(path, ResultsCsv(results, job.exerciseMask, job.dateFrom, job.dateTo, job.names))) {
             DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtResultsCsvFailed), {path}), "");
             return false;

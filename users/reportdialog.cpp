@@ -72,8 +72,10 @@ void tReportBinding::AllExercisesClick(int state)
 {
     if (!Ready)
         return;
+    // The grey state comes from a click on the empty box: without a grey
+    // selection to go back to, that click ticks them all.
     if (state == 2 && !AllowsGrayed())
-        state = 0;
+        state = 1;
     Ready = false;
     m_filter.BeginUpdate();
     m_filter.SetExerciseMode(state);

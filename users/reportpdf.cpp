@@ -117,6 +117,7 @@ private:
 tReportLayout tLayoutBuilder::Build()
 {
     m_out.earliestDate = m_in.today;
+    m_out.title = Label("QRLabel_HeaderTitle");
     NewPage();
     Header();
     for (const tReportUserInput& user : m_in.users)

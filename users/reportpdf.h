@@ -48,6 +48,7 @@ struct tReportLayout {
     int marginMm = 10;
     std::vector<tReportPage> pages;
     double earliestDate = 0;   // the first result date met (today when none)
+    std::string title;         // the document's title for PDF viewers
 };
 
 // One user of the report.

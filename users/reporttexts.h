@@ -35,5 +35,6 @@ inline constexpr int kTxtQuestions = 240;
 inline constexpr int kTxtResultCount = 4545;     // "%d" = results of the block
 inline constexpr int kTxtSingleUser = 6008;      // followed by ":"
 inline constexpr int kTxtPdfFailed = 9828;       // "%s" = the file
+inline constexpr int kTxtPdfNotShown = 9201;     // "%s" = the file written
 
 }  // namespace Report

@@ -205,6 +205,11 @@ void StoreUser(tUserInfo& u, const tEditorInput& in, const tEditorLayout& layout
         u.cloudLastSyncLocaltime = edited.cloudLastSyncLocaltime;
         u.cloudProfileLastModified = edited.cloudProfileLastModified;
         u.SetOption(uoCloudAccountApproved, cloudApproved);
+        // With the account confirmed, the level is the one the service gave:
+        // in cloud mode it is the user's effective level, and without it a
+        // teacher would start the next time as nobody.
+        if (in.cloudEnabled && cloudApproved)
+            u.SetCloudAccess(edited.cloudaccess);
     }
     if (layout.accessPage) {
         const bool offered = std::find(layout.accessLevels.begin(), layout.accessLevels.end(), in.accessLevel) !=
@@ -396,7 +401,8 @@ void tEditorConnector::Bind(tCloudEditor& editor)
     };
     m_connector.OnEditUser = [&editor](tAsyncHTTPSend&, std::int64_t serverTime) { editor.OnCloudUserSaved(serverTime); };
     m_connector.OnUserStale = [&editor](tAsyncHTTPSend&) { editor.OnCloudUserStale(); };
-    m_connector.OnDone = [&editor](tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData&) {
+    m_connector.OnDone = [this, &editor](tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData& data) {
+        m_lastErrorText = data.ErrorText;
         editor.OnCloudRequestDone(result, request.Tag);
     };
 }

@@ -226,11 +226,12 @@ public:
     void ShowLoginProblem(bool inactiveAccount) override { Webconnect::ShowLoginProblem(inactiveAccount); }
     void ShowCloudError(int method, tWebConnectResult result) override
     {
-        Webconnect::ShowCloudError(method, result, "");
+        Webconnect::ShowCloudError(method, result, m_lastErrorText);
     }
 
 private:
     tWebConnector m_connector;
+    std::string m_lastErrorText;   // of the request that ended last: what the box says about it
 };
 
 }  // namespace UserEditor

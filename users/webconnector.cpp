@@ -79,6 +79,11 @@ void ShowCloudError(int method, tWebConnectResult result, std::string_view extra
     std::string title;
     std::string message;
     const bool deprecated = result == weAPIDeprecated || result == weRequestDeprecated;
+    if (result == weNoConnection && IsCertificateRefusedText(extra)) {
+        // Said in words: the certificate is not trusted; no code helps the user.
+        DialogHelpers::ShowAppMessageBox(LangText(kTxtNoConnection), std::string(extra), DialogHelpers::mbOk);
+        return;
+    }
     if (result == weNoConnection) {
         title = LangText(kTxtNoConnection);
         message = LangText(kTxtServiceError) + std::string(kBreak) + ErrorCodeText(method, result);

@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/format.h"
+#include "platform/langtexts.h"
 #include "core/base64.h"
 #include "core/usercase.h"
 
@@ -308,11 +310,33 @@ std::string DeleteClassBody(std::int32_t classId)
     return "<class><id>" + std::to_string(classId) + "</id></class>";
 }
 
-tWebConnectResult CheckTransportError(bool aborted, int httpStatus, int socketError, std::string& errorText)
+namespace {
+constexpr int kTxtCertificateRefused = 9200;
+}
+
+std::string CertificateRefusedText(std::string_view problem)
+{
+    return SafeFormat(LangText(kTxtCertificateRefused), {std::string(problem)});
+}
+
+bool IsCertificateRefusedText(std::string_view text)
+{
+    // The sentence up to its argument is the same for every problem.
+    const std::string head = LangText(kTxtCertificateRefused);
+    const std::string lead = head.substr(0, head.find('%'));
+    return !lead.empty() && text.substr(0, lead.size()) == lead;
+}
+
+tWebConnectResult CheckTransportError(bool aborted, int httpStatus, int socketError, std::string& errorText,
+                                      std::string_view certificateProblem)
 {
     errorText.clear();
     if (aborted)
         return weUserCancel;
+    if (!certificateProblem.empty()) {
+        errorText = CertificateRefusedText(certificateProblem);
+        return weNoConnection;
+    }
     if (socketError != 0) {
         errorText = "Socket error: " + std::to_string(socketError);
         return weNoConnection;

@@ -155,9 +155,15 @@ std::string DeleteClassBody(std::int32_t classId);
 // What the transport outcome alone decides. weNoError means "parse the body".
 // A socket error is checked before the status, so a transfer cut off after a
 // 200 status line is never parsed. errorText receives the "Socket error: N" or
-// "HTTP error: N" text.
+// "HTTP error: N" text; a refused server certificate (certificateProblem,
+// libcurl's account of the check that failed) gives the sentence the user
+// reads instead, with no internal number.
 tWebConnectResult CheckTransportError(bool aborted, int httpStatus, int socketError,
-                                      std::string& errorText);
+                                      std::string& errorText, std::string_view certificateProblem = {});
+
+// The sentence of a refused server certificate, and whether a text is one.
+std::string CertificateRefusedText(std::string_view problem);
+bool IsCertificateRefusedText(std::string_view text);
 
 // Parses a status-200 reply into response (cleared first). maxBytes is the
 // body cap; a body beyond it is a parser error.

@@ -126,11 +126,13 @@ TEST_F(SettingsStoreTest, AWriterHoldingTheStoreKeepsOthersOut)
 
 TEST_F(SettingsStoreTest, ExportPathFallsBackToTheDesktop)
 {
-    const ScopedEnv env({{"HOME", "/home/tester"}, {"XDG_DESKTOP_DIR", nullptr}});
+    const std::string home = m_root + "home";
+    fs::create_directories(home + "/Desktop");
+    const ScopedEnv env({{"HOME", home.c_str()}, {"XDG_DESKTOP_DIR", nullptr}});
     tOSregAccess store(m_root + ".cantorix/");
     std::string path;
     store.GetExportPath(path);
-    EXPECT_EQ(path, "/home/tester/Desktop/");
+    EXPECT_EQ(path, home + "/Desktop/");
 
     const std::string exportDir = m_root + "export/";
     fs::create_directory(exportDir);
@@ -140,7 +142,12 @@ TEST_F(SettingsStoreTest, ExportPathFallsBackToTheDesktop)
 
     fs::remove(exportDir);
     store.GetExportPath(path);
-    EXPECT_EQ(path, "/home/tester/Desktop/");
+    EXPECT_EQ(path, home + "/Desktop/");
+
+    // A fresh account without a desktop folder starts in its home folder.
+    fs::remove(home + "/Desktop");
+    store.GetExportPath(path);
+    EXPECT_EQ(path, home + "/");
     EXPECT_TRUE(m_host.boxes.empty());
 }
 

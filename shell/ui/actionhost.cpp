@@ -703,7 +703,11 @@ void tQtActionHost::EditCurrentUser()
     tUserInfo* user = store != nullptr ? store->CurrentUser() : nullptr;
     if (user == nullptr)
         return;
-    UserEditor::tAddUserForm editor(nullptr, m_main);
+    // The editor's own client: ticking the synchronisation checks the account
+    // with the service, and OK stores it only once the service took it.
+    UserEditor::tEditorConnector connector;
+    UserEditor::tAddUserForm editor(&connector, m_main);
+    connector.Bind(editor.Cloud());
     PrepareUserEditor(editor);
     (void)editor.EditUser(*user, false);
 }

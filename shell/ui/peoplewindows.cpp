@@ -326,7 +326,8 @@ void ShowClassAdministration()
         *classes, [](std::string& path) { return FileChList::ChooseCourseForAssignment(path); }, Owner());
     if (CloudActive())
         form.RequestUserList = [] { (void)CloudSynchronizer->RequestUserList(); };
-    form.Start();
+    // Modal: the listing starts from the form's own show.
+    form.exec();
 }
 
 void ShowImport()

@@ -30,6 +30,7 @@
 #include "instruments/customtuner.h"
 #include "instruments/ui/staff.h"
 #include "platform/langtexts.h"
+#include "platform/shellcmd.h"
 #include "setup/configwizard.h"
 #include "setup/filechooser.h"
 #include "setup/micwizard.h"
@@ -61,6 +62,7 @@
 #include "users/cloudsync.h"
 #include "users/login.h"
 #include "users/ui/cloudprogress.h"
+#include "users/ui/reports.h"
 #include "users/webconnector.h"
 
 namespace ProgramWiring {
@@ -296,10 +298,13 @@ void ConnectBeforeForms()
     ProgramSettingsServices().FullKeyboardAccess = [] { return FullKeyboardAccess; };   // read at start-up
     // A course's description shows in the tips window, as the program's other notes do.
     FileChooserServices().ShowTipText = [](const std::string& text) { Tips::ShowTipText(text); };
+    // A printed report opens in the desktop's PDF viewer.
+    Report::tReports::OpenPdf() = [](const std::string& path) { return ShellCmd::OpenTarget(path); };
 }
 
 void DisconnectBeforeForms()
 {
+    Report::tReports::OpenPdf() = nullptr;
     SetFileChooserFormFactory(nullptr);
     CloudProgress::SetFactory({});
     Webconnect::SetPump(nullptr);
@@ -387,6 +392,7 @@ tUnsetNames MissingConnections()
     NoteUnset(names, "Language", "Targets", Language::InstalledLanguageTargets());
     NoteUnset(names, "Tips", "Windows", Tips::WindowsInstalled());
     NoteUnset(names, "DialogHelpers", "Host", DialogHelpers::HostInstalled());
+    NoteUnset(names, "Report", "OpenPdf", Report::tReports::OpenPdf());
     std::erase_if(names, Optional);
     return names;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/langtexts.h"
 #include "platform/messages.h"
 #include "users/tests/fakecloud.h"
 
@@ -121,6 +122,8 @@ TEST_F(AsyncHTTPServiceTest, ProgressFollowsATrickledBody)
 // Every wrong certificate fails, and so does the right one without the test CA.
 TEST_F(AsyncHTTPServiceTest, CertificatesAreAlwaysVerified)
 {
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(9200, "Not trusted: %s");
     struct Case {
         const char* name;
         FakeCloud::tLeaf leaf;
@@ -140,7 +143,10 @@ TEST_F(AsyncHTTPServiceTest, CertificatesAreAlwaysVerified)
         Exchange exchange;
         Run(service.Url(), exchange);
         EXPECT_EQ(exchange.result, weNoConnection);
-        EXPECT_EQ(exchange.text, "Socket error: 60");
+        // Said in words with libcurl's account of the failed check, no code.
+        EXPECT_TRUE(Webconnect::IsCertificateRefusedText(exchange.text)) << exchange.text;
+        EXPECT_NE(exchange.text.find("certificate"), std::string::npos) << exchange.text;
+        EXPECT_EQ(exchange.text.find("Socket error"), std::string::npos) << exchange.text;
         EXPECT_EQ(service.LastBody(), "");   // the password never left
         exchange.request->Release();
     }

@@ -169,9 +169,10 @@ TEST_F(CsvExportTest, PythonReadsTheNamesBack)
     while (fgets(buffer.data(), buffer.size(), pipe.get()))
         out += buffer.data();
     const std::vector<std::string> rows = Lines(out);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], "['anna', 'Ann, \"the\" Lee\\nSmith', 'Student', '']");
-    EXPECT_EQ(rows[1], "[\"'=cmd\", \"'=HYPERLINK(1) Bo\", 'Student', '']");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "['UserName', 'FullName', 'Access', 'Classes']");
+    EXPECT_EQ(rows[1], "['anna', 'Ann, \"the\" Lee\\nSmith', 'Student', '']");
+    EXPECT_EQ(rows[2], "[\"'=cmd\", \"'=HYPERLINK(1) Bo\", 'Student', '']");
 }
 
 TEST_F(CsvExportTest, FailuresAreReported)

@@ -71,8 +71,11 @@ TEST_F(ReportBindingTest, FilterAndControlsFollowEachOther)
         binding->ExerciseBoxClick(i, false);
     EXPECT_EQ(binding->Controls().allState, 0);
     EXPECT_EQ(filter.ExerciseMode, 0);
-    // Grayed without a selection of single exercises is not offered.
+    // Grayed without a selection of single exercises is not offered: the
+    // click on the empty box ticks them all instead of doing nothing.
     binding->AllExercisesClick(2);
+    EXPECT_EQ(filter.ExerciseMode, 1);
+    binding->AllExercisesClick(0);
     EXPECT_EQ(filter.ExerciseMode, 0);
 
     // Users row 1 stores selector 10001 and shows row 1 again.

@@ -172,9 +172,7 @@ void tReports::BuildControls()
         m_boxes[i] = box;
     }
     connect(m_all, &QCheckBox::clicked, this, [this] {
-        int state = m_all->checkState() == Qt::Checked ? 1 : m_all->checkState() == Qt::PartiallyChecked ? 2 : 0;
-        if (state == 2 && !m_binding->AllowsGrayed())
-            state = 0;
+        const int state = m_all->checkState() == Qt::Checked ? 1 : m_all->checkState() == Qt::PartiallyChecked ? 2 : 0;
         m_binding->AllExercisesClick(state);
     });
 
@@ -467,6 +465,11 @@ bool tReports::PrintClick()
     tReportData data;
     if (!Gather(data))
         return false;
+    // A report of headings alone helps nobody: say what is missing.
+    if (data.exercises.empty()) {
+        DialogHelpers::ShowInfoMessage(LangText(kTxtNoExercise), "");
+        return false;
+    }
     tReportInput in;
     in.labels = data.labels;
     for (const tReportUser& u : data.users)
@@ -494,8 +497,8 @@ bool tReports::PrintClick()
         DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtPdfFailed), {m_lastPdf}), "");
         return false;
     }
-    if (OpenPdf())
-        (void)OpenPdf()(m_lastPdf);
+    if (!OpenPdf() || !OpenPdf()(m_lastPdf))
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtPdfNotShown), {m_lastPdf}), "");
     return true;
 }
 

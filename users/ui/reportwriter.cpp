@@ -94,6 +94,7 @@ bool WriteReportPdf(const tReportLayout& layout, const std::string& path)
     QPdfWriter writer(QString::fromStdString(path));
     writer.setResolution(kDotsPerInch);
     writer.setCreator(QStringLiteral("Cantorix"));
+    writer.setTitle(QString::fromStdString(layout.title));
     // A page size is portrait; the orientation turns it.
     const bool landscape = layout.pageWidthMm > layout.pageHeightMm;
     const QPageSize size(QSizeF(std::min(layout.pageWidthMm, layout.pageHeightMm),

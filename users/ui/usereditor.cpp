@@ -247,7 +247,18 @@ QWidget* tAddUserForm::BuildCloudPage()
     layout->addStretch();
     TrackSecret(m_cloudPassword, m_input.cloudPassword);
     for (QLineEdit* edit : {m_cloudAccount, m_cloudUser, m_cloudPassword})
-        connect(edit, &QLineEdit::textEdited, this, [this] { m_cloud.SetApproved(false); });
+        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+            m_cloud.SetApproved(false);
+            // The edited profile follows the entries: the online profile that
+            // refills the pages keeps the account it was fetched with.
+            tUserInfo& edited = m_cloud.Edited();
+            if (edit == m_cloudAccount)
+                edited.SetCloudAccount(text.toStdString());
+            else if (edit == m_cloudUser)
+                edited.SetCloudUsername(text.toStdString());
+            else
+                edited.SetCloudPassword(text.toStdString());
+        });
     connect(m_cloudEnable, &QCheckBox::clicked, this, [this](bool on) {
         if (m_updating)
             return;

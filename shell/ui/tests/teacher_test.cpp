@@ -1,0 +1,654 @@
+// What a teacher and a student meet in the running program: classes,
+// assigned courses, reports, rights and course files.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/classes.h"
+#include "core/commonoptions.h"
+#include "core/datelocale.h"
+#include "core/results.h"
+#include "core/datafolder.h"
+#include "music/tonedata.h"
+#include "courses/lessongroups.h"
+#include "courses/tutor.h"
+#include "courses/tutorlesson.h"
+#include "instruments/ui/checkradio.h"
+#include "platform/langtexts.h"
+#include "users/tests/fakecloud.h"
+#include "users/tests/fakecloudstate.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "platform/tests/temp_folder.h"
+#include "shell/ui/tests/program_script.h"
+
+namespace {
+
+using namespace ProgramScript;
+
+QAction* MainAction(const char* name)
+{
+    tCantorixMain* main = MainWindow();
+    if (main == nullptr)
+        return nullptr;
+    if (auto* action = main->findChild<QAction*>(name))
+        return action;
+    return CommonAction(name);
+}
+
+// Triggers a main-window entry after this tick; false while it is not there yet.
+bool TriggerLater(const char* name)
+{
+    QAction* action = MainAction(name);
+    if (action == nullptr || !action->isEnabled() || QApplication::activeModalWidget() != nullptr)
+        return false;
+    Later([action] { action->trigger(); });
+    return true;
+}
+
+constexpr const char* kOwnCourseTitle = "Triads for the choir";
+
+// A course of the teacher's own in the Common folder: one chord lesson.
+void WriteOwnCourse(const std::string& path)
+{
+    tFileTutor course;
+    course.Header.Title = kOwnCourseTitle;
+    course.Header.Author = "Teacher";
+    course.SetGrouping(1);
+    tLessonGroup& group = course.GetGroupList(1).Add(std::make_unique<tLessonGroup>("Triads", 0, 1));
+    auto lesson = std::make_unique<tTutorLesson>(1, 0);
+    lesson->Name = "Major and minor";
+    lesson->PassScore = 80;
+    lesson->RequiredCount = 10;
+    (void)group.AddLesson(std::move(lesson));
+    tToneDataV6 definitions;
+    EXPECT_TRUE(course.SaveToFile(path, definitions));
+}
+
+// A first start on an empty data folder, in which the system user becomes
+// a teacher and a student is added: the next start logs the teacher in.
+void PrepareTeacherAndStudent(const std::string& shared)
+{
+    tRun run{shared};
+    tScript script;
+    script.Add("teacher and student", [] {
+        tUserFileList* store = UserFileList();
+        if (store == nullptr || store->CurrentUser() == nullptr)
+            return false;
+        tUserInfo* teacher = store->CurrentUser();
+        teacher->access = 2;
+        teacher->Modified = true;
+        EXPECT_TRUE(teacher->Save());
+        auto student = tUserInfo::CreateWithDetails(true);
+        student->username = "anna";
+        student->firstname = "Anna";
+        student->lastname = "Student";
+        student->access = 1;
+        EXPECT_TRUE(store->AddUser(std::move(student))->Save());
+        WriteOwnCourse(DataAxs::Folders().CommonDir + "Own.tut");
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+}
+
+TEST(TeacherRoad, AClassIsMadeInClassAdministrationAndKept)
+{
+    TempFolder shared{"teacher_classes"};
+    PrepareTeacherAndStudent(shared.Path());
+    tRun run{shared.Path()};
+    tScript script;
+    int listed = -1;
+    int kept = -1;
+    script.Add("open class administration", [] { return TriggerLater("Menub_Classmaintenance"); });
+    script.Add("new class", [&] {
+        QWidget* form = Modal("tClassMaintenance");
+        if (form == nullptr)
+            return false;
+        Click(form, "Button_NewClass");
+        Shot(form, "classadmin");
+        if (auto* list = form->findChild<QListWidget*>("ListBox_Classes"))
+            listed = list->count();
+        Click(form, "Button_Close");
+        return true;
+    });
+    script.Add("class stored", [&] {
+        if (QApplication::activeModalWidget() != nullptr)
+            return false;
+        if (tClassList* classes = ClassList())
+            kept = classes->Count();
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(kept, 1);
+}
+
+// The row of the overview's user grid that shows text, selected as a click does.
+bool SelectUserRow(QWidget* overview, const QString& text)
+{
+    auto* grid = overview != nullptr ? overview->findChild<QTableWidget*>("DrawGrid1") : nullptr;
+    if (grid == nullptr)
+        return false;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (const QTableWidgetItem* item = grid->item(row, column); item != nullptr && item->text().contains(text)) {
+                grid->setCurrentCell(row, column);
+                grid->selectRow(row);
+                return true;
+            }
+    return false;
+}
+
+std::vector<std::string> HomeModeCaptions()
+{
+    std::vector<std::string> captions;
+    if (tCantorixMain* main = MainWindow())
+        if (QWidget* panel = main->findChild<QWidget*>("Panel_TrainingMode"))
+            for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
+                captions.push_back(radio->Caption().toStdString());
+    return captions;
+}
+
+// The teacher assigns her own course to a student in the overview; the
+// student's next start offers it on the home screen.
+TEST(TeacherRoad, ACourseTheTeacherAssignsReachesTheStudentsHomeScreen)
+{
+    TempFolder shared{"teacher_assign"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::string goTo;
+    std::string queued;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open user administration", [] { return TriggerLater("Menub_UserMaintenance"); });
+        script.Add("assign course", [] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr || !SelectUserRow(overview, "Student"))
+                return false;
+            QAction* assign = overview->findChild<QAction*>("TBXItem17");
+            if (assign == nullptr)
+                return false;
+            Later([assign] { assign->trigger(); });
+            return true;
+        });
+        script.Add("choose own course", [&] {
+            QWidget* chooser = Modal("tCXfileChooser");
+            if (chooser == nullptr)
+                return false;
+            if (auto* folders = chooser->findChild<QComboBox*>("ComboBox_DefaultFolders"))
+                goTo = folders->currentText().toStdString();
+            Shot(chooser, "assigncourse");
+            auto* list = chooser->findChild<QTreeWidget*>("ListView1");
+            if (list == nullptr)
+                return false;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == kOwnCourseTitle)
+                    list->setCurrentItem(list->topLevelItem(i));
+            Click(chooser, "Button_Ok");
+            return true;
+        });
+        script.Add("close overview", [] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr)
+                return false;
+            Shot(overview, "overview_assigned");
+            overview->close();
+            return true;
+        });
+        script.Add("login screen next time", [&] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            if (tUserFileList* store = UserFileList())
+                if (const tUserInfo* anna = store->FindUserByName("anna", true)) {
+                    tUserInfo onDisk(anna->userID);   // the profile as stored, not as held
+                    if (store->ReloadUser(onDisk))
+                        queued = onDisk.CurrentMode.TeacherQueuePath;
+                }
+            CommonSettingsRec.AuthenticationKind = 0;
+            EXPECT_TRUE(DataAxs::SaveCommonSettings(CommonSettingsRec, false));
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_EQ(goTo, "Common courses");
+    EXPECT_EQ(queued, "$$COMMON$$/Own.tut");
+
+    std::vector<std::string> modes;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("log in as the student", [] {
+            QWidget* login = Modal("tUserLogin");
+            auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+            if (name == nullptr)
+                return false;
+            name->clear();
+            QTest::keyClicks(name, "anna");
+            Click(login, "Button_OK");
+            return true;
+        });
+        script.Add("home screen", [&] {
+            if (QApplication::activeModalWidget() != nullptr || MainWindow() == nullptr)
+                return false;
+            const tUserFileList* store = UserFileList();
+            if (store == nullptr || store->CurrentUser() == nullptr || store->CurrentUser()->firstname != "Anna")
+                return false;
+            modes = HomeModeCaptions();
+
+            Shot(MainWindow(), "student_home");
+            return !modes.empty();
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    bool offered = false;
+    for (const std::string& caption : modes)
+        offered = offered || caption.find(kOwnCourseTitle) != std::string::npos;
+    EXPECT_TRUE(offered) << ::testing::PrintToString(modes);
+}
+
+// The loopback online service of the school account, trusted through the
+// environment as the installed program is pointed at its service.
+class tSchoolService {
+public:
+    explicit tSchoolService(FakeCloud::tLeaf leaf = FakeCloud::tLeaf::Good) : service(certificates, leaf)
+    {
+        setenv("CANTORIX_CA_FILE", certificates.caFile.c_str(), 1);
+        setenv("CANTORIX_CLOUD_URL", service.Url().c_str(), 1);
+        unsetenv("https_proxy");
+        unsetenv("HTTPS_PROXY");
+        service.SetHandler(cloud.Handler());
+    }
+    ~tSchoolService()
+    {
+        service.DropHandler();
+        unsetenv("CANTORIX_CA_FILE");
+        unsetenv("CANTORIX_CLOUD_URL");
+    }
+    int Count(const std::string& method) { return cloud.Count(method); }   // under the state's own lock
+
+    FakeCloud::tCertificates certificates;
+    FakeCloud::tService service;
+    FakeCloud::tCloudState cloud;
+};
+
+void TypeInto(QWidget* parent, const char* name, const char* text)
+{
+    if (auto* edit = parent->findChild<QLineEdit*>(name)) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+}
+
+bool HasBox(const FakeDialogHost& host, const std::string& text)
+{
+    for (const FakeDialogHost::Box& box : host.boxes)
+        if (box.message == text)
+            return true;
+    return false;
+}
+
+// The teacher links her profile to the school's online account in her own
+// user editor: the editor checks the account with the service, the profile
+// comes back with her teacher level, and the next start keeps her rights.
+TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTeachersRights)
+{
+    TempFolder shared{"teacher_cloud"};
+    PrepareTeacherAndStudent(shared.Path());
+    tSchoolService school;
+    school.cloud.users["tina"].fields = "<access>2</access><firstname>Tina</firstname><lastname>Teacher</lastname>";
+    bool checkedBox = false;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open own user editor", [] { return TriggerLater("Menub_Userinfo"); });
+        script.Add("tick synchronise", [] {
+            QWidget* editor = Modal("tAddUserForm");
+            if (editor == nullptr)
+                return false;
+            auto* pages = editor->findChild<QTabWidget*>("PageControl1");
+            QWidget* cloudPage = editor->findChild<QWidget*>("TabSheet_CloudSync");
+            auto* enable = editor->findChild<QCheckBox*>("CheckBox_CloudEnable");
+            if (pages == nullptr || cloudPage == nullptr || enable == nullptr)
+                return false;
+            pages->setCurrentWidget(cloudPage);
+            TypeInto(editor, "Edit_CloudAccount", "school");
+            TypeInto(editor, "Edit_CloudUsername", "tina");
+            TypeInto(editor, "Edit_CloudPassword", "pw");
+            QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(8, enable->height() / 2));
+            return true;
+        });
+        script.Add("profile fetched, check account", [&] {
+            QWidget* editor = Modal("tAddUserForm");
+            auto* ok = editor != nullptr ? editor->findChild<QAbstractButton*>("Button_AddOk") : nullptr;
+            if (ok == nullptr || !ok->isEnabled() || school.Count("getuser") == 0)
+                return false;
+            Click(editor, "Button_CloudCheckAccount");
+            return true;
+        });
+        script.Add("account confirmed, OK", [&] {
+            QWidget* editor = Modal("tAddUserForm");
+            if (editor == nullptr || !HasBox(run.host, LangText(7014)))
+                return false;
+            checkedBox = true;
+            Shot(editor, "usereditor_cloud");
+            Click(editor, "Button_AddOk");
+            return true;
+        });
+        script.Add("uploaded and closed", [] { return QApplication::activeModalWidget() == nullptr; });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_TRUE(checkedBox);
+    EXPECT_GE(school.Count("getuser"), 1);
+    EXPECT_EQ(school.Count("checkaccount"), 1);
+    EXPECT_EQ(school.Count("edituser"), 1);
+
+    bool administration = false;
+    std::string title;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("teacher's menus", [&] {
+            QAction* menu = MainAction("Menu_Administration");
+            if (menu == nullptr || QApplication::activeModalWidget() != nullptr)
+                return false;
+            administration = menu->isVisible();
+            title = MainWindow()->windowTitle().toStdString();
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_TRUE(administration);
+    EXPECT_NE(title, "Cantorix");
+}
+
+// A service whose certificate comes from another authority is refused; the
+// box says so in words, with the check libcurl found failing, and the
+// profile stays as it was.
+TEST(TeacherRoad, AnUntrustedCertificateIsNamedAndNothingLocalChanges)
+{
+    TempFolder shared{"teacher_untrusted"};
+    tSchoolService school{FakeCloud::tLeaf::OtherCA};
+    std::vector<FakeDialogHost::Box> boxes;
+    bool syncAfter = true;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open own user editor", [] { return TriggerLater("Menub_Userinfo"); });
+        script.Add("tick synchronise", [] {
+            QWidget* editor = Modal("tAddUserForm");
+            auto* pages = editor != nullptr ? editor->findChild<QTabWidget*>("PageControl1") : nullptr;
+            auto* enable = editor != nullptr ? editor->findChild<QCheckBox*>("CheckBox_CloudEnable") : nullptr;
+            if (pages == nullptr || enable == nullptr)
+                return false;
+            pages->setCurrentWidget(editor->findChild<QWidget*>("TabSheet_CloudSync"));
+            TypeInto(editor, "Edit_CloudAccount", "school");
+            TypeInto(editor, "Edit_CloudUsername", "tina");
+            TypeInto(editor, "Edit_CloudPassword", "pw");
+            QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(8, enable->height() / 2));
+            return true;
+        });
+        script.Add("refused, cancel", [&] {
+            QWidget* editor = Modal("tAddUserForm");
+            if (editor == nullptr || run.host.boxes.empty())
+                return false;
+            boxes = run.host.boxes;
+            Click(editor, "Button_Cancel");
+            return true;
+        });
+        script.Add("profile as it was", [&] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            syncAfter = UserFileList()->CurrentUser()->HasOption(uoEnableCloudSync);
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& said = boxes.front().details;
+    EXPECT_EQ(boxes.front().message, LangText(7048));
+    EXPECT_NE(said.find("not trusted"), std::string::npos) << said;
+    EXPECT_NE(said.find("certificate"), std::string::npos) << said;
+    for (const char* code : {"Socket error", "weNoConnection", "Error code", "60"})
+        EXPECT_EQ(said.find(code), std::string::npos) << said;
+    EXPECT_FALSE(syncAfter);
+    EXPECT_EQ(school.Count("getuser"), 0);   // refused before any request was read
+}
+
+// RFC 4180: records of fields, quoted fields may hold commas, quotes
+// (doubled) and line breaks; a record ends at CRLF or LF.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& path, bool* wellFormed)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    bool ok = in.good() || in.eof();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+                ok = ok && (i + 1 == text.size() || std::string_view(",\r\n").find(text[i + 1]) != std::string::npos);
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            ok = ok && field.empty();
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(field);
+            field.clear();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            record.push_back(field);
+            field.clear();
+            records.push_back(record);
+            record.clear();
+        } else {
+            field += c;
+        }
+    }
+    ok = ok && !quoted;
+    if (!field.empty() || !record.empty()) {
+        record.push_back(field);
+        records.push_back(record);
+    }
+    if (wellFormed)
+        *wellFormed = ok;
+    return records;
+}
+
+// One interval-identification result of the student (or the logged-in
+// teacher): 59 seconds, 8 of 10.
+bool AddStudentResult(bool ofTeacher = false)
+{
+    const tUserFileList* store = UserFileList();
+    const tUserInfo* student =
+        store == nullptr ? nullptr : ofTeacher ? store->CurrentUser() : store->FindUserByName("anna", true);
+    if (student == nullptr)
+        return false;
+    tResultInfo result;
+    result.Header.UserIdLow = static_cast<std::uint16_t>(student->userID & 0xFFFF);
+    result.Header.UserIdHigh = static_cast<std::uint8_t>(student->userID >> 16 & 0xFF);
+    result.Header.ExerciseType = 2;
+    result.Header.StartTime = DateLocale::Now() - 0.01;
+    result.Header.TrainingTime = 59.0 / 86400.0;
+    result.Header.Asked = 10;
+    result.Header.Score = 8;
+    result.Header.ItemCounts[3] = {3, 4};
+    result.Items.push_back({2, 3, "Major third, up"});
+    EXPECT_TRUE(tResultFileList::AppendResult(result));
+    return true;
+}
+
+// The teacher exports her students' results as CSV through the report window: the
+// files read back as RFC 4180 text a spreadsheet takes, each with a heading,
+// the duration as a duration and times in plain characters.
+TEST(TeacherRoad, TheCsvExportReadsBackAsPlainRecordsWithHeadings)
+{
+    TempFolder shared{"teacher_csv"};
+    PrepareTeacherAndStudent(shared.Path());
+    TempFolder out{"teacher_csv_out"};
+    std::string startFolder;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("a result of 59 seconds", [] { return AddStudentResult(); });
+        script.Add("open the export", [] { return TriggerLater("Menub_ExportResults"); });
+        script.Add("export", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* folder = reports != nullptr ? reports->findChild<QLineEdit*>("Edit_ToFolder") : nullptr;
+            auto* all = reports != nullptr ? reports->findChild<QCheckBox*>("CheckBox_AllExercises") : nullptr;
+            if (folder == nullptr || all == nullptr)
+                return false;
+            startFolder = folder->text().toStdString();
+            Shot(reports, "csvexport");
+            folder->setText(QString::fromStdString(out.Path()));
+            if (!all->isChecked())
+                QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+            Click(reports, "Button_Export");
+            Click(reports, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    // The folder offered first exists, written with single slashes.
+    EXPECT_TRUE(std::filesystem::is_directory(startFolder)) << startFolder;
+    EXPECT_EQ(startFolder.find("//"), std::string::npos) << startFolder;
+
+    bool wellFormed = false;
+    const auto users = ReadCsv(out.Path() + "/Users.csv", &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    ASSERT_GE(users.size(), 2u);
+    EXPECT_EQ(users[0], (std::vector<std::string>{"UserName", "FullName", "Access", "Classes"}));
+
+    std::string resultsFile;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        if (entry.path().filename() != "Users.csv")
+            resultsFile = entry.path().string();
+    ASSERT_FALSE(resultsFile.empty());
+    const auto results = ReadCsv(resultsFile, &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    ASSERT_EQ(results.size(), 2u);   // heading and the one result
+    const std::vector<std::string>& heading = results[0];
+    const std::vector<std::string>& line = results[1];
+    ASSERT_EQ(line.size(), heading.size());
+    const auto column = [&](const std::string& name) {
+        const auto at = std::find(heading.begin(), heading.end(), name);
+        return at == heading.end() ? std::string("(no column)") : line[static_cast<std::size_t>(at - heading.begin())];
+    };
+    EXPECT_EQ(column("Duration"), "0:00:59");
+    const std::string time = column("Time");
+    EXPECT_TRUE(std::all_of(time.begin(), time.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << time;
+    EXPECT_TRUE(std::regex_search(time, std::regex("^[0-9]{1,2}:[0-9]{2}"))) << time;
+    EXPECT_EQ(column("CorrectPct"), "80%");
+    EXPECT_EQ(column("Major third, up"), "66%");
+}
+
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The report window: printing with no exercise says so, "All exercises"
+// ticks them all again, and the PDF carries the results, its title and a
+// word when no viewer could be started.
+TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
+{
+    TempFolder shared{"teacher_pdf"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::vector<FakeDialogHost::Box> noExercise;
+    bool allTickedAgain = false;
+    std::vector<FakeDialogHost::Box> printed;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("a result", [] { return AddStudentResult(true); });   // the report is of the logged-in user
+        script.Add("open the report", [] { return TriggerLater("Action_Print"); });
+        script.Add("nothing ticked, print", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* all = reports != nullptr ? reports->findChild<QCheckBox*>("CheckBox_AllExercises") : nullptr;
+            if (all == nullptr)
+                return false;
+            for (int i = 0; i < 3 && all->checkState() != Qt::Unchecked; ++i)
+                QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+            run.host.boxes.clear();
+            Click(reports, "Button_Print");
+            noExercise = run.host.boxes;
+            // A click on "All exercises" with nothing ticked ticks them all.
+            QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(8, all->height() / 2));
+            auto* interval = reports->findChild<QCheckBox*>("CheckBox_Exercise2");
+            allTickedAgain = interval != nullptr && interval->isChecked();
+            if (!allTickedAgain && interval != nullptr)
+                interval->setChecked(true);
+            Shot(reports, "printreport");
+            run.host.boxes.clear();
+            Click(reports, "Button_Print");
+            printed = run.host.boxes;
+            Click(reports, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(noExercise.size(), 1u);
+    EXPECT_EQ(noExercise.front().message, LangText(9801));
+    EXPECT_TRUE(allTickedAgain);
+    // No viewer on this machine: the box names the file written.
+    ASSERT_EQ(printed.size(), 1u);
+    const std::string& said = printed.front().message;
+    const std::size_t at = said.find('/');
+    ASSERT_NE(at, std::string::npos) << said;
+    const std::string pdf = said.substr(at, said.find(".pdf", at) + 4 - at);
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << said;
+    const std::string text = RunTool("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(text.find("Interval Identification"), std::string::npos) << text;
+    EXPECT_NE(text.find("80%"), std::string::npos) << text;
+    const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
+    EXPECT_NE(info.find("Title:"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Title:           \n"), std::string::npos) << info;
+}
+
+}  // namespace
