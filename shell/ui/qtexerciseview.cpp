@@ -378,8 +378,10 @@ public:
     void NotifyAnswerTimeUp(int exercise) override { AnswerTimeUp(exercise); }
     void RefreshTrainingModes() override
     {
-        if (tMenuDialog* home = m_owner.Home())
+        if (tMenuDialog* home = m_owner.Home()) {
             home->RefreshTrainingModes();
+            home->UpdateTeacherPanel();   // the teacher's shortcuts follow the login
+        }
     }
     void HomeScreenResize() override
     {
@@ -429,20 +431,6 @@ public:
     }
     void SetupAnswerManagers() override { m_owner.Common().SetupAnswerManagers(); }
     // Showing the home screen: its modes and the teacher panel of whoever is logged in now.
-    void RefreshTrainingModes() override
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* home = qobject_cast<tMenuDialog*>(top)) {
-                home->RefreshTrainingModes();
-                home->UpdateTeacherPanel();
-            }
-    }
-    void HomeScreenResize() override
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* home = qobject_cast<tMenuDialog*>(top))
-                home->FormResize();
-    }
     void LayoutStatusPanel(int) override
     {
         if (tStatusStrip* strip = Strip())
