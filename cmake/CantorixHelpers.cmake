@@ -9,7 +9,8 @@ endif()
 
 # cx_add_tests(<label> [QT] <source>...)
 # QT: the executable links Qt, whose targets compile it with -fPIC, so it cannot take the
-# shared test header (built with the executables' -fPIE).
+# shared test header (built with the executables' -fPIE). PER_CASE: one CTest test per
+# case rather than per suite (cmake/GTestSuites.cmake says when).
 # Builds one GoogleTest executable for a folder's tests and registers every suite in
 # CTest under <label>, so that `ctest -L <label>` runs that folder's tests.
 # Extra libraries follow LIBS, e.g. cx_add_tests(core a_test.cpp LIBS core).
@@ -17,7 +18,7 @@ function(cx_add_tests label)
     if(NOT CX_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "QT" "NAME" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;PER_CASE" "NAME" "LIBS" ${ARGN})
     set(name ${label}_tests)
     if(ARG_NAME)
         set(name ${ARG_NAME})
@@ -38,18 +39,20 @@ function(cx_add_tests label)
 set(CX_LABEL \"${label}\")
 set(CX_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(CX_OUT \"${list_file}\")
+set(CX_PER_CASE ${ARG_PER_CASE})
+set(CX_LISTER \"${include_file}\")
 include(\"${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake\")
 include(\"${list_file}\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# cx_library(<name> [QT] [LIBS <lib>...] [TEST_LIBS <lib>...] [EXCLUDE <file>...])
+# cx_library(<name> [QT] [TESTS_PER_CASE] [LIBS <lib>...] [TEST_LIBS <lib>...] [EXCLUDE <file>...])
 # One static library from the .cpp (and, with QT, .h for moc) files of the current folder,
 # plus its GoogleTest executable from tests/*_test.cpp, labelled <name>. QT libraries get
 # AUTOMOC and precompiled Qt headers, which keeps the window code's build time down.
 function(cx_library name)
-    cmake_parse_arguments(ARG "QT" "" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "QT;TESTS_PER_CASE" "" "LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(ARG_QT)
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -79,11 +82,14 @@ function(cx_library name)
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     if(tests)
+        set(flags "")
         if(ARG_QT)
-            cx_add_tests(${name} ${tests} QT LIBS ${name} ${ARG_TEST_LIBS} NAME ${name}_tests)
-        else()
-            cx_add_tests(${name} ${tests} LIBS ${name} ${ARG_TEST_LIBS} NAME ${name}_tests)
+            list(APPEND flags QT)
         endif()
+        if(ARG_TESTS_PER_CASE)
+            list(APPEND flags PER_CASE)
+        endif()
+        cx_add_tests(${name} ${tests} ${flags} LIBS ${name} ${ARG_TEST_LIBS} NAME ${name}_tests)
         if(ARG_QT AND TARGET ${name}_tests)
             set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)
             target_precompile_headers(${name}_tests REUSE_FROM ${name})

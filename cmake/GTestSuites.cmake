@@ -10,13 +10,18 @@
 #   CX_LABEL   the CTest label
 #   CX_WORKDIR the working directory of the tests
 #   CX_OUT     the file to write the add_test() lines into
+#   CX_LISTER  the ctest include file that sets these
+#   CX_PER_CASE one test per case instead: for executables whose cases each run the whole
+#              program, where a case costs far more than a process and one run must not
+#              see what the run before it left in the process
 
 if(NOT EXISTS "${CX_EXE}")
     file(WRITE "${CX_OUT}" "add_test(\"${CX_LABEL}_NOT_BUILT\" \"${CX_EXE}\")\n")
     return()
 endif()
-# Only list again when the executable is newer than the list made from it.
-if(EXISTS "${CX_OUT}" AND "${CX_OUT}" IS_NEWER_THAN "${CX_EXE}")
+# Only list again when the executable, or the way of listing, is newer than the list.
+if(EXISTS "${CX_OUT}" AND "${CX_OUT}" IS_NEWER_THAN "${CX_EXE}" AND "${CX_OUT}" IS_NEWER_THAN "${CX_LISTER}"
+   AND "${CX_OUT}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
     return()
 endif()
 
@@ -34,17 +39,34 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
+set(suite "")
 foreach(line IN LISTS lines)
-    # Suite lines start in the first column and end with a dot (before any "# TypeParam" note).
+    # Suite lines start in the first column and end with a dot (before any "# TypeParam" note);
+    # case lines are indented (before any "# GetParam()" note).
     if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
         set(suite "${CMAKE_MATCH_1}")
         if(suite MATCHES "^DISABLED_")
+            set(suite "")
             continue()
         endif()
-        string(APPEND content
-            "add_test(\"${suite}\" \"${CX_EXE}\" \"--gtest_filter=${suite}.*\")\n"
-            "set_tests_properties(\"${suite}\" PROPERTIES LABELS \"${CX_LABEL}\" "
-            "WORKING_DIRECTORY \"${CX_WORKDIR}\")\n")
+        if(CX_PER_CASE)
+            continue()
+        endif()
+        set(name "${suite}")
+        set(filter "${suite}.*")
+    elseif(CX_PER_CASE AND suite AND line MATCHES "^  ([^ #]+)")
+        set(case "${CMAKE_MATCH_1}")
+        if(case MATCHES "^DISABLED_")
+            continue()
+        endif()
+        set(name "${suite}.${case}")
+        set(filter "${name}")
+    else()
+        continue()
     endif()
+    string(APPEND content
+            "add_test(\"${name}\" \"${CX_EXE}\" \"--gtest_filter=${filter}\")\n"
+            "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${CX_LABEL}\" "
+            "WORKING_DIRECTORY \"${CX_WORKDIR}\")\n")
 endforeach()
 file(WRITE "${CX_OUT}" "${content}")

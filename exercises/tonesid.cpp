@@ -573,8 +573,12 @@ int tExTonesID::CheckToneAnswer(bool mark)
 {
     std::vector<bool> right;
     bool single = false;
-    const int count = ToneId::CountRightTones(Pitches(m_questionVoice), Pitches(m_editVoice), NoteIdentificationMode,
-                                              right, single);
+    std::vector<int> question = Pitches(m_questionVoice);
+    // A question voice kept in the order it sounds (a scale asked downwards) is
+    // compared in the order the answer voice holds its tones: by pitch.
+    if (m_editVoice && m_editVoice->Sorted() && m_questionVoice && !m_questionVoice->Sorted())
+        std::sort(question.begin(), question.end());
+    const int count = ToneId::CountRightTones(question, Pitches(m_editVoice), NoteIdentificationMode, right, single);
     if (mark && m_editVoice) {
         for (std::size_t i = 0; i < right.size(); ++i)
             if (right[i])

@@ -163,7 +163,7 @@ private:
 // Sound out through the null device, sound in from the WAV input.
 class tTestAudio final : public AudioDevice::IAudioBackend {
 public:
-    std::string Name() const override { return "test"; }
+    std::string Name() const override { return out.Name(); }   // as the null sound system
     std::vector<AudioDevice::tDeviceInfo> ListDevices() override
     {
         std::vector<AudioDevice::tDeviceInfo> all = out.ListDevices();
@@ -1115,7 +1115,7 @@ TEST_P(MicArea, RightAndWrong)
     EXPECT_TRUE(wrong.staffShown) << "the answered question can be seen on the staff";
     EXPECT_EQ(run.saved, 1);
     EXPECT_EQ(run.unexpected, std::vector<std::string>{});
-    EXPECT_EQ(run.boxes, std::vector<std::string>{"Do you want to save your changes?"});
+    EXPECT_EQ(run.boxes, std::vector<std::string>{"Do you want to save your results?"});
     EXPECT_EQ(run.findings, std::vector<std::string>{});
     // A clap is recorded at the time it was clapped, whatever the input device's own delay.
     for (int offset : right.clapOffsets)
