@@ -376,10 +376,13 @@ public:
     explicit tQtSelectionHost(tQtExerciseView& owner) : m_owner(owner) {}
     void SetSelectionInProgress(bool on) override { m_owner.Common().SelectionInProgress = on; }
     void NotifyAnswerTimeUp(int exercise) override { AnswerTimeUp(exercise); }
+    // Showing the home screen: its modes and the teacher panel of whoever is logged in now.
     void RefreshTrainingModes() override
     {
-        if (tMenuDialog* home = m_owner.Home())
+        if (tMenuDialog* home = m_owner.Home()) {
             home->RefreshTrainingModes();
+            home->UpdateTeacherPanel();
+        }
     }
     void HomeScreenResize() override
     {
@@ -428,21 +431,6 @@ public:
             main->setWindowTitle(QString::fromStdString(text));
     }
     void SetupAnswerManagers() override { m_owner.Common().SetupAnswerManagers(); }
-    // Showing the home screen: its modes and the teacher panel of whoever is logged in now.
-    void RefreshTrainingModes() override
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* home = qobject_cast<tMenuDialog*>(top)) {
-                home->RefreshTrainingModes();
-                home->UpdateTeacherPanel();
-            }
-    }
-    void HomeScreenResize() override
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* home = qobject_cast<tMenuDialog*>(top))
-                home->FormResize();
-    }
     void LayoutStatusPanel(int) override
     {
         if (tStatusStrip* strip = Strip())

@@ -26,7 +26,6 @@
 #include "core/tests/fake_dialog_host.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
-#include "shell/standins.h"
 #include "users/asynchttp.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/realprogram.h"
@@ -157,7 +156,6 @@ public:
     {
         setenv("CANTORIX_SHARED_DIR", m_sharedPath.c_str(), 1);
         setenv("CANTORIX_AUDIO", "null", 1);
-        StandIns::ResetRun();
         // A process starts with its requests allowed; an earlier run's shutdown stopped them.
         AsyncHTTP::SetTerminating(false);
     }
