@@ -76,8 +76,11 @@ set(CX_UNITY_SKIP
     setup/ui/tests/exsetupform_test.cpp
     setup/ui/tests/pitchrangepicture_test.cpp
     setup/ui/tunerform.cpp
+    shell/langtables_main.cpp
     shell/tests/answerarea_test.cpp
+    shell/ui/tests/listener_test.cpp
     shell/ui/tests/realprogram_test.cpp
+    shell/ui/tests/setupkeep_test.cpp
     tools/exercisewidgets/clappadshots.cpp
     tools/pictures/entries.cpp
     tools/setupshots/chordprogeditshots.cpp
