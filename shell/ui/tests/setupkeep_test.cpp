@@ -160,6 +160,7 @@ TEST(SetupKeep, ChordPageChoicesAreShownAgainAfterARestart)
             if (form == nullptr || ChordPageCombo(form, "ComboBox_PitchRange") == nullptr)
                 return false;
             seen = LookAtChordPage(form);
+            Shot(form, "setupkeep_chordpage");
             Click(form, "Button2");   // Cancel
             return true;
         });
