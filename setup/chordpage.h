@@ -100,6 +100,13 @@ public:
     int Variant(bool up) const { return up ? m_upMode : m_downMode; }
     bool VariantEnabled(bool up) const { return m_play[up ? 1 : 2]; }
     bool PlayTonic() const { return m_playTonic; }
+    int TonicType() const { return m_tonicType; }
+    int DeepRootMode() const { return m_deepRootMode; }   // -1 none chosen
+    int MaxDistance() const { return m_maxDistance; }     // -1 none chosen
+    bool Remove5th() const { return m_remove5th; }
+    bool ShowIntervalNames() const { return m_showNames; }
+    int Voicing() const { return m_voicing; }
+    int RangeKind() const { return m_rangeKind; }
     bool TonicTypeEnabled() const { return m_playTonic; }
     bool AddDeepRoot() const { return m_addDeepRoot; }
     bool DeepRootModesEnabled() const { return m_addDeepRoot; }

@@ -13,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "audio/midiplayer.h"
 #include "core/users.h"
 #include "music/voices.h"
@@ -279,8 +281,28 @@ void tChordOps::ShowModel()
     m_downVariants->setVisible(v.VariantLists);
     m_permissions->setVisible(m_model.PermissionsVisible());
     ShowItems();
+    ShowValues();
     ShowControls();
     m_showing = false;
+}
+
+void tChordOps::ShowValues()
+{
+    // Every control shows the loaded setup: one left at its first entry
+    // shows a value the setup does not hold, and OK keeps the setup's.
+    m_tonicType->setCurrentIndex(m_model.TonicType());
+    for (std::size_t m = 0; m < m_deepModes.size(); ++m) {
+        const QSignalBlocker block(m_deepModes[m]);
+        m_deepModes[m]->setAutoExclusive(false);   // none chosen shows none checked
+        m_deepModes[m]->setChecked(static_cast<int>(m) == m_model.DeepRootMode());
+        m_deepModes[m]->setAutoExclusive(true);
+    }
+    m_distance->setCurrentIndex(m_model.MaxDistance());
+    m_remove5th->setChecked(m_model.Remove5th());
+    m_names->setChecked(m_model.ShowIntervalNames());
+    if (m_voicing->count() > 0)
+        m_voicing->setCurrentIndex(std::min(m_model.Voicing(), m_voicing->count() - 1));
+    m_range->setCurrentIndex(m_range->findData(m_model.RangeKind()));
 }
 
 void tChordOps::ShowItems()

@@ -47,6 +47,8 @@ public:
 private:
     void ShowItems();
     void ShowControls();
+    // The setup's values in the controls (after a load).
+    void ShowValues();
     void ItemChanged(QListWidgetItem* item);
     void SelectionChanged();
     void Edited();

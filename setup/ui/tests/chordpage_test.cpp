@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,81 @@ TEST_F(ChordPageWidgetTest, CheckingAnItemReachesTheStore)
     random->setChecked(true);
     model.Store(*setup);
     EXPECT_EQ(setup->Record[kChPlayModes] & 8, 8);
+}
+
+// Choices made on the page, stored and loaded into a new page, are shown
+// again by every control (a control left at its first entry would show a
+// value the setup does not hold).
+TEST_F(ChordPageWidgetTest, EveryChoiceIsShownAgainAfterAStoreAndALoad)
+{
+    struct tCase {
+        int exercise;
+        int rangeKind;
+        int voicing;     // -1: no voicing list
+        int tonicType;   // -1: no tonic options
+        bool deepRoot;
+        int deepRootMode;
+        int distance;
+        bool names;
+        bool remove5th;
+    };
+    const tCase cases[] = {
+        {1, 2, 2, 3, false, -1, -1, false, false},
+        {1, 3, 1, 5, false, -1, -1, false, false},
+        {3, 0, -1, -1, true, 2, 2, true, false},
+        {3, 5, -1, -1, true, 1, -1, false, false},
+        {10, 9, 1, 4, true, -1, -1, false, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.exercise);
+        tChordExSetupV6 edited(static_cast<tExerciseID>(c.exercise));
+        edited.SetDefaults(false);
+        tToneDefinitionList& list = *toneData.GetListForExercise(c.exercise);
+        ChordPage::tChordPageModel first;
+        first.Load(edited, 1, false, list, true);
+        first.SelectRangeKind(c.rangeKind);
+        if (c.voicing >= 0)
+            first.SelectVoicing(c.voicing);
+        if (c.tonicType >= 0) {
+            first.SetPlayTonic(true);
+            first.SelectTonicType(c.tonicType);
+        }
+        first.SetAddDeepRoot(c.deepRoot);
+        if (c.deepRootMode >= 0)
+            first.SelectDeepRootMode(c.deepRootMode);
+        first.SelectMaxDistance(c.distance);
+        first.SetShowIntervalNames(c.names);
+        first.SetRemove5th(c.remove5th);
+        (void)first.Store(edited);
+
+        ChordPage::tChordPageModel second;
+        second.Load(edited, 1, false, list, true);
+        tChordOps page(second, dialogs);
+        page.ShowModel();
+        auto* range = page.findChild<QComboBox*>("ComboBox_PitchRange");
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->currentData().toInt(), c.rangeKind);
+        if (c.voicing >= 0)
+            EXPECT_EQ(page.findChild<QComboBox*>("ComboBox_Inversions")->currentIndex(), c.voicing);
+        if (c.tonicType >= 0) {
+            EXPECT_TRUE(page.findChild<QCheckBox*>("CheckBox_PlayTonic")->isChecked());
+            EXPECT_EQ(page.findChild<QComboBox*>("ComboBox_TonicType")->currentIndex(), c.tonicType);
+        }
+        EXPECT_EQ(page.findChild<QCheckBox*>("CheckBox_AddDeepRoot")->isChecked(), c.deepRoot);
+        const char* const modes[] = {"RadioButton_DeepRoot_FirstTone", "RadioButton_DeepRoot_FirstLastTone",
+                                     "RadioButton_DeepRoot_NearbyTones"};
+        for (int m = 0; m < 3 && ChordPage::VisibilityOf(c.exercise).DeepRootModes; ++m)
+            EXPECT_EQ(page.findChild<QRadioButton*>(modes[m])->isChecked(), m == c.deepRootMode) << m;
+        EXPECT_EQ(page.findChild<QComboBox*>("ComboBox_MaximumDistance")->currentIndex(), c.distance);
+        EXPECT_EQ(page.findChild<QCheckBox*>("CheckBox_ShowIntervalNames")->isChecked(), c.names);
+        EXPECT_EQ(page.findChild<QCheckBox*>("CheckBox_Remove5th")->isChecked(), c.remove5th);
+
+        // Showing is no edit: a store of the untouched page keeps the setup.
+        tChordExSetupV6 again(static_cast<tExerciseID>(c.exercise));
+        again.Assign(edited);
+        (void)second.Store(again);
+        EXPECT_TRUE(again.Equals(edited));
+    }
 }
 
 TEST_F(ChordPageWidgetTest, PlayingAnItemSendsItsNotesToTheMidiPort)
