@@ -869,6 +869,13 @@ tAreaRun DriveArea(const tMicArea& area)
             }
             if (std::string(area.input).find("microphone") != std::string::npos) {
                 QAction* mic = FindAction("Action_AnswerInput_Microphone");
+                // On a loaded machine the wizard may not be up yet at this tick: wait
+                // until it has been walked through and the microphone runs.
+                const bool wizardDone = std::count(watcher.answered.begin(), watcher.answered.end(), "microphone") > 0;
+                if (!run.micOn && !(wizardDone && AudioInput != nullptr && AudioInput->IsRunning())) {
+                    waitAt(4, "the microphone wizard to open and the microphone to run");
+                    break;
+                }
                 run.micOn = mic != nullptr && mic->isChecked() && AudioInput != nullptr && AudioInput->IsRunning();
                 if (area.setupAgain) {
                     // The exercise setup opened again and confirmed: the microphone stays on.
