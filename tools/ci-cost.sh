@@ -24,7 +24,7 @@ test_s=0
 if [ -f "$costs" ]; then
     # Lines "<test> <runs> <average seconds>" up to the "---" line of failed tests.
     test_s=$(awk '/^---/ { exit } NF == 3 { s += $3 } END { printf "%.0f", s }' "$costs")
-    echo "tests (one per suite): $(awk '/^---/ { exit } NF == 3 { n++ } END { print n + 0 }' "$costs"), ${test_s} s in all"
+    echo "tests (a suite each, a case each where registered so): $(awk '/^---/ { exit } NF == 3 { n++ } END { print n + 0 }' "$costs"), ${test_s} s in all"
     echo "ten costliest suites (s):"
     awk '/^---/ { exit } NF == 3 { printf "%.1f\t%s\n", $3, $1 }' "$costs" | sort -rn | head -n 10 | sed 's/^/  /'
 else
