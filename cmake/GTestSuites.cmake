@@ -3,7 +3,8 @@
 # Each suite runs in one process: a test executable under the sanitizers costs far more
 # to start and end than most of its cases take, so one process per case would spend most
 # of a run in start-up and leak checks. Every case still runs; a suite fails if one of
-# its cases fails, and its output names the case.
+# its cases fails, and its output names the case. A test that hangs fails after ten
+# minutes (the longest takes seconds), not after CTest's default 25.
 #
 # Called from the ctest include file that cx_add_tests generates, with
 #   CX_EXE     the test executable
@@ -67,6 +68,6 @@ foreach(line IN LISTS lines)
     string(APPEND content
             "add_test(\"${name}\" \"${CX_EXE}\" \"--gtest_filter=${filter}\")\n"
             "set_tests_properties(\"${name}\" PROPERTIES LABELS \"${CX_LABEL}\" "
-            "WORKING_DIRECTORY \"${CX_WORKDIR}\")\n")
+            "WORKING_DIRECTORY \"${CX_WORKDIR}\" TIMEOUT 600)\n")
 endforeach()
 file(WRITE "${CX_OUT}" "${content}")

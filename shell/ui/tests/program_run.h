@@ -54,7 +54,7 @@ public:
 
     std::vector<std::string> answered;   // in the order they came
     std::vector<std::string> unexpected;
-    // A test's own windows: true when it answered the window.
+    // A test's own windows: true when it answered and closed the window.
     std::function<bool(QWidget& modal)> custom;
 
 private:
@@ -65,12 +65,15 @@ private:
             m_last = nullptr;   // a window shown again is answered again
             return;
         }
+        // A test's own handler closes what it answers before it returns, so it is
+        // asked before the check below: a window it closed and the program showed
+        // again between two ticks (the same tips window, say) is answered again.
+        if (custom && custom(*modal))
+            return;
         if (modal == m_last)   // answered, not yet closed
             return;
         const QString name = modal->objectName();
-        if (custom && custom(*modal)) {
-            m_last = modal;
-        } else if (name == "tConfigWizard") {
+        if (name == "tConfigWizard") {
             m_last = modal;
             answered.push_back("wizard");
             if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
