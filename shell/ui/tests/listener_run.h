@@ -27,6 +27,7 @@
 #include "platform/tests/temp_folder.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/realprogram.h"
+#include "shell/ui/tests/program_run.h"
 #include "shell/ui/tests/test_app.h"
 
 namespace ListenerRun {
@@ -43,13 +44,7 @@ inline QAction* FindAction(const char* objectName)
     return nullptr;
 }
 
-inline tCantorixMain* FindMainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
-            return main;
-    return nullptr;
-}
+using ProgramRun::FindMainWindow;
 
 inline void PressKey(tCantorixMain& main, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {

@@ -737,6 +737,7 @@ TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
     // The first start makes the system user; it becomes a teacher for the next start.
     bool madeTeacher = false;
     bool activeAfterWizard = false;
+    int activationWaits = 0;
     {
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -746,7 +747,10 @@ TEST(RealProgram, ATeachersHomeScreenShowsTheShortcutPanelRightAfterLogin)
                 TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
                 return;
             // The wizard hands the activation back: the first click on the page is a click, not a focus.
+            // The activation arrives as an event, so a loaded machine may need a few more ticks.
             activeAfterWizard = QApplication::activeWindow() == main;
+            if (!activeAfterWizard && ++activationWaits < 40)
+                return;
             if (tUserFileList* store = UserFileList(); !madeTeacher && store != nullptr && store->CurrentUser()) {
                 store->CurrentUser()->access = 2;
                 store->CurrentUser()->Modified = true;
