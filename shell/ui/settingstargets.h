@@ -45,11 +45,16 @@ public:
     // shared tables each time they fill their grids: the tables are all they need.
     void ApplyColumnSettings() override {}
     // The settings dialog: made for each showing on a copy of the record,
-    // which becomes the record only when the kernel stores after OK. So it
-    // never exists between two showings, and it is never reopened.
-    bool SettingsDialogExists() const override { return false; }
+    // which becomes the record only when the kernel stores after OK, so it is
+    // never reopened. To the kernel it exists from the first showing on, so a
+    // menu that keeps the page opens the page it was closed on.
+    bool SettingsDialogExists() const override { return m_created; }
     void SetSettingsReopen() override {}
-    bool CreateSettingsDialog() override { return true; }
+    bool CreateSettingsDialog() override
+    {
+        m_created = true;
+        return true;
+    }
     void SelectSettingsPage(int page) override { m_page = page; }
     // The entries of the dialog's transposing-instrument list.
     void SetTranspositionList(const std::vector<std::string>& entries) override { m_transpositions = entries; }
@@ -70,6 +75,7 @@ private:
     tTalMainCommon& m_common;
     QWidget* m_parent = nullptr;
     int m_page = -1;
+    bool m_created = false;
     bool m_accepted = false;
     std::unique_ptr<tProgramSettingsRec> m_edited;
     std::vector<std::string> m_transpositions;

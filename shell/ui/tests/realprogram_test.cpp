@@ -405,6 +405,7 @@ struct tWired {
     bool tunerTakesTheKernelsPlayGlyph = false;
     std::vector<std::string> tips;        // texts the tips window showed
     std::vector<std::string> captions;    // of the program settings dialog, each opening
+    int secondOpeningPage = -1;           // the menu opens the page the dialog was closed on
     bool remoteCheckedAtOnce = false;
     bool noteOffSent = false;
     std::vector<std::string> opened;      // what went to the desktop to open
@@ -451,6 +452,8 @@ TEST(RealProgram, EveryServiceAndHookIsConnectedAndReachesTheWindows)
             if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
                 ok->click();
         } else if (auto* cancel = modal.findChild<QAbstractButton*>("Button_Cancel")) {
+            if (pages != nullptr)
+                seen.secondOpeningPage = pages->currentIndex();
             cancel->click();
         }
         return true;
@@ -538,6 +541,7 @@ TEST(RealProgram, EveryServiceAndHookIsConnectedAndReachesTheWindows)
     EXPECT_TRUE(seen.firstTapEndsTheTimeLimit);
     EXPECT_TRUE(seen.setupPagesTakeTheCapabilities);
     ASSERT_EQ(seen.captions.size(), 2u);
+    EXPECT_EQ(seen.secondOpeningPage, 4);
     EXPECT_FALSE(seen.captions[0].empty());
     EXPECT_EQ(seen.captions[0].find('&'), std::string::npos);
     EXPECT_TRUE(seen.remoteCheckedAtOnce);
