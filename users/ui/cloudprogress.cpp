@@ -115,7 +115,18 @@ int tCloudProgressWindow::ShowModal()
     const QWidget* owner = parentWidget() ? parentWidget() : QApplication::activeWindow();
     if (owner && owner != this)
         move(owner->geometry().center() - rect().center());
-    exec();
+    if (m_inExec) {
+        // A completion that ended the last showing starts the next one while
+        // that showing's exec is still unwinding: a second exec would return
+        // at once and read as Cancel, so this showing waits in a pump instead.
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        Webconnect::Pump().RunUntil([this] { return m_result != CloudProgress::mrNone || !isVisible(); });
+    } else {
+        m_inExec = true;
+        exec();
+        m_inExec = false;
+    }
     if (m_result == CloudProgress::mrNone)
         m_result = CloudProgress::mrCancel;
     if (OnClose)

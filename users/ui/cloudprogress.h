@@ -79,6 +79,7 @@ private:
     int m_maximum = 100;
     int m_position = 0;
     int m_result = CloudProgress::mrNone;
+    bool m_inExec = false;
 };
 
 class TSyncProgress final : public tCloudProgressWindow {

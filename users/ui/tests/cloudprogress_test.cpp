@@ -190,6 +190,22 @@ TEST_F(CloudWindowsTest, UploadWindowRepliesAndCancel)
     }
 }
 
+// A completion that ends one showing and starts the next before the first
+// showing's exec has returned: the second showing waits for its own result.
+TEST_F(CloudWindowsTest, AShowingStartedWhileTheLastOneUnwindsWaitsForItsResult)
+{
+    TSyncProgress window;
+    int second = CloudProgress::mrNone;
+    QTimer::singleShot(0, [&] {
+        window.SetModalResult(CloudProgress::mrYes);
+        QTimer::singleShot(20, [&] { window.SetModalResult(CloudProgress::mrYes); });
+        second = window.ShowModal();
+    });
+    EXPECT_EQ(window.ShowModal(), CloudProgress::mrYes);
+    EXPECT_EQ(second, CloudProgress::mrYes);
+    EXPECT_FALSE(window.isVisible());
+}
+
 // What a person sees: the label is not cut and the bar fills the window.
 TEST_F(CloudWindowsTest, SyncWindowPaintsLabelAndBar)
 {
