@@ -26,6 +26,27 @@ std::uint16_t Clamp16(std::int64_t value)
     return static_cast<std::uint16_t>(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
 }
 
+// Stops an exercise's stopwatch for a save and starts it again afterwards
+// when it was running.
+class tStopwatchPause {
+public:
+    explicit tStopwatchPause(tExerciseBaseClass& exercise) : m_exercise(exercise), m_running(exercise.StopwatchStart != 0)
+    {
+        m_exercise.StopStopwatch();
+    }
+    ~tStopwatchPause()
+    {
+        if (m_running)
+            m_exercise.StartStopwatch();
+    }
+    tStopwatchPause(const tStopwatchPause&) = delete;
+    tStopwatchPause& operator=(const tStopwatchPause&) = delete;
+
+private:
+    tExerciseBaseClass& m_exercise;
+    bool m_running;
+};
+
 }  // namespace
 
 bool tTalKernel::FindExercisesWithResults(std::uint16_t mask, std::uint16_t& found) const
@@ -124,7 +145,10 @@ void tTalKernel::SaveExerciseResult(int n, bool course, bool temporary)
         tExerciseBaseClass* exercise = m_exercises->GetExercise(n);
         if (!exercise || exercise->FirstStart < 1.0)
             return;
-        exercise->StopStopwatch();
+        // The running period goes into the exercise time; an exercise that
+        // goes on running keeps timing from here, so that a reset after the
+        // save gives it a new first start and what it answers next is saved.
+        const tStopwatchPause stopwatch(*exercise);
         tFileResultV6 header;
         std::vector<tChordResultNameItem> items;
         FillExerciseResult(*exercise, n, course, header, items);
