@@ -177,6 +177,9 @@ tRestart Restart(const std::string& shared)
                     seen.rows.push_back({result->Header.ExerciseType, result->Header.Asked, result->Header.Score});
         }
         seen.resultsShown = true;
+        // With CANTORIX_TEST_SHOTS naming a folder, the window is kept there for a person to look at.
+        if (const char* shots = std::getenv("CANTORIX_TEST_SHOTS"); shots != nullptr && *shots != 0)
+            (void)modal.grab().save(QString::fromUtf8(shots) + "/results_after_restart.png");
         modal.close();
         return true;
     };
