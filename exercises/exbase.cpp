@@ -9,6 +9,7 @@
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
 #include "core/programsettings.h"
+#include "core/resultsjournal.h"
 #include "core/settingsaccess.h"
 #include "core/setups/exsetups.h"
 #include "core/users.h"
@@ -475,6 +476,9 @@ void tExerciseBaseClass::HandInAnswer(int score)
     QuestionStart = 0;
     if (IsLessonComplete() && View().Action_ExCtrl_NewQuestion)
         View().Action_ExCtrl_NewQuestion->SetCaption(LangText(kTxtLessonDone));
+    // The answer is counted: a program that dies from now on keeps it.
+    if (TalKernel)
+        TalKernel->JournalExerciseResult(ExerciseNumber);
 }
 
 void tExerciseBaseClass::UpdateRepeatControl()
@@ -529,6 +533,9 @@ void tExerciseBaseClass::ResetExercise(bool clearTimes)
         AnswerTime = 0;
         AnsweredCount = 0;
         ScoreSum = 0;
+        // Nothing of this exercise is pending any more.
+        if (tResultsJournal* journal = ActiveResultsJournal())
+            (void)journal->Clear(ExerciseNumber);
     }
     if (IsShown()) {
         if (IViewAction* stop = View().Action_ExCtrl_Stop; stop && stop->Enabled())

@@ -32,6 +32,8 @@ class tMIDIOut;
 class tMIDIOutList;
 class tRecentFiles;
 class tToneDataV6;
+struct tChordResultNameItem;
+struct tFileResultV6;
 
 using tExerciseFactory = std::unique_ptr<tExerciseBaseClass> (*)();
 using tExerciseFactoryTable = std::array<tExerciseFactory, 15>;   // entry 0 unused
@@ -118,6 +120,9 @@ public:
     static constexpr std::uint16_t kAllExercises = 0x7FFE;
     bool FindExercisesWithResults(std::uint16_t mask, std::uint16_t& found) const;
     void SaveExerciseResults(std::uint16_t mask, bool course, bool temporary);
+    // Writes what exercise n has pending (or that nothing is) to the
+    // program's results journal, when there is one.
+    void JournalExerciseResult(int n);
 
     // --- setups, course mode and program close (coursemode.cpp) ---
     bool ConfirmSaveExerciseSetup();
@@ -167,6 +172,9 @@ public:
 private:
     void FillExerciseList(const tExerciseFactoryTable& factories);
     void SaveExerciseResult(int n, bool course, bool temporary);
+    // The header and items of exercise n's result as its counters stand.
+    void FillExerciseResult(const tExerciseBaseClass& exercise, int n, bool course, tFileResultV6& header,
+                            std::vector<tChordResultNameItem>& items);
     void ApplySelectionControls(int n, int old);
     tExerciseSetupV6* UserSetup() const;
 

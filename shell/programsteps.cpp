@@ -24,6 +24,7 @@
 #include "core/programsettings.h"
 #include "core/regaccess.h"
 #include "core/results.h"
+#include "core/resultsjournal.h"
 #include "core/setups/usersetup.h"
 #include "core/sysinfo.h"
 #include "core/timerthread.h"
@@ -93,7 +94,11 @@ tProgramSteps::tProgramSteps(IShellWindows& windows, tKernelMaker makeKernel)
 {
 }
 
-tProgramSteps::~tProgramSteps() = default;
+tProgramSteps::~tProgramSteps()
+{
+    if (m_resultsJournal && ActiveResultsJournal() == m_resultsJournal.get())
+        SetActiveResultsJournal(nullptr);
+}
 
 void tProgramSteps::InitModules()
 {
@@ -210,6 +215,12 @@ void tProgramSteps::RunInitStep(InitStep step)
     switch (step) {
     case InitStep::CreateTemporaryResults:
         m_temporaryResults = std::make_unique<tTemporarlyResults>();
+        // The results of a program on this data folder that ended without
+        // closing go to their users' files before anyone loads them; this
+        // run journals its own from its first scored answer.
+        (void)tResultsJournal::RecoverAbandoned(DataDir() + "Results/");
+        m_resultsJournal = std::make_unique<tResultsJournal>(DataDir() + "Results/");
+        SetActiveResultsJournal(m_resultsJournal.get());
         break;
     case InitStep::LoadCursors:
         LoadCursors();
@@ -504,6 +515,9 @@ void tProgramSteps::FreeListsAndKernel()
     AsyncHTTP::SetTerminating(true);
     m_windows.FreeForms();   // the forms reach the kernel; they go first
     m_kernel.reset();
+    // A journal still holding results (the program ended without its close) stays for the next start.
+    SetActiveResultsJournal(nullptr);
+    m_resultsJournal.reset();
     AsyncHTTP::Shutdown();
 }
 

@@ -19,6 +19,7 @@ class tCXProfiles;
 class tOSregAccess;
 class tServerSettings;
 class tTemporarlyResults;
+class tResultsJournal;
 class tUserFileListV61;
 class tUserFilteredList;
 class tDataUserStoreServices;
@@ -109,6 +110,7 @@ private:
     bool m_firstRun = false;
 
     std::unique_ptr<tTemporarlyResults> m_temporaryResults;
+    std::unique_ptr<tResultsJournal> m_resultsJournal;
     std::unique_ptr<tUserFileListV61> m_users;
     std::unique_ptr<tDataUserStoreServices> m_storeServices;
     std::unique_ptr<tUserFilteredList> m_filteredUsers;

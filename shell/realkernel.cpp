@@ -8,6 +8,7 @@
 #include "core/datafolder.h"
 #include "core/languages.h"
 #include "core/programsettings.h"
+#include "core/resultsjournal.h"
 #include "core/userstore.h"
 #include "courses/songdb.h"
 #include "courses/standardcourse.h"
@@ -97,6 +98,9 @@ public:
     {
         if (!m_kernel.ConfirmProgramClose())
             return false;
+        // The results were stored or dropped as the user chose: none is pending.
+        if (tResultsJournal* journal = ActiveResultsJournal())
+            journal->Discard();
         if (userId > 0)
             (void)DataAxs::SaveProgramSettings(static_cast<std::uint32_t>(userId));
         return true;

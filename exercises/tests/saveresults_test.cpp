@@ -6,6 +6,8 @@
 #include "audio/midiplayer.h"
 #include "core/programsettings.h"
 #include "core/results.h"
+#include "core/resultsjournal.h"
+#include "core/settingsaccess.h"
 #include "exercises/tests/kernel_fixture.h"
 
 namespace {
@@ -215,3 +217,61 @@ TEST_F(ResultsTest, AStoredEntryEqualsTheFileAfterARewrite)
 }
 
 }  // namespace
+
+// A save adds the running period to the exercise time and keeps a running
+// exercise timed: a reset after the save (Reset Results, loading a setup)
+// gives it a new first start, so what it answers next is saved too.
+TEST_F(ResultsTest, ASaveKeepsARunningExerciseTimed)
+{
+    Train(3, 2, 100);
+    Ex(3).StopwatchStart = DataAxs::NowDateTime() - 0.001;
+    Train(5, 1, 90);   // not running
+    kernel->SaveExerciseResults((1u << 3) | (1u << 5), false, false);
+    ASSERT_EQ(ResultFileList().Count(), 2);
+    EXPECT_GT(ResultFileList().GetResult(0)->Header.TrainingTime, 0.0009);
+    EXPECT_NE(Ex(3).StopwatchStart, 0.0) << "still timed";
+    EXPECT_EQ(Ex(5).StopwatchStart, 0.0) << "a stopped exercise stays stopped";
+}
+
+// The journal gets an exercise's pending result as its counters stand,
+// with the running stopwatch counted in; a stored save clears it, and an
+// exercise that never ran or answered nothing has nothing pending.
+std::vector<std::uint8_t> JournalBytes(const tResultsJournal& journal)
+{
+    const std::string text = ReadText(journal.FilePath());
+    return {text.begin(), text.end()};
+}
+
+TEST_F(ResultsTest, TheJournalHoldsWhatTheCloseWouldSave)
+{
+    tResultsJournal journal(dir + "Data/Results/");
+    struct tInstalled {
+        explicit tInstalled(tResultsJournal& j) { SetActiveResultsJournal(&j); }
+        ~tInstalled() { SetActiveResultsJournal(nullptr); }
+    } installed(journal);
+    Train(3, 4, 300, 46000.5);
+    Ex(3).ExerciseTime = 0.01;
+    Ex(3).StopwatchStart = DataAxs::NowDateTime() - 0.002;
+    kernel->JournalExerciseResult(3);
+    Ex(2).AnsweredCount = 3;   // never started
+    kernel->JournalExerciseResult(2);
+    Train(6, 0, 0);
+    kernel->JournalExerciseResult(6);
+    ASSERT_TRUE(journal.HasPending(3));
+    EXPECT_FALSE(journal.HasPending(2));
+    EXPECT_FALSE(journal.HasPending(6));
+    auto pending = tResultsJournal::ReadPending(JournalBytes(journal));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(DataAxs::GetResultUserId(pending[0]->Header), user->userID);
+    EXPECT_EQ(pending[0]->Header.Asked, 4);
+    EXPECT_EQ(pending[0]->Header.Score, 3);
+    EXPECT_DOUBLE_EQ(pending[0]->Header.StartTime, 46000.5);
+    EXPECT_GT(pending[0]->Header.TrainingTime, 0.0119);
+    EXPECT_NE(Ex(3).StopwatchStart, 0.0) << "journalling does not stop the stopwatch";
+
+    kernel->SaveExerciseResults(1u << 3, false, true);   // the results window's running entry
+    EXPECT_TRUE(journal.HasPending(3));
+    kernel->SaveExerciseResults(1u << 3, false, false);
+    EXPECT_FALSE(journal.HasPending(3));
+    EXPECT_TRUE(tResultsJournal::ReadPending(JournalBytes(journal)).empty());
+}
