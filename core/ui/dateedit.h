@@ -24,6 +24,11 @@ public:
 
     std::function<void(TDateTimePicker* sender)> OnChange;
 
+    // Wide enough for the locale's widest short date: a strip of controls
+    // squeezes a line edit to a few characters otherwise.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 private:
     double m_date;   // days since 1899-12-30
 };

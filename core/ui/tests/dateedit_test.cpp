@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,28 @@ TEST_F(DateEditTest, StartsWithTodayShownAndItsSize)
     EXPECT_GE(picker.StoredDate(), before);
     // A fresh box reads back as today's date (at midnight).
     EXPECT_DOUBLE_EQ(picker.GetDate(), std::floor(picker.StoredDate()));
+}
+
+// In a strip of controls narrower than it asks for, the box still shows the
+// whole date with its four-digit year, not its last characters.
+TEST_F(DateEditTest, AStripOfControlsLeavesTheWholeDateShown)
+{
+    QWidget strip;
+    auto* layout = new QHBoxLayout(&strip);
+    auto* from = new TDateTimePicker;
+    auto* to = new TDateTimePicker;
+    layout->addWidget(new QComboBox);
+    layout->addWidget(from);
+    layout->addWidget(to);
+    from->SetDate(Date(2026, 12, 28));
+    to->SetDate(Date(2026, 1, 1));
+    strip.resize(60, 30);
+    strip.show();
+    layout->activate();
+    for (const TDateTimePicker* picker : {from, to}) {
+        SCOPED_TRACE(picker->text().toStdString());
+        EXPECT_GE(picker->width(), picker->fontMetrics().horizontalAdvance(picker->text()) + 8);
+    }
 }
 
 TEST_F(DateEditTest, SetDateFiresOnceOnlyForANewValue)
