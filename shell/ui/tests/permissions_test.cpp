@@ -22,7 +22,7 @@
 #include "platform/tests/temp_folder.h"
 #include "shell/ui/tests/program_script.h"
 
-namespace {
+namespace PermissionsDialogTest {
 
 using namespace ProgramScript;
 
@@ -162,4 +162,4 @@ TEST(TeacherPermissions, TheDialogShowsTheMenusTextsAndListsInTheRunningProgram)
     }
 }
 
-}  // namespace
+}  // namespace PermissionsDialogTest

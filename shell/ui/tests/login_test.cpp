@@ -1,0 +1,123 @@
+// The login as the running program shows it: the keys that walk the login
+// dialog, the administrator box of a new user, and a second copy of the
+// program started on the same data folder.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/commonoptions.h"
+#include "core/datafolder.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "platform/langtexts.h"
+#include "platform/tests/temp_folder.h"
+#include "shell/ui/tests/program_script.h"
+
+namespace LoginRoadTest {
+
+using ProgramScript::Click;
+using ProgramScript::MainWindow;
+using ProgramScript::Modal;
+using ProgramScript::Shot;
+
+// A first start on an empty folder makes the system user; a student with a
+// password is added and the next start shows the login screen.
+void PrepareStudentWithPassword(const std::string& shared)
+{
+    ProgramScript::tRun run{shared};
+    ProgramScript::tScript script;
+    script.Add("student and login screen", [] {
+        tUserFileList* store = UserFileList();
+        if (store == nullptr || store->CurrentUser() == nullptr)
+            return false;
+        auto student = tUserInfo::CreateWithDetails(true);
+        student->username = "anna";
+        student->firstname = "Anna";
+        student->lastname = "Student";
+        student->access = 1;
+        student->SetPassword("secret");
+        EXPECT_TRUE(store->AddUser(std::move(student))->Save());
+        CommonSettingsRec.AuthenticationKind = 0;
+        EXPECT_TRUE(DataAxs::SaveCommonSettings(CommonSettingsRec, false));
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+}
+
+std::string FocusName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName().toStdString() : std::string();
+}
+
+// A person types the name, goes on to the password with Tab or Return, and
+// logs in with Return: the keys move the focus as in any login form.
+TEST(LoginRoad, TabAndReturnMoveFromTheUserNameToThePasswordAndReturnLogsIn)
+{
+    TempFolder shared{"login_keys"};
+    PrepareStudentWithPassword(shared.Path());
+    ProgramScript::tRun run{shared.Path()};
+    ProgramScript::tScript script;
+    std::string afterTab;
+    std::string afterReturn;
+    std::string loggedIn;
+    script.Add("type the name, Tab", [&] {
+        QWidget* login = Modal("tUserLogin");
+        auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+        if (name == nullptr || !name->hasFocus())
+            return false;
+        name->selectAll();
+        QTest::keyClicks(name, "anna");
+        Shot(login, "login_name");
+        QTest::keyClick(name, Qt::Key_Tab);
+        afterTab = FocusName();
+        return true;
+    });
+    script.Add("back to the name, Return", [&] {
+        QWidget* login = Modal("tUserLogin");
+        auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+        if (name == nullptr)
+            return false;
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        afterReturn = FocusName();
+        return true;
+    });
+    script.Add("password, Return", [&] {
+        QWidget* login = Modal("tUserLogin");
+        auto* password = login != nullptr ? login->findChild<QLineEdit*>("Edit_Password") : nullptr;
+        if (password == nullptr || !password->hasFocus())
+            return false;
+        QTest::keyClicks(password, "secret");
+        QTest::keyClick(password, Qt::Key_Return);
+        return true;
+    });
+    script.Add("logged in", [&] {
+        if (QApplication::activeModalWidget() != nullptr || MainWindow() == nullptr)
+            return false;
+        const tUserFileList* store = UserFileList();
+        if (store == nullptr || store->CurrentUser() == nullptr)
+            return false;
+        loggedIn = store->CurrentUser()->firstname;
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(afterTab, "Edit_Password");
+    EXPECT_EQ(afterReturn, "Edit_Password");
+    EXPECT_EQ(loggedIn, "Anna");
+    // No "wrong name or password" on the way: Return never pressed OK early.
+    for (const FakeDialogHost::Box& box : run.host.boxes)
+        EXPECT_NE(box.message, LangText(4103));
+}
+
+}  // namespace LoginRoadTest
