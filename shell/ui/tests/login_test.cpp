@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/users.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
+#include "platform/shellcmd.h"
 #include "platform/tests/temp_folder.h"
 #include "shell/ui/tests/program_script.h"
 
@@ -118,6 +120,76 @@ TEST(LoginRoad, TabAndReturnMoveFromTheUserNameToThePasswordAndReturnLogsIn)
     // No "wrong name or password" on the way: Return never pressed OK early.
     for (const FakeDialogHost::Box& box : run.host.boxes)
         EXPECT_NE(box.message, LangText(4103));
+}
+
+// A new user made at the login asks for the administrator right; without a
+// running polkit nobody can be asked, and the box that stays unticked says why.
+TEST(LoginRoad, TheAdministratorBoxSaysWhyItStaysUntickedWithoutPolkit)
+{
+    TempFolder shared{"login_admin"};
+    PrepareStudentWithPassword(shared.Path());
+    ProgramScript::tRun run{shared.Path()};
+    ProgramScript::tScript script;
+    bool ticked = true;
+    std::vector<std::vector<std::string>> asked;
+    script.Add("new user", [] {
+        QWidget* login = Modal("tUserLogin");
+        if (login == nullptr)
+            return false;
+        auto* button = login->findChild<QAbstractButton*>("Button_NewUser");
+        if (button == nullptr || !button->isVisible())
+            return false;
+        ProgramScript::Later([button] { button->click(); });
+        return true;
+    });
+    script.Add("tick Administrator", [&] {
+        QWidget* editor = Modal("tAddUserForm");
+        auto* box = editor != nullptr ? editor->findChild<QCheckBox*>("CheckBox_Administrator") : nullptr;
+        if (box == nullptr)
+            return false;
+        if (auto* pages = editor->findChild<QTabWidget*>("PageControl1"))
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(box))
+                    pages->setCurrentIndex(i);
+        if (!box->isVisible())
+            return false;
+        // polkit's answer when its service is not running.
+        ShellCmd::RecordingRunner polkit;
+        polkit.result = {true, 126};
+        {
+            ShellCmd::ScopedRunner scoped(polkit);
+            box->click();   // as a click does, whether or not the page is laid out yet
+        }
+        asked = polkit.commands;
+        ticked = box->isChecked();
+        Shot(editor, "usereditor_admin");
+        Click(editor, "Button_Cancel");
+        return true;
+    });
+    script.Add("log in", [] {
+        QWidget* login = Modal("tUserLogin");
+        if (login == nullptr)
+            return false;
+        auto* name = login->findChild<QLineEdit*>("Edit_Username");
+        auto* password = login->findChild<QLineEdit*>("Edit_Password");
+        if (name == nullptr || password == nullptr)
+            return false;
+        name->selectAll();
+        QTest::keyClicks(name, "anna");
+        QTest::keyClicks(password, "secret");
+        Click(login, "Button_OK");
+        return true;
+    });
+    script.Add("home screen", [] { return QApplication::activeModalWidget() == nullptr && MainWindow() != nullptr; });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].front(), "pkcheck");
+    EXPECT_FALSE(ticked);
+    bool told = false;
+    for (const FakeDialogHost::Box& box : run.host.boxes)
+        told = told || box.message == LangText(9131);
+    EXPECT_TRUE(told);
 }
 
 }  // namespace LoginRoadTest
