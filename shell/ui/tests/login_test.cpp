@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,10 @@
 
 #include "core/commonoptions.h"
 #include "core/datafolder.h"
+#include "core/instancelock.h"
 #include "core/users.h"
 #include "core/userstore.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
 #include "platform/shellcmd.h"
 #include "platform/tests/temp_folder.h"
@@ -190,6 +195,85 @@ TEST(LoginRoad, TheAdministratorBoxSaysWhyItStaysUntickedWithoutPolkit)
     for (const FakeDialogHost::Box& box : run.host.boxes)
         told = told || box.message == LangText(9131);
     EXPECT_TRUE(told);
+}
+
+bool HasUserProfile(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "Data/Users/", ec))
+        if (entry.is_regular_file())
+            return true;
+    return false;
+}
+
+// A copy of the program holds its data folder while it runs; a second copy
+// started on the same folder warns and ends, or runs without the lock when
+// the person starts it all the same.
+TEST(LoginRoad, ASecondCopyOnTheSameDataFolderIsWarned)
+{
+    TempFolder shared{"second_copy"};
+    std::string folder = shared.Path();
+    if (folder.back() != '/')
+        folder += '/';
+    folder += "Cantorix/6.0/";   // the data folder below the shared root
+    bool heldWhileRunning = false;
+    {
+        ProgramScript::tRun run{shared.Path()};
+        ProgramScript::tScript script;
+        script.Add("holds the folder", [&] {
+            if (MainWindow() == nullptr)
+                return false;
+            heldWhileRunning = InstanceLock::ProgramLock() != nullptr && InstanceLock::ProgramLock()->HeldHere();
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_TRUE(script.finished);
+        EXPECT_TRUE(run.host.boxes.empty() || run.host.boxes.front().message != LangText(9134));
+    }
+    EXPECT_TRUE(heldWhileRunning);
+    ASSERT_TRUE(HasUserProfile(folder));   // the first start made the system user
+    const std::filesystem::path users = folder + "Data/Users/";
+    std::filesystem::remove_all(users);
+    std::filesystem::create_directories(users);
+
+    // Another copy runs now: this test's own lock on the folder stands for it.
+    InstanceLock::tProgramInstanceLock first(folder);
+    ASSERT_TRUE(first.HeldHere());   // the program gave the folder back when it ended
+    const std::string warning = Fmt::SafeFormat(LangText(9134), {folder, static_cast<long>(getpid())});
+    {
+        ProgramScript::tRun run{shared.Path()};
+        run.host.defaultAnswer = DialogHelpers::idNo;
+        ProgramScript::tScript script;
+        script.Add("never shown", [] { return MainWindow() != nullptr; });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_FALSE(script.finished);
+        ASSERT_FALSE(run.host.boxes.empty());
+        const FakeDialogHost::Box* shown = nullptr;
+        for (const FakeDialogHost::Box& box : run.host.boxes)
+            if (box.message == warning)
+                shown = &box;
+        ASSERT_NE(shown, nullptr) << warning;
+        EXPECT_EQ(shown->details, LangText(9137));
+    }
+    EXPECT_FALSE(HasUserProfile(folder));   // nothing was read or written
+
+    bool heldBySecond = true;
+    {
+        ProgramScript::tRun run{shared.Path()};
+        run.host.defaultAnswer = DialogHelpers::idYes;
+        ProgramScript::tScript script;
+        script.Add("runs all the same", [&] {
+            if (MainWindow() == nullptr)
+                return false;
+            heldBySecond = InstanceLock::ProgramLock() != nullptr;
+            Shot(MainWindow(), "second_copy_runs");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_TRUE(script.finished);
+    }
+    EXPECT_FALSE(heldBySecond);
+    EXPECT_TRUE(first.HeldHere());
 }
 
 }  // namespace LoginRoadTest
