@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/users.h"
+#include "setup/permissions.h"
 #include "core/userstore.h"
 #include "platform/tests/temp_folder.h"
 #include "shell/ui/tests/program_script.h"
@@ -99,6 +100,20 @@ TEST(TeacherPermissions, TheDialogShowsTheMenusTextsAndListsInTheRunningProgram)
     const std::pair<const char*, const char*> areas[] = {{"Action_Ex1_ChordID", "permissions_chords"},
                                                          {"Action_Ex4_RhythmImit", "permissions_rhythm"}};
     std::vector<tSeen> seen(std::size(areas));
+    std::vector<std::string> missingCaptions;
+    script.Add("captions", [&] {
+        tCantorixMain* main = MainWindow();
+        if (main == nullptr)
+            return false;
+        for (const char* name : ExSetupPermissions::kCaptionMenus) {
+            if (*name == 0)
+                continue;
+            const auto* entry = main->findChild<QAction*>(name);
+            if (entry == nullptr || entry->text().trimmed().isEmpty())
+                missingCaptions.push_back(name);
+        }
+        return true;
+    });
     for (std::size_t a = 0; a < std::size(areas); ++a) {
         const char* action = areas[a].first;
         const char* shot = areas[a].second;
@@ -150,6 +165,9 @@ TEST(TeacherPermissions, TheDialogShowsTheMenusTextsAndListsInTheRunningProgram)
     }
     EXPECT_EQ(script.Run(), 0);
     EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    // Every caption the dialog takes from the main window is there, for the
+    // boxes other areas show too (claps, pitch curve, first tone, text input).
+    EXPECT_EQ(missingCaptions, std::vector<std::string>{});
     for (const tSeen& dialog : seen) {
         EXPECT_FALSE(dialog.title.empty());
         EXPECT_GT(dialog.boxes, 5);
