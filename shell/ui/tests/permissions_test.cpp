@@ -101,6 +101,27 @@ TEST(TeacherPermissions, TheDialogShowsTheMenusTextsAndListsInTheRunningProgram)
                                                          {"Action_Ex4_RhythmImit", "permissions_rhythm"}};
     std::vector<tSeen> seen(std::size(areas));
     std::vector<std::string> missingCaptions;
+    // Administration > Log In... sets how users log in: the system settings
+    // on their login page (the login itself is the start-up's).
+    std::string loginEntryOpened;
+    script.Add("Log In...", [] {
+        tCantorixMain* main = MainWindow();
+        QAction* entry = main != nullptr ? main->findChild<QAction*>("Menub_LoginSettings") : nullptr;
+        if (entry == nullptr || !entry->isVisible() || QApplication::activeModalWidget() != nullptr)
+            return false;
+        Later([entry] { entry->trigger(); });
+        return true;
+    });
+    script.Add("login settings", [&] {
+        QWidget* settings = Modal("tSystemadmin");
+        if (settings == nullptr)
+            return false;
+        if (auto* page = settings->findChild<QWidget*>("TabSheet_Login"); page != nullptr && page->isVisible())
+            loginEntryOpened = "tSystemadmin/TabSheet_Login";
+        Shot(settings, "login_settings");
+        Click(settings, "Button_Cancel");
+        return true;
+    });
     script.Add("captions", [&] {
         tCantorixMain* main = MainWindow();
         if (main == nullptr)
@@ -168,6 +189,7 @@ TEST(TeacherPermissions, TheDialogShowsTheMenusTextsAndListsInTheRunningProgram)
     // Every caption the dialog takes from the main window is there, for the
     // boxes other areas show too (claps, pitch curve, first tone, text input).
     EXPECT_EQ(missingCaptions, std::vector<std::string>{});
+    EXPECT_EQ(loginEntryOpened, "tSystemadmin/TabSheet_Login");
     for (const tSeen& dialog : seen) {
         EXPECT_FALSE(dialog.title.empty());
         EXPECT_GT(dialog.boxes, 5);
