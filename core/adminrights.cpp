@@ -48,16 +48,31 @@ std::string ProcessSubject()
     return std::to_string(getpid()) + "," + start + "," + std::to_string(getuid());
 }
 
-bool RequestAdminRight()
+tAdminAnswer AskAdminRight()
 {
     const std::string subject = ProcessSubject();
     if (subject.empty())
-        return false;
+        return tAdminAnswer::CheckFailed;
     const ShellCmd::RunResult result = ShellCmd::Runner().Run(
         {"pkcheck", "--action-id", kCreateAdminAction, "--process", subject, "--allow-user-interaction"});
-    // pkcheck exits 0 only when the right is granted; 1 refused or unknown
-    // action, 2 dismissed, 3 no authentication agent, 127 bad arguments.
-    return result.started && result.exitStatus == 0;
+    if (!result.started)
+        return tAdminAnswer::NotInstalled;
+    // pkcheck exits 0 only when the right is granted; 1 refused (or dismissed),
+    // 2 a password is needed and no agent runs to ask for it, 3 dismissed in
+    // older versions, 126 no connection to polkit, 127 polkit failed to check.
+    switch (result.exitStatus) {
+    case 0: return tAdminAnswer::Granted;
+    case 1:
+    case 3: return tAdminAnswer::Refused;
+    case 2: return tAdminAnswer::NoAgent;
+    case 126: return tAdminAnswer::NotRunning;
+    default: return tAdminAnswer::CheckFailed;
+    }
+}
+
+bool RequestAdminRight()
+{
+    return AskAdminRight() == tAdminAnswer::Granted;
 }
 
 std::string FullNameFromGecos(std::string_view gecos, std::string_view login)

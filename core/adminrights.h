@@ -14,10 +14,21 @@ namespace AdminRights {
 // /usr/share/polkit-1/actions/; without it polkit refuses the right.
 inline constexpr const char* kCreateAdminAction = "example.cantorix.studio.create-administrator";
 
+// What polkit answered when asked for the right.
+enum class tAdminAnswer {
+    Granted,
+    Refused,        // refused or dismissed: the person was asked, or the rule says no
+    NotInstalled,   // pkcheck cannot be started
+    NotRunning,     // polkit cannot be reached (its service or the system bus is not running)
+    NoAgent,        // a password is needed and no authentication agent runs to ask for it
+    CheckFailed,    // polkit could not check the right (the program's policy file is missing, say)
+};
+
 // Asks polkit (pkcheck, through the command runner, with the system's
 // authentication dialog) whether the current person may create an
-// administrator user. False when refused, cancelled, unknown to polkit, or
-// when pkcheck cannot run.
+// administrator user.
+tAdminAnswer AskAdminRight();
+// True only when AskAdminRight grants it.
 bool RequestAdminRight();
 
 // The process as pkcheck wants it, "pid,start-time,uid", which cannot be

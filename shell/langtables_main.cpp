@@ -92,7 +92,7 @@ constexpr tLangControlRow kMainRows[] = {
     {5185, kMain, "Menub_ReplayQuestionLimit", P::Item, V::Text, 1},
     {5188, kMain, "Menub_AnswerTimeLimit", P::Caption, V::Text, 0},
     {5189, kMain, "Menub_AnswerTimeLimit0", P::Caption, V::Text, 0},
-    {5191, kMain, "Menub_AutoAnswer", P::Caption, V::Text, 0},
+    {5191, kMain, "Menub_Autoanswer", P::Caption, V::Text, 0},
     {5192, kMain, "Menub_AutoAnswer_ToneCount", P::Caption, V::Text, 0},
     {5193, kMain, "Menub_AutoAnswer_CorrectCount", P::Caption, V::Text, 0},
     {5203, kMain, "Menub_AutoNewQuestion", P::Caption, V::Text, 0},

@@ -19,6 +19,7 @@
 #include "core/classes.h"
 #include "core/commonoptions.h"
 #include "core/datafolder.h"
+#include "core/instancelock.h"
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
 #include "core/programsettings.h"
@@ -32,6 +33,8 @@
 #include "core/users.h"
 #include "core/userservices.h"
 #include "platform/audiodevice.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
 #include "core/userstore.h"
 #include "music/profiles.h"
 #include "music/tonenaming.h"
@@ -51,6 +54,11 @@ constexpr struct {
     int number;
     const char* name;
 } kCursors[] = {{7, "CrosshairNote"}, {-21, "Handpointxp"}, {9, "RUBBER"}, {10, "SPEAKER"}, {11, "Tiesml"}};
+
+constexpr int kTxtRunningHere = 9134;       // folder, process id
+constexpr int kTxtRunningElsewhere = 9135;  // folder, computer
+constexpr int kTxtRunning = 9136;           // folder
+constexpr int kTxtRunningQuestion = 9137;
 
 std::string DataDir()
 {
@@ -145,6 +153,8 @@ void tProgramSteps::RunStartStep(StartStep step)
         break;
     case StartStep::InitDataLocation:
         DataAxs::InitDataLocation();
+        if (!m_windows.Terminated())
+            TakeInstanceLock();
         break;
     case StartStep::SetTitle:
         SetApplicationTitle("Cantorix");
@@ -196,6 +206,47 @@ void tProgramSteps::RunStartStep(StartStep step)
     }
 }
 
+// The folder's lock is taken as soon as the folder is known; a copy that
+// finds it held asks once the language is loaded (WarnSecondCopy).
+void tProgramSteps::TakeInstanceLock()
+{
+    m_instanceLock = std::make_unique<InstanceLock::tProgramInstanceLock>(DataAxs::Folders().SharedDataDir);
+    if (m_instanceLock->HeldHere()) {
+        InstanceLock::SetProgramLock(m_instanceLock.get());
+        return;
+    }
+    // A folder that takes no lock file leaves nothing to compare with.
+    if (m_instanceLock->State() == InstanceLock::tProgramInstanceLock::tState::HeldByOther)
+        m_otherCopy = m_instanceLock->Holder();
+    m_instanceLock.reset();
+}
+
+// A second copy on the same data folder would rewrite the profiles, settings
+// and results the first one holds: it warns, and ends unless the person
+// starts it all the same (then without the lock, which the first keeps).
+void tProgramSteps::WarnSecondCopy()
+{
+    if (!m_otherCopy)
+        return;
+    const InstanceLock::tHolder holder = *m_otherCopy;
+    m_otherCopy.reset();
+    const std::string& folder = DataAxs::Folders().SharedDataDir;
+    std::string message;
+    if (holder.pid != 0 && (holder.host.empty() || holder.host == InstanceLock::HostName()))
+        message = Fmt::SafeFormat(LangText(kTxtRunningHere), {folder, holder.pid});
+    else if (!holder.host.empty())
+        message = Fmt::SafeFormat(LangText(kTxtRunningElsewhere), {folder, holder.host});
+    else
+        message = Fmt::SafeFormat(LangText(kTxtRunning), {folder});
+    m_windows.HideSplash();
+    const int answer = DialogHelpers::ShowAppMessageBox(message, LangText(kTxtRunningQuestion),
+                                                        DialogHelpers::mbYesNoWarning | DialogHelpers::mbDefButton2);
+    if (answer != DialogHelpers::idYes) {
+        m_secondCopyEnds = true;
+        m_windows.Terminate();
+    }
+}
+
 void tProgramSteps::CreateForms()
 {
     m_windows.CreateForms(*m_kernel);
@@ -203,6 +254,9 @@ void tProgramSteps::CreateForms()
 
 void tProgramSteps::Run(InitStep step)
 {
+    // A second copy that was not to start reads and writes nothing more.
+    if (m_secondCopyEnds)
+        return;
     if (m_observer)
         m_observer(step, false);
     RunInitStep(step);
@@ -244,6 +298,7 @@ void tProgramSteps::RunInitStep(InitStep step)
         break;
     case InitStep::ApplyMachineSettings:
         ApplyMachineSettings();
+        WarnSecondCopy();   // its texts come with the language
         break;
     case InitStep::PrepareTempFolder:
         DataAxs::InitTempFolder();
@@ -394,6 +449,8 @@ void tProgramSteps::DeleteCourseCopies()
 
 Login::tStartupLoginResult tProgramSteps::RunStartupLogin()
 {
+    if (m_secondCopyEnds)
+        return Login::tStartupLoginResult::Cancelled;
     return Login::StartupLogin(*this);
 }
 
@@ -523,6 +580,7 @@ void tProgramSteps::FreeListsAndKernel()
 
 void tProgramSteps::FreeServices()
 {
+    m_instanceLock.reset();   // the folder is free for the next copy
     m_serverSettings.reset();
     SetOSregAccess(nullptr);
     m_settingsStore.reset();

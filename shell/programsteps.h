@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/instancelock.h"
 #include "shell/kernel.h"
 #include "shell/shellwindows.h"
 #include "shell/startup.h"
@@ -89,6 +91,8 @@ private:
     void AutoUpdateReminder();
     void FreeListsAndKernel();
     void FreeServices();
+    void TakeInstanceLock();
+    void WarnSecondCopy();
     bool UserHas(int option) const;
 
     IShellWindows& m_windows;
@@ -100,6 +104,9 @@ private:
 
     std::unique_ptr<tOSregAccess> m_settingsStore;
     std::unique_ptr<tServerSettings> m_serverSettings;
+    std::unique_ptr<InstanceLock::tProgramInstanceLock> m_instanceLock;
+    std::optional<InstanceLock::tHolder> m_otherCopy;   // the copy that holds the folder
+    bool m_secondCopyEnds = false;
     std::unique_ptr<tCXAudioOutput> m_audioOutput;
     std::unique_ptr<tAudioInputApi> m_audioInput;
     std::unique_ptr<TTimerThread> m_timerThread;

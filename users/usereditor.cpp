@@ -61,6 +61,20 @@ void AccessRows(const tUserInfo& shown, const tEditorContext& ctx, std::uint8_t 
 
 }  // namespace
 
+int AdminRightUnavailableText(AdminRights::tAdminAnswer answer)
+{
+    using A = AdminRights::tAdminAnswer;
+    switch (answer) {
+    case A::NotInstalled: return kTxtAdminPolkitMissing;
+    case A::NotRunning: return kTxtAdminPolkitNotRunning;
+    case A::NoAgent: return kTxtAdminNoAgent;
+    case A::CheckFailed: return kTxtAdminCheckFailed;
+    case A::Granted:
+    case A::Refused: break;
+    }
+    return 0;
+}
+
 std::uint8_t DisplayLevel(std::uint8_t level)
 {
     return level == 2 || level == 3 ? level : 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/adminrights.h"
 #include "core/users.h"
 #include "users/webconnector.h"
 #include "users/webprotocol.h"
@@ -130,6 +131,15 @@ tRightsBoxes RightsForLevel(std::uint8_t level, bool comboEnabled);
 
 // Entries back into u (dialog to user). requestAdmin asks for the
 // administrator right; approved is the cloud account's state.
+// The text that says why the Administrator box stays unticked when nobody
+// could be asked for the right; 0 when the person was asked (granted, refused
+// or dismissed) and needs no word.
+inline constexpr int kTxtAdminPolkitMissing = 9130;
+inline constexpr int kTxtAdminPolkitNotRunning = 9131;
+inline constexpr int kTxtAdminNoAgent = 9132;
+inline constexpr int kTxtAdminCheckFailed = 9133;
+int AdminRightUnavailableText(AdminRights::tAdminAnswer answer);
+
 void StoreUser(tUserInfo& u, const tEditorInput& input, const tEditorLayout& layout, const tUserInfo& edited,
                bool cloudApproved, const std::function<bool()>& requestAdmin);
 

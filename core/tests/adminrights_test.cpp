@@ -41,9 +41,11 @@ TEST(AdminRights, OnlyAGrantedRightCounts)
     struct Case { ShellCmd::RunResult result; bool granted; };
     const Case cases[] = {
         {{true, 0}, true},     // confirmed
-        {{true, 1}, false},    // refused, or the policy is not installed
-        {{true, 2}, false},    // dialog dismissed
-        {{true, 3}, false},    // no authentication agent
+        {{true, 1}, false},    // refused
+        {{true, 2}, false},    // no authentication agent
+        {{true, 3}, false},    // dismissed (older polkit)
+        {{true, 126}, false},  // polkit not running
+        {{true, 127}, false},  // polkit failed to check
         {{false, -1}, false},  // polkit missing
     };
     for (const auto& c : cases) {
@@ -51,6 +53,24 @@ TEST(AdminRights, OnlyAGrantedRightCounts)
         runner.result = c.result;
         ShellCmd::ScopedRunner scoped(runner);
         EXPECT_EQ(AdminRights::RequestAdminRight(), c.granted) << c.result.exitStatus;
+    }
+}
+
+// Why the right was not given, so that a box can say so when nobody was asked.
+TEST(AdminRights, TheAnswerTellsWhyTheRightWasNotGiven)
+{
+    using A = AdminRights::tAdminAnswer;
+    struct Case { ShellCmd::RunResult result; A answer; };
+    const Case cases[] = {
+        {{true, 0}, A::Granted},     {{true, 1}, A::Refused},       {{true, 3}, A::Refused},
+        {{true, 2}, A::NoAgent},     {{true, 126}, A::NotRunning},  {{true, 127}, A::CheckFailed},
+        {{true, -1}, A::CheckFailed}, {{false, -1}, A::NotInstalled},
+    };
+    for (const auto& c : cases) {
+        ShellCmd::RecordingRunner runner;
+        runner.result = c.result;
+        ShellCmd::ScopedRunner scoped(runner);
+        EXPECT_EQ(AdminRights::AskAdminRight(), c.answer) << c.result.started << " " << c.result.exitStatus;
     }
 }
 

@@ -378,4 +378,18 @@ TEST_F(CloudEditorTest, OtherFailuresOfUploadShowTheResultName)
     EXPECT_FALSE(window.busy);
 }
 
+// Only an answer that asked nobody is explained; a person who was asked
+// knows why the box stays unticked.
+TEST(AdminRightText, OnlyAnAnswerThatAskedNobodyIsExplained)
+{
+    using A = AdminRights::tAdminAnswer;
+    const std::pair<A, int> cases[] = {
+        {A::Granted, 0}, {A::Refused, 0}, {A::NotInstalled, kTxtAdminPolkitMissing},
+        {A::NotRunning, kTxtAdminPolkitNotRunning}, {A::NoAgent, kTxtAdminNoAgent},
+        {A::CheckFailed, kTxtAdminCheckFailed},
+    };
+    for (const auto& [answer, text] : cases)
+        EXPECT_EQ(AdminRightUnavailableText(answer), text) << static_cast<int>(answer);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -83,6 +84,13 @@ tUserLoginDialog::tUserLoginDialog(QWidget* parent) : QDialog(parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Tab walks the fields in the order they are filled in, then the buttons.
+    QWidget::setTabOrder(m_auth, m_account);
+    QWidget::setTabOrder(m_account, m_user);
+    QWidget::setTabOrder(m_user, m_password);
+    QWidget::setTabOrder(m_password, m_ok);
+    QWidget::setTabOrder(m_ok, m_cancel);
+    QWidget::setTabOrder(m_cancel, m_newUser);
 
     connect(m_auth, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_refreshing) {
@@ -142,6 +150,28 @@ void tUserLoginDialog::showEvent(QShowEvent* event)
         m_user->selectAll();
     }
     QDialog::showEvent(event);
+}
+
+void tUserLoginDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return in a field that has a field to fill after it moves on to that
+    // field, as Tab does; in the last field it presses OK.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        QWidget* next = nullptr;
+        if (m_account->hasFocus())
+            next = m_user;
+        else if (m_user->hasFocus() && m_password->isVisible() && m_password->isEnabled())
+            next = m_password;
+        if (next != nullptr && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            if (auto* edit = qobject_cast<QLineEdit*>(next))
+                edit->selectAll();
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void tUserLoginDialog::OkClick()

@@ -93,6 +93,7 @@ tAddUserForm::tAddUserForm(IEditorConnector* connector, QWidget* parent)
     : QDialog(parent), m_connector(connector), m_cloud(connector ? *connector : m_noConnector, *this)
 {
     setObjectName("tAddUserForm");
+    AskAdminRight = [] { return AdminRights::AskAdminRight(); };
     RequestAdminRight = [] { return AdminRights::RequestAdminRight(); };
     Build();
 }
@@ -211,10 +212,18 @@ QWidget* tAddUserForm::BuildLocalLoginPage()
     TrackSecret(m_password2, m_input.password2);
     connect(m_admin, &QCheckBox::toggled, this, [this](bool on) {
         // Kept only when the system grants the right.
-        if (on && !m_updating && !(RequestAdminRight && RequestAdminRight())) {
+        if (!on || m_updating)
+            return;
+        const AdminRights::tAdminAnswer answer =
+            AskAdminRight ? AskAdminRight() : AdminRights::tAdminAnswer::CheckFailed;
+        if (answer == AdminRights::tAdminAnswer::Granted)
+            return;
+        {
             const QSignalBlocker block(m_admin);
             m_admin->setChecked(false);
         }
+        if (const int text = AdminRightUnavailableText(answer); text != 0)
+            DialogHelpers::ShowInfoMessage(LangText(text), "");
     });
     return page;
 }

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include "core/adminrights.h"
 #include "users/usereditor.h"
 
 class QCheckBox;
@@ -43,6 +44,9 @@ public:
     // Hooks the shell sets: the administrator right, the pitch range editor,
     // the kernel's reaction to a changed student status of the current user.
     std::function<bool()> RequestAdminRight;
+    // Asked when the Administrator box is ticked; an answer that asked
+    // nobody (polkit missing, not running, no password window) is told.
+    std::function<AdminRights::tAdminAnswer()> AskAdminRight;
     std::function<bool(std::int8_t& low, std::int8_t& high)> EditPitchRange;
     std::function<void(bool wasStudent)> StudentStatusChanged;
 
