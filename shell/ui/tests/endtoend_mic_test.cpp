@@ -1297,6 +1297,133 @@ TEST(Playback, MelodicDictationTonesAtTheSetupsDistance)
     EXPECT_NEAR(static_cast<double>(tones.front().first - asked), 4 * distance, 3.0);
 }
 
+// Interval singing answered on a MIDI keyboard through the loopback input:
+// the reference tone sounds, the other tone is played and let go, then the
+// answer is checked. With one-by-one input (the program settings' box) and
+// without it, the answer holds both tones and the right one scores 100.
+struct tKeyboardAnswer {
+    int score = -1;
+    std::vector<int> answer;     // the edit voice's pitches after scoring
+    std::vector<int> question;
+    std::string info;
+};
+
+std::vector<tKeyboardAnswer> IntervalSingingOnTheKeyboard(bool oneByOne, tDrivenRun& run)
+{
+    MidiPorts::LoopbackBackend loopback;
+    const int keyboard = loopback.AddSource("Keyboard");
+    std::vector<tKeyboardAnswer> answers;
+    std::uint32_t at = 0;
+    int played = -1;
+    std::vector<std::pair<const char*, std::function<bool(tDrivenStep&)>>> steps = {
+        {"MIDI input on",
+         [](tDrivenStep&) {
+             QAction* midi = FindAction("Action_AnswerInput_MidiIn");
+             if (midi == nullptr || !midi->isEnabled())
+                 return false;
+             if (!midi->isChecked())
+                 midi->trigger();
+             return midi->isChecked();
+         }},
+        {"the keyboard named in the settings",
+         [](tDrivenStep& s) {
+             QAction* settings = s.main.Entry("Menub_Programsettings");
+             if (settings == nullptr)
+                 return false;
+             settings->trigger();
+             return true;
+         }},
+    };
+    for (const bool right : {true, false}) {
+        steps.push_back({"new question", [](tDrivenStep& s) {
+                             PressKey(s.main, Qt::Key_F5);
+                             return true;
+                         }});
+        steps.push_back({"the reference tone sounded", [&, right](tDrivenStep& s) {
+                             auto* e = dynamic_cast<tExIntervalSing*>(s.exercise);
+                             if (e == nullptr || e->Answered() || !e->QuestionPosed() || e->QuestionVoice() == nullptr ||
+                                 e->QuestionVoice()->Count() < 2 || CXMidiPlayer->BufferPlayer().IsPlaying())
+                                 return false;
+                             const int target = e->QuestionVoice()->Item(e->TargetToneIndex())->GetPitch();
+                             played = right ? target : target + 1;
+                             loopback.Inject(keyboard, {0x90, static_cast<std::uint8_t>(played), 90});
+                             at = s.now;
+                             return true;
+                         }});
+        steps.push_back({"the key let go", [&](tDrivenStep& s) {
+                             if (s.now - at < 400)
+                                 return false;
+                             loopback.Inject(keyboard, {0x80, static_cast<std::uint8_t>(played), 0});
+                             at = s.now;
+                             return true;
+                         }});
+        steps.push_back({"checked", [&](tDrivenStep& s) {
+                             if (s.now - at < 200)
+                                 return false;
+                             if (s.exercise != nullptr && !s.exercise->Answered())
+                                 PressKey(s.main, Qt::Key_F8);
+                             return true;
+                         }});
+        steps.push_back({"scored", [&](tDrivenStep& s) {
+                             auto* e = dynamic_cast<tExIntervalSing*>(s.exercise);
+                             if (e == nullptr || !e->Answered())
+                                 return false;
+                             tKeyboardAnswer a;
+                             a.score = e->LastScore;
+                             for (int i = 0; e->EditVoice() != nullptr && i < e->EditVoice()->Count(); ++i)
+                                 a.answer.push_back(e->EditVoice()->Item(i)->GetPitch());
+                             for (int i = 0; i < e->QuestionVoice()->Count(); ++i)
+                                 a.question.push_back(e->QuestionVoice()->Item(i)->GetPitch());
+                             a.info = LabelText("Label_Info");
+                             answers.push_back(a);
+                             return true;
+                         }});
+    }
+    run = RunDriven(oneByOne ? "keyboard_singing_one" : "keyboard_singing", 12, loopback, steps,
+                    [oneByOne](QWidget& modal) {
+                        if (modal.objectName() == "Tipform") {   // a tip of the day
+                            modal.close();
+                            return true;
+                        }
+                        if (modal.objectName() != "tProgramSettings")
+                            return false;
+                        for (QAbstractButton* box : modal.findChildren<QAbstractButton*>("CheckBox_OneByOneInput"))
+                            if (box->isChecked() != oneByOne)
+                                box->click();
+                        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+                            QTest::mouseClick(ok, Qt::LeftButton);
+                        return true;
+                    });
+    return answers;
+}
+
+class Keyboard : public testing::TestWithParam<bool> {};
+
+TEST_P(Keyboard, IntervalSingingAnswered)
+{
+    const bool oneByOne = GetParam();
+    tDrivenRun run;
+    const std::vector<tKeyboardAnswer> answers = IntervalSingingOnTheKeyboard(oneByOne, run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stuck, std::vector<std::string>{});
+    EXPECT_EQ(run.unexpected, std::vector<std::string>{});
+    ASSERT_EQ(answers.size(), 2u);
+    std::vector<int> rightQuestion = answers[0].question;
+    std::vector<int> rightAnswer = answers[0].answer;
+    std::sort(rightQuestion.begin(), rightQuestion.end());
+    std::sort(rightAnswer.begin(), rightAnswer.end());
+    EXPECT_EQ(rightAnswer, rightQuestion) << answers[0].info;
+    EXPECT_EQ(answers[0].score, 100) << answers[0].info;
+    EXPECT_EQ(answers[1].answer.size(), 2u) << answers[1].info;
+    EXPECT_LT(answers[1].score, 100) << answers[1].info;
+    EXPECT_GE(answers[1].score, 0) << answers[1].info;
+    EXPECT_NE(answers[0].info, answers[1].info);
+}
+
+// One program run per process: each input road on a fresh start.
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Keyboard, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "OneByOne" : "Chords"); });
+
 void PrintTo(const tMicArea& area, std::ostream* out) { *out << area.name; }
 
 class MicArea : public testing::TestWithParam<tMicArea> {};
