@@ -55,6 +55,8 @@
 #include "audio/midiout.h"
 #include "audio/soundfont.h"
 #include "core/setups/exsetups.h"
+#include "exercises/chordprogid.h"
+#include "music/chordvoices.h"
 #include "exercises/exbases.h"
 #include "exercises/intervalsing.h"
 #include "exercises/tonesid.h"
@@ -1295,6 +1297,71 @@ TEST(Playback, MelodicDictationTonesAtTheSetupsDistance)
     EXPECT_NEAR(static_cast<double>(cue[0].first - asked), 0.0, 3.0);
     EXPECT_NEAR(static_cast<double>(cue[1].first - cue[0].first), distance, 3.0);
     EXPECT_NEAR(static_cast<double>(tones.front().first - asked), 4 * distance, 3.0);
+}
+
+// A chord progression sounds as its chords voiced: every chord's tones
+// start together, each chord once, and nothing else sounds with it (no
+// root of the chord symbols held under the next chord as a pedal).
+TEST(Playback, ChordProgressionSoundsItsVoicedChords)
+{
+    MidiPorts::LoopbackBackend loopback;
+    tTimedMidiOut* out = nullptr;
+    std::uint32_t asked = 0;
+    std::vector<std::vector<int>> voiced;   // the harmony voice's chords, as written
+    std::vector<std::pair<std::uint32_t, int>> ons;
+    const tDrivenRun run = RunDriven(
+        "playback_progression", 10, loopback,
+        {{"the recorder in place",
+          [&](tDrivenStep& s) {
+              tMIDIOutList* outputs = MIDIOutList();
+              if (outputs == nullptr)
+                  return false;
+              out = static_cast<tTimedMidiOut*>(outputs->AddDevice(std::make_unique<tTimedMidiOut>()));
+              outputs->SelectPitchOutput(out);
+              outputs->SelectPercussionOutput(out);
+              asked = s.now;
+              PressKey(s.main, Qt::Key_F5);
+              return true;
+          }},
+         {"the progression played",
+          [&](tDrivenStep& s) {
+              auto* e = dynamic_cast<tExChordProgID*>(s.exercise);
+              if (e == nullptr || !e->QuestionPosed() || e->QuestionChords() == nullptr ||
+                  e->QuestionChords()->HarmonyVoice() == nullptr || CXMidiPlayer->BufferPlayer().IsPlaying())
+                  return false;
+              voiced.clear();
+              const tCXStaffVoice* harmony = e->QuestionChords()->HarmonyVoice();
+              std::vector<int> chord;
+              for (int i = 0; i < harmony->Count(); ++i) {
+                  chord.push_back(harmony->Item(i)->GetPitch());
+                  if (harmony->Item(i)->GroupEnd) {
+                      voiced.push_back(chord);
+                      chord.clear();
+                  }
+              }
+              ons = out->NoteOns(asked);
+              return !ons.empty();
+          }}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stuck, std::vector<std::string>{});
+    ASSERT_GE(voiced.size(), 2u);
+    // What sounded, grouped by the time it started.
+    std::vector<std::vector<int>> sounded;
+    std::uint32_t at = 0;
+    for (const auto& [ms, pitch] : ons) {
+        if (sounded.empty() || ms != at)
+            sounded.emplace_back();
+        at = ms;
+        sounded.back().push_back(pitch);
+    }
+    for (auto& chord : sounded)
+        std::sort(chord.begin(), chord.end());
+    for (auto& chord : voiced)
+        std::sort(chord.begin(), chord.end());
+    // The key's tonic may be sounded first; the chords are the last of it.
+    ASSERT_GE(sounded.size(), voiced.size());
+    const std::vector<std::vector<int>> chords(sounded.end() - static_cast<std::ptrdiff_t>(voiced.size()), sounded.end());
+    EXPECT_EQ(chords, voiced);
 }
 
 // Interval singing answered on a MIDI keyboard through the loopback input:
