@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/midiplayer.h"
+#include "audio/playerevents.h"
 #include "core/setups/exsetups.h"
 #include "exercises/view.h"
 #include "music/answeroptions.h"
@@ -31,6 +33,9 @@ constexpr int kChordTicks = 840;
 constexpr int kQuarterNoteValue = 4;
 constexpr int kNoteFlagPlaceholder = 5;
 constexpr int kListOptionRootBelowTonic = 2;
+constexpr int kTxtYourAnswer = 1815;
+constexpr int kTxtTheQuestion = 1816;
+constexpr int kSolutionStaff = 2;   // the grand staff below the answer's
 
 int Mod12(int value) { return ((value % 12) + 12) % 12; }
 
@@ -253,6 +258,67 @@ std::vector<ChordProg::tChord> tExChordProgID::Chords(const tCXVoice* voice) con
 void tExChordProgID::CountRightChords(int& roots, int& qualities) const
 {
     ChordProg::CountRightChords(Chords(m_question), Chords(m_answer), roots, qualities);
+}
+
+void tExChordProgID::ScheduleVoices(int reason)
+{
+    tCXVoiceListEdit* list = EditList();
+    if (!list || !CXMidiPlayer || !m_answer || !m_question)
+        return;
+    // The chord symbols' own notes are their roots written as one group:
+    // sounded, they held the progression's roots together under its chords
+    // (the tonic under V as a pedal). The chords are the harmony voices.
+    const tCXStaffVoice* silent = reason == kPlayAnswer ? m_question->HarmonyVoice() : m_answer->HarmonyVoice();
+    std::vector<int> muted;
+    for (int i = 0; i < list->Count(); ++i) {
+        const tCXStaffVoice* voice = list->GetVoice(i);
+        if (voice == m_answer || voice == m_question || voice == silent || voice == ResultVoice())
+            muted.push_back(i);
+    }
+    CXMidiPlayer->ScheduleVoiceList(tStaffVoiceListView(*list, muted), -1, -1);
+}
+
+void tExChordProgID::ShowEditStaff(bool show)
+{
+    // Taken back before the family hides the answer staff, which removes the
+    // stave its answer voice stands on.
+    if (!show)
+        ShowSolutionChords(false);
+    tExMultipleChoice::ShowEditStaff(show);
+    if (show && !LastAnswerRight)
+        ShowSolutionChords(true);
+}
+
+void tExChordProgID::ShowSolutionChords(bool show)
+{
+    tCXVoiceListEdit* list = EditList();
+    if (!list || !m_question || !m_question->HarmonyVoice())
+        return;
+    tCXHarmonyVoice* chords = m_question->HarmonyVoice();
+    tSystem& system = list->System();
+    if (show) {
+        // The chord symbols' own notes (the roots) stay hidden: the chords are
+        // the harmony voice, named over each chord.
+        if (system.Count() <= kSolutionStaff)
+            system.AddGrandStaff();
+        m_question->SetStaffIndex(kSolutionStaff);
+        chords->SetStaffIndex(kSolutionStaff);
+        m_question->RebuildChords();
+        m_question->SetVisible(false);
+        chords->SetVisible(true);
+        LabelStave(m_answer, LangText(kTxtYourAnswer), qrWrong);
+        LabelStave(m_question, LangText(kTxtTheQuestion), qrCorrect);
+        return;
+    }
+    if (m_question->StaffIndex() != kSolutionStaff)
+        return;
+    LabelStave(m_question, {}, qrNotSelected);
+    chords->SetVisible(false);
+    m_question->SetStaffIndex(0);
+    chords->SetStaffIndex(0);
+    m_question->RebuildChords();
+    while (system.Count() > kSolutionStaff)
+        system.DeleteStave(system.Count() - 1);
 }
 
 bool tExChordProgID::IsAnswerComplete()

@@ -45,6 +45,11 @@ public:
     int IdentifyAnswer() override;
     void EvaluateAnswer() override;
     void BuildToneVoice(tCXVoice& voice, int item, bool reversed, int degree, int root, int variant) override;
+    // After a wrong answer the progression asked is drawn as full chords on
+    // a grand staff of its own below the answer.
+    void ShowEditStaff(bool show) override;
+    // Only the voiced chords sound: the question's, or the entered answer's.
+    void ScheduleVoices(int reason) override;
 
     void CountRightChords(int& roots, int& qualities) const;
     tCXChordProgVoiceList* ProgressionList() const;
@@ -59,6 +64,7 @@ protected:
 private:
     std::vector<ChordProg::tChord> Chords(const tCXVoice* voice) const;
     void ApplyVoicing(const tChordExSetupV6& setup);
+    void ShowSolutionChords(bool show);
 
     tChordProgVoice* m_answer = nullptr;
     tChordProgVoice* m_question = nullptr;

@@ -211,8 +211,13 @@ void tExIntervalSing::InsertReferenceTone()
 
 void tExIntervalSing::CheckAnswer()
 {
+    // A MIDI keyboard's new answer clears the shown reference tone, so a
+    // lone tone that is not the given one was played alone and gets its
+    // reference, as a sung tone without the hint does.
     const bool firstToneShown = ShowFirstTone && FirstToneState != 2;
-    if (!Answered() && QuestionPosed() && AnswerCount() == 1 && !firstToneShown)
+    const tCXEditVoice* answer = EditVoice();
+    const bool loneTonePlayed = answer && answer->Count() == 1 && answer->Item(0)->Relation != qrPreselected;
+    if (!Answered() && QuestionPosed() && AnswerCount() == 1 && (!firstToneShown || loneTonePlayed))
         InsertReferenceTone();
     tExQuestionList::CheckAnswer();
 }

@@ -326,8 +326,14 @@ void SwitchMicrophone(tTalKernel& kernel, bool on, bool manageState)
     if (manageState && exercise)
         SetMicrophoneWanted(*exercise, on);
     if (on && exercise) {
-        if (AudioInput && AudioInput->IsRunning())
+        // The switch shows the running stream, and only this exercise's: one
+        // still running for the microphone wizard or the tuner stops when they
+        // close, which left the switch on over a silent microphone.
+        if (AudioInput && AudioInput->IsRunning() && AudioInputMode == exercise->ExerciseNumber) {
+            if (action)
+                action->SetChecked(true);
             return;
+        }
         const std::uint16_t declined = static_cast<std::uint16_t>(1u << (exercise->ExerciseNumber & 15));
         if (ProgramSettingsRec.Byte(kPsMicConfigured) == 0) {
             // Only the user's own switch asks again once the wizard was left.

@@ -693,10 +693,13 @@ void tTalKernel::ApplyTempo(int tempo, int mode)
                 ProgramSettingsRec.View().SetWord(kPsDefaultTempo, static_cast<std::uint16_t>(tempo));
             }
         }
-        if (CXMidiPlayer) {
-            tCXQuestionVoiceList* list = m_currentExercise->AnswerList();
-            CXMidiPlayer->SetTempo(tempo, list ? list->BeatUnit() : 0);
-        }
+        // The question tempo counts quarter notes: a tone of a melody without
+        // rhythm (a half note) lasts 120 / tempo seconds, as the melody setup
+        // shows. The list's beat unit is a note-value code, not the meter the
+        // player converts by: a half-note beat unit (code 5) read as a meter
+        // was 3/8 and halved every tempo.
+        if (CXMidiPlayer)
+            CXMidiPlayer->SetTempo(tempo, 0);
     } else if (CXMidiPlayer) {
         CXMidiPlayer->SetTempo(tempo, 0);
     }

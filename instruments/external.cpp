@@ -176,8 +176,11 @@ void tCXMidiInput::KeyEvent(int kind, int pitch)
         if (held > 0 || kind != kKeyUp) {
             SetTonePitch(pitch);
         } else {
-            SetTonePitch(-1);
+            // Released while the key is still the instrument's tone: once it
+            // has left, the manager takes the release for a drag gone astray
+            // and enters nothing (as the microphone's tone).
             SendMessage(imRelease, {});
+            SetTonePitch(-1);
         }
         if (held == 1 && kind == kKeyDown)
             SendMessage(imPress, Tone());

@@ -785,6 +785,9 @@ void tCXStaffControl::FitStaveMargins(bool reset, int staff, int highest, int lo
         t = std::max(t, 600);
     else if (stave->Label() || swing)
         t = std::max(t, 400);
+    // A caption over a stave of chord symbols goes below them, not into them.
+    if (stave->Label() && marks && marks->ChordSymbols)
+        t = std::max(t, 700);
     stave->SetTopMarginPct(t);
 
     int b = stave->BaseBottomMarginPct();

@@ -279,6 +279,9 @@ void tCXVoiceListStaff::AssignStaves(bool includeHidden)
                 marks.Coloured = true;
             if (voice->DisplayStyle == 3)
                 marks.RhythmStaff = true;
+            // Chord symbols are written over the stave of a shown voice of them.
+            if (voice->Visible() && voice->ChordSymbolFlag())
+                marks.ChordSymbols = true;
         }
         for (const tCXNoteEx* note : *voice)
             if (note->StaveIndex >= 0 && note->StaveIndex < staves)

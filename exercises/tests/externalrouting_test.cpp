@@ -89,7 +89,7 @@ TEST(RoutingExternal, OneToneInputThroughTheKernelKeepsTheHighestHeldKey)
     EXPECT_EQ(send(0x90, 60), (Texts{"0:60", "2:60", "5:60"}));
     EXPECT_EQ(send(0x90, 64), (Texts{"3:60", "2:64"}));
     EXPECT_EQ(send(0x80, 60), Texts{});
-    EXPECT_EQ(send(0x80, 64), (Texts{"3:64", "1", "6"}));
+    EXPECT_EQ(send(0x80, 64), (Texts{"6", "3:64", "1"}));   // released while still the tone
 
     keyboard.SetInstrumentManager(nullptr);
     KernelRouting::SetTargets(nullptr);

@@ -184,3 +184,55 @@ TEST(IntervalSing, ShortRootWindowWidensToAnOctave)
 }
 
 }  // namespace
+
+namespace {
+
+std::string Spelled(const tCXNoteEx& note)
+{
+    return std::to_string(note.GetPitch()) + " step " + std::to_string(note.LetterStep) + " accidental " +
+           std::to_string(static_cast<int>(note.SpellingAccidental().GetType()));
+}
+
+}  // namespace
+
+// An octave on a flat reference (Bb, Eb, Ab) keeps both tones' letter and
+// flat, up and down, in the question and in the sung answer, also when the
+// tone is sung an octave off and the reference follows it (any octave).
+TEST(IntervalSing, OctavesOnFlatReferencesKeepTheirFlat)
+{
+    constexpr int kOctaveUp = 13;
+    constexpr int kOctaveDown = 37;
+    int asked = 0;
+    for (const int shift : {0, -12, 12})
+        for (const int item : {kOctaveUp, kOctaveDown})
+            for (const int root : {58, 63, 56, 51}) {
+                ToneIdRig<tExIntervalSing> rig(12, {item}, 48, 72);
+                tExIntervalSing& ex = rig.Ex();
+                for (int i = 0; i < 400 && !(ex.QuestionPosed() && ex.CurrentRoot == root); ++i)
+                    ex.NewQuestion();
+                if (ex.CurrentRoot != root)
+                    continue;   // the window gives no such root for this direction
+                SCOPED_TRACE("item " + std::to_string(item) + " root " + std::to_string(root) + " sung " +
+                             std::to_string(shift) + " off");
+                ++asked;
+                const tCXStaffVoice& question = *ex.QuestionVoice();
+                ASSERT_EQ(question.Count(), 2);
+                EXPECT_EQ(question.Item(0)->LetterStep, question.Item(1)->LetterStep)
+                    << Spelled(*question.Item(0)) << " / " << Spelled(*question.Item(1));
+                EXPECT_EQ(question.Item(0)->SpellingAccidental().GetType(),
+                          question.Item(1)->SpellingAccidental().GetType())
+                    << Spelled(*question.Item(0)) << " / " << Spelled(*question.Item(1));
+                ScopedNoteIdMode mode(shift == 0 ? 0 : 1);
+                rig.Enter({question.Item(ex.TargetToneIndex())->GetPitch() + shift});
+                ex.OnAnswerManagerEvent(rig.manager, mcAnswerChanged);
+                ASSERT_TRUE(ex.Answered());
+                EXPECT_TRUE(ex.LastAnswerRight);
+                const tCXStaffVoice& answer = *ex.EditVoice();
+                ASSERT_EQ(answer.Count(), 2);
+                EXPECT_EQ(answer.Item(0)->LetterStep, answer.Item(1)->LetterStep)
+                    << Spelled(*answer.Item(0)) << " / " << Spelled(*answer.Item(1));
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_EQ(answer.Item(i)->SpellingAccidental().GetType(), atFlat) << Spelled(*answer.Item(i));
+            }
+    EXPECT_GE(asked, 18);
+}

@@ -350,6 +350,37 @@ TEST_F(RoutingTest, AMicrophoneWizardLeftUnfinishedIsNotShownAgainAtTheNextQuest
     targets.onWizard = nullptr;
 }
 
+// Switched on while the microphone still runs for another owner (the
+// wizard's level meter), the exercise takes the stream over: the switch is
+// on only over a stream of the exercise's, which the wizard's stop leaves alone.
+TEST_F(RoutingTest, TheMicrophoneSwitchFollowsTheExercisesOwnStream)
+{
+    Messages::MessageQueue queue;
+    Messages::ScopedMessagePoster poster(queue);
+    AudioDevice::WavInputBackend backend;
+    tAudioInput input(&backend);
+    input.pluginFolder = Paths::ExeDir();
+    backend.SetSamples(std::vector<std::int16_t>(8 * kMicBufferFrames));
+    AudioInput = &input;
+    ProgramSettingsRec.SetByte(2342, 1);   // configured
+    input.SelectDeviceByName("WAV file input");
+    Current(2);
+    Exercise(2).Controls().SetChoosable(1u << kOptMicrophone);
+    ASSERT_NE(Exercise(2).GetMicrophoneMode(), 0);
+    ASSERT_TRUE(WaveIn::StartMicrophone(20, 2));   // the wizard's
+    harness.view.microphone.checked = true;         // the user's switch, as the click left it
+    KernelRouting::SwitchMicrophone(kernel, true, true);
+    EXPECT_EQ(AudioInputMode, 2);
+    EXPECT_TRUE(input.IsRunning());
+    EXPECT_TRUE(harness.view.microphone.checked);
+    KernelRouting::SwitchMicrophone(kernel, false, true);
+    EXPECT_FALSE(input.IsRunning());
+    EXPECT_FALSE(harness.view.microphone.checked);
+    input.Close();
+    (void)queue.TakeAll();
+    AudioInput = nullptr;
+}
+
 TEST_F(RoutingTest, InOneNoteInputReleasingOneKeyKeepsTheHighestHeldKey)
 {
     Current(1);

@@ -127,15 +127,17 @@ TEST_F(ExternalTest, OneToneModeFollowsTheHeldKeysAndReleasesOnTheLastKeyUp)
     Key(false, 60);
     EXPECT_EQ(manager.Text(), (Texts{"3:64", "2:60"}));
     manager.Forget();
+    // The last key up releases while the key is still the tone, then clears
+    // it: a release after the tone had left entered nothing.
     Key(false, 64);
-    EXPECT_EQ(manager.Text(), (Texts{"3:60", "1", "6"}));
+    EXPECT_EQ(manager.Text(), (Texts{"6", "3:60", "1"}));
     EXPECT_EQ(midi.Tone(), nullptr);
     // A note on with velocity 0 is a key up.
     Key(true, 62);
     manager.Forget();
     Midi::RemoveHeldNote(62);
     midi.HandleMidiMessage(MIDIPlayer::PackShortMsg(0x90, 62, 0));
-    EXPECT_EQ(manager.Text(), (Texts{"3:62", "1", "6"}));
+    EXPECT_EQ(manager.Text(), (Texts{"6", "3:62", "1"}));
 }
 
 TEST_F(ExternalTest, ControllersAndProgramChangesAreNoTones)

@@ -653,3 +653,23 @@ TEST(StaffInput, HoverNoticesAndPointerShapes)
     EXPECT_EQ(f.staff.Cursor(), crCrosshairNote);
     f.staff.SetInstrumentManager(&f.manager);
 }
+
+// Both tones of an octave on a flat (Bb, Eb, Ab) show the flat, in the
+// order sung and written as one chord or one after the other.
+TEST(StaffLayout, BothTonesOfAFlatOctaveShowTheFlat)
+{
+    const std::pair<int, int> octaves[] = {{70, 58}, {58, 70}, {63, 51}, {51, 63}, {68, 56}, {56, 68}};
+    for (const bool chord : {true, false})
+        for (const auto& [first, second] : octaves) {
+            tStaffFixture f(1000);
+            f.voice->ChordGrouping = chord;
+            f.voice->SetSorted(false);
+            tCXNoteEx* a = f.Add(first);
+            a->GetAccidental().SetType(atFlat);
+            tCXNoteEx* b = f.Add(second);
+            b->GetAccidental().SetType(atFlat);
+            f.Layout();
+            EXPECT_EQ(a->GetDisplayAccidental().GetType(), atFlat) << first << " " << second << " chord " << chord;
+            EXPECT_EQ(b->GetDisplayAccidental().GetType(), atFlat) << first << " " << second << " chord " << chord;
+        }
+}

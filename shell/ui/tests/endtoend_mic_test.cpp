@@ -52,6 +52,11 @@
 #include "core/programsettings.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/timerthread.h"
+#include "audio/midiout.h"
+#include "audio/soundfont.h"
+#include "core/setups/exsetups.h"
+#include "exercises/chordprogid.h"
+#include "music/chordvoices.h"
 #include "exercises/exbases.h"
 #include "exercises/intervalsing.h"
 #include "exercises/tonesid.h"
@@ -378,6 +383,8 @@ public:
 
     std::vector<std::string> answered;
     std::vector<std::string> unexpected;
+    // A test's own windows: true when it answered and closed the window.
+    std::function<bool(QWidget& modal)> custom;
 
 private:
     void Answer()
@@ -387,6 +394,8 @@ private:
             m_last = nullptr;
             return;
         }
+        if (custom && custom(*modal))
+            return;
         const QString name = modal->objectName();
         if (name == "tMicrophoneWizard") {
             if (modal != m_last)
@@ -1069,6 +1078,418 @@ TEST(ProgramTimers, TickWhileTheProgramRuns)
     EXPECT_TRUE(qtTimer);
     EXPECT_NE(dynamic_cast<TManualMainTimer*>(MainTimers::Make().get()), nullptr);
 }
+
+// ---- what the program plays and what a MIDI keyboard answers, on the driven clock
+
+// An output in the program's list that notes every message with the driven
+// time it went out at (the timer thread sends them).
+class tTimedMidiOut final : public tMIDIOut {
+public:
+    struct tSent {
+        std::uint32_t ms;
+        std::uint32_t message;
+    };
+
+    tTimedMidiOut() : tMIDIOut(0, kKindPort, "Timed recorder") {}
+
+    bool IsOpen() const override { return true; }
+    bool Open() override { return true; }
+    void ListBanks(std::vector<std::string>*) override {}
+    void ListPrograms(int, tProgramList*) override {}
+    void SelectProgram(int, int, int) override {}
+    int ShortMsg(std::uint32_t message) override
+    {
+        std::lock_guard guard(m_lock);
+        m_sent.push_back({Clock().NowMs(), message});
+        return 0;
+    }
+    int NoteOff(int channel, int note) override { return ShortMsg(MIDIPlayer::PackShortMsg(0x80 + channel, note, 0)); }
+    int NoteOn(int channel, int note, int velocity) override
+    {
+        return ShortMsg(MIDIPlayer::PackShortMsg(0x90 + channel, note, velocity));
+    }
+    int ProgramChange(int channel, int program) override { return ShortMsg(MIDIPlayer::PackShortMsg(0xC0 + channel, program, 0)); }
+    int ControlChange(int channel, int controller, int value) override
+    {
+        return ShortMsg(MIDIPlayer::PackShortMsg(0xB0 + channel, controller, value));
+    }
+    int PitchBend(int, int, int) override { return -1; }
+    int KeyPressure(int, int) override { return -1; }
+    int ChannelPressure(int, int) override { return -1; }
+
+    // Note-ons at or after a time: (time, pitch), percussion left out.
+    std::vector<std::pair<std::uint32_t, int>> NoteOns(std::uint32_t from) const
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<std::pair<std::uint32_t, int>> ons;
+        for (const tSent& sent : m_sent)
+            if ((sent.message & 0xF0) == 0x90 && ((sent.message >> 16) & 0x7F) > 0 && (sent.message & 0x0F) != 9 &&
+                sent.ms >= from)
+                ons.emplace_back(sent.ms, static_cast<int>((sent.message >> 8) & 0x7F));
+        return ons;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<tSent> m_sent;
+};
+
+// The context of one step of a driven program run.
+struct tDrivenStep {
+    tCantorixMain& main;
+    tExerciseBaseClass* exercise;
+    std::uint32_t now;
+};
+
+struct tDrivenRun {
+    int status = -1;
+    std::vector<std::string> stuck;   // steps that waited in vain
+    std::vector<std::string> unexpected;
+    std::vector<std::string> windows;
+};
+
+// The real program on the driven clock with the test backends: the area is
+// chosen and begun, then each step runs every tick until it says it is done.
+tDrivenRun RunDriven(const char* folder, int area, MidiPorts::LoopbackBackend& loopback,
+                     std::vector<std::pair<const char*, std::function<bool(tDrivenStep&)>>> steps,
+                     std::function<bool(QWidget&)> modal = {})
+{
+    EnsureTestApplication();
+    TempFolder shared(folder);
+    setenv("CANTORIX_SHARED_DIR", shared.Path().c_str(), 1);
+    setenv("CANTORIX_AUDIO", "null", 1);
+    MidiPorts::ScopedMidiBackend midi(loopback);
+    tDrivenClock clock;
+    ScopedClock scopedClock(clock);
+    tDrivenTimers timers(clock);
+    FakeDialogHost host;
+    host.defaultAnswer = DialogHelpers::idNo;   // nothing to keep as it closes
+    DialogHelpers::ScopedDialogHost dialogs(host);
+    tProgramForms forms;
+    tModalWatcher watcher;
+    watcher.custom = std::move(modal);
+    tDrivenRun run;
+    std::size_t next = 0;
+    std::uint32_t stepSince = 0;
+    int phase = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        tCantorixMain* main = FindMainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr)
+            return;
+        for (int ms = 0; ms < 20; ++ms) {
+            clock.Step();
+            if (ThreadTimer::DispatchDueEvents() > 0)
+                QCoreApplication::sendPostedEvents();
+            timers.Tick();
+        }
+        tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+        if (phase == 0) {
+            if (main->size() != QSize(1280, 1024))
+                main->resize(1280, 1024);
+            for (QAbstractButton* button : main->PageArea()->findChildren<QAbstractButton*>())
+                if (button->property("Tag").toInt() == area && button->isVisible()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    phase = 1;
+                }
+            return;
+        }
+        if (phase == 1) {
+            if (auto* begin = main->PageArea()->findChild<QAbstractButton*>("Button_Begin"); begin && begin->isEnabled()) {
+                QTest::mouseClick(begin, Qt::LeftButton);
+                phase = 2;
+            }
+            return;
+        }
+        if (phase == 2) {
+            if (exercise != nullptr && TalKernel->CurrentExerciseNumber() == area && exercise->State() == 2) {
+                phase = 3;
+                stepSince = clock.Driven();
+            }
+            return;
+        }
+        if (next < steps.size()) {
+            tDrivenStep step{*main, exercise, clock.Driven()};
+            if (steps[next].second(step)) {
+                ++next;
+                stepSince = clock.Driven();
+            } else if (clock.Driven() - stepSince > 60000) {
+                run.stuck.push_back(steps[next].first);
+                next = steps.size();
+            }
+            return;
+        }
+        if (QAction* stop = FindAction("Action_ExCtrl_Stop"); stop != nullptr && stop->isEnabled())
+            stop->trigger();
+        clock.Free();
+        driver.stop();
+        main->close();
+    });
+    driver.start(1);
+    run.status = RunCantorixProgram({});
+    clock.Free();
+    run.unexpected = watcher.unexpected;
+    run.windows = watcher.answered;
+    unsetenv("CANTORIX_SHARED_DIR");
+    unsetenv("CANTORIX_AUDIO");
+    return run;
+}
+
+// A melody without rhythm sounds one tone per tone distance that the
+// setup shows (120 / tempo seconds), and its first tone comes after the
+// tonic's cadence alone. Times are those at which the notes left for the
+// synthesizer on the driven clock.
+TEST(Playback, MelodicDictationTonesAtTheSetupsDistance)
+{
+    MidiPorts::LoopbackBackend loopback;
+    tTimedMidiOut* out = nullptr;
+    std::uint32_t asked = 0;
+    int tempo = 0;
+    std::vector<int> melody;
+    std::vector<std::pair<std::uint32_t, int>> ons;
+    const tDrivenRun run = RunDriven(
+        "playback_melodic", 9, loopback,
+        {{"the recorder in place",
+          [&](tDrivenStep& s) {
+              tMIDIOutList* outputs = MIDIOutList();
+              if (outputs == nullptr)
+                  return false;
+              out = static_cast<tTimedMidiOut*>(outputs->AddDevice(std::make_unique<tTimedMidiOut>()));
+              outputs->SelectPitchOutput(out);
+              outputs->SelectPercussionOutput(out);
+              if (const tMelodyExSetupV6* setup = DataAxs::AsMelodyExSetup(s.exercise->Setup()))
+                  tempo = setup->Tempo;
+              asked = s.now;
+              PressKey(s.main, Qt::Key_F5);
+              return true;
+          }},
+         {"the melody played",
+          [&](tDrivenStep& s) {
+              auto* tones = dynamic_cast<tExTonesID*>(s.exercise);
+              if (tones == nullptr || !tones->QuestionPosed() || tones->QuestionVoice() == nullptr)
+                  return false;
+              melody.clear();
+              for (int i = 0; i < tones->QuestionVoice()->Count(); ++i)
+                  melody.push_back(tones->QuestionVoice()->Item(i)->GetPitch());
+              ons = out->NoteOns(asked);
+              return ons.size() >= melody.size() && !CXMidiPlayer->BufferPlayer().IsPlaying();
+          }}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stuck, std::vector<std::string>{});
+    EXPECT_EQ(run.unexpected, std::vector<std::string>{});
+    ASSERT_GT(tempo, 0);
+    ASSERT_GE(melody.size(), 2u);
+    ASSERT_GE(ons.size(), melody.size());
+    // The melody is the last of what sounded, one tone at a time.
+    const std::vector<std::pair<std::uint32_t, int>> tones(ons.end() - static_cast<std::ptrdiff_t>(melody.size()), ons.end());
+    std::vector<int> played;
+    for (const auto& [ms, pitch] : tones)
+        played.push_back(pitch);
+    EXPECT_EQ(played, melody);
+    const double distance = 120000.0 / tempo;
+    for (std::size_t i = 1; i < tones.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(tones[i].first - tones[i - 1].first), distance, 3.0) << "tone " << i;
+    // Before it the tonic's cue: the key's two reference tones a tone
+    // distance apart, then a bar (two tone distances) of silence, so the
+    // first melody tone comes four tone distances after New Question.
+    const std::vector<std::pair<std::uint32_t, int>> cue(ons.begin(), ons.end() - static_cast<std::ptrdiff_t>(melody.size()));
+    ASSERT_EQ(cue.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(cue[0].first - asked), 0.0, 3.0);
+    EXPECT_NEAR(static_cast<double>(cue[1].first - cue[0].first), distance, 3.0);
+    EXPECT_NEAR(static_cast<double>(tones.front().first - asked), 4 * distance, 3.0);
+}
+
+// A chord progression sounds as its chords voiced: every chord's tones
+// start together, each chord once, and nothing else sounds with it (no
+// root of the chord symbols held under the next chord as a pedal).
+TEST(Playback, ChordProgressionSoundsItsVoicedChords)
+{
+    MidiPorts::LoopbackBackend loopback;
+    tTimedMidiOut* out = nullptr;
+    std::uint32_t asked = 0;
+    std::vector<std::vector<int>> voiced;   // the harmony voice's chords, as written
+    std::vector<std::pair<std::uint32_t, int>> ons;
+    const tDrivenRun run = RunDriven(
+        "playback_progression", 10, loopback,
+        {{"the recorder in place",
+          [&](tDrivenStep& s) {
+              tMIDIOutList* outputs = MIDIOutList();
+              if (outputs == nullptr)
+                  return false;
+              out = static_cast<tTimedMidiOut*>(outputs->AddDevice(std::make_unique<tTimedMidiOut>()));
+              outputs->SelectPitchOutput(out);
+              outputs->SelectPercussionOutput(out);
+              asked = s.now;
+              PressKey(s.main, Qt::Key_F5);
+              return true;
+          }},
+         {"the progression played",
+          [&](tDrivenStep& s) {
+              auto* e = dynamic_cast<tExChordProgID*>(s.exercise);
+              if (e == nullptr || !e->QuestionPosed() || e->QuestionChords() == nullptr ||
+                  e->QuestionChords()->HarmonyVoice() == nullptr || CXMidiPlayer->BufferPlayer().IsPlaying())
+                  return false;
+              voiced.clear();
+              const tCXStaffVoice* harmony = e->QuestionChords()->HarmonyVoice();
+              std::vector<int> chord;
+              for (int i = 0; i < harmony->Count(); ++i) {
+                  chord.push_back(harmony->Item(i)->GetPitch());
+                  if (harmony->Item(i)->GroupEnd) {
+                      voiced.push_back(chord);
+                      chord.clear();
+                  }
+              }
+              ons = out->NoteOns(asked);
+              return !ons.empty();
+          }}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stuck, std::vector<std::string>{});
+    ASSERT_GE(voiced.size(), 2u);
+    // What sounded, grouped by the time it started.
+    std::vector<std::vector<int>> sounded;
+    std::uint32_t at = 0;
+    for (const auto& [ms, pitch] : ons) {
+        if (sounded.empty() || ms != at)
+            sounded.emplace_back();
+        at = ms;
+        sounded.back().push_back(pitch);
+    }
+    for (auto& chord : sounded)
+        std::sort(chord.begin(), chord.end());
+    for (auto& chord : voiced)
+        std::sort(chord.begin(), chord.end());
+    // The key's tonic may be sounded first; the chords are the last of it.
+    ASSERT_GE(sounded.size(), voiced.size());
+    const std::vector<std::vector<int>> chords(sounded.end() - static_cast<std::ptrdiff_t>(voiced.size()), sounded.end());
+    EXPECT_EQ(chords, voiced);
+}
+
+// Interval singing answered on a MIDI keyboard through the loopback input:
+// the reference tone sounds, the other tone is played and let go, then the
+// answer is checked. With one-by-one input (the program settings' box) and
+// without it, the answer holds both tones and the right one scores 100.
+struct tKeyboardAnswer {
+    int score = -1;
+    std::vector<int> answer;     // the edit voice's pitches after scoring
+    std::vector<int> question;
+    std::string info;
+};
+
+std::vector<tKeyboardAnswer> IntervalSingingOnTheKeyboard(bool oneByOne, tDrivenRun& run)
+{
+    MidiPorts::LoopbackBackend loopback;
+    const int keyboard = loopback.AddSource("Keyboard");
+    std::vector<tKeyboardAnswer> answers;
+    std::uint32_t at = 0;
+    int played = -1;
+    std::vector<std::pair<const char*, std::function<bool(tDrivenStep&)>>> steps = {
+        {"MIDI input on",
+         [](tDrivenStep&) {
+             QAction* midi = FindAction("Action_AnswerInput_MidiIn");
+             if (midi == nullptr || !midi->isEnabled())
+                 return false;
+             if (!midi->isChecked())
+                 midi->trigger();
+             return midi->isChecked();
+         }},
+        {"the keyboard named in the settings",
+         [](tDrivenStep& s) {
+             QAction* settings = s.main.Entry("Menub_Programsettings");
+             if (settings == nullptr)
+                 return false;
+             settings->trigger();
+             return true;
+         }},
+    };
+    for (const bool right : {true, false}) {
+        steps.push_back({"new question", [](tDrivenStep& s) {
+                             PressKey(s.main, Qt::Key_F5);
+                             return true;
+                         }});
+        steps.push_back({"the reference tone sounded", [&, right](tDrivenStep& s) {
+                             auto* e = dynamic_cast<tExIntervalSing*>(s.exercise);
+                             if (e == nullptr || e->Answered() || !e->QuestionPosed() || e->QuestionVoice() == nullptr ||
+                                 e->QuestionVoice()->Count() < 2 || CXMidiPlayer->BufferPlayer().IsPlaying())
+                                 return false;
+                             const int target = e->QuestionVoice()->Item(e->TargetToneIndex())->GetPitch();
+                             played = right ? target : target + 1;
+                             loopback.Inject(keyboard, {0x90, static_cast<std::uint8_t>(played), 90});
+                             at = s.now;
+                             return true;
+                         }});
+        steps.push_back({"the key let go", [&](tDrivenStep& s) {
+                             if (s.now - at < 400)
+                                 return false;
+                             loopback.Inject(keyboard, {0x80, static_cast<std::uint8_t>(played), 0});
+                             at = s.now;
+                             return true;
+                         }});
+        steps.push_back({"checked", [&](tDrivenStep& s) {
+                             if (s.now - at < 200)
+                                 return false;
+                             if (s.exercise != nullptr && !s.exercise->Answered())
+                                 PressKey(s.main, Qt::Key_F8);
+                             return true;
+                         }});
+        steps.push_back({"scored", [&](tDrivenStep& s) {
+                             auto* e = dynamic_cast<tExIntervalSing*>(s.exercise);
+                             if (e == nullptr || !e->Answered())
+                                 return false;
+                             tKeyboardAnswer a;
+                             a.score = e->LastScore;
+                             for (int i = 0; e->EditVoice() != nullptr && i < e->EditVoice()->Count(); ++i)
+                                 a.answer.push_back(e->EditVoice()->Item(i)->GetPitch());
+                             for (int i = 0; i < e->QuestionVoice()->Count(); ++i)
+                                 a.question.push_back(e->QuestionVoice()->Item(i)->GetPitch());
+                             a.info = LabelText("Label_Info");
+                             answers.push_back(a);
+                             return true;
+                         }});
+    }
+    run = RunDriven(oneByOne ? "keyboard_singing_one" : "keyboard_singing", 12, loopback, steps,
+                    [oneByOne](QWidget& modal) {
+                        if (modal.objectName() == "Tipform") {   // a tip of the day
+                            modal.close();
+                            return true;
+                        }
+                        if (modal.objectName() != "tProgramSettings")
+                            return false;
+                        for (QAbstractButton* box : modal.findChildren<QAbstractButton*>("CheckBox_OneByOneInput"))
+                            if (box->isChecked() != oneByOne)
+                                box->click();
+                        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+                            QTest::mouseClick(ok, Qt::LeftButton);
+                        return true;
+                    });
+    return answers;
+}
+
+class Keyboard : public testing::TestWithParam<bool> {};
+
+TEST_P(Keyboard, IntervalSingingAnswered)
+{
+    const bool oneByOne = GetParam();
+    tDrivenRun run;
+    const std::vector<tKeyboardAnswer> answers = IntervalSingingOnTheKeyboard(oneByOne, run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stuck, std::vector<std::string>{});
+    EXPECT_EQ(run.unexpected, std::vector<std::string>{});
+    ASSERT_EQ(answers.size(), 2u);
+    std::vector<int> rightQuestion = answers[0].question;
+    std::vector<int> rightAnswer = answers[0].answer;
+    std::sort(rightQuestion.begin(), rightQuestion.end());
+    std::sort(rightAnswer.begin(), rightAnswer.end());
+    EXPECT_EQ(rightAnswer, rightQuestion) << answers[0].info;
+    EXPECT_EQ(answers[0].score, 100) << answers[0].info;
+    EXPECT_EQ(answers[1].answer.size(), 2u) << answers[1].info;
+    EXPECT_LT(answers[1].score, 100) << answers[1].info;
+    EXPECT_GE(answers[1].score, 0) << answers[1].info;
+    EXPECT_NE(answers[0].info, answers[1].info);
+}
+
+// One program run per process: each input road on a fresh start.
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Keyboard, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "OneByOne" : "Chords"); });
 
 void PrintTo(const tMicArea& area, std::ostream* out) { *out << area.name; }
 

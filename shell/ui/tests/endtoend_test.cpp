@@ -23,6 +23,7 @@
 
 #include "core/results.h"
 #include "core/userstore.h"
+#include "exercises/chordprogid.h"
 #include "exercises/exbase.h"
 #include "exercises/intervalsam.h"
 #include "exercises/kernel.h"
@@ -33,6 +34,7 @@
 #include "instruments/ui/piano.h"
 #include "instruments/ui/staff.h"
 #include "music/answeroptions.h"
+#include "music/chordvoices.h"
 #include "music/editvoice.h"
 #include "music/voicelists.h"
 #include "shell/ui/tests/program_run.h"
@@ -71,6 +73,7 @@ struct tOutcome {
     std::vector<std::string> greyedTicks;   // clef entries ticked but not to be chosen
     std::vector<std::string> pitchEntries;  // tonic and guitar entries shown
     int overlaps = 0;                       // heads of two voices drawn over each other
+    bool fullChords = false;                // a progression's solution drawn as its chords
 };
 
 void PrintTo(const tOutcome& o, std::ostream* out)
@@ -360,6 +363,15 @@ private:
                 if (auto* tones = dynamic_cast<tExTonesID*>(exercise))
                     outcome.solutionShown = !Pitches(tones->ResultVoice()).empty();
                 outcome.overlaps = Overlaps(exercise->AnswerList());
+                if (auto* progression = dynamic_cast<tExChordProgID*>(exercise))
+                    if (const tCXStaffVoice* chords = progression->QuestionChords()->HarmonyVoice())
+                        outcome.fullChords = chords->Visible() && !progression->QuestionChords()->Visible() &&
+                                             chords->Count() > progression->QuestionChords()->Count() &&
+                                             chords->StaffIndex() != progression->AnswerChords()->StaffIndex();
+                // For a person to look at: the window as the answer was scored.
+                if (const char* shots = std::getenv("CX_E2E_SHOTS"); shots != nullptr && *shots != '\0')
+                    (void)main.grab().save(QString("%1/%2-%3.png").arg(shots, m_area.name,
+                                                                       m_result.outcomes.empty() ? "right" : "wrong"));
                 m_result.outcomes.push_back(outcome);
                 return true;
             });
@@ -651,10 +663,9 @@ TEST_P(Area, RightAndWrong)
     }
     EXPECT_EQ(right.greyedTicks, std::vector<std::string>{});
     EXPECT_EQ(right.overlaps, 0) << "no note drawn over another voice's";
-    // The progression's solution staff still draws its chord voice over its root voice
-    // after a wrong answer (a known fault the README lists); every other area draws none.
-    if (area.area != 10)
-        EXPECT_EQ(wrong.overlaps, 0) << "no note drawn over another voice's";
+    EXPECT_EQ(wrong.overlaps, 0) << "no note drawn over another voice's";
+    // After a wrong answer the progression asked is drawn as chords on a staff of its own.
+    EXPECT_EQ(wrong.fullChords, area.area == 10);
     // A rhythm area has no tonic to play and no guitar to set up.
     if (area.area == 11)
         EXPECT_EQ(right.pitchEntries, std::vector<std::string>{});
