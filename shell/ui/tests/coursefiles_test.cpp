@@ -1,0 +1,288 @@
+// Course files, the course editor and user export in the running program:
+// what a teacher meets when she builds, saves and hands out her own courses.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/users.h"
+#include "core/userstore.h"
+#include "courses/tutor.h"
+#include "instruments/ui/checkradio.h"
+#include "platform/langtexts.h"
+#include "courses/tutorlesson.h"
+#include "courses/ui/courseeditor.h"
+#include "setup/ui/chordpageform.h"
+#include "setup/ui/melodypageform.h"
+#include "setup/ui/rhythmpageform.h"
+#include "shell/ui/courseeditorhost.h"
+#include "shell/ui/tests/program_script.h"
+
+namespace {
+
+using namespace ProgramScript;
+
+bool TriggerCommon(const char* name)
+{
+    QAction* action = CommonAction(name);
+    if (action == nullptr || !action->isEnabled() || QApplication::activeModalWidget() != nullptr)
+        return false;
+    Later([action] { action->trigger(); });
+    return true;
+}
+
+// Triggers an entry of the course editor after this tick.
+bool TriggerEditor(const char* name)
+{
+    tTutorEditor* editor = CourseEditorUi::Editor();
+    if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
+        return false;
+    QAction* action = editor->Action(name);
+
+    if (action == nullptr || !action->isEnabled())
+        return false;
+    Later([action] { action->trigger(); });
+    return true;
+}
+
+// The home screen's free-practice mode clicked, as the course editor is
+// not offered while a course runs.
+bool ChooseFreePractice()
+{
+    tCantorixMain* main = MainWindow();
+    QWidget* panel = main != nullptr ? main->findChild<QWidget*>("Panel_TrainingMode") : nullptr;
+    if (panel == nullptr || QApplication::activeModalWidget() != nullptr)
+        return false;
+    for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
+        if (radio->Caption().toStdString() == LangText(5264) && radio->isVisible()) {
+            QTest::mouseClick(radio, Qt::LeftButton);
+            return radio->Checked();
+        }
+    return false;
+}
+
+// The module-name question answered with name.
+bool AnswerModuleName(const char* name)
+{
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible())
+        return false;
+    box->setTextValue(QString::fromUtf8(name));
+    box->accept();
+    return true;
+}
+
+// The tree item whose text is text, clicked as the user clicks it.
+bool ClickTreeItem(const QString& text)
+{
+    tTutorEditor* editor = CourseEditorUi::Editor();
+    if (editor == nullptr)
+        return false;
+    QTreeWidget& tree = editor->Tree();
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if ((*it)->text(0) == text) {
+            const QRect rect = tree.visualItemRect(*it);
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, rect.center());
+            return tree.currentItem() == *it;
+        }
+    return false;
+}
+
+// The visible option pages in the editor's right-hand panel, by class.
+std::vector<std::string> VisiblePages()
+{
+    std::vector<std::string> pages;
+    if (tTutorEditor* editor = CourseEditorUi::Editor())
+        for (QWidget* child : editor->RightPanel().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isVisible())
+                continue;
+            else if (dynamic_cast<tChordOps*>(child) != nullptr)
+                pages.push_back("chord");
+            else if (dynamic_cast<tMelodyOps*>(child) != nullptr)
+                pages.push_back("melody");
+            else if (dynamic_cast<tRytmeOps*>(child) != nullptr)
+                pages.push_back("rhythm");
+    return pages;
+}
+
+// A first start on an empty data folder in which the system user becomes a
+// teacher: the next start logs her in with the course editor allowed.
+void MakeSystemUserTeacher(const std::string& shared)
+{
+    tRun run{shared};
+    tScript script;
+    script.Add("teacher", [] {
+        tUserFileList* store = UserFileList();
+        if (store == nullptr || store->CurrentUser() == nullptr)
+            return false;
+        tUserInfo* teacher = store->CurrentUser();
+        teacher->access = 2;
+        teacher->Modified = true;
+        EXPECT_TRUE(teacher->Save());
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+}
+
+// The road on which the course editor once vanished with the unsaved
+// course: a second module, a new chord-progression lesson in it with its
+// counts typed in, a click on the exercise-area list while the dialog is
+// open, then the lessons clicked in turn. The editor keeps running, the
+// lesson lands where it was made with its values, and only the clicked
+// lesson's option page shows.
+TEST(CourseFiles, TheCourseEditorMakesAChordProgressionLessonInTheSecondModuleAndShowsOnePage)
+{
+    TempFolder shared{"coursefiles_editor"};
+    MakeSystemUserTeacher(shared.Path());
+    tRun run{shared.Path()};
+    run.host.defaultAnswer = DialogHelpers::idNo;   // the course is left unsaved at the end
+    tScript script;
+    int area = 0;
+    std::vector<std::string> chordPages;
+    std::vector<std::string> melodyPages;
+    script.Add("free practice", [] { return ChooseFreePractice(); });
+    script.Add("open the editor", [] { return TriggerCommon("Action_TutorEdit"); });
+    script.Add("melody lesson", [] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
+            return false;
+        // A melody lesson in the first module, so that the chord lesson follows another page.
+        tLessonGroup* module = editor->Course().GetGroupList(0).GetGroup(0);
+        if (module == nullptr)
+            return false;
+        auto lesson = std::make_unique<tTutorLesson>(9, 0);
+        lesson->Name = "Melody";
+        (void)module->AddLesson(std::move(lesson));
+        editor->FillTree();
+        return true;
+    });
+    script.Add("second module", [] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        return editor != nullptr && editor->Tree().topLevelItemCount() == 1 &&
+               ClickTreeItem(editor->Tree().topLevelItem(0)->text(0)) && TriggerEditor("Action_LessonGroup_New");
+    });
+    script.Add("second name", [] { return AnswerModuleName("Cadences"); });
+    script.Add("new lesson", [] { return ClickTreeItem("Cadences") && TriggerEditor("Action_Lesson_New"); });
+    script.Add("lesson properties", [&area] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        auto* areas = dialog->findChild<QComboBox*>("ComboBox_ExerciseArea");
+        for (int i = 0; areas != nullptr && i < areas->count(); ++i)
+            if (areas->itemText(i).contains("progression", Qt::CaseInsensitive)) {
+                areas->setCurrentIndex(i);
+                area = areas->itemData(i).toInt();
+            }
+        const std::pair<const char*, int> counts[] = {
+            {"Edit_Questions", 30}, {"Edit_Supplemental", 20}, {"Edit_UpLevel", 10}, {"Edit_DownLevel", 1}};
+        for (const auto& [name, value] : counts)
+            if (auto* spin = dialog->findChild<QSpinBox*>(name)) {
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::number(value));
+                spin->interpretText();
+            }
+        Shot(dialog, "lessonproperties");
+        QTest::mouseClick(areas, Qt::LeftButton);   // the list drops down
+        return true;
+    });
+    script.Add("close the list and confirm", [] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        if (auto* areas = dialog->findChild<QComboBox*>("ComboBox_ExerciseArea"))
+            areas->hidePopup();
+        Click(dialog, "Button_Ok");
+        return true;
+    });
+    script.Add("chord lesson shows", [&chordPages] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || QApplication::activeModalWidget() != nullptr || editor->EditedLesson() == nullptr)
+            return false;
+        chordPages = VisiblePages();
+        Shot(editor, "courseeditor_chord");
+        return true;
+    });
+    script.Add("lesson properties again", [] { return TriggerEditor("Action_Lesson_Properties"); });
+    script.Add("counts again", [] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        const std::pair<const char*, int> counts[] = {
+            {"Edit_Questions", 30}, {"Edit_Supplemental", 20}, {"Edit_UpLevel", 10}, {"Edit_DownLevel", 1}};
+        for (const auto& [name, value] : counts)
+            if (auto* spin = dialog->findChild<QSpinBox*>(name)) {
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::number(value));
+                spin->interpretText();
+            }
+        QTest::mouseClick(dialog->findChild<QComboBox*>("ComboBox_ExerciseArea"), Qt::LeftButton);
+        if (auto* target = dialog->findChild<QComboBox*>("ComboBox_GotoLessonIfBelow"))
+            QTest::mouseClick(target, Qt::LeftButton);
+        Shot(dialog, "lessonproperties_again");
+        return true;
+    });
+    script.Add("confirm again", [] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+            combo->hidePopup();
+        Click(dialog, "Button_Ok");
+        return true;
+    });
+    script.Add("melody lesson clicked", [&melodyPages] {
+        if (!ClickTreeItem("Melody"))
+            return false;
+        QApplication::processEvents();
+        melodyPages = VisiblePages();
+        Shot(CourseEditorUi::Editor(), "courseeditor_melody");
+        return true;
+    });
+    script.Add("chord lesson clicked again", [] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        return editor != nullptr && editor->Tree().topLevelItemCount() == 2 &&
+               ClickTreeItem(editor->Tree().topLevelItem(1)->child(0)->text(0));
+    });
+    int lessons = -1;
+    int questions = -1;
+    int supplemental = -1;
+    int lessonArea = -1;
+    script.Add("lesson kept", [&] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr)
+            return false;
+        const tLessonGroup* module = editor->Course().GetGroupList(0).GetGroup(1);
+        lessons = module ? module->Count() : -1;
+        if (const tTutorLesson* lesson = module && module->Count() > 0 ? module->GetLesson(0) : nullptr) {
+            questions = lesson->RequiredCount;
+            supplemental = lesson->ExtraCount;
+            lessonArea = lesson->GetExerciseType();
+        }
+        return CourseEditorUi::Close();
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(script.leftOpen, std::vector<std::string>{});
+    EXPECT_GT(area, 0);
+    EXPECT_EQ(lessons, 1);
+    EXPECT_EQ(lessonArea, area);
+    EXPECT_EQ(questions, 30);
+    EXPECT_EQ(supplemental, 20);
+    EXPECT_EQ(chordPages, std::vector<std::string>{"chord"});
+    EXPECT_EQ(melodyPages, std::vector<std::string>{"melody"});
+}
+
+}  // namespace
