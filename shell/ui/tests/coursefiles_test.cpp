@@ -10,16 +10,19 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/datafolder.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "courses/tutor.h"
 #include "instruments/ui/checkradio.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
 #include "courses/tutorlesson.h"
 #include "courses/ui/courseeditor.h"
@@ -283,6 +286,145 @@ TEST(CourseFiles, TheCourseEditorMakesAChordProgressionLessonInTheSecondModuleAn
     EXPECT_EQ(supplemental, 20);
     EXPECT_EQ(chordPages, std::vector<std::string>{"chord"});
     EXPECT_EQ(melodyPages, std::vector<std::string>{"melody"});
+}
+
+// The visible recent-course entries of the main window's File menu.
+std::vector<std::string> RecentCourseEntries()
+{
+    std::vector<std::string> entries;
+    if (tCantorixMain* main = MainWindow())
+        for (QAction* action : main->findChildren<QAction*>())
+            if (action->objectName().startsWith("MenuRecentFile") && action->isVisible())
+                entries.push_back(action->toolTip().toStdString());
+    return entries;
+}
+
+std::vector<std::string> TrainingModeCaptions()
+{
+    std::vector<std::string> captions;
+    if (tCantorixMain* main = MainWindow())
+        if (QWidget* panel = main->findChild<QWidget*>("Panel_TrainingMode"))
+            for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
+                if (radio->isVisible())
+                    captions.push_back(radio->Caption().toStdString());
+    return captions;
+}
+
+// The item of the course chooser's list whose title is title, selected as a click does.
+bool SelectChooserItem(QWidget* chooser, const QString& title)
+{
+    auto* list = chooser != nullptr ? chooser->findChild<QTreeWidget*>("ListView1") : nullptr;
+    for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == title) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(i)).center());
+            return list->currentItem() == list->topLevelItem(i);
+        }
+    return false;
+}
+
+// A new course saved with Save As, the chooser confirmed as it comes up:
+// the course goes into the course folder (the program's working folder
+// stays clean). Opened again from File > Open Course, the File menu lists
+// it once, and the home screen names it as the user's own course.
+TEST(CourseFiles, ANewCourseSavedAsGoesToTheCourseFolderAndIsListedOnceWhenOpened)
+{
+    TempFolder shared{"coursefiles_saveas"};
+    TempFolder working{"coursefiles_cwd"};
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(working.Path());
+    MakeSystemUserTeacher(shared.Path());
+    tRun run{shared.Path()};
+    run.host.defaultAnswer = DialogHelpers::idYes;
+    const QString title = "Cadences for the choir";
+    std::string goTo;
+    std::string saved;
+    std::vector<std::string> recent;
+    std::vector<std::string> captions;
+    tScript script;
+    script.Add("free practice", [] { return ChooseFreePractice(); });
+    script.Add("open the editor", [] { return TriggerCommon("Action_TutorEdit"); });
+    script.Add("a course", [&title] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
+            return false;
+        tTutor& course = editor->Course();
+        course.Header.Title = title.toStdString();
+        tLessonGroup* module = course.GetGroupList(0).GetGroup(0);
+        if (module == nullptr)
+            return false;
+        auto lesson = std::make_unique<tTutorLesson>(1, 0);
+        lesson->Name = "Triads";
+        lesson->RequiredCount = 10;
+        (void)module->AddLesson(std::move(lesson));
+        editor->FillTree();
+        return true;
+    });
+    script.Add("save as", [] { return TriggerEditor("Action_Tutor_SaveAs"); });
+    script.Add("chooser confirmed", [&goTo] {
+        QWidget* chooser = Modal("tCXfileChooser");
+        if (chooser == nullptr)
+            return false;
+        if (auto* folders = chooser->findChild<QComboBox*>("ComboBox_DefaultFolders"))
+            goTo = folders->currentText().toStdString();
+        Shot(chooser, "chooser_saveas");
+        Click(chooser, "Button_Ok");
+        return true;
+    });
+    std::string common;
+    script.Add("saved", [&saved, &common] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || QApplication::activeModalWidget() != nullptr || editor->Files().Modified)
+            return false;
+        saved = DataAxs::ExpandPathMacros(editor->Course().GetFileName());
+        common = DataAxs::Folders().CommonDir;
+        return CourseEditorUi::Close();
+    });
+    script.Add("open course", [] {
+        QAction* open = CommonAction("Action_Tutor_Open");
+        if (open == nullptr || QApplication::activeModalWidget() != nullptr || CourseEditorUi::IsOpen())
+            return false;
+        Later([open] { open->trigger(); });
+        return true;
+    });
+    script.Add("course chosen", [&title] {
+        QWidget* chooser = Modal("tCXfileChooser");
+        if (chooser == nullptr || !SelectChooserItem(chooser, title))
+            return false;
+        Shot(chooser, "chooser_open");
+        Click(chooser, "Button_Ok");
+        return true;
+    });
+    script.Add("menu and home screen", [&] {
+        if (QApplication::activeModalWidget() != nullptr)
+            return false;
+        recent = RecentCourseEntries();
+        captions = TrainingModeCaptions();
+        Shot(MainWindow(), "home_own_course");
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    std::filesystem::current_path(started);
+    EXPECT_TRUE(script.finished);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(script.leftOpen, std::vector<std::string>{});
+    EXPECT_FALSE(goTo.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(working.Path())) << "saved in the working folder";
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(std::filesystem::path(saved).is_absolute()) << saved;
+    EXPECT_TRUE(std::filesystem::exists(saved)) << saved;
+    EXPECT_EQ(std::filesystem::path(saved).parent_path().lexically_normal(),
+              std::filesystem::path(common).parent_path().lexically_normal());
+    EXPECT_EQ(recent.size(), 1u) << ::testing::PrintToString(recent);
+    const std::string format = LangText(5262);
+    const std::string own = format.substr(0, format.find("%s"));
+    EXPECT_EQ(std::count_if(captions.begin(), captions.end(),
+                            [&](const std::string& c) {
+                                return c.starts_with(own) && c.find(title.toStdString()) != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(captions);
+    for (const std::string& caption : captions)
+        EXPECT_EQ(caption.find("setup"), std::string::npos) << caption;
 }
 
 }  // namespace
