@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include "core/datafolder.h"
+#include "core/datelocale.h"
+#include "core/results.h"
+#include "core/textconv.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "courses/tutor.h"
@@ -30,6 +33,7 @@
 #include "setup/ui/melodypageform.h"
 #include "setup/ui/rhythmpageform.h"
 #include "shell/ui/courseeditorhost.h"
+#include "users/exportimport.h"
 #include "shell/ui/tests/program_script.h"
 
 namespace {
@@ -425,6 +429,161 @@ TEST(CourseFiles, ANewCourseSavedAsGoesToTheCourseFolderAndIsListedOnceWhenOpene
         << ::testing::PrintToString(captions);
     for (const std::string& caption : captions)
         EXPECT_EQ(caption.find("setup"), std::string::npos) << caption;
+}
+
+// A first start in which the system user becomes a teacher and a student
+// with one result is added.
+void MakeTeacherAndStudentWithResult(const std::string& shared)
+{
+    tRun run{shared};
+    tScript script;
+    script.Add("teacher and student", [] {
+        tUserFileList* store = UserFileList();
+        if (store == nullptr || store->CurrentUser() == nullptr)
+            return false;
+        tUserInfo* teacher = store->CurrentUser();
+        teacher->access = 2;
+        teacher->Modified = true;
+        EXPECT_TRUE(teacher->Save());
+        auto student = tUserInfo::CreateWithDetails(true);
+        student->username = "anna";
+        student->firstname = "Anna";
+        student->lastname = "Student";
+        student->access = 1;
+        tUserInfo* anna = store->AddUser(std::move(student));
+        EXPECT_TRUE(anna->Save());
+        tResultInfo result;
+        result.Header.UserIdLow = static_cast<std::uint16_t>(anna->userID & 0xFFFF);
+        result.Header.UserIdHigh = static_cast<std::uint8_t>(anna->userID >> 16 & 0xFF);
+        result.Header.ExerciseType = 2;
+        result.Header.StartTime = DateLocale::Now() - 0.01;
+        result.Header.TrainingTime = 59.0 / 86400.0;
+        result.Header.Asked = 10;
+        result.Header.Score = 8;
+        EXPECT_TRUE(tResultFileList::AppendResult(result));
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+}
+
+// The entry of a user combo that shows text, chosen as the user picks it.
+bool ChooseUserEntry(QComboBox* combo, const QString& text)
+{
+    const int at = combo != nullptr ? combo->findText(text, Qt::MatchContains) : -1;
+    if (at < 0 || !combo->isEnabled())
+        return false;
+    combo->setCurrentIndex(at);
+    return true;
+}
+
+// The teacher exports her student from Results > Export (advanced): the
+// archive holds the student's profile and results. Imported again, the
+// target is the user the archive belongs to, not the teacher: the
+// student's results come back, no "names differ" question is asked.
+TEST(CourseFiles, ATeacherExportsAStudentAndTheImportGoesBackToThatStudent)
+{
+    TempFolder shared{"coursefiles_export"};
+    TempFolder out{"coursefiles_export_out"};
+    MakeTeacherAndStudentWithResult(shared.Path());
+    const std::string archive = out.Path("Anna Student.cxz");
+    tRun run{shared.Path()};
+    run.host.defaultAnswer = DialogHelpers::idYes;
+    bool fromEnabled = false;
+    bool toEnabled = false;
+    std::string importTarget;
+    std::string annaResults;
+    std::string teacherResults;
+    std::uintmax_t teacherSize = 0;
+    bool exportOffered = false;
+    bool importOffered = false;
+    tScript script;
+    script.Add("export advanced", [&] {
+        QAction* action = CommonAction("Menub_ExportAdvanced");
+        if (tCantorixMain* main = MainWindow(); action == nullptr && main != nullptr)
+            action = main->findChild<QAction*>("Menub_ExportAdvanced");
+        if (action == nullptr || QApplication::activeModalWidget() != nullptr)
+            return false;
+        run.host.fileAnswers.push_back({archive});
+        exportOffered = action->isVisible() && action->isEnabled();
+        Later([action] { action->trigger(); });
+        return true;
+    });
+    script.Add("the student exported", [&] {
+        QWidget* dialog = Modal("tExportImport");
+        if (dialog == nullptr)
+            return false;
+        auto* from = dialog->findChild<QComboBox*>("ComboBox_FromUser");
+        fromEnabled = from != nullptr && from->isEnabled();
+        if (!ChooseUserEntry(from, "Student"))
+            return false;
+        Shot(dialog, "export_student");
+        Click(dialog, "Button_Export");
+        Click(dialog, "Button_Close");
+        return true;
+    });
+    script.Add("her results gone", [&] {
+        if (QApplication::activeModalWidget() != nullptr)
+            return false;
+        const tUserFileList* store = UserFileList();
+        const tUserInfo* anna = store != nullptr ? store->FindUserByName("anna", true) : nullptr;
+        if (anna == nullptr)
+            return false;
+        annaResults = DataAxs::GetResultFilePath(anna->userID);
+        teacherResults = DataAxs::GetResultFilePath(store->CurrentUser()->userID);
+        std::error_code error;
+        std::filesystem::remove(annaResults, error);
+        teacherSize = std::filesystem::exists(teacherResults) ? std::filesystem::file_size(teacherResults) : 0;
+        return true;
+    });
+    script.Add("import", [&] {
+        QAction* action = CommonAction("Menub_ImportUser");
+        if (tCantorixMain* main = MainWindow(); action == nullptr && main != nullptr)
+            action = main->findChild<QAction*>("Menub_ImportUser");
+        if (action == nullptr || QApplication::activeModalWidget() != nullptr)
+            return false;
+        run.host.fileAnswers.push_back({archive});
+        importOffered = action->isVisible() && action->isEnabled();
+        Later([action] { action->trigger(); });
+        return true;
+    });
+    script.Add("into the student", [&] {
+        QWidget* dialog = Modal("tExportImport");
+        if (dialog == nullptr)
+            return false;
+        Click(dialog, "SpeedButton2");   // the file comes from the chooser
+        auto* to = dialog->findChild<QComboBox*>("ComboBox2");
+        toEnabled = to != nullptr && to->isEnabled();
+        importTarget = to != nullptr ? to->currentText().toStdString() : std::string();
+        Shot(dialog, "import_student");
+        Click(dialog, "Button_Import");
+        Click(dialog, "Button_Close");
+        return true;
+    });
+    const std::size_t before = run.host.boxes.size();
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(script.leftOpen, std::vector<std::string>{});
+    EXPECT_TRUE(exportOffered);
+    EXPECT_TRUE(importOffered);
+    EXPECT_TRUE(fromEnabled);
+    EXPECT_TRUE(toEnabled);
+
+    ExpImp::tImportArchive read;
+    ASSERT_TRUE(ExpImp::ReadImportArchive(archive, read));
+    const std::unique_ptr<tUserInfo> exported = ExpImp::ImportedUser(read);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(OSCommon::CompareTextNoCase(exported->username, "anna"), 0) << exported->username;
+    EXPECT_TRUE(read.hasResults);
+    EXPECT_NE(importTarget.find("Student"), std::string::npos) << importTarget;
+    // Her results file is back; the teacher got none of them.
+    EXPECT_TRUE(std::filesystem::exists(annaResults)) << annaResults;
+    const std::uintmax_t teacherAfter =
+        std::filesystem::exists(teacherResults) ? std::filesystem::file_size(teacherResults) : 0;
+    EXPECT_EQ(teacherAfter, teacherSize);
+    for (std::size_t i = before; i < run.host.boxes.size(); ++i)
+        EXPECT_EQ(run.host.boxes[i].message.find("\"Anna Student\""), std::string::npos) << run.host.boxes[i].message;
 }
 
 }  // namespace
