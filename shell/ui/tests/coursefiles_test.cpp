@@ -586,4 +586,108 @@ TEST(CourseFiles, ATeacherExportsAStudentAndTheImportGoesBackToThatStudent)
         EXPECT_EQ(run.host.boxes[i].message.find("\"Anna Student\""), std::string::npos) << run.host.boxes[i].message;
 }
 
+// The same road with the course grouped by exercise area, where the
+// tree's top level is the list of exercise areas: the new lesson moves to
+// its area's list, and clicking every area and lesson in turn keeps the
+// editor running with one page shown.
+TEST(CourseFiles, TheCourseEditorGroupedByAreaTakesTheNewLessonIntoItsAreaAndSurvivesClicksOnTheAreaList)
+{
+    TempFolder shared{"coursefiles_areas"};
+    MakeSystemUserTeacher(shared.Path());
+    tRun run{shared.Path()};
+    run.host.defaultAnswer = DialogHelpers::idNo;
+    tScript script;
+    int area = 0;
+    std::vector<std::vector<std::string>> pagesPerClick;
+    script.Add("free practice", [] { return ChooseFreePractice(); });
+    script.Add("open the editor", [] { return TriggerCommon("Action_TutorEdit"); });
+    script.Add("grouped by area", [] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
+            return false;
+        tTutor& course = editor->Course();
+        course.Header.Grouping = course.Groups.Grouping = 1;
+        tLessonGroup& module = course.GetGroupList(9).Add(std::make_unique<tLessonGroup>("Melodies", 0, 9));
+        auto lesson = std::make_unique<tTutorLesson>(9, 0);
+        lesson->Name = "Melody";
+        (void)module.AddLesson(std::move(lesson));
+        editor->FillTree();
+        return true;
+    });
+    script.Add("second module", [] { return ClickTreeItem("Melodies") && TriggerEditor("Action_LessonGroup_New"); });
+    script.Add("second name", [] { return AnswerModuleName("Cadences"); });
+    script.Add("new lesson", [] { return ClickTreeItem("Cadences") && TriggerEditor("Action_Lesson_New"); });
+    script.Add("lesson properties", [&area] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        auto* areas = dialog->findChild<QComboBox*>("ComboBox_ExerciseArea");
+        for (int i = 0; areas != nullptr && i < areas->count(); ++i)
+            if (areas->itemText(i).contains("progression", Qt::CaseInsensitive)) {
+                areas->setCurrentIndex(i);
+                area = areas->itemData(i).toInt();
+            }
+        const std::pair<const char*, int> counts[] = {
+            {"Edit_Questions", 30}, {"Edit_Supplemental", 20}, {"Edit_UpLevel", 10}, {"Edit_DownLevel", 1}};
+        for (const auto& [name, value] : counts)
+            if (auto* spin = dialog->findChild<QSpinBox*>(name)) {
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::number(value));
+                spin->interpretText();
+            }
+        QTest::mouseClick(areas, Qt::LeftButton);
+        return true;
+    });
+    script.Add("confirm", [] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        for (QComboBox* combo : dialog->findChildren<QComboBox*>())
+            combo->hidePopup();
+        Click(dialog, "Button_Ok");
+        return true;
+    });
+    script.Add("every item clicked", [&pagesPerClick] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || QApplication::activeModalWidget() != nullptr)
+            return false;
+        std::vector<QString> texts;
+        for (QTreeWidgetItemIterator it(&editor->Tree()); *it; ++it)
+            texts.push_back((*it)->text(0));
+        for (const QString& text : texts) {
+            if (!ClickTreeItem(text))
+                continue;
+            QApplication::processEvents();
+            pagesPerClick.push_back(VisiblePages());
+        }
+        Shot(editor, "courseeditor_areas");
+        return true;
+    });
+    int questions = -1;
+    int supplemental = -1;
+    script.Add("lesson kept", [&] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr)
+            return false;
+        const tTutorGroupList& list = editor->Course().GetGroupList(editor->Course().ListOfArea(area));
+        for (int g = 0; g < list.Count(); ++g)
+            for (int l = 0; l < list.GetGroup(g)->Count(); ++l)
+                if (const tTutorLesson* lesson = list.GetGroup(g)->GetLesson(l); lesson->GetExerciseType() == area) {
+                    questions = lesson->RequiredCount;
+                    supplemental = lesson->ExtraCount;
+                }
+        return CourseEditorUi::Close();
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(script.leftOpen, std::vector<std::string>{});
+    EXPECT_GT(area, 0);
+    EXPECT_EQ(questions, 30);
+    EXPECT_EQ(supplemental, 20);
+    EXPECT_GE(pagesPerClick.size(), 5u);
+    for (const auto& pages : pagesPerClick)
+        EXPECT_LE(pages.size(), 1u) << ::testing::PrintToString(pages);
+}
+
 }  // namespace
