@@ -1,6 +1,7 @@
 #include "core/runvalues.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
@@ -17,6 +18,21 @@ std::size_t CharCount(std::string_view text)
     for (const char c : text)
         n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
+}
+
+// One spelling per file, held with its macros: a relative path is taken from
+// the working folder, and "." steps, ".." steps and doubled slashes go, so the
+// same course saved and opened again by another road is one entry.
+std::string RecentEntry(std::string_view path)
+{
+    const std::string expanded = DataAxs::ExpandPathMacros(path);
+    if (expanded.empty())
+        return {};
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(expanded, error);
+    if (error)
+        full = expanded;
+    return DataAxs::CollapsePathMacros(full.lexically_normal().string());
 }
 
 }  // namespace
@@ -126,7 +142,9 @@ void SaveDeviceSettings(const std::string& pitchOutputName, const std::string& p
 
 void tRecentFiles::Add(std::string_view path)
 {
-    std::string collapsed = DataAxs::CollapsePathMacros(path);
+    std::string collapsed = RecentEntry(path);
+    if (collapsed.empty())
+        return;
     for (auto it = m_files.begin(); it != m_files.end(); ++it)
         if (OSCommon::CompareTextNoCase(*it, collapsed) == 0) {
             m_files.erase(it);
@@ -155,7 +173,7 @@ void tRecentFiles::LoadFromSettings()
             break;
         // Slot order is the list's order; adding each to the top would
         // reverse the list at every load.
-        std::string collapsed = DataAxs::CollapsePathMacros(path);
+        std::string collapsed = RecentEntry(path);
         const bool known = std::any_of(m_files.begin(), m_files.end(), [&collapsed](const std::string& f) {
             return OSCommon::CompareTextNoCase(f, collapsed) == 0;
         });

@@ -39,7 +39,8 @@ void SaveDeviceSettings(const std::string& pitchOutputName, const std::string& p
 // Recently used files, most recent first, held with their path macros.
 class tRecentFiles {
 public:
-    // Moves the path to the top (paths compare without regard to case).
+    // Moves the path to the top; paths compare in their absolute, normal form
+    // and without regard to case.
     void Add(std::string_view path);
     // Entry i, or empty.
     std::string GetFile(int i) const;

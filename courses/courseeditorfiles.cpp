@@ -170,7 +170,12 @@ bool tCourseEditorFiles::SaveCourseAs()
             Modified = true;
         }
     }
-    std::string path = SuggestedPath(CourseFolder);
+    // An untitled course is proposed in the user's course folder; a name
+    // alone would be saved wherever the program happened to start.
+    std::string folder = CourseFolder.empty() ? DataAxs::GetCourseFolder(ProgramSettingsRec) : CourseFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::string path = SuggestedPath(folder);
     if (!m_host.ChooseCourseToSave(path) || !ConfirmDeleteHistoryFile(path))
         return false;
     bool ok = WriteTo(path);

@@ -91,7 +91,7 @@ public:
     // The user's own definitions while the editor holds the program's
     // (null: none kept); a closed course gives them back.
     const tToneDataV6* SavedDefinitions = nullptr;
-    std::string CourseFolder;   // where Save As proposes untitled courses
+    std::string CourseFolder;   // where Save As proposes untitled courses; empty: the user's course folder
 
 private:
     bool WriteTo(const std::string& path);

@@ -165,7 +165,10 @@ void ApplyUserRights(tTalKernel& kernel, int level, bool mayEditChordsOption, bo
     SetEnabled("Menu_Import", IsVisible("Menu_Import"));
     SetVisible("Menub_ExportEmail", !c);
     SetVisible("Menub_ExportDisk", !c);
-    SetVisible("Menub_ExportAdvanced", false);
+    // The export window with the user choice: the only road by which a
+    // teacher exports one of her students (the window offers the choice to
+    // teachers and administrators alone).
+    SetVisible("Menub_ExportAdvanced", t && !c);
     SetVisible("Menub_ExportResults", t);
     SetVisible("Menu_Export", t || !c);
     SetVisible("Action_UsersStatistics", kernel.TeacherRights);

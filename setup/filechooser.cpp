@@ -312,7 +312,10 @@ void tCXfileChooser::PrepareDialog(const std::string& path, bool saveMode)
 
     std::string folder;
     if (m_selectorEnabled)
-        folder = !path.empty() ? FolderPart(path) : DataAxs::GetDocumentFolder(ProgramSettingsRec, m_courseMode);
+        folder = FolderPart(path);
+    // A bare name starts in the remembered folder, never in the working folder.
+    if (m_selectorEnabled && folder.empty())
+        folder = DataAxs::GetDocumentFolder(ProgramSettingsRec, m_courseMode);
     SetFolder(folder, true);
     FillCourseList();
 

@@ -1,5 +1,9 @@
 #include "core/runvalues.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/tests/temp_folder.h"
@@ -135,6 +139,30 @@ TEST(RecentFiles, MostRecentFirstWithoutDuplicates)
     ASSERT_EQ(gap.Count(), 1);
     EXPECT_EQ(gap.GetFile(0), "/x/Only.tal");
     ProgramSettingsRec = saved;
+}
+
+// A course saved under one spelling and opened under another is one entry.
+TEST(RecentFiles, OneEntryPerFileHoweverThePathIsSpelt)
+{
+    const DataAxs::ScopedFolders folders(RecentFolders());
+    const std::string here = std::filesystem::current_path().lexically_normal().string();
+    const std::string inHere = (std::filesystem::path(here) / "Mine.tut").string();
+    struct Case { std::vector<std::string> paths; std::string entry; };
+    const Case cases[] = {
+        {{"/data/Common/Two.tut", "/data//Common/./Two.tut", "$$COMMON$$/Two.tut", "/data/Common/x/../Two.tut"},
+         "$$COMMON$$/Two.tut"},
+        {{"Mine.tut", inHere, "./Mine.tut"}, inHere},
+    };
+    for (const Case& c : cases) {
+        tRecentFiles recent;
+        for (const std::string& path : c.paths)
+            recent.Add(path);
+        ASSERT_EQ(recent.Count(), 1) << c.entry;
+        EXPECT_EQ(recent.GetFile(0), c.entry);
+    }
+    tRecentFiles none;
+    none.Add("");
+    EXPECT_EQ(none.Count(), 0);
 }
 
 TEST(RecentFiles, DisplayNamesFitTheMenu)

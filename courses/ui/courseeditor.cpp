@@ -429,6 +429,12 @@ void tTutorEditor::TakeSetupPage(QWidget& page)
     auto* layout = static_cast<QBoxLayout*>(m_right->layout());
     if (page.parentWidget() != m_right)
         layout->addWidget(&page);
+    // The panel shows one page: the page of the lesson before stays in the
+    // layout for the next lesson of its kind, but hidden, so that it neither
+    // shows above this one nor takes half of the panel's height.
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* other = layout->itemAt(i)->widget(); other != nullptr && other != &page)
+            other->hide();
     // The chord page arranges itself in the panel; the rhythm and melody
     // pages keep their size, centred.
     const int area = m_files.EditedLesson ? m_files.EditedLesson->GetExerciseType() : m_course.GetCurrentArea();

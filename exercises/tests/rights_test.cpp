@@ -124,7 +124,7 @@ TEST(RightsTable, LevelsWithAndWithoutCloud)
         {1, false, false, "000", "Cantorix Studio", "0000100000111001001"},
         {1, false, true, "000", "Cantorix Studio", "0000000000000000001"},
         {1, true, false, "100", "Cantorix Studio", "0000100000111001001"},
-        {2, false, false, "111", "Cantorix Mentor", "1110110001111011111"},
+        {2, false, false, "111", "Cantorix Mentor", "1110110001111111111"},
         {2, false, true, "111", "Cantorix Mentor", "1110111100000011111"},
         {3, false, true, "111", "Cantorix Mentor", "1110111100000011111"},
         {5, false, false, "100", "Cantorix Studio", "0000100000111001001"},
