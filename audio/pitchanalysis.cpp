@@ -20,9 +20,11 @@ constexpr double kRangeLimits[tVoPitch::kDetectors] = {500.0, 1650.0, 500.0, 165
 constexpr double kOutOfRangeVariance = 1000000.0;
 constexpr double kSelectVariance = 2500.0;
 constexpr double kPluginRate = 44100.0;   // the rate the plug-in reads its input at
-// The detectors' ranges together, at the plug-in's rate.
-constexpr double kLowestHz = 63.54;
-constexpr double kHighestHz = 1650.0;
+// The range of the signal's own period, at the plug-in's rate: wider than
+// the detectors' together (63.54 to 1694 Hz), so the lowest notes of a tuba,
+// a double bass or an organ and a violin's top octave are read as well.
+constexpr double kLowestHz = 30.0;
+constexpr double kHighestHz = 2200.0;
 // How clear the signal's period must be to overrule a steady detector.
 constexpr double kClearDip = 0.2;
 constexpr double kSameNoteCents = 50.0;

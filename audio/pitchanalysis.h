@@ -60,7 +60,8 @@ private:
     };
     using tDetectorValues = std::array<double, kDetectors>;
 
-    static constexpr int kRecentSamples = 2048;
+    // The longest period followed and a 1024-sample window behind it.
+    static constexpr int kRecentSamples = 4096;
 
     tDetectorValues RingVariances(double& meanLoudness) const;
     void WeightByHistory(const tCandidate& candidate, tDetectorValues& variance) const;
