@@ -185,37 +185,16 @@ float tVoPitch::CheckPeriod(float reading)
     if (!(r.period > 0.0))
         return reading;
     const double periodic = kPluginRate / r.period;
+    // Without a steady detector the tracker's reading stands alone, so the
+    // same check keeps a bright tone in noise from reading an octave low.
     if (!(reading > 0.0f))
-        return static_cast<float>(periodic);
+        return static_cast<float>(2.0 * periodic <= kHighestHz && RepeatsAtHalfPeriod(r.period) ? 2.0 * periodic
+                                                                                                 : periodic);
     const double cents = 1200.0 * std::log2(reading / periodic);
     if (std::fabs(cents - 1200.0) <= kSameNoteCents && RepeatsAtHalfPeriod(r.period))
         return reading;
     return std::fabs(cents) > kSameNoteCents && r.dip < kClearDip ? static_cast<float>(periodic) : reading;
 }
-
-namespace {
-
-// x[at - lag] for a fractional lag: a Hann-windowed sinc over 16 samples,
-// which keeps the partials of a bright tone up to 0.4 of the rate.
-double DelayedSample(const float* x, int at, double lag)
-{
-    constexpr int kHalfTaps = 8;
-    const double position = at - lag;
-    const int base = static_cast<int>(std::floor(position));
-    const double frac = position - base;
-    if (frac < 1e-9)
-        return x[base];
-    double sum = 0.0;
-    for (int k = -kHalfTaps + 1; k <= kHalfTaps; ++k) {
-        const double t = k - frac;
-        const double sinc = std::sin(M_PI * t) / (M_PI * t);
-        const double window = 0.5 + 0.5 * std::cos(M_PI * t / kHalfTaps);
-        sum += x[base + k] * sinc * window;
-    }
-    return sum;
-}
-
-}  // namespace
 
 // The period tracker compares the signal at whole lags only. A bright tone
 // whose period falls between two of them (33.45 samples at 1318.5 Hz) dips
@@ -228,24 +207,10 @@ bool tVoPitch::RepeatsAtHalfPeriod(double period) const
 {
     constexpr int kWindow = 1024;
     constexpr double kAsWell = 0.005;
-    constexpr int kTaps = 8;
     const int count = static_cast<int>(m_recent.size());
-    if (!(period > 4.0) || count < kWindow + static_cast<int>(period) + kTaps + 2)
-        return false;
-    const float* x = m_recent.data();
-    double energy = 0.0, half = 0.0, whole = 0.0;
-    for (int n = count - kWindow; n < count; ++n) {
-        const double a = x[n];
-        const double h = a - DelayedSample(x, n, 0.5 * period);
-        const double w = a - DelayedSample(x, n, period);
-        energy += a * a;
-        half += h * h;
-        whole += w * w;
-    }
-    if (!(energy > 1e-9))
-        return false;
-    // Each difference against twice the energy: 0 for a perfect repeat.
-    return (half - whole) / (2.0 * energy) < kAsWell;
+    const double half = OctaveCheck::RepeatMisfit(m_recent.data(), count, 0.5 * period, kWindow);
+    const double whole = OctaveCheck::RepeatMisfit(m_recent.data(), count, period, kWindow);
+    return whole < 1.0 && half - whole < kAsWell;
 }
 
 // Detectors far from the recent pitch count as less steady; the nearest
