@@ -64,10 +64,7 @@ struct DBus {
         sendBlocking = Symbol<SendBlocking>("dbus_connection_send_with_reply_and_block");
         messageUnref = Symbol<MessageUnref>("dbus_message_unref");
     }
-    ~DBus()
-    {
-        // libdbus keeps thread and atexit state once used: it stays loaded.
-    }
+    // No dlclose: libdbus keeps thread and exit state once used, so it stays loaded.
     DBus(const DBus&) = delete;
     DBus& operator=(const DBus&) = delete;
 
