@@ -27,7 +27,7 @@
 
 #include "platform/clock.h"
 #include "core/timerthread.h"
-#include "platform/realtime.h"
+#include "platform/rtsched.h"
 
 namespace {
 
@@ -105,12 +105,12 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-void PrintFigures(const char* label, std::vector<std::int64_t> lateness, RealTime::Grant grant)
+void PrintFigures(const char* label, std::vector<std::int64_t> lateness, RtScheduling::Grant grant)
 {
     std::sort(lateness.begin(), lateness.end());
     std::printf("%-32s p50 %5lld  p99 %5lld  max %6lld   (%s scheduling)\n", label,
                 static_cast<long long>(Percentile(lateness, 0.50)), static_cast<long long>(Percentile(lateness, 0.99)),
-                static_cast<long long>(lateness.back()), RealTime::GrantName(grant));
+                static_cast<long long>(lateness.back()), RtScheduling::GrantName(grant));
 }
 
 // The floor: wakes at each of `wakes` whole milliseconds and records how late.
@@ -118,10 +118,10 @@ void BareSleepLoop(const char* label, int wakes)
 {
     std::vector<std::int64_t> lateness;
     lateness.reserve(static_cast<std::size_t>(wakes));
-    RealTime::Grant grant = RealTime::Grant::None;
+    RtScheduling::Grant grant = RtScheduling::Grant::None;
     std::thread loop([&] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        grant = RealTime::MakeCurrentThreadRealTime(1);
+        grant = RtScheduling::MakeCurrentThreadRealTime(1);
         std::uint64_t tick = (MonotonicMicroseconds() / 1000 + 1) * 1000;
         for (int i = 0; i < wakes; ++i) {
             timespec deadline{static_cast<time_t>(tick / 1000000u), static_cast<long>(tick % 1000000u) * 1000L};
@@ -161,7 +161,7 @@ bool Run(const char* label, int events, int chains)
         g_done.wait(lock, [] { return g_fired.load() >= g_events; });
     }
     ThreadTimer::ClearTimerEvents();
-    const RealTime::Grant grant = thread.Grant();
+    const RtScheduling::Grant grant = thread.Grant();
     thread.Terminate();
 
     PrintFigures(label, g_lateness, grant);

@@ -225,7 +225,7 @@ bool TTimerThread::Start()
     if (pthread_attr_init(&attributes) != 0)
         return false;
     pthread_attr_setstacksize(&attributes, kStackSize);
-    m_grant.store(RealTime::Grant::None);
+    m_grant.store(RtScheduling::Grant::None);
     {
         std::lock_guard<std::mutex> guard(m_askedMutex);
         m_asked = false;
@@ -262,7 +262,7 @@ void TTimerThread::Execute()
     // Wake-ups exactly at the whole millisecond, not up to 50 us after it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // Where the system grants it; otherwise the loop runs as a normal thread.
-    m_grant.store(RealTime::MakeCurrentThreadRealTime(kRealTimePriority, m_realTimeOptions));
+    m_grant.store(RtScheduling::MakeCurrentThreadRealTime(kRealTimePriority, m_realTimeOptions));
     {
         std::lock_guard<std::mutex> guard(m_askedMutex);
         m_asked = true;

@@ -20,7 +20,7 @@
 
 #include <pthread.h>
 
-#include "platform/realtime.h"
+#include "platform/rtsched.h"
 
 namespace ThreadTimer {
 
@@ -82,10 +82,10 @@ public:
     bool Running() const { return m_started; }
     // Whether the loop got real-time scheduling, and how (known once Start
     // returned: the thread asks before its first pass and Start waits).
-    bool RealTime() const { return m_grant.load() != ::RealTime::Grant::None; }
-    ::RealTime::Grant Grant() const { return m_grant.load(); }
+    bool RealTime() const { return m_grant.load() != ::RtScheduling::Grant::None; }
+    ::RtScheduling::Grant Grant() const { return m_grant.load(); }
     // How the thread asks for real-time scheduling; before Start.
-    void SetRealTimeOptions(const ::RealTime::Options& options) { m_realTimeOptions = options; }
+    void SetRealTimeOptions(const ::RtScheduling::Options& options) { m_realTimeOptions = options; }
 
     // Dispatching switch, shared with ThreadTimer::SetEnabled.
     void SetEnabled(bool enabled) { ThreadTimer::SetEnabled(enabled); }
@@ -98,8 +98,8 @@ private:
     pthread_t m_thread{};
     bool m_started = false;
     std::atomic<bool> m_terminated{false};
-    std::atomic<::RealTime::Grant> m_grant{::RealTime::Grant::None};
-    ::RealTime::Options m_realTimeOptions;
+    std::atomic<::RtScheduling::Grant> m_grant{::RtScheduling::Grant::None};
+    ::RtScheduling::Options m_realTimeOptions;
     std::mutex m_askedMutex;
     std::condition_variable m_askedSignal;
     bool m_asked = false;

@@ -325,13 +325,13 @@ TEST_F(TimerQueueTest, WithoutRealTimeSchedulingTheThreadRunsAtTheNormalPolicy)
     // Neither the kernel nor rtkit is asked (no such D-Bus library): the loop
     // runs at the normal policy, says so, and dispatches as before.
     TTimerThread thread;
-    RealTime::Options options;
+    RtScheduling::Options options;
     options.direct = false;
     options.dbusLibrary = "libcantorix-no-such-dbus.so.0";
     thread.SetRealTimeOptions(options);
     ASSERT_TRUE(thread.Start());
     EXPECT_FALSE(thread.RealTime());
-    EXPECT_EQ(thread.Grant(), RealTime::Grant::None);
+    EXPECT_EQ(thread.Grant(), RtScheduling::Grant::None);
     ThreadTimer::ScheduleTimerEvent(0, 7, &Log);
     thread.SetEnabled(true);
     ASSERT_TRUE(g_record.WaitForCount(1));

@@ -1,4 +1,4 @@
-#include "platform/realtime.h"
+#include "platform/rtsched.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace RealTime {
+namespace RtScheduling {
 namespace {
 
 // The few libdbus calls used, by their C signatures. DBusError is opaque
@@ -165,4 +165,4 @@ const char* GrantName(Grant grant)
     return "normal scheduling";
 }
 
-}  // namespace RealTime
+}  // namespace RtScheduling

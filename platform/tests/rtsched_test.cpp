@@ -1,4 +1,4 @@
-#include "platform/realtime.h"
+#include "platform/rtsched.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -11,16 +11,16 @@
 namespace {
 
 struct Outcome {
-    RealTime::Grant grant = RealTime::Grant::Direct;
+    RtScheduling::Grant grant = RtScheduling::Grant::Direct;
     int policy = -1;
 };
 
 // Asks on a thread of its own, so the test's thread keeps its policy.
-Outcome AskOnAThread(int priority, const RealTime::Options& options)
+Outcome AskOnAThread(int priority, const RtScheduling::Options& options)
 {
     Outcome outcome;
     std::thread asker([&] {
-        outcome.grant = RealTime::MakeCurrentThreadRealTime(priority, options);
+        outcome.grant = RtScheduling::MakeCurrentThreadRealTime(priority, options);
         sched_param param{};
         pthread_getschedparam(pthread_self(), &outcome.policy, &param);
     });
@@ -37,36 +37,36 @@ rlimit RtTimeLimit()
 
 }  // namespace
 
-TEST(RealTime, WithoutDBusTheThreadQuietlyKeepsTheNormalPolicy)
+TEST(RtScheduling, WithoutDBusTheThreadQuietlyKeepsTheNormalPolicy)
 {
     const rlimit before = RtTimeLimit();
-    RealTime::Options options;
+    RtScheduling::Options options;
     options.direct = false;
     options.dbusLibrary = "libcantorix-no-such-dbus.so.0";
     const Outcome outcome = AskOnAThread(1, options);
-    EXPECT_EQ(outcome.grant, RealTime::Grant::None);
+    EXPECT_EQ(outcome.grant, RtScheduling::Grant::None);
     EXPECT_EQ(outcome.policy, SCHED_OTHER);
     // The limit rtkit asks for is set only when rtkit can be asked.
     const rlimit after = RtTimeLimit();
     EXPECT_EQ(after.rlim_cur, before.rlim_cur);
     EXPECT_EQ(after.rlim_max, before.rlim_max);
-    EXPECT_FALSE(RealTime::AskRtkit(1, 1, options));
-    EXPECT_STREQ(RealTime::GrantName(outcome.grant), "normal scheduling");
+    EXPECT_FALSE(RtScheduling::AskRtkit(1, 1, options));
+    EXPECT_STREQ(RtScheduling::GrantName(outcome.grant), "normal scheduling");
 }
 
-TEST(RealTime, OnlyTheOutcomeThatWasGrantedIsReported)
+TEST(RtScheduling, OnlyTheOutcomeThatWasGrantedIsReported)
 {
     // Whatever this machine offers (a system bus, rtkit, root): the answer
     // matches the thread's policy afterwards.
-    RealTime::Options options;
+    RtScheduling::Options options;
     options.direct = false;
     const Outcome rtkit = AskOnAThread(1, options);
-    if (rtkit.grant == RealTime::Grant::None)
+    if (rtkit.grant == RtScheduling::Grant::None)
         EXPECT_EQ(rtkit.policy, SCHED_OTHER);
     else
         EXPECT_EQ(rtkit.policy, SCHED_FIFO);
     options.rtkit = false;
-    EXPECT_EQ(AskOnAThread(1, options).grant, RealTime::Grant::None);
+    EXPECT_EQ(AskOnAThread(1, options).grant, RtScheduling::Grant::None);
     for (int priority : {0, 100, -3})
-        EXPECT_EQ(AskOnAThread(priority, {}).grant, RealTime::Grant::None) << priority;
+        EXPECT_EQ(AskOnAThread(priority, {}).grant, RtScheduling::Grant::None) << priority;
 }

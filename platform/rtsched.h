@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace RealTime {
+namespace RtScheduling {
 
 enum class Grant { None, Direct, Rtkit };
 
@@ -36,4 +36,4 @@ bool AskRtkit(std::uint64_t tid, int priority, const Options& options = {});
 
 const char* GrantName(Grant grant);
 
-}  // namespace RealTime
+}  // namespace RtScheduling
