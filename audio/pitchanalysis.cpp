@@ -28,6 +28,12 @@ constexpr double kHighestHz = 2200.0;
 // How clear the signal's period must be to overrule a steady detector.
 constexpr double kClearDip = 0.2;
 constexpr double kSameNoteCents = 50.0;
+constexpr double kOctaveCents = 100.0;
+// How much worse than after the whole tracked period the signal may repeat
+// after half of it and still count as repeating there (shares of twice its
+// energy): strictly, and just after the readings were that octave.
+constexpr double kHalfAsWell = 0.005;
+constexpr double kHalfAsWellAfterOctave = 0.02;   // how near an octave two readings must lie to be one
 // How far apart the entries of one note may lie in the smoothed history,
 // in cents; below a semitone, above what vibrato moves within 23 ms.
 constexpr double kSameNoteSpan = 70.0;
@@ -187,12 +193,22 @@ float tVoPitch::CheckPeriod(float reading)
     const double periodic = kPluginRate / r.period;
     // Without a steady detector the tracker's reading stands alone, so the
     // same check keeps a bright tone in noise from reading an octave low.
-    if (!(reading > 0.0f))
-        return static_cast<float>(2.0 * periodic <= kHighestHz && RepeatsAtHalfPeriod(r.period) ? 2.0 * periodic
-                                                                                                 : periodic);
+    // Noise makes that check less sure; a tone that read twice the tracker's
+    // frequency just before needs it less strictly.
+    if (!(reading > 0.0f)) {
+        const double recent = RecentFrequency();
+        const bool sameAsRecent =
+            recent > 0.0 && std::fabs(1200.0 * std::log2(2.0 * periodic / recent)) <= kSameNoteCents;
+        const bool octave = 2.0 * periodic <= kHighestHz &&
+                            RepeatsAtHalfPeriod(r.period, sameAsRecent ? kHalfAsWellAfterOctave : kHalfAsWell);
+        return static_cast<float>(octave ? 2.0 * periodic : periodic);
+    }
+    // A reading about an octave above the tracker's, when the signal repeats
+    // after half the tracked period too, is the octave; an outlying reading
+    // there gives way to the tracker's half period.
     const double cents = 1200.0 * std::log2(reading / periodic);
-    if (std::fabs(cents - 1200.0) <= kSameNoteCents && RepeatsAtHalfPeriod(r.period))
-        return reading;
+    if (std::fabs(cents - 1200.0) <= kOctaveCents && RepeatsAtHalfPeriod(r.period, kHalfAsWell))
+        return std::fabs(cents - 1200.0) <= kSameNoteCents ? reading : static_cast<float>(2.0 * periodic);
     return std::fabs(cents) > kSameNoteCents && r.dip < kClearDip ? static_cast<float>(periodic) : reading;
 }
 
@@ -203,14 +219,13 @@ float tVoPitch::CheckPeriod(float reading)
 // half the tracked period as well as after the whole one; a tone whose
 // octave partials merely outweigh its fundamental (an organ pipe) does not:
 // its fundamental and odd partials differ after half a period.
-bool tVoPitch::RepeatsAtHalfPeriod(double period) const
+bool tVoPitch::RepeatsAtHalfPeriod(double period, double asWell) const
 {
     constexpr int kWindow = 1024;
-    constexpr double kAsWell = 0.005;
     const int count = static_cast<int>(m_recent.size());
     const double half = OctaveCheck::RepeatMisfit(m_recent.data(), count, 0.5 * period, kWindow);
     const double whole = OctaveCheck::RepeatMisfit(m_recent.data(), count, period, kWindow);
-    return whole < 1.0 && half - whole < kAsWell;
+    return whole < 1.0 && half - whole < asWell;
 }
 
 // Detectors far from the recent pitch count as less steady; the nearest

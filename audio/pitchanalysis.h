@@ -68,7 +68,7 @@ private:
     float CheckOctave(const tCandidate& candidate, const tDetectorValues& variance, int& selected) const;
     float RecentFrequency() const;
     float CheckPeriod(float reading);
-    bool RepeatsAtHalfPeriod(double period) const;
+    bool RepeatsAtHalfPeriod(double period, double asWell) const;
 
     std::array<float, kPitchBlockFrames> m_input{};
     std::array<float, kPitchBlockFrames> m_output{};
