@@ -91,9 +91,9 @@ bool LimitRtTime()
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= kRtTimeLimitMicroseconds &&
         limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= kRtTimeLimitMicroseconds)
         return true;
-    limit.rlim_cur = kRtTimeLimitMicroseconds;
     if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kRtTimeLimitMicroseconds)
         limit.rlim_max = kRtTimeLimitMicroseconds;
+    limit.rlim_cur = limit.rlim_max;
     return ::setrlimit(RLIMIT_RTTIME, &limit) == 0;
 }
 
