@@ -20,12 +20,20 @@ constexpr double kRangeLimits[tVoPitch::kDetectors] = {500.0, 1650.0, 500.0, 165
 constexpr double kOutOfRangeVariance = 1000000.0;
 constexpr double kSelectVariance = 2500.0;
 constexpr double kPluginRate = 44100.0;   // the rate the plug-in reads its input at
-// The detectors' ranges together, at the plug-in's rate.
-constexpr double kLowestHz = 63.54;
-constexpr double kHighestHz = 1650.0;
+// The range of the signal's own period, at the plug-in's rate: wider than
+// the detectors' together (63.54 to 1694 Hz), so the lowest notes of a tuba,
+// a double bass or an organ and a violin's top octave are read as well.
+constexpr double kLowestHz = 30.0;
+constexpr double kHighestHz = 2200.0;
 // How clear the signal's period must be to overrule a steady detector.
 constexpr double kClearDip = 0.2;
 constexpr double kSameNoteCents = 50.0;
+constexpr double kOctaveCents = 100.0;
+// How much worse than after the whole tracked period the signal may repeat
+// after half of it and still count as repeating there (shares of twice its
+// energy): strictly, and just after the readings were that octave.
+constexpr double kHalfAsWell = 0.005;
+constexpr double kHalfAsWellAfterOctave = 0.02;   // how near an octave two readings must lie to be one
 // How far apart the entries of one note may lie in the smoothed history,
 // in cents; below a semitone, above what vibrato moves within 23 ms.
 constexpr double kSameNoteSpan = 70.0;
@@ -183,37 +191,26 @@ float tVoPitch::CheckPeriod(float reading)
     if (!(r.period > 0.0))
         return reading;
     const double periodic = kPluginRate / r.period;
-    if (!(reading > 0.0f))
-        return static_cast<float>(periodic);
+    // Without a steady detector the tracker's reading stands alone, so the
+    // same check keeps a bright tone in noise from reading an octave low.
+    // Noise makes that check less sure; a tone that read twice the tracker's
+    // frequency just before needs it less strictly.
+    if (!(reading > 0.0f)) {
+        const double recent = RecentFrequency();
+        const bool sameAsRecent =
+            recent > 0.0 && std::fabs(1200.0 * std::log2(2.0 * periodic / recent)) <= kSameNoteCents;
+        const bool octave = 2.0 * periodic <= kHighestHz &&
+                            RepeatsAtHalfPeriod(r.period, sameAsRecent ? kHalfAsWellAfterOctave : kHalfAsWell);
+        return static_cast<float>(octave ? 2.0 * periodic : periodic);
+    }
+    // A reading about an octave above the tracker's, when the signal repeats
+    // after half the tracked period too, is the octave; an outlying reading
+    // there gives way to the tracker's half period.
     const double cents = 1200.0 * std::log2(reading / periodic);
-    if (std::fabs(cents - 1200.0) <= kSameNoteCents && RepeatsAtHalfPeriod(r.period))
-        return reading;
+    if (std::fabs(cents - 1200.0) <= kOctaveCents && RepeatsAtHalfPeriod(r.period, kHalfAsWell))
+        return std::fabs(cents - 1200.0) <= kSameNoteCents ? reading : static_cast<float>(2.0 * periodic);
     return std::fabs(cents) > kSameNoteCents && r.dip < kClearDip ? static_cast<float>(periodic) : reading;
 }
-
-namespace {
-
-// x[at - lag] for a fractional lag: a Hann-windowed sinc over 16 samples,
-// which keeps the partials of a bright tone up to 0.4 of the rate.
-double DelayedSample(const float* x, int at, double lag)
-{
-    constexpr int kHalfTaps = 8;
-    const double position = at - lag;
-    const int base = static_cast<int>(std::floor(position));
-    const double frac = position - base;
-    if (frac < 1e-9)
-        return x[base];
-    double sum = 0.0;
-    for (int k = -kHalfTaps + 1; k <= kHalfTaps; ++k) {
-        const double t = k - frac;
-        const double sinc = std::sin(M_PI * t) / (M_PI * t);
-        const double window = 0.5 + 0.5 * std::cos(M_PI * t / kHalfTaps);
-        sum += x[base + k] * sinc * window;
-    }
-    return sum;
-}
-
-}  // namespace
 
 // The period tracker compares the signal at whole lags only. A bright tone
 // whose period falls between two of them (33.45 samples at 1318.5 Hz) dips
@@ -222,28 +219,13 @@ double DelayedSample(const float* x, int at, double lag)
 // half the tracked period as well as after the whole one; a tone whose
 // octave partials merely outweigh its fundamental (an organ pipe) does not:
 // its fundamental and odd partials differ after half a period.
-bool tVoPitch::RepeatsAtHalfPeriod(double period) const
+bool tVoPitch::RepeatsAtHalfPeriod(double period, double asWell) const
 {
     constexpr int kWindow = 1024;
-    constexpr double kAsWell = 0.005;
-    constexpr int kTaps = 8;
     const int count = static_cast<int>(m_recent.size());
-    if (!(period > 4.0) || count < kWindow + static_cast<int>(period) + kTaps + 2)
-        return false;
-    const float* x = m_recent.data();
-    double energy = 0.0, half = 0.0, whole = 0.0;
-    for (int n = count - kWindow; n < count; ++n) {
-        const double a = x[n];
-        const double h = a - DelayedSample(x, n, 0.5 * period);
-        const double w = a - DelayedSample(x, n, period);
-        energy += a * a;
-        half += h * h;
-        whole += w * w;
-    }
-    if (!(energy > 1e-9))
-        return false;
-    // Each difference against twice the energy: 0 for a perfect repeat.
-    return (half - whole) / (2.0 * energy) < kAsWell;
+    const double half = OctaveCheck::RepeatMisfit(m_recent.data(), count, 0.5 * period, kWindow);
+    const double whole = OctaveCheck::RepeatMisfit(m_recent.data(), count, period, kWindow);
+    return whole < 1.0 && half - whole < asWell;
 }
 
 // Detectors far from the recent pitch count as less steady; the nearest

@@ -60,14 +60,15 @@ private:
     };
     using tDetectorValues = std::array<double, kDetectors>;
 
-    static constexpr int kRecentSamples = 2048;
+    // The longest period followed and a 1024-sample window behind it.
+    static constexpr int kRecentSamples = 4096;
 
     tDetectorValues RingVariances(double& meanLoudness) const;
     void WeightByHistory(const tCandidate& candidate, tDetectorValues& variance) const;
     float CheckOctave(const tCandidate& candidate, const tDetectorValues& variance, int& selected) const;
     float RecentFrequency() const;
     float CheckPeriod(float reading);
-    bool RepeatsAtHalfPeriod(double period) const;
+    bool RepeatsAtHalfPeriod(double period, double asWell) const;
 
     std::array<float, kPitchBlockFrames> m_input{};
     std::array<float, kPitchBlockFrames> m_output{};

@@ -6,7 +6,10 @@
 // and sawtooth tones, clean and in noise, and, where the General MIDI
 // SoundFont is installed, FluidSynth renders of its brass, reed, organ and
 // string presets across their ranges, clean and in 20 and 10 dB noise; each
-// note with silence before and after.
+// note with silence before and after. A render is scored against the pitch
+// it sounds: the key's, or an octave or two below where the preset's stops
+// sound there (the render then repeats only after two or four key periods);
+// a key the preset has no sample for is left out.
 //
 // Scored paths: the program's analysis (tAudioPitchDetect through the
 // loaded CantorixPitch.so, per-block mode, as the exercise kernel calls it)
@@ -18,7 +21,8 @@
 // from the note's start to the first right reading; at the end, the CPU
 // time each path takes per second of audio.
 //
-//   pitch_accuracy_bench [-v] [part]   -v prints every note; part keeps the
+//   pitch_accuracy_bench [-v] [part]   -v prints every note with each path's
+//                                      median reading (Hz); part keeps the
 //                                      notes whose name contains it
 
 #include <algorithm>
@@ -87,6 +91,7 @@ struct Reading {
 };
 
 struct Score {
+    std::vector<double> readings;     // the non-zero readings scored, for -v
     int frames = 0;
     int right = 0;
     int octave = 0;
@@ -133,6 +138,8 @@ Score ScoreReadings(const std::vector<Reading>& readings, double f0, const Place
         if (r.time < start + kSettleSeconds)
             continue;
         ++s.frames;
+        if (r.frequency > 0.0)
+            s.readings.push_back(r.frequency);
         s.right += right ? 1 : 0;
         s.octave += Within50(r.frequency, 2.0 * f0) || Within50(r.frequency, 0.5 * f0) ? 1 : 0;
     }
@@ -386,6 +393,62 @@ std::vector<double> Rendered(fluid_synth_t* synth, int program, int note, int fr
     return tone;
 }
 
+// x[at - lag] for a fractional lag (Hann-windowed sinc over 16 samples).
+double Delayed(const std::vector<double>& x, int at, double lag)
+{
+    const double position = at - lag;
+    const int base = static_cast<int>(std::floor(position));
+    const double frac = position - base;
+    double sum = 0.0;
+    for (int k = -7; k <= 8; ++k) {
+        const double t = k - frac;
+        const double sinc = std::fabs(t) < 1e-9 ? 1.0 : std::sin(M_PI * t) / (M_PI * t);
+        sum += x[static_cast<std::size_t>(base + k)] * sinc * (0.5 + 0.5 * std::cos(M_PI * t / 8.0));
+    }
+    return sum;
+}
+
+// How far the middle of a tone is from repeating after `lag` samples, the
+// best lag within 30 cents of it: 0 for a perfect repeat, 1 for none.
+double RepeatMisfit(const std::vector<double>& tone, double lag)
+{
+    const int window = 8192;
+    const int from = static_cast<int>(tone.size()) / 2 - window / 2;
+    if (from < lag + 16)
+        return 1.0;
+    double best = 1.0;
+    for (double l = lag * std::pow(2.0, -30.0 / 1200.0); l <= lag * std::pow(2.0, 30.0 / 1200.0); l += 0.25) {
+        double diff = 0.0, energy = 0.0;
+        for (int n = from; n < from + window; n += 2) {
+            const double a = tone[static_cast<std::size_t>(n)];
+            const double b = Delayed(tone, n, l);
+            diff += (a - b) * (a - b);
+            energy += a * a + b * b;
+        }
+        if (energy > 0.0)
+            best = std::min(best, diff / energy);
+    }
+    return best;
+}
+
+// The pitch a render sounds: the key's, or one or two octaves below it when
+// the render repeats only after two or four of the key's periods (FluidR3's
+// drawbar organ sounds two octaves below its keys, its church organ one on
+// some keys). 0 for a silent render (a key outside the preset's samples).
+double SoundingFrequency(const std::vector<double>& tone, double key)
+{
+    double largest = 0.0;
+    for (double v : tone)
+        largest = std::fmax(largest, std::fabs(v));
+    if (largest < 1e-4)
+        return 0.0;
+    constexpr double kRepeats = 0.05;
+    for (int k : {1, 2, 4})
+        if (RepeatMisfit(tone, k * kRate / key) < kRepeats)
+            return key / k;
+    return key;
+}
+
 void AddToneClasses(std::vector<Class>& classes)
 {
     const Placement at;
@@ -438,10 +501,20 @@ void AddToneClasses(std::vector<Class>& classes)
                 for (const Preset& preset : family.presets)
                     for (int i = 0; i < 4; ++i) {
                         const int note = preset.low + (preset.high - preset.low) * i / 3;
-                        const double f = MidiHz(note);
-                        c.notes.push_back({std::string(preset.name) + " " + Hz(f), f,
-                                           PitchVoices::Place(Rendered(synth, preset.program, note, at.toneFrames), at,
-                                                              0.5, snrs[n], kRate, 6161 + static_cast<uint32_t>(note))});
+                        const double key = MidiHz(note);
+                        std::vector<double> tone = Rendered(synth, preset.program, note, at.toneFrames);
+                        const double f = SoundingFrequency(tone, key);
+                        std::string name = std::string(preset.name) + " " + Hz(key);
+                        if (f == 0.0) {
+                            if (n == 0)
+                                std::printf("(%s is silent in the SoundFont: left out)\n", name.c_str());
+                            continue;
+                        }
+                        if (f != key)
+                            name += " sounds " + Hz(f);
+                        c.notes.push_back({name, f,
+                                           PitchVoices::Place(std::move(tone), at, 0.5, snrs[n], kRate,
+                                                              6161 + static_cast<uint32_t>(note))});
                     }
                 classes.push_back(std::move(c));
             }
@@ -453,6 +526,18 @@ void AddToneClasses(std::vector<Class>& classes)
 void PrintScore(const Score& s)
 {
     std::printf(" %6.1f%% %5.1f%% %5.0f ms", s.Share(), s.OctaveShare(), s.MedianFirstMs());
+}
+
+// The median of a note's readings (-v): what a path hears where it is wrong.
+void PrintMedianReading(const Score& s)
+{
+    std::vector<double> v = s.readings;
+    if (v.empty()) {
+        std::printf(" %7s", "-");
+        return;
+    }
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    std::printf(" %7.1f", v[v.size() / 2]);
 }
 
 }  // namespace
@@ -513,11 +598,14 @@ int main(int argc, char** argv)
             if (verbose) {
                 std::printf("  %-26s", note.name.c_str());
                 PrintScore(p);
+                PrintMedianReading(p);
                 std::printf(" |");
                 PrintScore(s);
+                PrintMedianReading(s);
                 if (a.frames > 0) {
                     std::printf(" |");
                     PrintScore(a);
+                    PrintMedianReading(a);
                 }
                 std::printf("\n");
             }

@@ -27,6 +27,7 @@
 
 #include "platform/clock.h"
 #include "core/timerthread.h"
+#include "platform/rtsched.h"
 
 namespace {
 
@@ -104,12 +105,12 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-void PrintFigures(const char* label, std::vector<std::int64_t> lateness, bool realTime)
+void PrintFigures(const char* label, std::vector<std::int64_t> lateness, RtScheduling::Grant grant)
 {
     std::sort(lateness.begin(), lateness.end());
     std::printf("%-32s p50 %5lld  p99 %5lld  max %6lld   (%s scheduling)\n", label,
                 static_cast<long long>(Percentile(lateness, 0.50)), static_cast<long long>(Percentile(lateness, 0.99)),
-                static_cast<long long>(lateness.back()), realTime ? "real-time" : "normal");
+                static_cast<long long>(lateness.back()), RtScheduling::GrantName(grant));
 }
 
 // The floor: wakes at each of `wakes` whole milliseconds and records how late.
@@ -117,12 +118,10 @@ void BareSleepLoop(const char* label, int wakes)
 {
     std::vector<std::int64_t> lateness;
     lateness.reserve(static_cast<std::size_t>(wakes));
-    bool realTime = false;
+    RtScheduling::Grant grant = RtScheduling::Grant::None;
     std::thread loop([&] {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-        sched_param param{};
-        param.sched_priority = 1;
-        realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        grant = RtScheduling::MakeCurrentThreadRealTime(1);
         std::uint64_t tick = (MonotonicMicroseconds() / 1000 + 1) * 1000;
         for (int i = 0; i < wakes; ++i) {
             timespec deadline{static_cast<time_t>(tick / 1000000u), static_cast<long>(tick % 1000000u) * 1000L};
@@ -136,7 +135,7 @@ void BareSleepLoop(const char* label, int wakes)
         }
     });
     loop.join();
-    PrintFigures(label, lateness, realTime);
+    PrintFigures(label, lateness, grant);
 }
 
 bool Run(const char* label, int events, int chains)
@@ -162,10 +161,10 @@ bool Run(const char* label, int events, int chains)
         g_done.wait(lock, [] { return g_fired.load() >= g_events; });
     }
     ThreadTimer::ClearTimerEvents();
-    const bool realTime = thread.RealTime();
+    const RtScheduling::Grant grant = thread.Grant();
     thread.Terminate();
 
-    PrintFigures(label, g_lateness, realTime);
+    PrintFigures(label, g_lateness, grant);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "core/timerthread.h"
 
-#include <sched.h>
 #include <sys/prctl.h>
 #include <time.h>
 
@@ -226,13 +225,18 @@ bool TTimerThread::Start()
     if (pthread_attr_init(&attributes) != 0)
         return false;
     pthread_attr_setstacksize(&attributes, kStackSize);
+    m_grant.store(RtScheduling::Grant::None);
+    {
+        std::lock_guard<std::mutex> guard(m_askedMutex);
+        m_asked = false;
+    }
     m_started = pthread_create(&m_thread, &attributes, &TTimerThread::ThreadMain, this) == 0;
     pthread_attr_destroy(&attributes);
     if (m_started) {
-        // Where the system grants it; otherwise the loop runs as a normal thread.
-        sched_param param{};
-        param.sched_priority = kRealTimePriority;
-        m_realTime.store(pthread_setschedparam(m_thread, SCHED_FIFO, &param) == 0);
+        // The thread asks for real-time scheduling itself (rtkit needs its
+        // thread id); RealTime() answers once it has.
+        std::unique_lock<std::mutex> lock(m_askedMutex);
+        m_askedSignal.wait(lock, [this] { return m_asked; });
     }
     return m_started;
 }
@@ -257,6 +261,13 @@ void TTimerThread::Execute()
 {
     // Wake-ups exactly at the whole millisecond, not up to 50 us after it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // Where the system grants it; otherwise the loop runs as a normal thread.
+    m_grant.store(RtScheduling::MakeCurrentThreadRealTime(kRealTimePriority, m_realTimeOptions));
+    {
+        std::lock_guard<std::mutex> guard(m_askedMutex);
+        m_asked = true;
+    }
+    m_askedSignal.notify_all();
     std::uint64_t tick = WholeMillisecond(MonotonicMicroseconds());
     while (!m_terminated.load()) {
         if (!ThreadTimer::IsEnabled()) {

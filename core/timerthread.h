@@ -14,9 +14,13 @@
 // compared across the wrap of that clock, so delays must stay below 2^30 ms.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include <pthread.h>
+
+#include "platform/rtsched.h"
 
 namespace ThreadTimer {
 
@@ -54,8 +58,9 @@ int DispatchDueEvents(const std::atomic<bool>* stop = nullptr);
 }  // namespace ThreadTimer
 
 // The thread that runs the dispatch loop at the start of every millisecond,
-// with real-time scheduling where the system grants it. While dispatching is
-// off it waits until it is switched on. Create one at start-up; the
+// with real-time scheduling where the system grants it (directly, or
+// through rtkit on a desktop), else at the normal policy. While dispatching
+// is off it waits until it is switched on. Create one at start-up; the
 // destructor stops it.
 class TTimerThread {
 public:
@@ -75,8 +80,12 @@ public:
     // only told to stop).
     void Terminate();
     bool Running() const { return m_started; }
-    // Whether the loop got real-time scheduling (known once Start returned).
-    bool RealTime() const { return m_realTime.load(); }
+    // Whether the loop got real-time scheduling, and how (known once Start
+    // returned: the thread asks before its first pass and Start waits).
+    bool RealTime() const { return m_grant.load() != ::RtScheduling::Grant::None; }
+    ::RtScheduling::Grant Grant() const { return m_grant.load(); }
+    // How the thread asks for real-time scheduling; before Start.
+    void SetRealTimeOptions(const ::RtScheduling::Options& options) { m_realTimeOptions = options; }
 
     // Dispatching switch, shared with ThreadTimer::SetEnabled.
     void SetEnabled(bool enabled) { ThreadTimer::SetEnabled(enabled); }
@@ -89,7 +98,11 @@ private:
     pthread_t m_thread{};
     bool m_started = false;
     std::atomic<bool> m_terminated{false};
-    std::atomic<bool> m_realTime{false};
+    std::atomic<::RtScheduling::Grant> m_grant{::RtScheduling::Grant::None};
+    ::RtScheduling::Options m_realTimeOptions;
+    std::mutex m_askedMutex;
+    std::condition_variable m_askedSignal;
+    bool m_asked = false;
 };
 
 // The program's timer thread, created and owned by the start-up; may be null.

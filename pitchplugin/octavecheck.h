@@ -12,6 +12,8 @@ namespace OctaveCheck {
 
 enum class Verdict { Higher, Lower, Unclear };
 
+constexpr double kPi = 3.14159265358979323846;
+
 // How the check reads the correlations (normalised, -1..1).
 constexpr double kClearlyPeriodic = 0.80;   // the shorter period repeats this well ...
 constexpr double kAsWellAs = 0.05;          // ... and at most this much worse than the longer one
@@ -65,6 +67,64 @@ inline Verdict Check(const float* x, int count, double lowHz, double highHz, dou
     if (longR >= kLongPeriodic && shortR <= longR - kClearlyWorse)
         return Verdict::Lower;
     return Verdict::Unclear;
+}
+
+// How far x repeats after `lag` samples (fractional, by a Hann-windowed sinc
+// over 16 samples, which keeps the partials of a bright tone up to 0.4 of
+// the rate) over its last `window` samples: the squared difference against
+// twice the energy, 0 for a perfect repeat, about 1 for none. 1 when the
+// history is too short or silent.
+inline double RepeatMisfit(const float* x, int count, double lag, int window)
+{
+    constexpr int kHalfTaps = 8;
+    const int whole = static_cast<int>(std::floor(lag));
+    const double frac = lag - whole;
+    if (!(lag >= kHalfTaps) || window < 1 || count < window + whole + kHalfTaps + 1)
+        return 1.0;
+    // x[n - lag] = sum over k of x[n - whole - k] weights[k], the same weights for every n.
+    double weights[2 * kHalfTaps];
+    for (int k = -kHalfTaps + 1; k <= kHalfTaps; ++k) {
+        const double t = k - frac;
+        const double sinc = std::fabs(t) < 1e-9 ? 1.0 : std::sin(kPi * t) / (kPi * t);
+        weights[k + kHalfTaps - 1] = std::fabs(t) >= kHalfTaps ? 0.0 : sinc * (0.5 + 0.5 * std::cos(kPi * t / kHalfTaps));
+    }
+    double energy = 0.0, misfit = 0.0;
+    for (int n = count - window; n < count; ++n) {
+        double delayed = 0.0;
+        const float* at = x + n - whole;
+        for (int k = -kHalfTaps + 1; k <= kHalfTaps; ++k)
+            delayed += at[-k] * weights[k + kHalfTaps - 1];
+        const double a = x[n];
+        energy += a * a;
+        misfit += (a - delayed) * (a - delayed);
+    }
+    return energy > 1e-9 ? misfit / (2.0 * energy) : 1.0;
+}
+
+// How much better x repeats after twice `period` than after `period`: the
+// share of the energy in the partials that change sign after one period
+// (the fundamental and odd partials of a tone whose period is really twice
+// as long), about 0 when `period` is the tone's own. A tone whose octave
+// partials outweigh its fundamental (an organ pipe, a brass note) is read
+// an octave high by a detector timing its waveform; this shows it.
+inline double TwicePeriodGain(const float* x, int count, double period, int window, double* twiceMisfit = nullptr)
+{
+    const double once = RepeatMisfit(x, count, period, window);
+    const double twice = RepeatMisfit(x, count, 2.0 * period, window);
+    if (twiceMisfit != nullptr)
+        *twiceMisfit = twice;
+    return once - twice;
+}
+
+// Whether a gain from TwicePeriodGain shows the longer period: noise moves
+// both misfits by a share of the twice-period misfit, so the gain must
+// stand clear of that.
+constexpr double kTwiceGainFloor = 0.006;
+constexpr double kTwiceGainPerMisfit = 0.13;
+constexpr double kTwicePeriodic = 0.3;   // the twice period repeats at least this well
+inline bool TwicePeriodIsClear(double gain, double twiceMisfit, double margin = 1.0)
+{
+    return twiceMisfit < kTwicePeriodic && gain > margin * (kTwiceGainFloor + kTwiceGainPerMisfit * twiceMisfit);
 }
 
 }  // namespace OctaveCheck

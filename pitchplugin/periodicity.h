@@ -17,7 +17,7 @@ namespace Periodicity {
 
 constexpr int kBlock = 128;   // samples added at a time
 constexpr int kBlocks = 8;    // blocks compared per lag: 1024 samples, 23 ms at 44.1 kHz
-constexpr int kMaxLag = 1024;
+constexpr int kMaxLag = 1600;   // 27.6 Hz at 44.1 kHz: a church organ's or a tuba's lowest notes
 // A dip this low is periodic enough to read. The shortest dip nearly as
 // deep as the deepest one is the period, so a signal that also repeats at
 // multiples of its period reads its own period, not a multiple; noise lifts

@@ -164,6 +164,40 @@ int VoPitchAggregate::CheckOctave(int chosen, const bool silent[kDetectors]) con
     return chosen;
 }
 
+// A detector that times the waveform's strongest rise reads a tone whose
+// octave partials outweigh its fundamental an octave high, and the other
+// range's detectors usually read the same. The frames settle it: when they
+// repeat clearly better after twice the selected period than after it, the
+// selection reads an octave below. Once set, it holds while the detector
+// stays on its note and the gain stays above half the margin, so noise
+// does not flip the octave frame by frame.
+void VoPitchAggregate::CheckTwicePeriod()
+{
+    constexpr int kWindow = 1024;
+    constexpr float kSameNoteRatio = 1.03f;   // about 50 cents
+    if (selected < 0 || selected >= kDetectors || detectors[selected] == nullptr) {
+        octaveBelow = false;
+        return;
+    }
+    const float period = detectors[selected]->getParameter(1);
+    const float hz = getSampleRate() / period;
+    const bool sameNote = octaveBelow && hz < octaveBelowHz * kSameNoteRatio && hz * kSameNoteRatio > octaveBelowHz;
+    double twiceMisfit = 1.0;
+    const double gain = OctaveCheck::TwicePeriodGain(recent.data(), kRecentSamples, period, kWindow, &twiceMisfit);
+    if (sameNote)
+        octaveBelow = OctaveCheck::TwicePeriodIsClear(gain, twiceMisfit, 0.5);
+    else
+        octaveBelow = OctaveCheck::TwicePeriodIsClear(gain, twiceMisfit);
+    if (octaveBelow && !sameNote)
+        octaveBelowHz = hz;
+}
+
+float VoPitchAggregate::SelectedPeriod() const
+{
+    const float period = detectors[selected]->getParameter(1);
+    return octaveBelow ? 2.0f * period : period;
+}
+
 void VoPitchAggregate::ResizeBuffers()
 {
     reblock.ResizeBuffers();
@@ -216,6 +250,7 @@ void VoPitchAggregate::ProcessFrame(int s, const VstTimeInfo* time)
         std::copy(recent.begin() + Reblocker::kFrame, recent.end(), recent.begin());
         std::copy(frame, frame + Reblocker::kFrame, recent.end() - Reblocker::kFrame);
         selected = CheckOctave(selected, silent);
+        CheckTwicePeriod();
     }
     if (logging)
         WriteLogLine(s, time);
@@ -270,7 +305,7 @@ void VoPitchAggregate::WriteLogLine(int s, const VstTimeInfo* time)
     auto freq = [&](int k) { return static_cast<double>(detectors[k]->getParameter(2)); };
     const float loud0 = detectors[0]->getParameter(10);
     std::fprintf(logFile.get(), "%lld\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\t%d\n", position,
-                 static_cast<double>(rate / detectors[selected]->getParameter(1)), freq(0), freq(1), freq(2), freq(3),
+                 static_cast<double>(rate / SelectedPeriod()), freq(0), freq(1), freq(2), freq(3),
                  static_cast<double>(loud0 < -90.0f ? -90.0f : loud0), static_cast<double>(deviation[0]),
                  static_cast<double>(deviation[1]), static_cast<double>(deviation[2]),
                  static_cast<double>(deviation[3]), static_cast<double>(detectors[0]->getParameter(11)),
@@ -308,6 +343,10 @@ float VoPitchAggregate::getParameter(int32_t index)
     if (index >= 0 && index <= 3) {
         if (selected < 0 || selected > 3 || detectors[selected] == nullptr)
             return 0.0f;
+        if (index == 1)
+            return getSampleRate() / SelectedPeriod();
+        if (index == 2)
+            return VoPitch::PitchNoteOfPeriod(getSampleRate(), SelectedPeriod());
         return detectors[selected]->getParameter(kSelectedParam[index]);
     }
     if (index >= 4 && index <= 7)
@@ -325,7 +364,13 @@ void VoPitchAggregate::getParameterDisplay(int32_t index, char* text)
 {
     static const int kSelectedParam[4] = {5, 2, 3, 10};
     if (index >= 0 && index <= 3) {
-        if (selected >= 0 && selected <= 3 && detectors[selected] != nullptr)
+        if (selected < 0 || selected > 3 || detectors[selected] == nullptr)
+            return;
+        if (index == 1 && octaveBelow)
+            float2string(getSampleRate() / SelectedPeriod(), text, 6);
+        else if (index == 2 && octaveBelow)
+            detectors[selected]->FormatParameter(SelectedPeriod(), text);
+        else
             detectors[selected]->getParameterDisplay(kSelectedParam[index], text);
         return;
     }

@@ -20,7 +20,8 @@ class VoPitchAggregate : public AudioEffectX {
 public:
     static constexpr int kDetectors = 4;
     static constexpr int kMaxHistoryLength = 256;
-    static constexpr int kRecentSamples = 2048;
+    // Twice the longest period and a 1024-sample window behind it.
+    static constexpr int kRecentSamples = 2560;
 
     explicit VoPitchAggregate(VstHostCallback audioMaster);
     ~VoPitchAggregate() override;
@@ -59,6 +60,9 @@ public:
     const std::string& LogPath() const { return logPath; }
 
     int Selected() const { return selected; }
+    // Whether the selection reads an octave below its detector: the frames
+    // repeat clearly better after twice the detector's period than after it.
+    bool OctaveBelow() const { return octaveBelow; }
     float Deviation(int k) const { return deviation[k]; }
     int HistoryLength() const { return historyLength; }
     VoPitch* Detector(int k) const { return detectors[k].get(); }
@@ -70,6 +74,9 @@ private:
 
     void ProcessFrame(int s, const VstTimeInfo* time);
     int CheckOctave(int chosen, const bool silent[kDetectors]) const;
+    void CheckTwicePeriod();
+    // The selected detector's period, doubled when the selection reads an octave below it.
+    float SelectedPeriod() const;
     void WriteLogLine(int s, const VstTimeInfo* time);
     void SetLogging(bool on);
     bool AllDetectors() const;
@@ -80,6 +87,8 @@ private:
     float deviation[kDetectors] = {};
     bool historyReady = false;
     int selected = -1;
+    bool octaveBelow = false;
+    float octaveBelowHz = 0.0f;   // the detector's reading when octaveBelow was set
     int frameCounter = 0;
     std::unique_ptr<VoPitch> detectors[kDetectors];
     bool logging = false;

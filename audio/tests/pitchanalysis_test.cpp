@@ -379,6 +379,33 @@ TEST(RealPitchPlugin, BrightTonesBetweenWholeLagsAndOrganPipesReadTheirOwnOctave
     });
 }
 
+namespace {
+
+// A double bass's or a tuba's low notes: the fundamental below its 2nd and
+// 3rd partials.
+double LowBrassPartial(int k)
+{
+    static const double a[] = {0.4, 1.0, 0.8, 0.5, 0.35, 0.25, 0.15, 0.1};
+    return k <= 8 ? a[k - 1] : 0.05 / k;
+}
+
+}  // namespace
+
+// Below the detectors' range (63.5 Hz) and above it (1694 Hz) the signal's
+// own period reads the note, and a bright tone in noise keeps its octave.
+TEST(RealPitchPlugin, NotesBeyondTheDetectorsRangeAndBrightTonesInNoise)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    ExpectNotesRead({
+        {"C1, organ-like low tone", AdditiveNote(32.7, LowBrassPartial), 24},
+        {"E1, tuba-like", AdditiveNote(41.2, LowBrassPartial), 28},
+        {"A#1, tuba-like in 20 dB noise", AdditiveNote(58.3, LowBrassPartial, 20.0), 34},
+        {"C7, sawtooth", AdditiveNote(2093.0, SawtoothPartial), 96},
+        {"E6, sawtooth in 20 dB noise", AdditiveNote(1318.5, SawtoothPartial, 20.0), 88},
+    });
+}
+
 TEST(RealPitchPlugin, NoiseAloneReadsNoNote)
 {
     if (PluginFixtures::RealPluginPath().empty())

@@ -319,3 +319,22 @@ TEST_F(TimerQueueTest, ClearUnderThePlayersLockDoesNotWaitForTheCallBack)
     EXPECT_EQ(g_record.scheduleResults, (Values{0}));
     EXPECT_EQ(ThreadTimer::PendingTimerEvents(), 0);
 }
+
+TEST_F(TimerQueueTest, WithoutRealTimeSchedulingTheThreadRunsAtTheNormalPolicy)
+{
+    // Neither the kernel nor rtkit is asked (no such D-Bus library): the loop
+    // runs at the normal policy, says so, and dispatches as before.
+    TTimerThread thread;
+    RtScheduling::Options options;
+    options.direct = false;
+    options.dbusLibrary = "libcantorix-no-such-dbus.so.0";
+    thread.SetRealTimeOptions(options);
+    ASSERT_TRUE(thread.Start());
+    EXPECT_FALSE(thread.RealTime());
+    EXPECT_EQ(thread.Grant(), RtScheduling::Grant::None);
+    ThreadTimer::ScheduleTimerEvent(0, 7, &Log);
+    thread.SetEnabled(true);
+    ASSERT_TRUE(g_record.WaitForCount(1));
+    thread.Terminate();
+    EXPECT_EQ(Ran(), (Values{7}));
+}

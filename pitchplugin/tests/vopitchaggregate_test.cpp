@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -352,4 +353,99 @@ TEST(VoPitchAggregate, LoudFramesRefreshAnOpenEditorEveryTwentyOneFrames)
     Feed(effect, std::vector<float>(128 * 30, 0.001f));
     EXPECT_EQ(editor->FrequencyLabel(0)->getText(), "quiet");
     editor->close();
+}
+
+namespace {
+
+// Partials 1.. of f0 with the given amplitudes, placed as the sung notes.
+std::vector<float> AdditiveNote(double f0, double (*amplitude)(int k),
+                                double snrDb = std::numeric_limits<double>::infinity())
+{
+    const PitchVoices::Placement at;
+    std::vector<double> tone(static_cast<std::size_t>(at.toneFrames), 0.0);
+    for (int k = 1; k * f0 < 0.45 * 44100.0 && k <= 60; ++k) {
+        const double w = 2.0 * M_PI * k * f0 / 44100.0;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] += amplitude(k) * std::sin(w * static_cast<double>(i) + 0.37 * k * k);
+    }
+    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, 44100.0, 4242);
+}
+
+// An organ pipe: partials 2, 4 and 8 stand 17 dB above the fundamental.
+double OrganPipePartial(int k)
+{
+    const double fundamental = std::pow(10.0, -17.0 / 20.0);
+    if (k == 1)
+        return fundamental;
+    if (k == 2 || k == 4 || k == 8)
+        return 1.0 / std::sqrt(k / 2.0);
+    return 0.3 * fundamental / k;
+}
+
+double SawtoothPartial(int k) { return 1.0 / k; }
+
+}  // namespace
+
+TEST(VoPitchAggregate, OrganPipesAreSelectedInTheirOwnOctave)
+{
+    // The detectors time the strong octave partial; the frames repeat only
+    // after twice that period, so the selection reads an octave below. A
+    // sawtooth, which repeats after its own period, stays where it is.
+    struct Case { double f0; double (*partials)(int); double snrDb; bool octaveBelow; };
+    const Case cases[] = {
+        {130.8, OrganPipePartial, std::numeric_limits<double>::infinity(), true},
+        {261.6, OrganPipePartial, std::numeric_limits<double>::infinity(), true},
+        {196.0, OrganPipePartial, 20.0, true},
+        {220.0, SawtoothPartial, std::numeric_limits<double>::infinity(), false},
+        {880.0, SawtoothPartial, 20.0, false},
+    };
+    const PitchVoices::Placement at;
+    for (const Case& c : cases) {
+        const std::vector<float> signal = AdditiveNote(c.f0, c.partials, c.snrDb);
+        VoPitchAggregate effect(Host);
+        effect.setParameter(40, 0.9f);
+        std::vector<float> out(128);
+        int counted = 0, right = 0, below = 0;
+        float note = 0.0f;   // parameter 2 in the middle of the note
+        for (int end = 128; end <= at.silenceBefore + at.toneFrames; end += 128) {
+            float* ins[1] = {const_cast<float*>(signal.data() + end - 128)};
+            float* outs[1] = {out.data()};
+            effect.processReplacing(ins, outs, 128);
+            if (end < at.silenceBefore + 4410)
+                continue;
+            ++counted;
+            right += std::fabs(PitchTones::Cents(effect.getParameter(1), c.f0)) <= 50.0 ? 1 : 0;
+            below += effect.OctaveBelow() ? 1 : 0;
+            if (note == 0.0f && end >= at.silenceBefore + at.toneFrames / 2)
+                note = effect.getParameter(2);
+        }
+        EXPECT_GE(right, counted * 95 / 100) << c.f0 << " Hz: " << right << " of " << counted;
+        if (c.octaveBelow) {
+            EXPECT_GT(below, counted / 2) << c.f0 << " Hz";
+            // The note number follows the reading.
+            EXPECT_NEAR(note, 12.0f * std::log2(c.f0 / 440.0) - 3.0f, 0.5f) << c.f0 << " Hz";
+        } else {
+            EXPECT_EQ(below, 0) << c.f0 << " Hz";
+        }
+    }
+}
+
+TEST(VoPitchAggregate, ANoteNameReadAnOctaveBelowItsDetector)
+{
+    VoPitchAggregate effect(Host);
+    effect.setParameter(40, 0.9f);
+    const std::vector<float> signal = AdditiveNote(261.6, OrganPipePartial);
+    std::vector<float> out(128);
+    for (int end = 128; end <= 13230 + 22050; end += 128) {
+        float* ins[1] = {const_cast<float*>(signal.data() + end - 128)};
+        float* outs[1] = {out.data()};
+        effect.processReplacing(ins, outs, 128);
+    }
+    ASSERT_TRUE(effect.OctaveBelow());
+    char text[kVstTextSize] = {};
+    effect.getParameterDisplay(2, text);
+    EXPECT_STREQ(text, "C 5");   // 261.6 Hz; the detector's own reading shows "C 6"
+    char detector[kVstTextSize] = {};
+    effect.Detector(effect.Selected())->getParameterDisplay(3, detector);
+    EXPECT_STREQ(detector, "C 6");
 }
