@@ -156,6 +156,21 @@ int tExTonesID::BuiltInItemCount() const
     }
 }
 
+int tExTonesID::ItemAsked(int item) const
+{
+    return item >= 1 && item <= kToneIdItemCount ? Items[static_cast<std::size_t>(item)].Asked : 0;
+}
+
+int tExTonesID::ItemRight(int item) const
+{
+    return item >= 1 && item <= kToneIdItemCount ? Items[static_cast<std::size_t>(item)].Correct : 0;
+}
+
+std::string tExTonesID::ItemName(int item) const
+{
+    return item >= 1 && item <= kToneIdItemCount ? Items[static_cast<std::size_t>(item)].Name : std::string();
+}
+
 void tExTonesID::OnAnswerManagerEvent(tCXInstrumentManagerBase& sender, std::uint8_t code)
 {
     tInstrumentExercise::OnAnswerManagerEvent(sender, code);

@@ -12,6 +12,7 @@
 #include "core/userstore.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
+#include "users/reporttexts.h"
 
 namespace DelResult {
 
@@ -93,7 +94,7 @@ const tDeleteLayout& tDeleteDialog::Prepare(tUserInfo* user, tClassInfo* classIn
         m_last = m_host.SelectionBottom() - 1;
     }
     if (m_layout.deleteForVisible) {
-        m_layout.classText = LangText(kTxtClass) + ":";
+        m_layout.classText = Report::WithColon(LangText(kTxtClass));
         m_layout.allUsersText = m_host.AllUsersCaption();
         const int selected = m_last - m_first + 1;
         if (selected < 2) {
