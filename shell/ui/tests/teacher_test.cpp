@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -653,6 +654,14 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
     EXPECT_EQ(info.find("Title:           \n"), std::string::npos) << info;
 }
 
+// A label of the main window's status strip.
+std::string StripText(const char* name)
+{
+    tCantorixMain* main = MainWindow();
+    const auto* label = main != nullptr ? main->findChild<QLabel*>(name) : nullptr;
+    return label != nullptr ? label->text().toStdString() : std::string("(no label)");
+}
+
 // The report window's single user: the logged-in teacher.
 bool ChooseTheTeacher(QWidget* reports)
 {
@@ -695,6 +704,8 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
     TempFolder shared{"teacher_chords"};
     PrepareTeacherAndStudent(shared.Path());
     int answered = 0;
+    std::pair<std::string, std::string> lessonShown;
+    std::pair<std::string, std::string> homeShown{"not read", "not read"};
     {
         tRun run{shared.Path()};
         run.host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
@@ -743,10 +754,28 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
             return true;
         });
         script.Add("answer three chords", [&] { return AnswerChords(answered, 3); });
+        script.Add("lesson texts shown", [&] {
+            lessonShown = {StripText("Label_LessonInfo1"), StripText("Label_LessonInfo2")};
+            return true;
+        });
+        script.Add("go home", [] { return TriggerLater("Action_Overview"); });
+        script.Add("lesson texts gone", [&] {
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0 ||
+                QApplication::activeModalWidget() != nullptr)
+                return false;
+            homeShown = {StripText("Label_LessonInfo1"), StripText("Label_LessonInfo2")};
+            Shot(MainWindow(), "own_course_back_home");
+            return true;
+        });
         EXPECT_EQ(script.Run(), 0);
         EXPECT_EQ(script.stuck, std::vector<std::string>{});
     }
     ASSERT_EQ(answered, 3);
+    // The lesson's name and goal stand in the status strip during the
+    // lesson, and leave it with the lesson.
+    EXPECT_EQ(lessonShown.first, "\"Major and minor\"");
+    EXPECT_FALSE(lessonShown.second.empty());
+    EXPECT_EQ(homeShown, (std::pair<std::string, std::string>{}));
 
     TempFolder out{"teacher_chords_out"};
     std::vector<FakeDialogHost::Box> printed;
