@@ -286,6 +286,13 @@ void tExTonesID::ResetExercise(bool full)
         m_questionVoice->Clear();
     if (m_resultVoice)
         m_resultVoice->Clear();
+    // Nothing of the last answer stays marked: neither the staves' labels
+    // nor the answer buttons' colours (a new course starts here too).
+    LabelStave(m_editVoice, {}, qrNotSelected);
+    LabelStave(m_questionVoice, {}, qrNotSelected);
+    if (tCXVoiceListEdit* list = EditList(); list && list->AnswerOptions())
+        for (int i = 0; i < list->AnswerOptions()->Count(); ++i)
+            list->AnswerOptions()->Item(i)->Mark = qrNotSelected;
     if (State() == 2 && AnswerManager())
         AnswerManager()->Refresh(false);
     DescendingQuestion = false;
