@@ -41,11 +41,11 @@ namespace Report {
 
 namespace {
 
-constexpr int kClientWidth = 485;
+constexpr int kClientWidth = 535;
 constexpr int kClientHeight = 634;
 constexpr int kGap = 8;
 // Wide enough for the longest exercise name.
-constexpr int kExercisesWidth = 232;
+constexpr int kExercisesWidth = 282;
 constexpr int kRightLeft = kGap + kExercisesWidth + 6;
 constexpr int kRightWidth = kClientWidth - kRightLeft - kGap;
 constexpr int kInnerWidth = kRightWidth - 16;

@@ -779,6 +779,7 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
 
     TempFolder out{"teacher_chords_out"};
     std::vector<FakeDialogHost::Box> printed;
+    std::vector<std::string> cut;   // exercise names the report window cuts
     {
         tRun run{shared.Path()};
         tScript script;
@@ -804,6 +805,10 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
             if (chords == nullptr)
                 return false;
             chords->setChecked(true);
+            for (QCheckBox* box : reports->findChildren<QCheckBox*>())
+                if (box->objectName().startsWith("CheckBox_Exercise") && box->sizeHint().width() > box->width())
+                    cut.push_back(box->text().toStdString());
+            Shot(reports, "printreport_chords");
             run.host.boxes.clear();
             Click(reports, "Button_Print");
             printed = run.host.boxes;
@@ -855,6 +860,7 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
     const std::string text = RunTool("pdftotext -layout '" + pdf + "' - 2>/dev/null");
     EXPECT_NE(text.find(std::string(kOwnCourseTitle) + ", lesson 1: Major and minor"), std::string::npos) << text;
     EXPECT_EQ(text.find("::"), std::string::npos) << text;
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace
