@@ -36,6 +36,7 @@
 #include "exercises/kernel.h"
 #include "exercises/tonesid.h"
 #include "instruments/ui/checkradio.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
 #include "users/tests/fakecloud.h"
 #include "users/tests/fakecloudstate.h"
@@ -861,6 +862,86 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
     EXPECT_NE(text.find(std::string(kOwnCourseTitle) + ", lesson 1: Major and minor"), std::string::npos) << text;
     EXPECT_EQ(text.find("::"), std::string::npos) << text;
     EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// A student whose teacher has not allowed her to delete course results
+// deletes her own old results in the running program: the free-practice
+// result goes, the course result stays, and the box says why.
+TEST(TeacherRoad, AStudentWithoutTheRightKeepsHerCourseResultsAndIsTold)
+{
+    TempFolder shared{"student_delete"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::int32_t annaId = -1;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("anna's right and results", [&] {
+            tUserFileList* store = UserFileList();
+            tUserInfo* anna = store != nullptr ? store->FindUserByName("anna", true) : nullptr;
+            if (anna == nullptr)
+                return false;
+            annaId = anna->userID;
+            if (!anna->DetailsLoaded)
+                EXPECT_TRUE(anna->LoadDetails());
+            anna->SetOption(uoAllowDeleteTutorResults, false);
+            anna->Modified = true;
+            EXPECT_TRUE(anna->Save());
+            for (const int lesson : {0, 1}) {
+                tResultInfo result;
+                DataAxs::SetResultUserId(result.Header, anna->userID);
+                result.Header.ExerciseType = 1;
+                result.Header.StartTime = DateLocale::Now() - 60;
+                result.Header.Asked = 10;
+                result.Header.Score = 7;
+                result.Header.LessonNumber = static_cast<std::uint16_t>(lesson);
+                EXPECT_TRUE(tResultFileList::AppendResult(result));
+            }
+            CommonSettingsRec.AuthenticationKind = 0;   // the login window next time
+            EXPECT_TRUE(DataAxs::SaveCommonSettings(CommonSettingsRec, false));
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_GE(annaId, 0);
+    std::vector<FakeDialogHost::Box> said;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("log in as the student", [] {
+            QWidget* login = Modal("tUserLogin");
+            auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+            if (name == nullptr)
+                return false;
+            name->clear();
+            QTest::keyClicks(name, "anna");
+            Click(login, "Button_OK");
+            return true;
+        });
+        script.Add("delete own results", [] {
+            const tUserFileList* store = UserFileList();
+            if (store == nullptr || store->CurrentUser() == nullptr || store->CurrentUser()->firstname != "Anna")
+                return false;
+            return TriggerLater("Action_DeleteSelfResults");
+        });
+        script.Add("delete", [&] {
+            QWidget* dialog = Modal("tDeleteDialog");
+            if (dialog == nullptr)
+                return false;
+            Shot(dialog, "delete_own_results");
+            run.host.boxes.clear();
+            Click(dialog, "Button_Delete");
+            said = run.host.boxes;
+            Click(dialog, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.front().message, SafeFormat(LangText(4523), {1}));
+    EXPECT_EQ(said.front().details, LangText(9251));
+    EXPECT_NE(said.front().details.find("teacher"), std::string::npos) << said.front().details;
 }
 
 }  // namespace
