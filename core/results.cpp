@@ -531,9 +531,11 @@ bool tResultFileList::AppendToFile(const tResultInfo& result)
     return ok;
 }
 
-bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed)
+bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed, bool keepCourse,
+                                        int* keptCourse)
 {
     removed = 0;
+    int keptCourseCount = 0;
     const double cutDay = std::trunc(cutDate);
     const std::string path = DataAxs::GetResultFilePath(userId);
     if (path.empty())
@@ -549,9 +551,13 @@ bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int
         bytes,
         [&](const tFileResultV6& header, const std::uint8_t* headerBytes, const std::uint8_t* itemBytes,
             std::size_t itemLength) {
-            if (DataAxs::GetResultUserId(header) != 0 && std::trunc(header.StartTime) > cutDay) {
+            const bool valid = DataAxs::GetResultUserId(header) != 0;
+            const bool late = std::trunc(header.StartTime) > cutDay;
+            const bool course = valid && !late && keepCourse && header.LessonNumber > 0;
+            if (valid && (late || course)) {
                 kept.insert(kept.end(), headerBytes, headerBytes + kResultHeaderSize);
                 kept.insert(kept.end(), itemBytes, itemBytes + itemLength);
+                keptCourseCount += course ? 1 : 0;
             } else {
                 ++count;
             }
@@ -562,6 +568,8 @@ bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int
     if (!ok)
         return false;
     removed = count;
+    if (keptCourse != nullptr)
+        *keptCourse = keptCourseCount;
     return true;
 }
 

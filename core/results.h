@@ -172,8 +172,11 @@ public:
     static bool AppendToFile(const tResultInfo& result);
     static bool AppendResult(const tResultInfo& result) { return AppendToFile(result); }
     // Keeps entries after the cut day; written to ".tmp" and renamed over
-    // the file. False (file untouched) on any failure.
-    static bool DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed);
+    // the file. False (file untouched) on any failure. With keepCourse,
+    // results of a course lesson stay whatever their day; keptCourse counts
+    // those that would have gone.
+    static bool DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed, bool keepCourse = false,
+                                  int* keptCourse = nullptr);
     static bool DeleteResultFile(std::int32_t userId);
 
     std::int32_t UserId = -1;

@@ -37,7 +37,9 @@ constexpr int kTxtXmlNotRead = 1999;
 constexpr int kTxtNewSong = 1974;
 constexpr int kTxtEditSong = 1975;
 constexpr int kTxtXmlTitle = 2217;
-constexpr int kTxtPartlyImported = 7064;
+// A partial import succeeded: the box says so and lists what was left out
+// (7064 would call it a failure).
+constexpr int kTxtPartlyImported = 9250;
 constexpr const char* kUpgraded = "xYour database has been upgraded to the new version.";
 constexpr const char* kTooNew =
     "xThe database was created using more recent version of Cantorix. Please update your copy.";
@@ -589,9 +591,13 @@ int tSongBrowser::ImportMusicXmlSong(const std::string& fileName, bool interacti
             song->Chords = importer.HasChords;
             if (Filter.Category != Database.CategoryAllString && !Filter.Category.empty())
                 song->Category = Filter.Category;
-            if (result == 1 && interactive)
-                DialogHelpers::ShowAppMessageBox(SafeFormat(LangText(kTxtPartlyImported), {NameOnly(fileName)}), "",
-                                                 DialogHelpers::mbIconWarning);
+            if (result == 1 && interactive) {
+                std::string dropped = importer.Messages;
+                while (!dropped.empty() && (dropped.back() == ' ' || dropped.back() == ','))
+                    dropped.pop_back();
+                DialogHelpers::ShowAppMessageBox(SafeFormat(LangText(kTxtPartlyImported), {NameOnly(fileName)}),
+                                                 dropped, DialogHelpers::mbIconWarning);
+            }
             if (interactive)
                 EditNewSong(std::move(song));
             else if (!Database.SaveSong(song, false))

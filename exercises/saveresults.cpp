@@ -97,7 +97,8 @@ void tTalKernel::FillExerciseResult(const tExerciseBaseClass& exerciseRef, int n
         if (user)
             if (const tCXCourseState* state = user->CurrentMode.CurrentOrFirst(); state && (state->Kind == 2 || state->Kind == 4))
                 header.Flags |= 2u;
-        DataAxs::SetResultLessonTitle(header, lesson->Name);
+        // A lesson without a name of its own is named by its setup.
+            DataAxs::SetResultLessonTitle(header, lesson->GetName());
         int group = -1;
         int index = 0;
         if (tCXCourseState* state = UserCourseState(user))

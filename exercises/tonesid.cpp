@@ -156,6 +156,21 @@ int tExTonesID::BuiltInItemCount() const
     }
 }
 
+int tExTonesID::ItemAsked(int item) const
+{
+    return item >= 1 && item <= kToneIdItemCount ? Items[static_cast<std::size_t>(item)].Asked : 0;
+}
+
+int tExTonesID::ItemRight(int item) const
+{
+    return item >= 1 && item <= kToneIdItemCount ? Items[static_cast<std::size_t>(item)].Correct : 0;
+}
+
+std::string tExTonesID::ItemName(int item) const
+{
+    return item >= 1 && item <= kToneIdItemCount ? Items[static_cast<std::size_t>(item)].Name : std::string();
+}
+
 void tExTonesID::OnAnswerManagerEvent(tCXInstrumentManagerBase& sender, std::uint8_t code)
 {
     tInstrumentExercise::OnAnswerManagerEvent(sender, code);
@@ -271,6 +286,13 @@ void tExTonesID::ResetExercise(bool full)
         m_questionVoice->Clear();
     if (m_resultVoice)
         m_resultVoice->Clear();
+    // Nothing of the last answer stays marked: neither the staves' labels
+    // nor the answer buttons' colours (a new course starts here too).
+    LabelStave(m_editVoice, {}, qrNotSelected);
+    LabelStave(m_questionVoice, {}, qrNotSelected);
+    if (tCXVoiceListEdit* list = EditList(); list && list->AnswerOptions())
+        for (int i = 0; i < list->AnswerOptions()->Count(); ++i)
+            list->AnswerOptions()->Item(i)->Mark = qrNotSelected;
     if (State() == 2 && AnswerManager())
         AnswerManager()->Refresh(false);
     DescendingQuestion = false;

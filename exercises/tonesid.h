@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exercises/exbases.h"
+#include "exercises/selection.h"
 #include "music/notes.h"
 
 class tCXEditVoice;
@@ -65,7 +66,7 @@ int IdentifyTones(const std::vector<int>& a, const std::array<tToneIdItem, kTone
                   bool descending);
 }  // namespace ToneId
 
-class tExTonesID : public tInstrumentExercise {
+class tExTonesID : public tInstrumentExercise, public IExerciseItemStatistics {
 public:
     tExTonesID();
     ~tExTonesID() override;
@@ -129,8 +130,11 @@ public:
     bool QuestionPosed() const { return m_questionPosed; }
     const std::string& StatusLine() const { return m_statusLine; }
 
-    // The built-in item count of the exercise's list, read by the kernel.
-    int BuiltInItemCount() const;
+    // The per-item counters the kernel saves with a result.
+    int BuiltInItemCount() const override;
+    int ItemAsked(int item) const override;
+    int ItemRight(int item) const override;
+    std::string ItemName(int item) const override;
     const tToneIdItem& Item(int id) const { return Items[static_cast<std::size_t>(id)]; }
     std::string QuestionLabel() const;
     std::string AnswerLabel() const;

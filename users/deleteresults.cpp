@@ -12,6 +12,7 @@
 #include "core/userstore.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
+#include "users/reporttexts.h"
 
 namespace DelResult {
 
@@ -30,6 +31,12 @@ bool CurrentIsTeacher()
         return false;
     const std::uint8_t level = current->GetEffectiveAccess();
     return level == 2 || level == 3;
+}
+
+// A student deletes her own course results only when her teacher allows it.
+bool MayDeleteOwnCourseResults(const tUserInfo& user)
+{
+    return !IsStudentLevel(user.GetEffectiveAccess()) || user.HasOption(uoAllowDeleteTutorResults);
 }
 
 bool IsCurrentUser(const tUserInfo* user)
@@ -59,6 +66,11 @@ bool IsMember(tUserInfo& user, const tClassInfo& info)
 bool IDeleteHost::DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed)
 {
     return tResultFileList::DeleteResultsUpTo(userId, cutDate, removed);
+}
+
+bool IDeleteHost::DeleteResultsKeepingCourses(std::int32_t userId, double cutDate, int& removed, int& keptCourse)
+{
+    return tResultFileList::DeleteResultsUpTo(userId, cutDate, removed, true, &keptCourse);
 }
 
 void IDeleteHost::ReloadResults(std::int32_t userId)
@@ -93,7 +105,7 @@ const tDeleteLayout& tDeleteDialog::Prepare(tUserInfo* user, tClassInfo* classIn
         m_last = m_host.SelectionBottom() - 1;
     }
     if (m_layout.deleteForVisible) {
-        m_layout.classText = LangText(kTxtClass) + ":";
+        m_layout.classText = Report::WithColon(LangText(kTxtClass));
         m_layout.allUsersText = m_host.AllUsersCaption();
         const int selected = m_last - m_first + 1;
         if (selected < 2) {
@@ -178,12 +190,17 @@ int tDeleteDialog::RunDeletion(double firstKeptDay)
     m_cutOff = firstKeptDay - 1.0;
     std::vector<std::string> names;
     int total = 0;
+    int courseKept = 0;
     switch (m_layout.checked) {
     case tMode::User: {
         if (m_userId < 0)
             return 0;
-        (void)m_host.DeleteResultsUpTo(m_userId, m_cutOff, total);
-        if (m_user)
+        if (own && !MayDeleteOwnCourseResults(*m_user))
+            (void)m_host.DeleteResultsKeepingCourses(m_userId, m_cutOff, total, courseKept);
+        else
+            (void)m_host.DeleteResultsUpTo(m_userId, m_cutOff, total);
+        // The online service deletes all results before the day: not when course results had to stay.
+        if (m_user && courseKept == 0)
             AddName(names, m_user->cloudUsername);
         break;
     }
@@ -217,9 +234,12 @@ int tDeleteDialog::RunDeletion(double firstKeptDay)
         // The service drops results before this instant: the first kept day
         // at midnight, the same day the local files keep.
         report = m_host.DeleteResultsBefore(names, CurrentIsTeacher(), firstKeptDay);
+        // Nothing went to the service: the local count still says why course results stayed.
+        report = report || courseKept > 0;
     }
     if (report)
-        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtDeleted), {total}), "");
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtDeleted), {total}),
+                                       courseKept > 0 ? LangText(kTxtCourseResultsKept) : std::string());
     m_deleted = true;
     if (m_userId >= 0)
         m_host.ReloadResults(m_userId);

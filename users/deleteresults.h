@@ -25,6 +25,7 @@ inline constexpr int kTxtClose = 95;
 inline constexpr int kTxtDateGroup = 4500;
 inline constexpr int kTxtDateHint = 4522;
 inline constexpr int kTxtDeleted = 4523;        // "%d" = count
+inline constexpr int kTxtCourseResultsKept = 9251;
 
 enum class tMode { User, Class, SelectedUsers, AllUsers };
 
@@ -49,6 +50,9 @@ public:
                                      double localTimeTo) = 0;
     // The local file of one user: entries after the cut day stay.
     virtual bool DeleteResultsUpTo(std::int32_t userId, double cutDate, int& removed);
+    // The same for a student without the right to delete course results:
+    // those stay, counted in keptCourse.
+    virtual bool DeleteResultsKeepingCourses(std::int32_t userId, double cutDate, int& removed, int& keptCourse);
     virtual void ReloadResults(std::int32_t userId);
 };
 

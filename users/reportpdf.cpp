@@ -43,8 +43,10 @@ std::string FitTextToWidth(std::string_view text, const std::function<int(std::s
     std::string s = std::string(text) + quote;
     const std::vector<std::size_t> starts = CharacterStarts(text);
     std::size_t n = starts.size() - 1;   // characters of the text
+    // The label draws in points, as the text is measured: the text may use
+    // the whole width.
     const int limit = MmToPoints(widthMm);
-    while (n > 0 && widthPoints(s) + 133 > limit) {
+    while (n > 0 && widthPoints(s) > limit) {
         --n;
         s = std::string(text.substr(0, starts[n])) + "..." + quote;
     }

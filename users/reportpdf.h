@@ -19,8 +19,8 @@ namespace Report {
 // round(mm * 72 / 25.4), halves to even.
 int MmToPoints(double mm);
 // The text, or its first characters + "..." (+ a closing quote when quoted),
-// cut at characters until its width in points at the label's size, plus 133,
-// fits MmToPoints(widthMm); at least "..." remains.
+// cut at characters until its width in points at the label's size fits
+// MmToPoints(widthMm); at least "..." remains.
 std::string FitTextToWidth(std::string_view text, const std::function<int(std::string_view)>& widthPoints,
                            int widthMm, bool quoted);
 

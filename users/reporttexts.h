@@ -2,7 +2,18 @@
 
 // Language texts of the report dialog and the PDF report.
 
+#include <string>
+
 namespace Report {
+
+// A caption followed by one colon: the loaded language table already ends
+// some of these texts (6006, 6008) with one.
+inline std::string WithColon(std::string text)
+{
+    if (text.empty() || text.back() != ':')
+        text += ':';
+    return text;
+}
 
 inline constexpr int kTxtReportTitle = 6000;
 inline constexpr int kTxtUsersGroup = 6001;

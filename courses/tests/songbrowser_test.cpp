@@ -327,10 +327,28 @@ TEST(SongBrowser, MusicXmlImports)
     f.editor.result = 1;
     f.browser.ImportMusicXML();
     ASSERT_EQ(f.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(f.dialogs.boxes[0].message, SafeFormat(LangText(7064), {std::string("partial.xml")}));
+    EXPECT_EQ(f.dialogs.boxes[0].message, SafeFormat(LangText(9250), {std::string("partial.xml")}));
+    EXPECT_FALSE(f.dialogs.boxes[0].details.empty());
     EXPECT_EQ(f.editor.runs, 1);
     EXPECT_EQ(f.editor.lastCaption, LangText(1974));
     EXPECT_EQ(RawQuery(f.browser.Database.Path, "SELECT Category FROM Songs ORDER BY Row DESC LIMIT 1"),
               std::vector<std::string>{"Hymns"});
     EXPECT_EQ(f.browser.TotalCount, 8);
+
+    // A chord alteration the songs cannot hold: the song comes in, and the
+    // box says it was imported and names what was dropped.
+    const std::string altered = write(
+        "altered.xml",
+        fill("Altered", "<harmony><root><root-step>C</root-step></root><kind>major</kind><degree><degree-value>9"
+                        "</degree-value><degree-alter>1</degree-alter><degree-type>add</degree-type></degree>"
+                        "</harmony>"));
+    f.dialogs.boxes.clear();
+    f.dialogs.fileAnswers = {{altered}};
+    f.browser.ImportMusicXML();
+    ASSERT_EQ(f.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(f.dialogs.boxes[0].message, SafeFormat(LangText(9250), {std::string("altered.xml")}));
+    EXPECT_NE(f.dialogs.boxes[0].details.find("Unsupported alteration of chord"), std::string::npos)
+        << f.dialogs.boxes[0].details;
+    EXPECT_EQ(f.dialogs.boxes[0].details.back(), '9') << f.dialogs.boxes[0].details;   // no trailing ", "
+    EXPECT_EQ(f.browser.TotalCount, 9);
 }

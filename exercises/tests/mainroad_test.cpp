@@ -89,12 +89,29 @@ TEST_F(MainRoad, ARightIntervalIsInTheUsersResultsFileAfterClosingWithYes)
     exercise->OnAnswerManagerEvent(manager, mcAnswerChanged);
     EXPECT_EQ(exercise->LastScore, 100);
     EXPECT_EQ(exercise->AnsweredCount, 1);
+    EXPECT_EQ(right->Mark, qrCorrect);
 
     harness.host.answers = {DialogHelpers::idYes};
     EXPECT_TRUE(kernel->ConfirmProgramClose());
     ASSERT_FALSE(harness.host.boxes.empty());
     EXPECT_EQ(harness.host.boxes[0].message, "Save results?");
     EXPECT_EQ(SavedIntervalResults(), 1);
+
+    // A reset, as a new course makes it, leaves no answer marked: the answer
+    // buttons and the staves' labels start plain.
+    const auto labelled = [&] {
+        int n = 0;
+        tCXVoiceListEdit* list = exercise->EditList();
+        for (int i = 0; i < list->System().Count(); ++i)
+            n += list->System().Item(i)->Label() != nullptr;
+        return n;
+    };
+    exercise->ShowEditStaff(true);
+    EXPECT_GT(labelled(), 0);
+    exercise->ResetExercise(true);
+    for (int i = 0; i < options->Count(); ++i)
+        EXPECT_EQ(options->Item(i)->Mark, qrNotSelected) << options->Item(i)->Name;
+    EXPECT_EQ(labelled(), 0);
     exercise->SetAnswerManager(nullptr);
     harness.player.SetNotifyWindow(nullptr);
 }

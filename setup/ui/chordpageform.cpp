@@ -310,15 +310,22 @@ void tChordOps::ShowItems()
     const QSignalBlocker block(m_list);
     m_list->clear();
     const int firstCustom = FirstCustomIndex(m_model.Exercise());
-    for (std::size_t i = 0; i < m_model.Items().size(); ++i) {
-        const tItem& item = m_model.Items()[i];
+    const int count = static_cast<int>(m_model.Items().size());
+    // Of the free custom slots after the last defined item one is listed,
+    // the one New fills: the rest would end the list in rows of "(empty)".
+    int firstFree = count;
+    for (int i = count - 1; i >= firstCustom && i >= 0 && m_model.DefinitionOf(i).chord.count == 0; --i)
+        firstFree = i;
+    for (int i = 0; i < count; ++i) {
+        const tItem& item = m_model.Items()[static_cast<std::size_t>(i)];
         auto* entry = new QListWidgetItem(QString::fromStdString(item.Text), m_list);
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         entry->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
         entry->setSizeHint(QSize(0, kItemHeight));
-        const bool hasTones = m_model.DefinitionOf(static_cast<int>(i)).chord.count > 0;
-        if (static_cast<int>(i) >= firstCustom)
+        const bool hasTones = m_model.DefinitionOf(i).chord.count > 0;
+        if (i >= firstCustom)
             entry->setForeground(hasTones ? kCustomColour : kEmptyColour);
+        entry->setHidden(i > firstFree);
     }
     m_list->setCurrentRow(m_model.Selected());
     SelectionChanged();

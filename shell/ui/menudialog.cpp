@@ -679,10 +679,10 @@ void tMenuDialog::Hover(int code)
         const QFontMetrics metrics(m_board->font());
         HomeLayout::WrapTextIntoLines(m_manager->GetInfoText(), HoverLines, true, BoardWidth(),
                                       [&metrics](const std::string& s) { return metrics.horizontalAdvance(Q(s)); });
-    } else if (FirstVisibleLine < ScrollStopLine && m_scrollerTag == 1 && !m_teacherPanel->isVisible()) {
+    } else if (FirstVisibleLine < RestLine() && m_scrollerTag == 1 && !m_teacherPanel->isVisible()) {
         m_scroller->start();
     }
-    m_helpLink->setVisible(FirstVisibleLine >= ScrollStopLine && m_manager->SelectionKind == 0);
+    ShowHelpLink();
     // Only a repaint: processing events here would re-enter the handlers.
     m_board->update();
 }
@@ -712,7 +712,7 @@ void tMenuDialog::UpdateTeacherPanel(bool teacherWindows, int effectiveAccess)
         m_teacherPanel->raise();
         return;
     }
-    if (m_scrollerTag > 0 && FirstVisibleLine < ScrollStopLine)
+    if (m_scrollerTag > 0 && FirstVisibleLine < RestLine())
         m_scroller->start();
     m_teacherPanel->hide();
 }
@@ -740,11 +740,37 @@ void tMenuDialog::ScrollerTick()
     if (--ScrollOffset <= -LineHeight) {
         ScrollOffset = 0;
         ++FirstVisibleLine;
-        if (FirstVisibleLine >= ScrollStopLine)
+        if (FirstVisibleLine >= RestLine())
             m_scroller->stop();
     }
-    m_helpLink->setVisible(FirstVisibleLine >= ScrollStopLine && m_manager->SelectionKind == 0);
+    ShowHelpLink();
     m_board->update();
+}
+
+int tMenuDialog::RestLine() const
+{
+    // The text at rest ends above the help link: a blank line that opens it
+    // scrolls away too when the lines would otherwise reach the link.
+    const int count = static_cast<int>(InfoBoardLines.size());
+    int rest = std::max(ScrollStopLine, 0);
+    const int room = (m_linkTop > 0 ? m_linkTop : m_helpLink->y()) - m_board->y() - 2;
+    while (rest < count - 1 && InfoBoardLines[static_cast<std::size_t>(rest)].empty() &&
+           (count - rest) * LineHeight > room)
+        ++rest;
+    return rest;
+}
+
+void tMenuDialog::ShowHelpLink()
+{
+    const bool atRest = FirstVisibleLine >= RestLine() && FirstVisibleLine >= ScrollStopLine;
+    m_helpLink->setVisible(atRest && m_manager->SelectionKind == 0);
+    if (!atRest)
+        return;
+    // Under the last line when the text reaches below the link's place,
+    // within the board.
+    const int textBottom = m_board->y() + (static_cast<int>(InfoBoardLines.size()) - FirstVisibleLine) * LineHeight + 2;
+    const int lowest = m_board->y() + m_board->height() - m_helpLink->sizeHint().height();
+    m_helpLink->move(m_helpLink->x(), std::max(m_linkTop, std::min(textBottom, lowest)));
 }
 
 void tMenuDialog::BuildInfoBoardLines(std::vector<std::string>& entries)
@@ -847,7 +873,10 @@ void tMenuDialog::FormResize()
     m_labelModes->move(left + 107, top + 52);
     m_board->move(left + 95, top + 309);
     m_teacherPanel->move(m_board->pos());
-    m_helpLink->move(left + 114, top + 483);
+    m_linkTop = top + 483;
+    m_helpLink->move(left + 114, m_linkTop);
+    if (m_helpLink->isVisible())
+        ShowHelpLink();
     m_labelAreas->move(left + 609, top + 52);
     m_areaPanel->move(left + 585, top + 77);
     m_lessonPanel->move(left + 609, m_areaPanel->y());

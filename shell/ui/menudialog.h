@@ -65,6 +65,9 @@ public:
     void Hover(int code);
     // One step of the info board's 100 ms timer.
     void ScrollerTick();
+    // Where the board's text comes to rest: the stop line, or a line later
+    // when the text would otherwise run under the help link.
+    int RestLine() const;
 
     // The help link opens the page of the form's help context.
     std::function<void(int)> ShowHelpTopic = OSCommon::ShowHelpTopic;
@@ -84,6 +87,8 @@ protected:
 
 private:
     class tBegin;
+    void ShowHelpLink();
+    int m_linkTop = 0;
     friend class tInfoBoard;
     void CreateControls();
     void BuildModeButtons(const tTrainingModeList& modes);

@@ -232,6 +232,10 @@ void ConnectStatusStrip(tQtShellWindows& windows, tQtActionHost& actions)
     };
     ActionHandlers::tActionHandlers* handlers = &actions.Handlers();
     strip->StoppedLast = [handlers] { return handlers->LastControlWasStop(); };
+    strip->RefreshLessonInfo = [] {
+        if (TalKernel != nullptr)
+            TalKernel->UpdateLessonInfo();
+    };
 }
 
 bool Optional(const std::string& name)
@@ -385,6 +389,7 @@ tUnsetNames MissingConnections()
         NoteUnset(names, "StatusStrip", "CurrentExercise", strip.CurrentExercise);
         NoteUnset(names, "StatusStrip", "ProgressLevels", strip.ProgressLevels);
         NoteUnset(names, "StatusStrip", "StoppedLast", strip.StoppedLast);
+        NoteUnset(names, "StatusStrip", "RefreshLessonInfo", strip.RefreshLessonInfo);
     } else {
         names.emplace_back("Program.MainWindow");
     }

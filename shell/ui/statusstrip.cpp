@@ -419,6 +419,8 @@ void tStatusStrip::LayoutStatusPanel()
     QLabel* time = Label("Label_ExerciseTime");
     time->resize(std::max(0, out.frame1Right - kOverviewSize - 4 - time->x()), 18);
     Child("PaintBox_ExerciseIcon")->update();
+    if (RefreshLessonInfo)
+        RefreshLessonInfo();
 }
 
 void tStatusStrip::SetMetronomeVisible(bool visible)

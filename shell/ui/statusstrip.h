@@ -40,6 +40,9 @@ public:
     // The pass and upgrade levels of the progress bar.
     std::function<std::pair<int, int>()> ProgressLevels;
     std::function<bool()> StoppedLast;       // the last control was Stop
+    // The kernel's lesson texts, refreshed after each layout: they follow
+    // the exercise and course shown now, and are empty on the home screen.
+    std::function<void()> RefreshLessonInfo;
 
     // Lays out the strip for the current exercise (nothing on the home screen).
     void LayoutStatusPanel();

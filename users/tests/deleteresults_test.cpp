@@ -221,6 +221,49 @@ TEST_F(DeleteResultsTest, TheChosenDayStaysAndEachPressCountsItself)
     EXPECT_DOUBLE_EQ(left.GetResult(0)->Header.StartTime, 46003.1);
 }
 
+// A student deletes her own results: course results stay unless her
+// teacher allows her to delete them, and the box says why they stayed.
+TEST_F(DeleteResultsTest, AStudentWithoutTheRightKeepsHerCourseResultsAndIsTold)
+{
+    del.realFiles = true;
+    texts.Texts().Set(kTxtCourseResultsKept, "course results kept");
+    store.SetCurrentUser(anna);
+    const auto write = [&] {
+        for (const int lesson : {0, 2, 0, 3}) {
+            tResultInfo r;
+            DataAxs::SetResultUserId(r.Header, anna->userID);
+            r.Header.ExerciseType = 1;
+            r.Header.StartTime = 45990.5;
+            r.Header.LessonNumber = static_cast<std::uint16_t>(lesson);
+            ASSERT_TRUE(tResultFileList::AppendToFile(r));
+        }
+    };
+    struct Case {
+        bool right;
+        int deleted;
+        std::size_t left;
+        std::string details;
+    };
+    for (const Case& c : {Case{false, 2, 2, "course results kept"}, Case{true, 4, 0, ""}}) {
+        anna->SetOption(uoAllowDeleteTutorResults, c.right);
+        write();
+        host.boxes.clear();
+        dialog.Prepare(anna, nullptr, false);
+        EXPECT_EQ(dialog.DeleteClick(day), c.deleted) << c.right;
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].message, std::to_string(c.deleted) + " deleted");
+        EXPECT_EQ(host.boxes[0].details, c.details);
+        tResultFileList left;
+        ASSERT_TRUE(left.LoadUser(anna->userID));
+        EXPECT_EQ(static_cast<std::size_t>(left.Count()), c.left);
+        for (int i = 0; i < left.Count(); ++i)
+            EXPECT_TRUE(left.GetResult(i)->HasLesson());
+        // Start the next case from an empty file.
+        int removed = 0;
+        ASSERT_TRUE(tResultFileList::DeleteResultsUpTo(anna->userID, 46100.0, removed));
+    }
+}
+
 TEST_F(DeleteResultsTest, BadDateIsReportedAndDeletesNothing)
 {
     dialog.Prepare(anna, nullptr, false);

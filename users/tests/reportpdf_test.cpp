@@ -37,14 +37,18 @@ TEST(ReportMeasures, MillimetresToPointsRound)
 
 TEST(ReportMeasures, LongNamesEndInDotsAtACharacter)
 {
-    // 80 mm = 227 points; 227 - 133 = 94 points = 18 characters.
-    EXPECT_EQ(Report::FitTextToWidth("Short name", Width, 80, false), "Short name");
-    const std::string cut = Report::FitTextToWidth("Ännchen Müller-Lüdenscheidt", Width, 80, false);
+    // 33 mm = 94 points = 18 characters.
+    EXPECT_EQ(Report::FitTextToWidth("Short name", Width, 33, false), "Short name");
+    const std::string cut = Report::FitTextToWidth("Ännchen Müller-Lüdenscheidt", Width, 33, false);
     EXPECT_EQ(cut, "Ännchen Müller-...");
-    EXPECT_LE(Width(cut) + 133, Report::MmToPoints(80));
-    EXPECT_EQ(Report::FitTextToWidth("Thirds and sixths of all kinds", Width, 80, true), "Thirds and six...\"");
+    EXPECT_LE(Width(cut), Report::MmToPoints(33));
+    EXPECT_EQ(Report::FitTextToWidth("Thirds and sixths of all kinds", Width, 33, true), "Thirds and six...\"");
+    // A name that fits the column whole stays whole, up to the last point.
+    const std::string lesson = "Cantorix course, lesson 3: Major and minor triads";   // 49 characters, 245 points
+    EXPECT_EQ(Report::FitTextToWidth(lesson, Width, 87, false), lesson);                // 247 points
+    EXPECT_EQ(Report::FitTextToWidth(lesson, Width, 86, false), lesson.substr(0, 45) + "...");   // 244 points
     // Nothing fits: the dots alone stay.
-    EXPECT_EQ(Report::FitTextToWidth("abc", Width, 20, false), "...");
+    EXPECT_EQ(Report::FitTextToWidth("abc", Width, 4, false), "...");
 }
 
 }  // namespace
@@ -224,7 +228,7 @@ TEST_F(ReportLayoutTest, LongLevelNamesEndInDotsAndClassLine)
     for (const tReportItem& item : l.pages[0].items)
         if (item.kind == tItemKind::Text && item.left == 34 && item.fontSize == 9) {
             EXPECT_EQ(item.width, width);
-            EXPECT_LE(static_cast<int>(item.text.size()) * 5 + 133, Report::MmToPoints(width)) << item.text;
+            EXPECT_LE(static_cast<int>(item.text.size()) * 5, Report::MmToPoints(width)) << item.text;
             cut = cut || item.text.ends_with("...");
         }
     EXPECT_TRUE(cut);

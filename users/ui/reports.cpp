@@ -41,11 +41,11 @@ namespace Report {
 
 namespace {
 
-constexpr int kClientWidth = 485;
+constexpr int kClientWidth = 535;
 constexpr int kClientHeight = 634;
 constexpr int kGap = 8;
 // Wide enough for the longest exercise name.
-constexpr int kExercisesWidth = 232;
+constexpr int kExercisesWidth = 282;
 constexpr int kRightLeft = kGap + kExercisesWidth + 6;
 constexpr int kRightWidth = kClientWidth - kRightLeft - kGap;
 constexpr int kInnerWidth = kRightWidth - 16;
@@ -180,9 +180,9 @@ void tReports::BuildControls()
     m_users->setGeometry(kRightLeft, kGap, kRightWidth, kUsersHeight);
     m_selectUsers = Named(new QRadioButton(LangQText(kTxtUserGroupRadio)), "RadioButton_SelectUsers", m_users);
     m_usersCombo = Named(new QComboBox, "ComboBox_SelectUsers", m_users);
-    m_classRadio = Named(new QRadioButton(LangQText(6006) + ":"), "RadioButton_Class", m_users);
+    m_classRadio = Named(new QRadioButton(QString::fromStdString(WithColon(LangText(6006)))), "RadioButton_Class", m_users);
     m_classCombo = Named(new QComboBox, "ComboBox_Class", m_users);
-    m_singleRadio = Named(new QRadioButton(LangQText(kTxtSingleUser) + ":"), "RadioButton_SingleUser", m_users);
+    m_singleRadio = Named(new QRadioButton(QString::fromStdString(WithColon(LangText(kTxtSingleUser)))), "RadioButton_SingleUser", m_users);
     m_singleCombo = Named(new QComboBox, "ComboBox_SingleUser", m_users);
     int y = 20;
     for (auto [radio, combo] : {std::pair{m_selectUsers, m_usersCombo}, std::pair{m_classRadio, m_classCombo},

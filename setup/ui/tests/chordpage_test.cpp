@@ -73,10 +73,24 @@ TEST_F(ChordPageWidgetTest, NewEditsTheFirstEmptySlotAndUserEditsAreReported)
     const int slot = ChordPage::FirstCustomIndex(1);
     EXPECT_EQ(list.item(slot)->text(), "(empty)");
     EXPECT_EQ(list.item(slot)->foreground().color(), QColor(192, 192, 192));
+    // The list ends in one free slot, not in rows of "(empty)".
+    const auto shownEmpty = [&] {
+        int n = 0;
+        for (int i = 0; i < list.count(); ++i)
+            n += !list.item(i)->isHidden() && list.item(i)->text() == "(empty)";
+        return n;
+    };
+    ASSERT_GT(list.count(), slot + 2);
+    EXPECT_EQ(shownEmpty(), 1);
+    EXPECT_FALSE(list.item(slot)->isHidden());
     page.NewAction()->trigger();
     EXPECT_EQ(dialogs.edits, 1);
     EXPECT_EQ(list.item(slot)->text(), "cluster");
     EXPECT_EQ(list.item(slot)->foreground().color(), QColor(0, 128, 0));
+    // The next free slot is listed for the next definition.
+    EXPECT_EQ(shownEmpty(), 1);
+    EXPECT_FALSE(list.item(slot + 1)->isHidden());
+    EXPECT_EQ(list.item(slot + 1)->text(), "(empty)");
     EXPECT_EQ(userEdits, 1);
     EXPECT_TRUE(model.Changed());
 

@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -295,3 +296,40 @@ TEST_F(MenuDialogTest, LessonRowsAreNumberedFromOneRightAlignedAt18)
 }
 
 }  // namespace
+
+// The board's last paragraphs come to rest above the help link: its text
+// and the link never share a line.
+TEST_F(MenuDialogTest, TheBoardAtRestEndsAboveTheHelpLink)
+{
+    auto* link = dialog.findChild<QLabel*>("Label_WhatExerciseToChoose");
+    ASSERT_NE(link, nullptr);
+    link->setText("Which exercise should I choose?");
+    QFont font = dialog.font();
+    font.setPointSize(12);   // a display font as large as users choose
+    dialog.ApplyFonts(font);
+    dialog.FormResize();
+    std::vector<std::string> entries(11);
+    entries[1] = "Welcome to Cantorix";
+    entries[2] = "Cantorix trains your ear with fourteen kinds of exercises.";
+    entries[8] = "To begin, choose a training mode and an exercise area, then click Begin.";
+    entries[9] = "Or click Open Course to follow a course of your choice lesson by lesson.";
+    entries[10] = "Press F1 at any time to read the help for the window you are in.";
+    dialog.BuildInfoBoardLines(entries);
+    dialog.StartInfoBoard();
+    for (int i = 0; i < 20000 && dialog.Scroller()->isActive(); ++i)
+        dialog.ScrollerTick();
+    EXPECT_FALSE(dialog.Scroller()->isActive());
+    EXPECT_GE(dialog.FirstVisibleLine, dialog.ScrollStopLine);
+    EXPECT_FALSE(link->isHidden());
+    const QWidget* board = dialog.InfoBoard();
+    const int rows = static_cast<int>(dialog.InfoBoardLines.size()) - dialog.FirstVisibleLine;
+    const int textBottom = board->y() + rows * dialog.LineHeight;
+    EXPECT_LE(textBottom, link->y()) << rows << " rows of " << dialog.LineHeight;
+    EXPECT_LE(link->y() + link->sizeHint().height(), board->y() + board->height());
+    // Paragraph 8 starts the board at rest: none of its lines scrolled away.
+    ASSERT_LT(dialog.FirstVisibleLine, static_cast<int>(dialog.InfoBoardLines.size()));
+    const auto first = std::find_if(dialog.InfoBoardLines.begin() + dialog.FirstVisibleLine, dialog.InfoBoardLines.end(),
+                                    [](const std::string& line) { return !line.empty(); });
+    ASSERT_NE(first, dialog.InfoBoardLines.end());
+    EXPECT_EQ(first->rfind("To begin", 0), 0u) << *first;
+}

@@ -41,6 +41,30 @@ TEST(StatusStrip, ALessonGoalWiderThanItsColumnEndsInAnEllipsisAndHintsTheWhole)
     EXPECT_EQ(goal->ShownText(), "Answer 3.");
 }
 
+// On a screen 1440 pixels wide the goal of a lesson with extra questions is
+// shown whole, set smaller, not cut before its end.
+TEST(StatusStrip, ALessonGoalIsShownWholeOnAWideScreen)
+{
+    EnsureTestApplication();
+    tStatusStrip strip;
+    strip.CurrentExercise = [] { return 1; };
+    strip.resize(1440, 75);
+    strip.show();
+    strip.LayoutStatusPanel();
+    auto* goal = strip.findChild<tStripLabel*>("Label_LessonInfo2");
+    ASSERT_NE(goal, nullptr);
+    QFont small = goal->font();
+    small.setPointSizeF(small.pointSizeF() - 1);   // as the program sets it
+    goal->setFont(small);
+    for (const QString sentence : {QStringLiteral("Answer 10 questions correctly, plus 20 extra, to complete this lesson."),
+                                   QStringLiteral("Answer 30 questions correctly, plus 120 extra, to complete this lesson.")}) {
+        goal->setText(sentence);
+        EXPECT_EQ(goal->ShownText(), sentence) << "label " << goal->contentsRect().width() << " wide";
+        EXPECT_LE(QFontMetrics(goal->ShownFont()).horizontalAdvance(sentence), goal->contentsRect().width());
+        EXPECT_GE(goal->ShownFont().pointSizeF(), 6.0);
+    }
+}
+
 // The longest area name is set a little smaller and shown whole, not cut.
 TEST(StatusStrip, TheLongestAreaNameIsShownWhole)
 {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,7 +33,10 @@
 #include "courses/lessongroups.h"
 #include "courses/tutor.h"
 #include "courses/tutorlesson.h"
+#include "exercises/kernel.h"
+#include "exercises/tonesid.h"
 #include "instruments/ui/checkradio.h"
+#include "platform/format.h"
 #include "platform/langtexts.h"
 #include "users/tests/fakecloud.h"
 #include "users/tests/fakecloudstate.h"
@@ -649,6 +653,295 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
     const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
     EXPECT_NE(info.find("Title:"), std::string::npos) << info;
     EXPECT_EQ(info.find("Title:           \n"), std::string::npos) << info;
+}
+
+// A label of the main window's status strip.
+std::string StripText(const char* name)
+{
+    tCantorixMain* main = MainWindow();
+    const auto* label = main != nullptr ? main->findChild<QLabel*>(name) : nullptr;
+    return label != nullptr ? label->text().toStdString() : std::string("(no label)");
+}
+
+// The report window's single user: the logged-in teacher.
+bool ChooseTheTeacher(QWidget* reports)
+{
+    auto* single = reports->findChild<QAbstractButton*>("RadioButton_SingleUser");
+    auto* combo = reports->findChild<QComboBox*>("ComboBox_SingleUser");
+    const tUserFileList* store = UserFileList();
+    if (single == nullptr || combo == nullptr || store == nullptr)
+        return false;
+    single->click();
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).value<void*>() == store->CurrentUser())
+            combo->setCurrentIndex(i);
+    return combo->currentData().value<void*>() == store->CurrentUser();
+}
+
+// Answers chord questions of the running exercise as the check button does,
+// asking a new question whenever the last one is answered.
+bool AnswerChords(int& answered, int wanted)
+{
+    tCantorixMain* main = MainWindow();
+    auto* exercise = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
+    if (main == nullptr || exercise == nullptr || TalKernel->CurrentExerciseNumber() != 1 ||
+        QApplication::activeModalWidget() != nullptr)
+        return false;
+    if (exercise->Answered() || !exercise->QuestionPosed()) {
+        main->activateWindow();
+        QApplication::setActiveWindow(main);
+        QTest::keyClick(main, Qt::Key_F5);   // new question
+        return false;
+    }
+    exercise->CheckAnswer();
+    return ++answered >= wanted;
+}
+
+// The teacher works through a lesson of her own course in the running
+// program; the CSV export fills the chord columns from those answers and
+// names the lesson, and the PDF report names the course and the lesson whole.
+TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
+{
+    TempFolder shared{"teacher_chords"};
+    PrepareTeacherAndStudent(shared.Path());
+    int answered = 0;
+    std::pair<std::string, std::string> lessonShown;
+    std::pair<std::string, std::string> homeShown{"not read", "not read"};
+    {
+        tRun run{shared.Path()};
+        run.host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
+        tScript script;
+        script.Add("open the own course", [] { return TriggerLater("Action_Tutor_Open"); });
+        script.Add("choose it", [] {
+            QWidget* chooser = Modal("tCXfileChooser");
+            auto* list = chooser != nullptr ? chooser->findChild<QTreeWidget*>("ListView1") : nullptr;
+            if (list == nullptr)
+                return false;
+            bool found = false;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == kOwnCourseTitle) {
+                    list->setCurrentItem(list->topLevelItem(i));
+                    found = true;
+                }
+            if (found)
+                Click(chooser, "Button_Ok");
+            return found;
+        });
+        script.Add("chords on the home screen", [] {
+            tCantorixMain* main = MainWindow();
+            if (main == nullptr || QApplication::activeModalWidget() != nullptr)
+                return false;
+            for (QAbstractButton* button : main->PageArea()->findChildren<QAbstractButton*>())
+                if (button->property("Tag").toInt() == 1 && button->isVisible()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return true;
+                }
+            return false;
+        });
+        script.Add("begin", [] {
+            tCantorixMain* main = MainWindow();
+            auto* begin = main != nullptr ? main->PageArea()->findChild<QAbstractButton*>("Button_Begin") : nullptr;
+            if (begin == nullptr || !begin->isVisible() || QApplication::activeModalWidget() != nullptr)
+                return false;
+            Shot(main, "own_course_home");
+            Later([begin] { QTest::mouseClick(begin, Qt::LeftButton); });
+            return true;
+        });
+        script.Add("begin the lesson", [] {
+            QWidget* intro = Modal("tTutorLessonIntro");
+            if (intro == nullptr)
+                return false;
+            Click(intro, "Button_Ok");
+            return true;
+        });
+        script.Add("answer three chords", [&] { return AnswerChords(answered, 3); });
+        script.Add("lesson texts shown", [&] {
+            lessonShown = {StripText("Label_LessonInfo1"), StripText("Label_LessonInfo2")};
+            return true;
+        });
+        script.Add("go home", [] { return TriggerLater("Action_Overview"); });
+        script.Add("lesson texts gone", [&] {
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0 ||
+                QApplication::activeModalWidget() != nullptr)
+                return false;
+            homeShown = {StripText("Label_LessonInfo1"), StripText("Label_LessonInfo2")};
+            Shot(MainWindow(), "own_course_back_home");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(answered, 3);
+    // The lesson's name and goal stand in the status strip during the
+    // lesson, and leave it with the lesson.
+    EXPECT_EQ(lessonShown.first, "\"Major and minor\"");
+    EXPECT_FALSE(lessonShown.second.empty());
+    EXPECT_EQ(homeShown, (std::pair<std::string, std::string>{}));
+
+    TempFolder out{"teacher_chords_out"};
+    std::vector<FakeDialogHost::Box> printed;
+    std::vector<std::string> cut;   // exercise names the report window cuts
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open the export", [] { return TriggerLater("Menub_ExportResults"); });
+        script.Add("export", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* folder = reports != nullptr ? reports->findChild<QLineEdit*>("Edit_ToFolder") : nullptr;
+            auto* chords = reports != nullptr ? reports->findChild<QCheckBox*>("CheckBox_Exercise1") : nullptr;
+            if (folder == nullptr || chords == nullptr)
+                return false;
+            folder->setText(QString::fromStdString(out.Path()));
+            chords->setChecked(true);
+            if (!ChooseTheTeacher(reports))
+                return false;
+            Click(reports, "Button_Export");
+            Click(reports, "Button_Close");
+            return true;
+        });
+        script.Add("open the report", [] { return TriggerLater("Action_Print"); });
+        script.Add("print", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* chords = reports != nullptr ? reports->findChild<QCheckBox*>("CheckBox_Exercise1") : nullptr;
+            if (chords == nullptr)
+                return false;
+            chords->setChecked(true);
+            for (QCheckBox* box : reports->findChildren<QCheckBox*>())
+                if (box->objectName().startsWith("CheckBox_Exercise") && box->sizeHint().width() > box->width())
+                    cut.push_back(box->text().toStdString());
+            Shot(reports, "printreport_chords");
+            run.host.boxes.clear();
+            Click(reports, "Button_Print");
+            printed = run.host.boxes;
+            Click(reports, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+
+    // The teacher's results file: the one with a block.
+    std::vector<std::vector<std::string>> results;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        if (entry.path().filename() != "Users.csv") {
+            bool wellFormed = false;
+            auto records = ReadCsv(entry.path().string(), &wellFormed);
+            EXPECT_TRUE(wellFormed) << entry.path();
+            if (!records.empty())
+                results = std::move(records);
+        }
+    ASSERT_EQ(results.size(), 2u);   // heading and the lesson's result
+    const std::vector<std::string>& heading = results[0];
+    const std::vector<std::string>& line = results[1];
+    ASSERT_EQ(line.size(), heading.size());
+    const auto at = [&](const std::string& name) {
+        const auto it = std::find(heading.begin(), heading.end(), name);
+        return it == heading.end() ? std::string("(no column)") : line[static_cast<std::size_t>(it - heading.begin())];
+    };
+    EXPECT_EQ(at("Course"), kOwnCourseTitle);
+    EXPECT_EQ(at("LessonName"), "Major and minor");
+    EXPECT_EQ(at("Questions"), "3");
+    // The chord columns (after the ten fixed ones) hold what was asked: the
+    // questions of all chords add up to the three answered.
+    ASSERT_GE(heading.size(), 10u + 28u);
+    int filled = 0;
+    for (std::size_t k = 10; k < 10 + 28; ++k)
+        if (!line[k].empty()) {
+            ++filled;
+            EXPECT_TRUE(std::regex_match(line[k], std::regex("[0-9]+%"))) << heading[k] << ": " << line[k];
+        }
+    EXPECT_GE(filled, 1);
+    EXPECT_LE(filled, 3);
+
+    ASSERT_EQ(printed.size(), 1u);
+    const std::string& said = printed.front().message;
+    const std::size_t slash = said.find('/');
+    ASSERT_NE(slash, std::string::npos) << said;
+    const std::string pdf = said.substr(slash, said.find(".pdf", slash) + 4 - slash);
+    const std::string text = RunTool("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(text.find(std::string(kOwnCourseTitle) + ", lesson 1: Major and minor"), std::string::npos) << text;
+    EXPECT_EQ(text.find("::"), std::string::npos) << text;
+    EXPECT_EQ(cut, std::vector<std::string>{});
+}
+
+// A student whose teacher has not allowed her to delete course results
+// deletes her own old results in the running program: the free-practice
+// result goes, the course result stays, and the box says why.
+TEST(TeacherRoad, AStudentWithoutTheRightKeepsHerCourseResultsAndIsTold)
+{
+    TempFolder shared{"student_delete"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::int32_t annaId = -1;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("anna's right and results", [&] {
+            tUserFileList* store = UserFileList();
+            tUserInfo* anna = store != nullptr ? store->FindUserByName("anna", true) : nullptr;
+            if (anna == nullptr)
+                return false;
+            annaId = anna->userID;
+            if (!anna->DetailsLoaded)
+                EXPECT_TRUE(anna->LoadDetails());
+            anna->SetOption(uoAllowDeleteTutorResults, false);
+            anna->Modified = true;
+            EXPECT_TRUE(anna->Save());
+            for (const int lesson : {0, 1}) {
+                tResultInfo result;
+                DataAxs::SetResultUserId(result.Header, anna->userID);
+                result.Header.ExerciseType = 1;
+                result.Header.StartTime = DateLocale::Now() - 60;
+                result.Header.Asked = 10;
+                result.Header.Score = 7;
+                result.Header.LessonNumber = static_cast<std::uint16_t>(lesson);
+                EXPECT_TRUE(tResultFileList::AppendResult(result));
+            }
+            CommonSettingsRec.AuthenticationKind = 0;   // the login window next time
+            EXPECT_TRUE(DataAxs::SaveCommonSettings(CommonSettingsRec, false));
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_GE(annaId, 0);
+    std::vector<FakeDialogHost::Box> said;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("log in as the student", [] {
+            QWidget* login = Modal("tUserLogin");
+            auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+            if (name == nullptr)
+                return false;
+            name->clear();
+            QTest::keyClicks(name, "anna");
+            Click(login, "Button_OK");
+            return true;
+        });
+        script.Add("delete own results", [] {
+            const tUserFileList* store = UserFileList();
+            if (store == nullptr || store->CurrentUser() == nullptr || store->CurrentUser()->firstname != "Anna")
+                return false;
+            return TriggerLater("Action_DeleteSelfResults");
+        });
+        script.Add("delete", [&] {
+            QWidget* dialog = Modal("tDeleteDialog");
+            if (dialog == nullptr)
+                return false;
+            Shot(dialog, "delete_own_results");
+            run.host.boxes.clear();
+            Click(dialog, "Button_Delete");
+            said = run.host.boxes;
+            Click(dialog, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.front().message, SafeFormat(LangText(4523), {1}));
+    EXPECT_EQ(said.front().details, LangText(9251));
+    EXPECT_NE(said.front().details.find("teacher"), std::string::npos) << said.front().details;
 }
 
 }  // namespace

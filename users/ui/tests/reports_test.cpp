@@ -176,6 +176,35 @@ TEST_F(ReportsWindowTest, StudentReportHidesUsersAndSavesItsFilter)
     EXPECT_EQ(ProgramSettingsRec.Byte(kPsStatFilterBestOnly), 0);
 }
 
+// Every exercise box shows its whole name, the longest included, and the
+// user labels carry one colon with the loaded texts.
+TEST_F(ReportsWindowTest, ExerciseNamesAndUserLabelsShowWhole)
+{
+    const char* names[] = {"", "Chord Identification", "Interval Identification", "Interval Comparison",
+                           "Rhythmic Sight-Reading", "Rhythm Imitation", "Rhythmic Dictation",
+                           "Chord Inversion Identification", "Scale Identification", "Melodic Sight-Singing",
+                           "Chord Progressions", "Rhythm Error Detection", "Interval Singing", "Melody Imitation",
+                           "Melodic Dictation"};
+    for (int e = 1; e <= 14; ++e)
+        GlobalTexts::Tables().ExerciseNames[static_cast<std::size_t>(e)] = names[e];
+    texts.Texts().Set(6006, "Class:");        // as the loaded table holds it
+    texts.Texts().Set(kTxtSingleUser, "Single user");
+    bool ran = false;
+    DialogRunner() = [&](tReports& d) {
+        ran = true;
+        d.show();
+        for (int e = 1; e <= 14; ++e) {
+            auto* box = Child<QCheckBox>(d, ("CheckBox_Exercise" + std::to_string(e)).c_str());
+            EXPECT_LE(box->sizeHint().width(), box->width()) << names[e];
+            EXPECT_LE(box->geometry().right(), box->parentWidget()->contentsRect().right()) << names[e];
+        }
+        EXPECT_EQ(Child<QRadioButton>(d, "RadioButton_Class")->text().toStdString(), "Class:");
+        EXPECT_EQ(Child<QRadioButton>(d, "RadioButton_SingleUser")->text().toStdString(), "Single user:");
+    };
+    ShowPrintReport(nullptr, 7, false, 3, teacher->userID, -1, QFont());
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(ReportsWindowTest, ExportModeSavesNoFilterAndWritesTheFiles)
 {
     AddResult(*anna, 2, 46000.5, 3, 4);
