@@ -98,7 +98,7 @@ void tTalKernel::FillExerciseResult(const tExerciseBaseClass& exerciseRef, int n
             if (const tCXCourseState* state = user->CurrentMode.CurrentOrFirst(); state && (state->Kind == 2 || state->Kind == 4))
                 header.Flags |= 2u;
         // A lesson without a name of its own is named by its setup.
-            DataAxs::SetResultLessonTitle(header, lesson->GetName());
+        DataAxs::SetResultLessonTitle(header, lesson->GetName());
         int group = -1;
         int index = 0;
         if (tCXCourseState* state = UserCourseState(user))
