@@ -127,4 +127,36 @@ TEST(Identification, AComparisonPlayedDownIsWrittenDownAndItsNamesFitTheButtons)
     EXPECT_TRUE(downwards);
 }
 
+// Options > Preferences… opens the program settings window under the
+// entry's name, without the entry's ellipsis and not just the program's name.
+TEST(Identification, TheSettingsWindowIsTitledAfterItsMenuEntry)
+{
+    ListenerRun::tRun run{"ident_settings_title"};
+    std::string title;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tProgramSettings")
+            return false;
+        title = modal.windowTitle().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(&modal))
+            dialog->reject();
+        return true;
+    };
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        if (step == 0) {
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0 || run.watcher.answered.empty())
+                return 0;
+            if (auto* entry = main.findChild<QAction*>("Menub_Programsettings")) {
+                entry->trigger();
+                return 1;
+            }
+            return 0;
+        }
+        return title.empty() ? step : -1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(title, "Preferences");
+}
+
 }  // namespace
