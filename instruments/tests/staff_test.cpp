@@ -152,6 +152,30 @@ TEST(StaffLayout, ANameAboveClearsTheHeadsItReachesOver)
             EXPECT_LT(label.Bounds.bottom, note->BasePoint.y) << "pitch " << note->GetPitch();
 }
 
+// A name below the first note of an interval written downwards keeps clear
+// of the low second note it reaches over and of that note's sharp.
+TEST(StaffLayout, ANameBelowClearsTheLowNoteAndItsAccidental)
+{
+    for (const tAccidentalType spelled : {atSharp, atNoAccidental}) {
+        tStaffFixture f(2000);
+        tCXNoteEx* first = f.Add(73, 4);
+        auto low = std::make_unique<tCXNoteEx>(spelled == atSharp ? 61 : 60, spelled, -1, 7);
+        low->SetNoteValue(4, 0, false);
+        low->GroupEnd = true;
+        tCXNoteEx* second = low.get();
+        f.voice->AddNote(low.release());
+        first->SetText("Perfect octave", true);
+        ASSERT_NE(first->GetLabel(), nullptr);
+        f.Layout();
+        const tCXLabelNote& label = *first->GetLabel();
+        ASSERT_GT(label.Bounds.right, second->BasePoint.x - 10) << "the name reaches over the low note";
+        ASSERT_EQ(second->GetDisplayAccidental().GetType(), spelled);
+        const int step = 2 * (second->HeadRect().bottom - second->BasePoint.y);
+        // A sharp hangs about one and a half steps below its head.
+        EXPECT_GE(label.Bounds.top, second->BasePoint.y + (spelled == atSharp ? 3 * step / 2 : step / 2)) << int(spelled);
+    }
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);
