@@ -797,6 +797,9 @@ void tCXStaffControl::FitStaveMargins(bool reset, int staff, int highest, int lo
         t = std::max(t, 600);
     else if (stave->Label() || swing)
         t = std::max(t, 400);
+    // Room for the staff's name over notes that climb above it.
+    if (stave->Label() && highest >= 0 && !lowerOfPair)
+        t = std::max(t, 50 - yPct(highest) + 270 + 300);
     stave->SetTopMarginPct(t);
 
     int b = stave->BaseBottomMarginPct();

@@ -176,6 +176,34 @@ TEST(StaffLayout, ANameBelowClearsTheLowNoteAndItsAccidental)
     }
 }
 
+// The staff's name (a right answer's "Major (1st inversion) Eb") stands
+// above a chord that climbs high over the bass staff and its flats, not
+// over them, and the staff keeps room for it.
+TEST(StaffLayout, TheStaffsNameStandsAboveAChordHighOverTheStaff)
+{
+    tStaffFixture f(2000);
+    f.list.System().GetStave(0)->Clef = kClefBass;
+    std::vector<tCXNoteEx*> chord;
+    for (const int pitch : {55, 58, 63}) {
+        auto note = std::make_unique<tCXNoteEx>(pitch, pitch == 55 ? atNoAccidental : atFlat, -1, 7);
+        note->SetNoteValue(4, 0, false);
+        chord.push_back(note.get());
+        f.voice->AddNote(note.release());
+    }
+    chord.back()->GroupEnd = true;
+    f.list.System().GetStave(0)->SetLabelText("Major (1st inversion) Eb");
+    f.Render();
+    const tCXLabelStave* label = f.Stave().Label();
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->Bounds.right, chord.front()->BasePoint.x) << "the name reaches over the chord";
+    for (const tCXNoteEx* note : chord)
+        EXPECT_LT(label->Bounds.bottom, note->BasePoint.y) << note->GetPitch();
+    const int step = 2 * (chord.back()->HeadRect().bottom - chord.back()->BasePoint.y);
+    // The highest flat reaches two steps over its head: the name clears it.
+    EXPECT_LE(label->Bounds.bottom, chord.back()->BasePoint.y - 2 * step);
+    EXPECT_GE(label->Bounds.top, 0) << "the staff keeps room for the name";
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);
