@@ -309,15 +309,17 @@ void tIntervalSam::ChooseRoots(int& rootA, int& rootB)
     rootB += octaves;
 }
 
-void tIntervalSam::AddInterval(int index, int root)
+void tIntervalSam::AddInterval(int index, int root, bool down)
 {
     tCXStaffVoice* voice = GetAnswerVoice();
     if (!voice || index < 1 || index > IntervalCount)
         return;
     const tComparedInterval& interval = Intervals[static_cast<std::size_t>(index)];
     const int letter = kSharpLetter[Mod12(root)];
-    for (int t = 0; t < interval.Tones.count && t < 2; ++t) {
-        const tToneItem& tone = interval.Tones.tones[static_cast<std::size_t>(t)];
+    const int count = std::min<int>(interval.Tones.count, 2);
+    for (int t = 0; t < count; ++t) {
+        // Written in the order it sounds: the upper tone first when played down.
+        const tToneItem& tone = interval.Tones.tones[static_cast<std::size_t>(down ? count - 1 - t : t)];
         auto note = std::make_unique<tCXNoteEx>(root + tone.pitch, atNoAccidental, -1, 7);
         note->LetterStep = static_cast<std::int8_t>((letter + NoteDef::ToneItemStep(tone)) % 7);
         note->Degree = note->LetterStep;
@@ -331,17 +333,29 @@ void tIntervalSam::AddInterval(int index, int root)
     }
 }
 
+tCXNoteEx* tIntervalSam::LowNote(int pair) const
+{
+    tCXStaffVoice* voice = GetAnswerVoice();
+    return voice->Item(2 * pair + (WrittenDown ? 1 : 0));
+}
+
+tCXNoteEx* tIntervalSam::HighNote(int pair) const
+{
+    tCXStaffVoice* voice = GetAnswerVoice();
+    return voice->Item(2 * pair + (WrittenDown ? 0 : 1));
+}
+
 void tIntervalSam::ShareUpperLetters()
 {
     tCXStaffVoice* voice = GetAnswerVoice();
     if (!voice || voice->Count() < 4)
         return;
-    const int upper = kSharpLetter[Mod12(voice->Item(1)->GetPitch())];
+    const int upper = kSharpLetter[Mod12(HighNote(0)->GetPitch())];
     for (int pair = 0; pair < 2; ++pair) {
         const tChordItem& tones = Intervals[static_cast<std::size_t>(pair == 0 ? IntervalA : IntervalB)].Tones;
         const int step = NoteDef::ToneItemStep(tones.tones[1]) - NoteDef::ToneItemStep(tones.tones[0]);
-        tCXNoteEx* low = voice->Item(2 * pair);
-        tCXNoteEx* high = voice->Item(2 * pair + 1);
+        tCXNoteEx* low = LowNote(pair);
+        tCXNoteEx* high = HighNote(pair);
         high->LetterStep = static_cast<std::int8_t>(upper);
         low->LetterStep = static_cast<std::int8_t>(((upper - step) % 7 + 7) % 7);
         high->Degree = high->LetterStep;
@@ -365,8 +379,15 @@ void tIntervalSam::RestartAnswer()
     {
         tLayoutSuspender suspend(*voice);
         voice->Clear();
-        AddInterval(IntervalA, rootA);
-        AddInterval(IntervalB, rootB);
+        // A pair played downwards is written downwards and played as written.
+        WrittenDown = list->PlayType().PlayChoice() == pcDescending;
+        const tChordExSetupV6* setup = ChordSetup();
+        if (WrittenDown)
+            list->SetPlayType(pcAscending);
+        if (setup)
+            list->PlayType().Options[0] = WrittenDown ? setup->Record[2] : setup->Record[1];
+        AddInterval(IntervalA, rootA, WrittenDown);
+        AddInterval(IntervalB, rootB, WrittenDown);
         if (CommonTop)
             ShareUpperLetters();
         for (int i = 0; i < voice->Count(); ++i)
@@ -576,8 +597,8 @@ void tIntervalSam::CheckIntervalComparison(int answer)
         SetButtonEnabled(i, true);
     (void)SetDefaultButton(0);
     ++AnsweredCount;
-    const int sizeA = voice->Item(1)->GetPitch() - voice->Item(0)->GetPitch();
-    const int sizeB = voice->Item(3)->GetPitch() - voice->Item(2)->GetPitch();
+    const int sizeA = HighNote(0)->GetPitch() - LowNote(0)->GetPitch();
+    const int sizeB = HighNote(1)->GetPitch() - LowNote(1)->GetPitch();
     // Equal sizes count B as larger.
     Larger = sizeB < sizeA ? 1 : 2;
     LastAnswerRight = answer == Larger;

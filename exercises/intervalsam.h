@@ -76,7 +76,10 @@ public:
     // which: 0 A, 1 B.
     void PlayInterval(int which);
     void ChooseTwoIntervals();
-    void AddInterval(int index, int root);
+    void AddInterval(int index, int root, bool down = false);
+    // The lower and upper tone of pair 0 (A) or 1 (B), in either written order.
+    tCXNoteEx* LowNote(int pair) const;
+    tCXNoteEx* HighNote(int pair) const;
 
     int AnswerButtonState(bool isA) const { return m_buttonState[isA ? 0 : 1]; }
     int IntervalSize(int index) const;
@@ -91,6 +94,7 @@ public:
     std::uint8_t Larger = 0;   // 1 A, 2 B
     bool ShowNames = false;
     bool CommonTop = false;
+    bool WrittenDown = false;   // the pairs are written (and played) upper tone first
     std::int32_t BStartMark = -1;
     std::int32_t EndMark = -1;
     std::int32_t SingleEndMark = -1;

@@ -508,6 +508,10 @@ void tExQuestionList::ApplySpellingAid()
     tKey& key = list->Key();
     key.AccidentalPreference = 4;
     key.PreferenceReferencePitch = pitch;
+    // The unison and the octaves keep the reference's own spelling: a B
+    // entered again is a B, not a Cb.
+    const int own = QuestionList::SpellFromReference(pitch, written, pitch, 0);
+    key.SetPreferredAccidental(pitch, static_cast<tAccidentalType>(own == QuestionList::kNoSpelling ? atNoAccidental : own));
     for (int i = 1; i <= 11; ++i) {
         const tToneIdItem& interval = Items[static_cast<std::size_t>(i + 1)];
         if (interval.Variants.empty() || interval.Variants[0].count < 2)

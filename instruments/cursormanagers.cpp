@@ -26,6 +26,13 @@ bool IsMarked(const tCXNoteEx& note)
     return note.GetFlag(kNoteFlagMarked);
 }
 
+// A question note, or a tone given in the answer (the reference tone, a
+// hint): entering its pitch again never takes it away.
+bool Kept(const tCXNoteEx& note)
+{
+    return note.IsFixedNote() || note.IsPreselected();
+}
+
 bool StringsAgree(const tCXNoteEx& drag, const tCXNoteEx& note)
 {
     return drag.GetStringIndex() < 0 || drag.GetStringIndex() == note.GetStringIndex();
@@ -264,7 +271,7 @@ void tCXVisibleCursorManager::EnterScaleDegree(int degree)
     std::unique_ptr<tCXNoteEx> note = DegreeNote(*key, degree, *GetDragTone(), EntryNoteValue());
     tCXNoteEx* at = voice->CursorGap() ? nullptr : voice->NoteAtCursor();
     if (at && at->GetPitch() == note->GetPitch()) {
-        if (!at->IsFixedNote())
+        if (!Kept(*at))
             RemoveNote(at);
         return;
     }
@@ -667,7 +674,7 @@ void tCXInvisibleCursorManager::ToggleOne(IInstrument* instrument, tCXEditVoice&
             continue;
         if (!IsMarked(*note))
             found = true;
-        if (note->IsFixedNote())
+        if (Kept(*note))
             continue;
         Broadcast(imNoteUnmarked, note);
         if (!guard.Alive())
@@ -737,7 +744,7 @@ void tCXInvisibleCursorManager::ToggleTwo(IInstrument* instrument, tCXEditVoice&
     const tLifeGuard guard(*this);
     if (pianoLike) {
         for (tCXNoteEx* note : same)
-            if (guard.Alive() && !note->IsFixedNote())
+            if (guard.Alive() && !Kept(*note))
                 RemoveNote(note);
         return;
     }
@@ -746,7 +753,7 @@ void tCXInvisibleCursorManager::ToggleTwo(IInstrument* instrument, tCXEditVoice&
     for (tCXNoteEx* note : same)
         if (note->GetStringIndex() == drag.GetStringIndex()) {
             onString = true;
-            if (guard.Alive() && !note->IsFixedNote())
+            if (guard.Alive() && !Kept(*note))
                 RemoveNote(note);
         }
     if (onString || !guard.Alive())
@@ -756,9 +763,9 @@ void tCXInvisibleCursorManager::ToggleTwo(IInstrument* instrument, tCXEditVoice&
     const auto distance = [&](const tCXNoteEx* n) { return std::abs(n->GetStringIndex() - drag.GetStringIndex()); };
     tCXNoteEx* farther = distance(first) >= distance(last) ? first : last;
     tCXNoteEx* other = farther == first ? last : first;
-    if (farther->IsFixedNote() && !other->IsFixedNote())
+    if (Kept(*farther) && !Kept(*other))
         farther = other;
-    if (!farther->IsFixedNote())
+    if (!Kept(*farther))
         RemoveNote(farther);
     if (guard.Alive())
         insert();
@@ -788,6 +795,6 @@ void tCXInvisibleCursorManager::EnterScaleDegree(int degree)
     }
     const tLifeGuard guard(*this);
     for (tCXNoteEx* existing : same)
-        if (guard.Alive() && !existing->IsFixedNote())
+        if (guard.Alive() && !Kept(*existing))
             RemoveNote(existing);
 }

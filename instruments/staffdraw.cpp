@@ -276,7 +276,9 @@ void tCXStaffControl::DrawReferenceTones()
 void tCXStaffControl::DrawStaffNames()
 {
     tCXVoiceListStaff* list = GetVoiceList();
+    int index = -1;
     for (const tStave* stave : list->System()) {
+        ++index;
         tCXLabelStave* label = stave->Label();
         if (!label || stave->Rows().empty())
             continue;
@@ -285,8 +287,17 @@ void tCXStaffControl::DrawStaffNames()
         const int above = stave->Clef == kClefBass || stave->Clef == kClefAlto ? Pct(50)
                           : stave->Clef == kClefRhythm                          ? Pct(200)
                                                                                  : Pct(170);
-        label->SetRect({row.left + Pct(15), row.top - above - label->GetHeight(),
-                        row.left + Pct(15) + (label->Bounds.right - label->Bounds.left), row.top - above});
+        const int left = row.left + Pct(15);
+        const int right = left + (label->Bounds.right - label->Bounds.left);
+        // The name stands above the highest note of its staff and that
+        // note's accidental when the notes climb over the staff (a chord high
+        // above the bass staff): a flat reaches a line space over its head.
+        int bottom = row.top - above;
+        if (const tStaveMarks* marks = list->StaveMarks(index); marks && marks->HighestPitch >= 0) {
+            const int space = std::max(std::abs(stave->PitchToY(64) - stave->PitchToY(60)), 1);
+            bottom = std::min(bottom, row.top + stave->PitchToY(marks->HighestPitch) - 2 * space);
+        }
+        label->SetRect({left, bottom - label->GetHeight(), right, bottom});
         CXLabel::DrawLabel(*m_renderer, *label);
     }
 }

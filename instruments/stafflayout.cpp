@@ -418,15 +418,27 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
             if (label->Bounds.left < least)
                 label->SetLeft(least);
         }
-        // A name above clears the heads it reaches over in its bar (a scale
-        // that climbs over the staff under its name).
-        if (!label->PlaceBelow)
-            for (const tCXNoteEx* other : voice)
-                if (!other->Rest && other->BarNumber == note->BarNumber && other->StaveIndex == note->StaveIndex
-                    && other->BasePoint.x + Pct(70) > label->Bounds.left
-                    && other->BasePoint.x - Pct(70) < label->Bounds.right
-                    && other->BasePoint.y - Pct(120) < label->Bounds.bottom)
-                    label->SetTop(other->BasePoint.y - Pct(120) - label->GetHeight());
+        // A name clears the heads it reaches over in its bar and their
+        // accidentals, which stand left of the heads: above, a scale that
+        // climbs over the staff under its name; below, an interval that goes
+        // down to a low note with a sharp.
+        for (tCXNoteEx* other : voice) {
+            if (other->Rest || other->BarNumber != note->BarNumber || other->StaveIndex != note->StaveIndex)
+                continue;
+            const tAccidentalType shown = other->GetDisplayAccidental().GetType();
+            const int left = other->BasePoint.x - Pct(70) - (shown != atNoAccidental ? Pct(180) : 0);
+            if (other->BasePoint.x + Pct(70) <= label->Bounds.left || left >= label->Bounds.right)
+                continue;
+            if (!label->PlaceBelow) {
+                const int limit = other->BasePoint.y - Pct(std::max(50, AccidentalReachPct(shown, true)) + 70);
+                if (limit < label->Bounds.bottom)
+                    label->SetTop(limit - label->GetHeight());
+            } else {
+                const int limit = other->BasePoint.y + Pct(std::max(50, AccidentalReachPct(shown, false)) + 70);
+                if (limit > label->Bounds.top)
+                    label->SetTop(limit);
+            }
+        }
         before = label;
     }
 }
@@ -788,6 +800,9 @@ void tCXStaffControl::FitStaveMargins(bool reset, int staff, int highest, int lo
     // A caption over a stave of chord symbols goes below them, not into them.
     if (stave->Label() && marks && marks->ChordSymbols)
         t = std::max(t, 700);
+    // Room for the staff's name over notes that climb above it.
+    if (stave->Label() && highest >= 0 && !lowerOfPair)
+        t = std::max(t, 50 - yPct(highest) + 270 + 300);
     stave->SetTopMarginPct(t);
 
     int b = stave->BaseBottomMarginPct();

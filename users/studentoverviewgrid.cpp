@@ -161,7 +161,7 @@ tInfoPanelValues InfoPanelValues(const tUserInfo* user, bool shown, int exercise
     if (s.LatestIsCount) {
         v.lastResult = std::to_string(s.LatestScore) + "/" + std::to_string(s.LatestAsked);
         if (s.LatestAsked > 0)
-            v.lastResult += " = " + std::to_string(s.LatestScore * 100 / s.LatestAsked) + "%";
+            v.lastResult += " = " + std::to_string((s.LatestScore * 100 + s.LatestAsked / 2) / s.LatestAsked) + "%";
     } else {
         v.lastResult = std::to_string(s.LatestScore) + "%";
         if (s.LatestAsked > 0)

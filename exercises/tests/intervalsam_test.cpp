@@ -100,10 +100,35 @@ TEST(IntervalComp, SameRootSharesTheLowerOrTheUpperNote)
             rig.Ex().NewQuestion();
             const std::vector<int> p = rig.Pitches();
             ASSERT_EQ(p.size(), 4u);
-            if (play == pcAscending)
-                EXPECT_EQ(p[0], p[2]) << i;
-            else
-                EXPECT_EQ(p[1], p[3]) << i;
+            // Written as played: a pair played down has its upper tone
+            // first, so the shared tone is the first of each pair either way.
+            EXPECT_EQ(p[0], p[2]) << i;
+            EXPECT_EQ(p[0] > p[1], play == pcDescending) << i;
+        }
+    }
+}
+
+// A pair played downwards is drawn downwards, the notes sound in the order
+// they are written, and the sizes are judged whichever tone comes first.
+TEST(IntervalComp, AQuestionPlayedDownIsWrittenDown)
+{
+    for (const int play : {int(pcAscending), int(pcDescending)}) {
+        CompRig rig({kFifth, kOctave}, 48, 72, 1 << play);
+        tIntervalSam& ex = rig.Ex();
+        for (int i = 0; i < 6; ++i) {
+            ex.NewQuestion();
+            const std::vector<int> p = rig.Pitches();
+            ASSERT_EQ(p.size(), 4u);
+            EXPECT_EQ(p[0] > p[1], play == pcDescending) << i;
+            EXPECT_EQ(p[2] > p[3], play == pcDescending) << i;
+            EXPECT_EQ(rig.ScheduledPitches(), p) << "played as written";
+            const tCXStaffVoice* voice = ex.GetAnswerVoice();
+            ASSERT_NE(voice->Item(0)->GetLabel(), nullptr);
+            EXPECT_EQ(voice->Item(0)->GetLabel()->Text, ex.Intervals[static_cast<std::size_t>(ex.IntervalA)].Name);
+            EXPECT_TRUE(voice->Item(1)->GroupEnd);
+            const bool aLarger = ex.IntervalSize(ex.IntervalA) > ex.IntervalSize(ex.IntervalB);
+            ex.CheckIntervalComparison(aLarger ? 1 : 2);
+            EXPECT_TRUE(ex.LastAnswerRight) << i;
         }
     }
 }

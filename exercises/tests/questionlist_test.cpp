@@ -208,3 +208,33 @@ TEST(QuestionList, IntervalsAreSpelledFromTheReferenceLetter)
     EXPECT_EQ(QuestionList::SpellFromReference(60, atNoAccidental, 61, 0), atSharp);
     EXPECT_EQ(QuestionList::SpellFromReference(60, atNoAccidental, 65, 1), QuestionList::kNoSpelling);
 }
+
+// Interval identification names the tones entered after the first one as
+// intervals from it: a perfect 4th above Gb is Cb, and the first tone
+// entered again (its unison or octave) keeps its own letter.
+TEST(QuestionList, TonesEnteredAfterTheFirstAreSpelledAsIntervalsFromIt)
+{
+    struct Case {
+        int reference;
+        tAccidentalType written;
+        int tone;
+        tAccidentalType spelled;
+    };
+    const Case cases[] = {
+        {66, atFlat, 71, atFlat},                 // Gb up a perfect 4th: Cb, not B
+        {66, atFlat, 61, atFlat},                 // Gb down a perfect 4th: Db
+        {59, atNoAccidental, 59, atNoAccidental},   // B again: B, not Cb
+        {59, atNoAccidental, 71, atNoAccidental},   // B an octave up: B
+        {66, atFlat, 66, atFlat},                 // Gb again: Gb
+        {61, atSharp, 73, atSharp},               // C# an octave up: C#
+    };
+    for (const Case& c : cases) {
+        ToneIdRig<tExIntervalID> rig(2, {2, 6, 13});
+        rig.Ex().NewQuestion();
+        tCXEditVoice* edit = rig.Ex().EditVoice();
+        edit->Clear();
+        edit->AddNote(std::make_unique<tCXNoteEx>(c.reference, c.written, -1, 7));
+        rig.Ex().OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+        EXPECT_EQ(rig.Ex().EditList()->Key().ChooseAccidental(c.tone), c.spelled) << c.reference << " -> " << c.tone;
+    }
+}

@@ -327,3 +327,41 @@ TEST(ToneId, ASharedStaffNamesAnswerAndQuestionOverTheirNotesAndHidingRemovesThe
 }
 
 }  // namespace
+
+namespace {
+
+// The notes drawn on the answer's staff: those of every shown voice there.
+int HeadsOnStaff(const tCXVoiceListEdit& list, int staff)
+{
+    int heads = 0;
+    for (int v = 0; v < list.Count(); ++v) {
+        const auto* voice = dynamic_cast<const tCXStaffVoice*>(list.GetVoice(v));
+        if (voice != nullptr && voice->Visible() && voice->StaffIndex() == staff)
+            heads += voice->Count();
+    }
+    return heads;
+}
+
+// The solution of a scale asked up or down draws each tone once: a right
+// answer its tones, a wrong one the answer and then the scale asked.
+TEST(ToneId, TheScaleSolutionDrawsEachToneOnce)
+{
+    for (const int play : {1 << pcAscending, 1 << pcDescending}) {
+        for (const bool right : {true, false}) {
+            ToneIdRig<tExScaleID> rig(8, {1, 6}, 48, 72, play);
+            tExScaleID& ex = rig.Ex();
+            for (int i = 0; i < 3; ++i) {
+                ex.NewQuestion();
+                ASSERT_TRUE(ex.QuestionPosed());
+                rig.Choose(right ? ex.CurrentItem : (ex.CurrentItem == 1 ? 6 : 1));
+                ASSERT_TRUE(ex.Answered());
+                ASSERT_EQ(ex.LastAnswerRight, right) << play;
+                const int asked = ex.QuestionVoice()->Count();
+                EXPECT_EQ(HeadsOnStaff(*ex.EditList(), ex.EditVoice()->StaffIndex()), right ? asked : 2 * asked)
+                    << play << " " << right;
+            }
+        }
+    }
+}
+
+}  // namespace

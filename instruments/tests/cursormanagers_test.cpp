@@ -1,5 +1,6 @@
 #include "instruments/cursormanagers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,47 @@ TEST(InvisibleCursorManager, ScaleDegreesToggleAndInputRestartClears)
     EXPECT_EQ(answer.client.codes, (std::vector<std::uint8_t>{mcAnswerRestarted}));
     piano.SetInstrumentManager(nullptr);
     manager.Detach(&answer.client);
+}
+
+// A tone given in the answer (the reference tone of an identification
+// question) stays when its key is clicked or its degree entered, in every
+// insertion mode; the tones the user entered beside it toggle as before.
+TEST(InvisibleCursorManager, AGivenToneStaysWhenItsKeyIsClicked)
+{
+    for (const tToneInsertion mode : {tiToggleOne, tiToggleTwo}) {
+        tCXInvisibleCursorManager manager;
+        tAnswer answer;
+        manager.Attach(&answer.client, &answer.list);
+        manager.SetToneInsertion(mode);
+        manager.SetEditMode(false);
+        tKeys piano;
+        piano.SetInstrumentManager(&manager);
+        auto given = std::make_unique<tCXNoteEx>(60, atNoAccidental, -1, 7);
+        given->Relation = qrPreselected;
+        answer.voice->AddNote(std::move(given));
+
+        const auto givenStays = [&](const char* step) {
+            const tCXNoteEx* first = answer.voice->Count() > 0 ? answer.voice->GetNote(0) : nullptr;
+            EXPECT_TRUE(first != nullptr && first->GetPitch() == 60 && first->Relation == qrPreselected)
+                << int(mode) << " " << step;
+        };
+        piano.Click(64);
+        EXPECT_EQ(answer.Pitches(), (Pitches{60, 64})) << int(mode);
+        for (int i = 0; i < 3; ++i) {
+            piano.Click(60);
+            givenStays("clicked");
+        }
+        manager.EnterScaleDegree(0);   // C in C major
+        givenStays("degree entered");
+        manager.EnterScaleDegree(0);
+        givenStays("degree entered again");
+        if (mode == tiToggleOne)
+            EXPECT_EQ(answer.Pitches(), (Pitches{60, 64}));
+        const Pitches after = answer.Pitches();
+        EXPECT_EQ(std::count(after.begin(), after.end(), 64), 1) << int(mode);
+        piano.SetInstrumentManager(nullptr);
+        manager.Detach(&answer.client);
+    }
 }
 
 TEST(VisibleCursorManager, FirstStaffClickMovesTheCursorSecondPressEnters)

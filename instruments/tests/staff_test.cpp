@@ -152,6 +152,58 @@ TEST(StaffLayout, ANameAboveClearsTheHeadsItReachesOver)
             EXPECT_LT(label.Bounds.bottom, note->BasePoint.y) << "pitch " << note->GetPitch();
 }
 
+// A name below the first note of an interval written downwards keeps clear
+// of the low second note it reaches over and of that note's sharp.
+TEST(StaffLayout, ANameBelowClearsTheLowNoteAndItsAccidental)
+{
+    for (const tAccidentalType spelled : {atSharp, atNoAccidental}) {
+        tStaffFixture f(2000);
+        tCXNoteEx* first = f.Add(73, 4);
+        auto low = std::make_unique<tCXNoteEx>(spelled == atSharp ? 61 : 60, spelled, -1, 7);
+        low->SetNoteValue(4, 0, false);
+        low->GroupEnd = true;
+        tCXNoteEx* second = low.get();
+        f.voice->AddNote(low.release());
+        first->SetText("Perfect octave", true);
+        ASSERT_NE(first->GetLabel(), nullptr);
+        f.Layout();
+        const tCXLabelNote& label = *first->GetLabel();
+        ASSERT_GT(label.Bounds.right, second->BasePoint.x - 10) << "the name reaches over the low note";
+        ASSERT_EQ(second->GetDisplayAccidental().GetType(), spelled);
+        const int step = 2 * (second->HeadRect().bottom - second->BasePoint.y);
+        // A sharp hangs about one and a half steps below its head.
+        EXPECT_GE(label.Bounds.top, second->BasePoint.y + (spelled == atSharp ? 3 * step / 2 : step / 2)) << int(spelled);
+    }
+}
+
+// The staff's name (a right answer's "Major (1st inversion) Eb") stands
+// above a chord that climbs high over the bass staff and its flats, not
+// over them, and the staff keeps room for it.
+TEST(StaffLayout, TheStaffsNameStandsAboveAChordHighOverTheStaff)
+{
+    tStaffFixture f(2000);
+    f.list.System().GetStave(0)->Clef = kClefBass;
+    std::vector<tCXNoteEx*> chord;
+    for (const int pitch : {55, 58, 63}) {
+        auto note = std::make_unique<tCXNoteEx>(pitch, pitch == 55 ? atNoAccidental : atFlat, -1, 7);
+        note->SetNoteValue(4, 0, false);
+        chord.push_back(note.get());
+        f.voice->AddNote(note.release());
+    }
+    chord.back()->GroupEnd = true;
+    f.list.System().GetStave(0)->SetLabelText("Major (1st inversion) Eb");
+    f.Render();
+    const tCXLabelStave* label = f.Stave().Label();
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->Bounds.right, chord.front()->BasePoint.x) << "the name reaches over the chord";
+    for (const tCXNoteEx* note : chord)
+        EXPECT_LT(label->Bounds.bottom, note->BasePoint.y) << note->GetPitch();
+    const int step = 2 * (chord.back()->HeadRect().bottom - chord.back()->BasePoint.y);
+    // The highest flat reaches two steps over its head: the name clears it.
+    EXPECT_LE(label->Bounds.bottom, chord.back()->BasePoint.y - 2 * step);
+    EXPECT_GE(label->Bounds.top, 0) << "the staff keeps room for the name";
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);

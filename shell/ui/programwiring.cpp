@@ -197,7 +197,12 @@ void ConnectSettingsToMainWindow(tQtShellWindows& windows)
     QPointer<tCantorixMain> main = windows.MainWindow();
     ProgramSettingsServices().Caption = [main]() -> std::string {
         const QAction* entry = main != nullptr ? main->findChild<QAction*>("Menub_Programsettings") : nullptr;
-        return entry != nullptr ? OSCommon::StripAmpersands(entry->text().toStdString()) : std::string();
+        std::string caption = entry != nullptr ? OSCommon::StripAmpersands(entry->text().toStdString()) : std::string();
+        // The entry's ellipsis says that it opens a window; the window's own title goes without it.
+        for (const std::string dots : {"...", "\u2026"})
+            if (caption.size() >= dots.size() && caption.compare(caption.size() - dots.size(), dots.size(), dots) == 0)
+                caption.erase(caption.size() - dots.size());
+        return caption;
     };
     MainWindowMenus().Main = main;
     SetupDialogUi::Hooks().Menus = &MainWindowMenus();

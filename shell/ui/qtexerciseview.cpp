@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QApplication>
@@ -213,20 +214,26 @@ private:
 
 class tQtAnswerButton final : public IViewAnswerButton {
 public:
-    explicit tQtAnswerButton(QPushButton* button) : m_button(button) {}
+    explicit tQtAnswerButton(QPushButton* button) : m_button(button)
+    {
+        if (m_button)
+            m_size = m_button->font().pixelSize();
+    }
     std::string Caption() const override { return m_button ? m_button->text().toStdString() : std::string(); }
     void SetCaption(const std::string& text) override
     {
-        if (m_button)
-            m_button->setText(QString::fromStdString(text));
+        if (!m_button)
+            return;
+        m_button->setText(QString::fromStdString(text));
+        Fit();
     }
-    int FontSize() const override { return m_button ? m_button->font().pixelSize() : 0; }
+    // The size asked for; a long name is drawn smaller so that it fits.
+    int FontSize() const override { return m_button ? m_size : 0; }
     void SetFontSize(int size) override
     {
         if (m_button && size > 0) {
-            QFont font = m_button->font();
-            font.setPixelSize(size);
-            m_button->setFont(font);
+            m_size = size;
+            Fit();
         }
     }
     void SetFontColor(std::uint32_t color) override
@@ -247,8 +254,23 @@ public:
     }
 
 private:
+    // The largest size up to the one asked for at which the caption fits the
+    // button's width, so that an interval's name ("Perfect unison") is whole.
+    void Fit()
+    {
+        QFont font = m_button->font();
+        const QString text = m_button->text().remove('&');
+        const int room = m_button->width() - 10;
+        int size = std::max(m_size, 1);
+        font.setPixelSize(size);
+        while (size > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPixelSize(--size);
+        m_button->setFont(font);
+    }
+
     QPointer<QPushButton> m_button;
     QMetaObject::Connection m_connection;
+    int m_size = 0;
 };
 
 class tQtShape final : public IViewShape {

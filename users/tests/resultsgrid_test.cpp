@@ -189,6 +189,11 @@ TEST(ScoreBar, ColourAtTheMarksAndNoBarUnder30Pixels)
         {50, 100, true, kBarOrange, 50}, // exactly the lower mark
         {49, 100, true, kBarRed, 49},
         {120, 3, false, kBarGreen, 100}, // a stored percentage stays within 0..100
+        // A count is rounded to the nearest percent, as the exercise's average is.
+        {2, 7, true, kBarRed, 29},
+        {3, 7, true, kBarRed, 43},
+        {2, 3, true, kBarOrange, 67},
+        {1, 200, true, kBarRed, 1},   // half a percent rounds up
     };
     const tRect cell{0, 0, 200, 20};
     for (const auto& c : cases) {

@@ -20,6 +20,14 @@ QRect ToQRect(const tRect& r)
 
 }  // namespace
 
+QColor OverFill(const QColor& fill)
+{
+    const double luminance = 0.299 * fill.red() + 0.587 * fill.green() + 0.114 * fill.blue();
+    return luminance > 140 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor BesideFill(const QColor& fill) { return fill.darker(170); }
+
 void DrawScoreBar(QPainter& painter, const tBarValues& values, const QRect& rect, bool wide)
 {
     const QFontMetrics metrics(painter.font());
@@ -41,12 +49,14 @@ void DrawScoreBar(QPainter& painter, const tBarValues& values, const QRect& rect
             if (fill.width() > 0)
                 painter.fillRect(fill, colour);
             const QString percent = QString::fromStdString(bar.percentText);
-            // White over the fill, the fill's colour to its right.
+            // Over the fill the text takes the colour that stands out from it
+            // (white on red, black on the light green and orange); to its right
+            // a dark shade of the fill, readable on white.
             painter.setClipRect(fill);
-            painter.setPen(Qt::white);
+            painter.setPen(OverFill(colour));
             painter.drawText(frame, Qt::AlignCenter, percent);
             painter.setClipRect(QRect(QPoint(fill.right() + 1, frame.top()), frame.bottomRight()));
-            painter.setPen(colour);
+            painter.setPen(BesideFill(colour));
             painter.drawText(frame, Qt::AlignCenter, percent);
             painter.setClipping(false);
         }

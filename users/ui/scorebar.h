@@ -14,6 +14,9 @@ namespace UserRslt {
 
 // 0x00BBGGRR as a Qt colour.
 QColor ColourOf(std::uint32_t bgr);
+// The percentage's colour over a fill and beside it, readable on both.
+QColor OverFill(const QColor& fill);
+QColor BesideFill(const QColor& fill);
 // Draws into rect with the painter's font; the font colour returns to black.
 void DrawScoreBar(QPainter& painter, const tBarValues& values, const QRect& rect, bool wide);
 

@@ -524,8 +524,9 @@ private:
         if (comparison == nullptr)
             return false;
         const tCXStaffVoice* voice = comparison->GetAnswerVoice();
-        const int sizeA = voice->Item(1)->GetPitch() - voice->Item(0)->GetPitch();
-        const int sizeB = voice->Item(3)->GetPitch() - voice->Item(2)->GetPitch();
+        // A pair played downwards is written from its upper tone.
+        const int sizeA = std::abs(voice->Item(1)->GetPitch() - voice->Item(0)->GetPitch());
+        const int sizeB = std::abs(voice->Item(3)->GetPitch() - voice->Item(2)->GetPitch());
         const bool aLarger = sizeB < sizeA;
         auto* button = Shown<QAbstractButton>(main, (aLarger == right) ? "ButtonA" : "ButtonB");
         if (button == nullptr || !button->isEnabled())

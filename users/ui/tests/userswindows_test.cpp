@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
@@ -187,6 +189,69 @@ TEST(ScoreBarPixels, FillColourByMarksAndNothingInANarrowCell)
     UserRslt::DrawScoreBar(painter, {1, 1, 80, 50, false, true}, QRect(0, 0, 32, 20), false);
     painter.end();
     EXPECT_EQ(narrow.pixel(10, 10), qRgb(255, 255, 255));
+}
+
+namespace {
+
+double RelativeLuminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b)
+{
+    const double x = RelativeLuminance(a);
+    const double y = RelativeLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+// The percentage on a bar reads clearly over the fill and beside it, in
+// each of the three colours: its strongest strokes stand out from what lies
+// behind them at least as much as ordinary text does (contrast 4.5).
+TEST(ScoreBarPixels, ThePercentageReadsOverAndBesideTheFill)
+{
+    struct Case {
+        int correct;
+        bool over, beside;
+    };
+    const Case cases[] = {{90, true, false}, {50, true, true}, {20, false, true}, {65, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.correct);
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setPixelSize(12);
+        painter.setFont(font);
+        UserRslt::DrawScoreBar(painter, {c.correct, 100, 80, 50, true, true}, QRect(0, 0, 200, 20), false);
+        painter.end();
+        const QFontMetrics metrics(font);
+        const UserRslt::tScoreBar bar = UserRslt::LayoutScoreBar(
+            {c.correct, 100, 80, 50, true, true}, {0, 0, 200, 20}, false,
+            [&](std::string_view t) { return metrics.horizontalAdvance(QString::fromUtf8(t.data(), static_cast<int>(t.size()))); },
+            metrics.height());
+        const QRgb fill = image.pixel(bar.fill.left + 1, bar.fill.top);
+        double over = 0;
+        double beside = 0;
+        for (int y = bar.inside.top + 1; y < bar.inside.bottom - 1; ++y)
+            for (int x = bar.inside.left + 1; x < bar.inside.right - 1; ++x) {
+                // Behind a stroke lies the fill as far as it reaches, else the white.
+                if (x < bar.fill.right)
+                    over = std::max(over, Contrast(image.pixel(x, y), fill));
+                else
+                    beside = std::max(beside, Contrast(image.pixel(x, y), qRgb(255, 255, 255)));
+            }
+        if (c.over)
+            EXPECT_GE(over, 4.5);
+        if (c.beside)
+            EXPECT_GE(beside, 4.5);
+    }
 }
 
 TEST_F(UsersWindowsTest, GridPaintsTheTotalBarAndMarksADamagedRow)
