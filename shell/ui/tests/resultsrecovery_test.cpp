@@ -16,8 +16,8 @@
 #include <QFileInfo>
 
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,8 +90,9 @@ public:
             const tCXStaffVoice* voice = exercise != nullptr ? exercise->GetAnswerVoice() : nullptr;
             if (voice == nullptr || voice->Count() < 4 || exercise->Answered())
                 return 2;
-            const bool aLarger = voice->Item(3)->GetPitch() - voice->Item(2)->GetPitch() <
-                                 voice->Item(1)->GetPitch() - voice->Item(0)->GetPitch();
+            // A pair played downwards is written from its upper tone.
+            const bool aLarger = std::abs(voice->Item(3)->GetPitch() - voice->Item(2)->GetPitch()) <
+                                 std::abs(voice->Item(1)->GetPitch() - voice->Item(0)->GetPitch());
             const bool right = m_answered % 2 == 0;
             auto* button = main.PageArea()->findChild<QAbstractButton*>(aLarger == right ? "ButtonA" : "ButtonB");
             if (button == nullptr || !button->isVisible() || !button->isEnabled())
