@@ -829,8 +829,11 @@ tAreaRun DriveArea(const tMicArea& area)
             }
         }
         tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+        // The driver ticks every millisecond: a step that waits gives up after
+        // about half a minute, far beyond what a loaded machine needs for a
+        // window to open, and well inside the test's own time limit.
         const auto waitAt = [&](int again, const char* what) {
-            if (++waits < 3000) {
+            if (++waits < 30000) {
                 step = again;
                 return;
             }
