@@ -287,6 +287,11 @@ std::uint8_t ResultScorePercent(int area, int score, int asked)
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
+int RoundedPercent(int part, int whole)
+{
+    return whole > 0 ? static_cast<int>((static_cast<long long>(part) * 100 + whole / 2) / whole) : 0;
+}
+
 std::string ResultFileName(std::int32_t userId)
 {
     char digits[16];

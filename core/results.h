@@ -97,6 +97,10 @@ void SetResultLessonTitle(tFileResultV6& header, std::string_view title);
 bool IsCountModeArea(int area);
 // 0..100: count areas score * 100 div asked (100 when asked is 0), others the score.
 std::uint8_t ResultScorePercent(int area, int score, int asked);
+// A count shown on screen as a percentage: the nearest whole percent, halves
+// up (2 of 7 is 29 %), as the exercise's status line shows it. The exported
+// files keep their integer division. 0 when nothing was asked.
+int RoundedPercent(int part, int whole);
 // "NNN" part of the file name: at least three digits.
 std::string ResultFileName(std::int32_t userId);
 

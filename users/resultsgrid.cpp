@@ -4,6 +4,7 @@
 
 #include "core/datelocale.h"
 #include "core/resultfilters.h"
+#include "core/results.h"
 #include "core/users.h"
 #include "core/globaltexts.h"
 #include "core/settingsaccess.h"
@@ -255,9 +256,7 @@ tScoreBar LayoutScoreBar(const tBarValues& v, const tRect& rect, bool wide,
     int percent = 0;
     std::string text;
     if (v.fractionForm && v.questions > 0) {
-        // Rounded to the nearest whole percent, halves up, as the exercise's
-        // own average is: 2 of 7 is 29 % here and in the status line.
-        percent = (v.correct * 100 + v.questions / 2) / v.questions;
+        percent = DataAxs::RoundedPercent(v.correct, v.questions);
         text = std::to_string(v.correct) + "/" + std::to_string(v.questions);
         bar.textX = rect.left + w / 2 + 1 - textWidth(std::to_string(v.correct) + "/");
     } else {

@@ -5,6 +5,7 @@
 #include "core/datelocale.h"
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
+#include "core/results.h"
 #include "core/settingsaccess.h"
 #include "core/userlists.h"
 #include "core/userstore.h"
@@ -161,7 +162,7 @@ tInfoPanelValues InfoPanelValues(const tUserInfo* user, bool shown, int exercise
     if (s.LatestIsCount) {
         v.lastResult = std::to_string(s.LatestScore) + "/" + std::to_string(s.LatestAsked);
         if (s.LatestAsked > 0)
-            v.lastResult += " = " + std::to_string((s.LatestScore * 100 + s.LatestAsked / 2) / s.LatestAsked) + "%";
+            v.lastResult += " = " + std::to_string(DataAxs::RoundedPercent(s.LatestScore, s.LatestAsked)) + "%";
     } else {
         v.lastResult = std::to_string(s.LatestScore) + "%";
         if (s.LatestAsked > 0)

@@ -177,6 +177,10 @@ TEST(ResultRecords, AccessorsAndKeys)
     const Case cases[] = {{2, 7, 0, 100}, {4, 73, 0, 73}, {1, 10, 20, 50}, {12, 2, 3, 66}, {9, 80, 10, 80}};
     for (const auto& c : cases)
         EXPECT_EQ(DataAxs::ResultScorePercent(c.area, c.score, c.asked), c.percent) << c.area;
+    // Shown percentages round, halves up; the stored score above is cut.
+    const Case shown[] = {{0, 2, 7, 29}, {0, 2, 3, 67}, {0, 1, 8, 13}, {0, 1, 200, 1}, {0, 0, 0, 0}, {0, 7, 7, 100}};
+    for (const auto& c : shown)
+        EXPECT_EQ(DataAxs::RoundedPercent(c.score, c.asked), c.percent) << c.score << " of " << c.asked;
 
     tResultInfo early = FreeResult(36526.25);   // 2000-01-01 06:00
     tResultInfo late = FreeResult(46000.0);
