@@ -83,6 +83,8 @@
 #include "platform/tests/temp_folder.h"
 #include "platform/wavinput.h"
 #include "shell/ui/cantorixmain.h"
+#include "shell/ui/tests/listener_run.h"
+#include "shell/ui/tests/program_run.h"
 #include "shell/ui/tests/test_app.h"
 
 namespace {
@@ -345,96 +347,21 @@ private:
 
 // ---- the program
 
-QAction* FindAction(const char* objectName)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "TalMainCommon")
-            return top->findChild<QAction*>(objectName);
-    return nullptr;
-}
-
-template <class T>
-T* FindWidget(const char* objectName)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (T* found = top->findChild<T*>(objectName))
-            return found;
-    return nullptr;
-}
-
-tCantorixMain* FindMainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
-            return main;
-    return nullptr;
-}
+using ListenerRun::PressKey;
+using ProgramRun::FindAction;
+using ProgramRun::FindMainWindow;
+using ProgramRun::FindWidget;
 
 // The windows a newcomer meets: the first start's configuration wizard is
 // cancelled, the exercise setup confirmed, the microphone wizard walked
 // through with Next. Any other modal window is noted and closed.
-class tModalWatcher {
+class tModalWatcher : public ProgramRun::tModalWatcher {
 public:
     tModalWatcher()
+        : ProgramRun::tModalWatcher({.settings = false, .tips = false, .results = false, .microphone = true, .intervalMs = 20})
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
-        m_timer.start(20);
     }
-
-    std::vector<std::string> answered;
-    std::vector<std::string> unexpected;
-    // A test's own windows: true when it answered and closed the window.
-    std::function<bool(QWidget& modal)> custom;
-
-private:
-    void Answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            m_last = nullptr;
-            return;
-        }
-        if (custom && custom(*modal))
-            return;
-        const QString name = modal->objectName();
-        if (name == "tMicrophoneWizard") {
-            if (modal != m_last)
-                answered.push_back("microphone");
-            m_last = modal;
-            if (auto* next = modal->findChild<QAbstractButton*>("Button_next"))
-                QTest::mouseClick(next, Qt::LeftButton);
-            return;
-        }
-        if (modal == m_last)
-            return;
-        m_last = modal;
-        if (name == "tConfigWizard") {
-            answered.push_back("wizard");
-            if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
-                QTest::mouseClick(cancel, Qt::LeftButton);
-        } else if (name == "tExSetupParentForm") {
-            answered.push_back("setup");
-            if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
-                QTest::mouseClick(ok, Qt::LeftButton);
-        } else {
-            unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
-                                 modal->windowTitle().toStdString() + "\"");
-            modal->close();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-    }
-
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
 };
-
-void PressKey(tCantorixMain& main, Qt::Key key)
-{
-    main.activateWindow();
-    QApplication::setActiveWindow(&main);
-    QTest::keyClick(&main, key);
-}
 
 // The exercise page's labels (the home screen has an info label of its own).
 std::string LabelText(const char* name)

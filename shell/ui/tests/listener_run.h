@@ -32,18 +32,7 @@
 
 namespace ListenerRun {
 
-inline QAction* FindAction(const char* objectName)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "TalMainCommon")
-            if (auto* action = top->findChild<QAction*>(objectName))
-                return action;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* action = top->findChild<QAction*>(objectName))
-            return action;
-    return nullptr;
-}
-
+inline QAction* FindAction(const char* objectName) { return ProgramRun::FindAnyAction(objectName); }
 using ProgramRun::FindMainWindow;
 
 inline void PressKey(tCantorixMain& main, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -63,56 +52,11 @@ inline void HandClick(QWidget* widget, QPoint at)
 }
 
 // Answers the modal windows: the wizard is cancelled, the exercise setup
-// confirmed; a test may take over any window by name first. Others are
-// noted and closed.
-class tModalWatcher {
+// confirmed; a test may take over any window by name first (`take`). Others,
+// the program settings, tips and results windows too, are noted and closed.
+class tModalWatcher : public ProgramRun::tModalWatcher {
 public:
-    tModalWatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
-        m_timer.start(30);
-    }
-
-    // Returns true when it answered the window.
-    std::function<bool(QWidget& modal)> take;
-    std::vector<std::string> answered;
-    std::vector<std::string> unexpected;
-
-private:
-    void Answer()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            m_last = nullptr;
-            return;
-        }
-        if (modal == m_last)
-            return;
-        const QString name = modal->objectName();
-        if (take && take(*modal)) {
-            m_last = modal;
-            answered.push_back(name.toStdString());
-        } else if (name == "tConfigWizard") {
-            m_last = modal;
-            answered.push_back("wizard");
-            if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
-                QTest::mouseClick(cancel, Qt::LeftButton);
-        } else if (name == "tExSetupParentForm") {
-            m_last = modal;
-            answered.push_back("setup");
-            if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
-                QTest::mouseClick(ok, Qt::LeftButton);
-        } else {
-            unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
-                                 modal->windowTitle().toStdString() + "\"");
-            modal->close();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-    }
-
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
+    tModalWatcher() : ProgramRun::tModalWatcher({.settings = false, .tips = false, .results = false}) {}
 };
 
 class tRun {

@@ -34,28 +34,63 @@ inline QAction* FindAction(const char* objectName)
 {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->objectName() == "TalMainCommon")
-            return top->findChild<QAction*>(objectName);
+            if (auto* action = top->findChild<QAction*>(objectName))
+                return action;
     return nullptr;
 }
 
+// The common form's action of that name, else the first of that name in
+// any window.
+inline QAction* FindAnyAction(const char* objectName)
+{
+    if (QAction* action = FindAction(objectName))
+        return action;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* action = top->findChild<QAction*>(objectName))
+            return action;
+    return nullptr;
+}
+
+// The first widget of that type and object name in any window, or null.
+template <class T>
+T* FindWidget(const char* objectName)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (T* found = top->findChild<T*>(objectName))
+            return found;
+    return nullptr;
+}
+
+// Which windows the watcher answers by itself besides the first start's
+// configuration wizard (cancelled) and the exercise setup window (OK).
+struct tWatchedWindows {
+    bool settings = true;     // the program settings, OK
+    bool tips = true;         // a tip, closed
+    bool results = true;      // a results window the test opened, closed
+    bool microphone = false;  // the microphone wizard, walked through with Next
+    int intervalMs = 30;
+};
+
 // The windows the program opens on the main road, answered as a newcomer
-// would: the first start's configuration wizard is cancelled, the exercise
-// setup window (a new user practises freely) and the program settings
-// confirmed with OK, a tip and a results window the test opened closed. Any other modal window is a fault: it is
-// noted and closed. A timer of its own, as Qt
-// does not re-enter the driver's tick while a window's loop runs inside it.
+// would (see tWatchedWindows). Any other modal window is a fault: it is noted
+// and closed. A timer of its own, as Qt does not re-enter the driver's tick
+// while a window's loop runs inside it.
 class tModalWatcher {
 public:
-    tModalWatcher()
+    explicit tModalWatcher(tWatchedWindows windows = {}) : m_windows(windows)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
-        m_timer.start(30);
+        m_timer.start(m_windows.intervalMs);
     }
 
     std::vector<std::string> answered;   // in the order they came
     std::vector<std::string> unexpected;
-    // A test's own windows: true when it answered and closed the window.
+    // A test's own windows, asked on every tick: true when it answered and
+    // closed the window.
     std::function<bool(QWidget& modal)> custom;
+    // A test's own windows, asked once per window: true when it answered it
+    // (the window's name is then noted as answered).
+    std::function<bool(QWidget& modal)> take;
 
 private:
     void Answer()
@@ -70,33 +105,41 @@ private:
         // again between two ticks (the same tips window, say) is answered again.
         if (custom && custom(*modal))
             return;
+        const QString name = modal->objectName();
+        if (m_windows.microphone && name == "tMicrophoneWizard") {
+            // A wizard of several pages: Next on every tick until it closes.
+            if (modal != m_last)
+                answered.push_back("microphone");
+            m_last = modal;
+            if (auto* next = modal->findChild<QAbstractButton*>("Button_next"))
+                QTest::mouseClick(next, Qt::LeftButton);
+            return;
+        }
         if (modal == m_last)   // answered, not yet closed
             return;
-        const QString name = modal->objectName();
-        if (name == "tConfigWizard") {
-            m_last = modal;
+        m_last = modal;   // each branch answers it but the last, which closes it
+        if (take && take(*modal)) {
+            answered.push_back(name.toStdString());
+        } else if (name == "tConfigWizard") {
             answered.push_back("wizard");
             if (auto* cancel = modal->findChild<QAbstractButton*>("Button_Cancel"))
                 QTest::mouseClick(cancel, Qt::LeftButton);
         } else if (name == "tExSetupParentForm") {
-            m_last = modal;
             answered.push_back("setup");
             if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
                 QTest::mouseClick(ok, Qt::LeftButton);
-        } else if (name == "tProgramSettings") {
-            m_last = modal;
+        } else if (m_windows.settings && name == "tProgramSettings") {
             answered.push_back("settings");
             if (auto* ok = modal->findChild<QAbstractButton*>("Button_Ok"))
                 QTest::mouseClick(ok, Qt::LeftButton);
-        } else if (name == "Tipform") {
-            m_last = modal;
+        } else if (m_windows.tips && name == "Tipform") {
             answered.push_back("tip");
             modal->close();
-        } else if (name == "tUserListParentForm") {
-            m_last = modal;
+        } else if (m_windows.results && name == "tUserListParentForm") {
             answered.push_back("results");
             modal->close();
         } else {
+            m_last = nullptr;
             unexpected.push_back(std::string(modal->metaObject()->className()) + " " + name.toStdString() + " \"" +
                                  modal->windowTitle().toStdString() + "\"");
             modal->close();
@@ -105,6 +148,7 @@ private:
         }
     }
 
+    tWatchedWindows m_windows;
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };

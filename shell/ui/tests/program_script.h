@@ -29,26 +29,13 @@
 #include "users/asynchttp.h"
 #include "shell/ui/cantorixmain.h"
 #include "shell/ui/realprogram.h"
+#include "shell/ui/tests/program_run.h"
 #include "shell/ui/tests/test_app.h"
 
 namespace ProgramScript {
 
-inline tCantorixMain* MainWindow()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
-            return main;
-    return nullptr;
-}
-
-inline QAction* CommonAction(const char* objectName)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == "TalMainCommon")
-            if (auto* action = top->findChild<QAction*>(objectName))
-                return action;
-    return nullptr;
-}
+inline tCantorixMain* MainWindow() { return ProgramRun::FindMainWindow(); }
+inline QAction* CommonAction(const char* objectName) { return ProgramRun::FindAction(objectName); }
 
 // The visible modal window of that object name, or null.
 inline QWidget* Modal(const char* objectName)
