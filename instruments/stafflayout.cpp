@@ -418,6 +418,15 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
             if (label->Bounds.left < least)
                 label->SetLeft(least);
         }
+        // Never past the end of its line: pulled back, it goes under a name
+        // it can no longer stand beside.
+        const tRect row = NoteRow(*note);
+        if (row.Right > row.Left && label->Bounds.right > row.Right) {
+            label->SetLeft(std::max(row.Right - (label->Bounds.right - label->Bounds.left), row.Left));
+            if (before && before->PlaceBelow == label->PlaceBelow && label->Bounds.left < before->Bounds.right
+                && label->Bounds.top < before->Bounds.bottom && before->Bounds.top < label->Bounds.bottom)
+                label->SetTop(before->Bounds.bottom + Pct(20));
+        }
         // A name above clears the heads it reaches over in its bar (a scale
         // that climbs over the staff under its name).
         if (!label->PlaceBelow)
