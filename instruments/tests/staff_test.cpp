@@ -673,3 +673,25 @@ TEST(StaffLayout, BothTonesOfAFlatOctaveShowTheFlat)
             EXPECT_EQ(b->GetDisplayAccidental().GetType(), atFlat) << first << " " << second << " chord " << chord;
         }
 }
+
+// A chord's short name is boxed to its text; a name pushed right past the
+// name before it never runs past the end of its line.
+TEST(StaffLayout, NamesFitTheirTextAndStayInsideTheirLine)
+{
+    tStaffFixture f(260);
+    tCXNoteEx* first = f.Add(67, 4);
+    tCXNoteEx* second = f.Add(69, 4);
+    first->SetText("V", true);
+    first->GetLabel()->Framed = true;
+    second->SetText("A rather long name of a chord", true);
+    f.Layout();
+    const tCXLabelNote& v = *first->GetLabel();
+    const tCXLabelNote& name = *second->GetLabel();
+    const tSheetRect row = f.Stave().Rows()[0];
+    EXPECT_LT(v.Bounds.right - v.Bounds.left, 60) << "boxed to one letter, not to 120 pixels";
+    EXPECT_GT(v.TextX, v.Bounds.left);
+    EXPECT_LE(name.Bounds.right, row.right) << "inside its line";
+    const bool beside = name.Bounds.left >= v.Bounds.right;
+    const bool under = name.Bounds.top >= v.Bounds.bottom;
+    EXPECT_TRUE(beside || under) << "not over the name before it";
+}
