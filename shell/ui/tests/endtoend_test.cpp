@@ -78,6 +78,7 @@ struct tOutcome {
     int labelsOutside = 0;                  // note names past the end of their line
     int labelsOverlapping = 0;              // note names drawn over one another
     int wideLabels = 0;                     // note names far wider than their text
+    int labelsPastBar = 0;                  // note names reaching past their note's bar
 };
 
 void PrintTo(const tOutcome& o, std::ostream* out)
@@ -177,6 +178,8 @@ void CountLabelFaults(const tCXQuestionVoiceList* list, tOutcome& outcome)
                 if (line >= 0 && line < static_cast<int>(lines.size()) &&
                     label->Bounds.right > lines[static_cast<std::size_t>(line)].right)
                     ++outcome.labelsOutside;
+                if (bar != nullptr && label->Bounds.right > bar->Rect.right)
+                    ++outcome.labelsPastBar;
                 if (label->Bounds.right - label->Bounds.left > 60 && label->Text.size() <= 4)
                     ++outcome.wideLabels;
             }
@@ -715,6 +718,9 @@ TEST_P(Area, RightAndWrong)
         EXPECT_EQ(outcome->labelsOutside, 0) << "no name past the end of its line";
         EXPECT_EQ(outcome->labelsOverlapping, 0) << "no name over another";
         EXPECT_EQ(outcome->wideLabels, 0) << "a name's box fits its text";
+        // A chord's name stays under its chord, inside the bar.
+        if (area.area == 10)
+            EXPECT_EQ(outcome->labelsPastBar, 0);
     }
     // A rhythm area has no tonic to play and no guitar to set up.
     if (area.area == 11)
