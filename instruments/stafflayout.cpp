@@ -482,8 +482,11 @@ void tCXStaffControl::LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& not
     const int rowTop = RowTop(note);
     const int clef = stave ? stave->Clef : 0;
     int y = rowTop;
+    // An empty chord place (a chord symbol without a root yet) stands on the
+    // middle line, as an unpitched note does.
+    const bool noPitch = note.Unpitched || (voice.ChordSymbolFlag() && !note.Rest && note.GetPitch() < 0);
     if (stave) {
-        if (PitchedClef(clef) && !note.Unpitched)
+        if (PitchedClef(clef) && !noPitch)
             y = rowTop + stave->PitchToY(note.Rest ? RestPitch(clef) : SpelledStaffPitch(note, list->Key()));
         else if (note.Rest)
             y = rowTop + stave->GetStaffHeight() / 2 - static_cast<int>(std::lround(m_step / 2.0));

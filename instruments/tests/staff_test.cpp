@@ -695,3 +695,21 @@ TEST(StaffLayout, NamesFitTheirTextAndStayInsideTheirLine)
     const bool under = name.Bounds.top >= v.Bounds.bottom;
     EXPECT_TRUE(beside || under) << "not over the name before it";
 }
+
+// An empty chord place (a chord symbol without its root yet) stands on the
+// middle line with its head, not far below the staff with its stem alone.
+TEST(StaffLayout, AnEmptyChordPlaceStandsOnTheMiddleLine)
+{
+    tStaffFixture f;
+    f.voice->SetChordSymbolFlag(true);
+    auto place = std::make_unique<tCXNoteEx>(-1, atNoAccidental, -1, 7);
+    place->SetNoteValue(4, 0, false);
+    tCXNoteEx* note = place.release();
+    f.voice->AddNote(note);
+    tCXNoteEx* root = f.Add(67);
+    f.Layout();
+    ASSERT_FALSE(note->Rest);
+    const int middle = f.RowTop() + f.Stave().GetStaffHeight() / 2;
+    EXPECT_EQ(note->BasePoint.y, middle);
+    EXPECT_NE(root->BasePoint.y, middle) << "a chord's root keeps its pitch's place";
+}
