@@ -282,11 +282,45 @@ void tExChordProgID::ShowEditStaff(bool show)
 {
     // Taken back before the family hides the answer staff, which removes the
     // stave its answer voice stands on.
-    if (!show)
+    if (!show) {
         ShowSolutionChords(false);
+        ShowAnswerChords(false);
+    }
     tExMultipleChoice::ShowEditStaff(show);
-    if (show && !LastAnswerRight)
-        ShowSolutionChords(true);
+    if (show) {
+        ShowAnswerChords(true);
+        if (!LastAnswerRight)
+            ShowSolutionChords(true);
+    }
+}
+
+void tExChordProgID::ShowAnswerChords(bool show)
+{
+    // Handed in, the answer reads as chords voiced as the question's (an
+    // unanswered place as a rest), named under each chord; its chord symbols
+    // stay over the line. While it is entered the roots are the places the
+    // input cursor walks.
+    if (!m_answer || !m_answer->HarmonyVoice())
+        return;
+    tCXHarmonyVoice* chords = m_answer->HarmonyVoice();
+    m_answer->Hidden = show;
+    if (show) {
+        // Each answer chord takes its question chord's length and bar, so the
+        // two staves read chord against chord and each chord keeps to one staff.
+        if (m_question)
+            for (int i = 0; i < m_answer->Count() && i < m_question->Count(); ++i) {
+                tCXNoteEx* place = m_answer->Item(i);
+                const tCXNoteEx* asked = m_question->Item(i);
+                place->NoteValue = asked->NoteValue;
+                place->Modifier = asked->Modifier;
+                place->ExplicitDuration = asked->ExplicitDuration;
+                place->SetBarlineAfter(asked->BarlineCode);
+            }
+        chords->SetStaffIndex(m_answer->StaffIndex());
+        m_answer->SetLayoutOn(false);
+        m_answer->SetLayoutOn(true);   // new start ticks and bars, then the chords
+    }
+    chords->SetVisible(show);
 }
 
 void tExChordProgID::ShowSolutionChords(bool show)

@@ -65,6 +65,7 @@ private:
     std::vector<ChordProg::tChord> Chords(const tCXVoice* voice) const;
     void ApplyVoicing(const tChordExSetupV6& setup);
     void ShowSolutionChords(bool show);
+    void ShowAnswerChords(bool show);
 
     tChordProgVoice* m_answer = nullptr;
     tChordProgVoice* m_question = nullptr;

@@ -418,6 +418,15 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
             if (label->Bounds.left < least)
                 label->SetLeft(least);
         }
+        // Never past the end of its line: pulled back, it goes under a name
+        // it can no longer stand beside.
+        const tRect row = NoteRow(*note);
+        if (row.Right > row.Left && label->Bounds.right > row.Right) {
+            label->SetLeft(std::max(row.Right - (label->Bounds.right - label->Bounds.left), row.Left));
+            if (before && before->PlaceBelow == label->PlaceBelow && label->Bounds.left < before->Bounds.right
+                && label->Bounds.top < before->Bounds.bottom && before->Bounds.top < label->Bounds.bottom)
+                label->SetTop(before->Bounds.bottom + Pct(20));
+        }
         // A name clears the heads it reaches over in its bar and their
         // accidentals, which stand left of the heads: above, a scale that
         // climbs over the staff under its name; below, an interval that goes
@@ -485,8 +494,11 @@ void tCXStaffControl::LayoutNote(tCXStaffVoice& voice, int index, tCXNoteEx& not
     const int rowTop = RowTop(note);
     const int clef = stave ? stave->Clef : 0;
     int y = rowTop;
+    // An empty chord place (a chord symbol without a root yet) stands on the
+    // middle line, as an unpitched note does.
+    const bool noPitch = note.Unpitched || (voice.ChordSymbolFlag() && !note.Rest && note.GetPitch() < 0);
     if (stave) {
-        if (PitchedClef(clef) && !note.Unpitched)
+        if (PitchedClef(clef) && !noPitch)
             y = rowTop + stave->PitchToY(note.Rest ? RestPitch(clef) : SpelledStaffPitch(note, list->Key()));
         else if (note.Rest)
             y = rowTop + stave->GetStaffHeight() / 2 - static_cast<int>(std::lround(m_step / 2.0));

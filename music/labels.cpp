@@ -48,8 +48,12 @@ void tCXLabelBase::SetLeft(int x)
     const int d = x - Bounds.left;
     Bounds.left = x;
     Bounds.right += d;
-    if (Bounds.right - Bounds.left < 2 * MarginX)
-        Bounds.right = Bounds.left + 2 * MarginX;
+    // A box fitted to its text keeps the margin it was fitted with: the
+    // margin is in hundredths of the layout's unit there, not in pixels,
+    // and a short name would otherwise sit at the left of a wide empty box.
+    const int least = 2 * (m_fittedMargin >= 0 ? m_fittedMargin : MarginX);
+    if (Bounds.right - Bounds.left < least)
+        Bounds.right = Bounds.left + least;
     TextX += d;
 }
 
@@ -65,6 +69,7 @@ void tCXLabelBase::LayoutHorizontal(ILabelMeasure& canvas, int unit)
 {
     const int w = canvas.TextWidth(Text);
     const int m = MarginX * unit / 100;
+    m_fittedMargin = m;
     Bounds.right = Bounds.left + w + 2 * m;
     switch (HorzAlign) {
     case 0: TextX = Bounds.left + m; break;

@@ -66,6 +66,9 @@ public:
     bool Framed = false;
     std::uint32_t FrameColour = 0;
     std::uint32_t BackColour = 0xFFFFFF;
+
+private:
+    int m_fittedMargin = -1;   // pixels of the last LayoutHorizontal; -1 before one
 };
 
 // The label of a note (a lyric or a tone name); state 1 and 2 frame it green or red.

@@ -725,3 +725,43 @@ TEST(StaffLayout, BothTonesOfAFlatOctaveShowTheFlat)
             EXPECT_EQ(b->GetDisplayAccidental().GetType(), atFlat) << first << " " << second << " chord " << chord;
         }
 }
+
+// A chord's short name is boxed to its text; a name pushed right past the
+// name before it never runs past the end of its line.
+TEST(StaffLayout, NamesFitTheirTextAndStayInsideTheirLine)
+{
+    tStaffFixture f(260);
+    tCXNoteEx* first = f.Add(67, 4);
+    tCXNoteEx* second = f.Add(69, 4);
+    first->SetText("V", true);
+    first->GetLabel()->Framed = true;
+    second->SetText("A rather long name of a chord", true);
+    f.Layout();
+    const tCXLabelNote& v = *first->GetLabel();
+    const tCXLabelNote& name = *second->GetLabel();
+    const tSheetRect row = f.Stave().Rows()[0];
+    EXPECT_LT(v.Bounds.right - v.Bounds.left, 60) << "boxed to one letter, not to 120 pixels";
+    EXPECT_GT(v.TextX, v.Bounds.left);
+    EXPECT_LE(name.Bounds.right, row.right) << "inside its line";
+    const bool beside = name.Bounds.left >= v.Bounds.right;
+    const bool under = name.Bounds.top >= v.Bounds.bottom;
+    EXPECT_TRUE(beside || under) << "not over the name before it";
+}
+
+// An empty chord place (a chord symbol without its root yet) stands on the
+// middle line with its head, not far below the staff with its stem alone.
+TEST(StaffLayout, AnEmptyChordPlaceStandsOnTheMiddleLine)
+{
+    tStaffFixture f;
+    f.voice->SetChordSymbolFlag(true);
+    auto place = std::make_unique<tCXNoteEx>(-1, atNoAccidental, -1, 7);
+    place->SetNoteValue(4, 0, false);
+    tCXNoteEx* note = place.release();
+    f.voice->AddNote(note);
+    tCXNoteEx* root = f.Add(67);
+    f.Layout();
+    ASSERT_FALSE(note->Rest);
+    const int middle = f.RowTop() + f.Stave().GetStaffHeight() / 2;
+    EXPECT_EQ(note->BasePoint.y, middle);
+    EXPECT_NE(root->BasePoint.y, middle) << "a chord's root keeps its pitch's place";
+}

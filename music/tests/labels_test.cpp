@@ -119,3 +119,20 @@ TEST(LabelPage, CentredAtTheTopAtItsOwnSize)
     page.Assign(&stave);
     EXPECT_EQ(page.HorzAnchor, 2);
 }
+
+// Moved after being fitted to its text, a label keeps the margin it was
+// fitted with (hundredths of the unit), not a margin read as pixels.
+TEST(Label, AFittedLabelKeepsItsWidthWhenMoved)
+{
+    FixedMeasure measure;
+    tCXLabelNote label("V");
+    label.LayoutHorizontal(measure, 10);   // 7 + 2 x 6
+    ASSERT_EQ(label.Bounds.right - label.Bounds.left, 19);
+    const int inset = label.TextX - label.Bounds.left;
+    label.SetLeft(200);
+    EXPECT_EQ(label.Bounds, (tLabelRect{200, label.Bounds.top, 219, label.Bounds.bottom}));
+    EXPECT_EQ(label.TextX - label.Bounds.left, inset) << "the text stays centred";
+    label.LayoutHorizontal(measure, 0);
+    label.SetLeft(50);
+    EXPECT_EQ(label.Bounds.right - label.Bounds.left, 7);
+}

@@ -74,6 +74,11 @@ struct tOutcome {
     std::vector<std::string> pitchEntries;  // tonic and guitar entries shown
     int overlaps = 0;                       // heads of two voices drawn over each other
     bool fullChords = false;                // a progression's solution drawn as its chords
+    bool answerChords = false;              // a progression's answer drawn as its chords
+    int labelsOutside = 0;                  // note names past the end of their line
+    int labelsOverlapping = 0;              // note names drawn over one another
+    int wideLabels = 0;                     // note names far wider than their text
+    int labelsPastBar = 0;                  // note names reaching past their note's bar
 };
 
 void PrintTo(const tOutcome& o, std::ostream* out)
@@ -140,7 +145,8 @@ int Overlaps(const tCXQuestionVoiceList* list)
         for (int b = a + 1; b < list->Count(); ++b) {
             const tCXStaffVoice* first = list->Item(a);
             const tCXStaffVoice* second = list->Item(b);
-            if (!first || !second || !first->Visible() || !second->Visible() ||
+            // A hidden voice draws no heads (a chord voice shown by its chords).
+            if (!first || !second || !first->Visible() || !second->Visible() || first->Hidden || second->Hidden ||
                 first->StaffIndex() != second->StaffIndex())
                 continue;
             for (int i = 0; i < first->Count(); ++i)
@@ -150,6 +156,39 @@ int Overlaps(const tCXQuestionVoiceList* list)
                         ++overlaps;
         }
     return overlaps;
+}
+
+// Note names of the shown voices: each inside its line, none over another,
+// none much wider than a few characters (a chord's name, a tone's name).
+void CountLabelFaults(const tCXQuestionVoiceList* list, tOutcome& outcome)
+{
+    if (list == nullptr)
+        return;
+    const auto& lines = list->Sheet().LineRects;
+    std::vector<const tCXLabelNote*> labels;
+    for (int v = 0; v < list->Count(); ++v) {
+        const tCXStaffVoice* voice = list->Item(v);
+        if (voice == nullptr || !voice->Visible())
+            continue;
+        for (int i = 0; i < voice->Count(); ++i)
+            if (const tCXLabelNote* label = voice->Item(i)->GetLabel(); label != nullptr && !label->Text.empty()) {
+                labels.push_back(label);
+                const tStaffBar* bar = list->Sheet().Bars().GetBar(voice->Item(i)->BarNumber);
+                const int line = bar ? bar->LineIndex : 0;
+                if (line >= 0 && line < static_cast<int>(lines.size()) &&
+                    label->Bounds.right > lines[static_cast<std::size_t>(line)].right)
+                    ++outcome.labelsOutside;
+                if (bar != nullptr && label->Bounds.right > bar->Rect.right)
+                    ++outcome.labelsPastBar;
+                if (label->Bounds.right - label->Bounds.left > 60 && label->Text.size() <= 4)
+                    ++outcome.wideLabels;
+            }
+    }
+    for (std::size_t a = 0; a < labels.size(); ++a)
+        for (std::size_t b = a + 1; b < labels.size(); ++b)
+            if (labels[a]->Bounds.left < labels[b]->Bounds.right && labels[b]->Bounds.left < labels[a]->Bounds.right &&
+                labels[a]->Bounds.top < labels[b]->Bounds.bottom && labels[b]->Bounds.top < labels[a]->Bounds.bottom)
+                ++outcome.labelsOverlapping;
 }
 
 std::vector<int> StaffMarks(const tCXQuestionVoiceList* list)
@@ -368,6 +407,12 @@ private:
                         outcome.fullChords = chords->Visible() && !progression->QuestionChords()->Visible() &&
                                              chords->Count() > progression->QuestionChords()->Count() &&
                                              chords->StaffIndex() != progression->AnswerChords()->StaffIndex();
+                if (auto* progression = dynamic_cast<tExChordProgID*>(exercise))
+                    if (const tCXStaffVoice* chords = progression->AnswerChords()->HarmonyVoice())
+                        outcome.answerChords = chords->Visible() && progression->AnswerChords()->Hidden &&
+                                               chords->Count() > progression->AnswerChords()->Count() &&
+                                               chords->StaffIndex() == progression->AnswerChords()->StaffIndex();
+                CountLabelFaults(exercise->AnswerList(), outcome);
                 // For a person to look at: the window as the answer was scored.
                 if (const char* shots = std::getenv("CX_E2E_SHOTS"); shots != nullptr && *shots != '\0')
                     (void)main.grab().save(QString("%1/%2-%3.png").arg(shots, m_area.name,
@@ -667,6 +712,17 @@ TEST_P(Area, RightAndWrong)
     EXPECT_EQ(wrong.overlaps, 0) << "no note drawn over another voice's";
     // After a wrong answer the progression asked is drawn as chords on a staff of its own.
     EXPECT_EQ(wrong.fullChords, area.area == 10);
+    // The progression handed in reads as chords too, right or wrong.
+    EXPECT_EQ(right.answerChords, area.area == 10);
+    EXPECT_EQ(wrong.answerChords, area.area == 10);
+    for (const tOutcome* outcome : {&right, &wrong}) {
+        EXPECT_EQ(outcome->labelsOutside, 0) << "no name past the end of its line";
+        EXPECT_EQ(outcome->labelsOverlapping, 0) << "no name over another";
+        EXPECT_EQ(outcome->wideLabels, 0) << "a name's box fits its text";
+        // A chord's name stays under its chord, inside the bar.
+        if (area.area == 10)
+            EXPECT_EQ(outcome->labelsPastBar, 0);
+    }
     // A rhythm area has no tonic to play and no guitar to set up.
     if (area.area == 11)
         EXPECT_EQ(right.pitchEntries, std::vector<std::string>{});
