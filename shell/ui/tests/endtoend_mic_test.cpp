@@ -790,9 +790,14 @@ tAreaRun DriveArea(const tMicArea& area)
                 break;
             }
             if (std::string(area.input).find("microphone") != std::string::npos) {
-                // The area's microphone, switched on as the user does when it is off.
+                // The area's microphone, switched on as the user does when it is off,
+                // once its switch can be pressed: the exercise's start enables it.
                 QAction* mic = FindAction("Action_AnswerInput_Microphone");
-                run.micOn = mic != nullptr && mic->isChecked();
+                if (mic == nullptr || !mic->isEnabled()) {
+                    waitAt(3, "the microphone switch to be enabled");
+                    break;
+                }
+                run.micOn = mic->isChecked();
                 run.micState = std::string("checked ") + std::to_string(run.micOn) + " running " +
                                std::to_string(AudioInput != nullptr && AudioInput->IsRunning()) + " configured " +
                                std::to_string(ProgramSettingsRec.Byte(2342)) + " owner " + std::to_string(AudioInputMode) +
