@@ -244,6 +244,11 @@ private:
     // a note head's ink in hundredths of a step.
     static constexpr int kLayoutAccidentalXSlot = 2;
     static constexpr int kHeadHalfWidthPct = 65;
+    // How much further left (hundredths of a step) an accidental stands before
+    // a whole-note head, which is wider than the heads its place is measured
+    // for: its ink reaches about a third of a step further out, and the sign
+    // keeps the gap it keeps before a filled head.
+    static constexpr int kWholeHeadAccidentalGapPct = 60;
     void UnifyChordStems(tCXStaffVoice& voice);
     void ShiftCollisions();
     void ShiftColumn(std::size_t count, const std::function<tCXNoteEx&(std::size_t)>& noteAt,

@@ -30,11 +30,6 @@ int KeyShift(int clef)
     }
 }
 
-// How much further left (hundredths of a step) an accidental stands before a
-// whole-note head, which is wider than the heads its place is measured for:
-// its ink reaches about a third of a step further out, and the sign keeps the
-// gap it keeps before a filled head.
-constexpr int kWholeHeadAccidentalGapPct = 60;
 // How far (hundredths of a step) a ledger line reaches beyond a whole head's side.
 constexpr int kWholeHeadLedgerPct = 30;
 

@@ -17,11 +17,11 @@
 
 namespace {
 
-// How far (hundredths of a step) an accidental's ink reaches above or below
-// its note's line in the music font.
 // The width (hundredths of a step) of a whole head's ink and a pixel of paper.
 constexpr int kWholeHeadWidthPct = 200;
 
+// How far (hundredths of a step) an accidental's ink reaches above or below
+// its note's line in the music font.
 int AccidentalReachPct(tAccidentalType type, bool up)
 {
     switch (type) {
@@ -435,7 +435,10 @@ void tCXStaffControl::LayoutVoiceNotes(tCXStaffVoice& voice, bool isEdit)
             if (other->Rest || other->BarNumber != note->BarNumber || other->StaveIndex != note->StaveIndex)
                 continue;
             const tAccidentalType shown = other->GetDisplayAccidental().GetType();
-            const int left = other->BasePoint.x - Pct(70) - (shown != atNoAccidental ? Pct(180) : 0);
+            // A whole head's accidental stands further off (see the drawing).
+            const bool wholeHead = other->BeamGroup == 0 && (other->NoteValue == 6 || other->NoteValue == 0 || other->NoteValue == 7);
+            const int signWidth = shown == atNoAccidental ? 0 : 180 + (wholeHead ? kWholeHeadAccidentalGapPct : 0);
+            const int left = other->BasePoint.x - Pct(70) - Pct(signWidth);
             if (other->BasePoint.x + Pct(70) <= label->Bounds.left || left >= label->Bounds.right)
                 continue;
             if (!label->PlaceBelow) {
