@@ -253,6 +253,7 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
     auto* home = new QToolButton(this);
     home->setObjectName("Toolb_overview");
     home->setAutoRaise(true);
+    home->setFocusPolicy(Qt::NoFocus);   // as above: Space went home during a rhythm question
     home->resize(kOverviewSize, kOverviewSize);
     home->hide();   // until it has its action
     AddImage(this, "Image_TimeToAnswer", "Image_Clock", 0, 10)->hide();
@@ -278,6 +279,7 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
         button->setObjectName(name);
         button->setAutoRaise(true);
         button->setProperty("Tag", step);
+        button->setFocusPolicy(Qt::NoFocus);   // the keys belong to the exercise, see below
         if (icon < static_cast<int>(icons.size()))
             button->setIcon(icons[static_cast<std::size_t>(icon)]);
         button->resize(22, 22);

@@ -113,4 +113,22 @@ TEST(StatusStrip, TheResultsButtonRunsTheResultsActionAndFollowsIt)
     EXPECT_TRUE(button->actions().isEmpty());
 }
 
+// The keys belong to the exercise: while a rhythm question plays and its own
+// buttons are disabled, Space must not press a strip button that took the
+// focus (the home button went back to the home screen).
+TEST(StatusStrip, ItsButtonsTakeNoKeyboardFocus)
+{
+    EnsureTestApplication();
+    tStatusStrip strip;
+    QAction results("Results");
+    QAction highScore("High score");
+    QAction overview("Home");
+    strip.SetResultsActions(&results, &highScore);
+    strip.SetOverviewAction(&overview);
+    const QList<QToolButton*> buttons = strip.findChildren<QToolButton*>();
+    ASSERT_GE(buttons.size(), 3);
+    for (const QToolButton* button : buttons)
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+}
+
 }  // namespace
