@@ -21,20 +21,6 @@ namespace {
 
 using namespace ListenerRun;
 
-tFramedButtonWidget* ChoiceButton(tCantorixMain& main, const std::string& caption)
-{
-    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
-        auto* choices = dynamic_cast<tMultipleChoiceWidget*>(widget);
-        if (choices == nullptr || !choices->isVisible())
-            continue;
-        for (int i = 0; i < choices->Panel().GetButtonCount(); ++i)
-            if (tFramedButtonWidget* button = choices->ButtonWidget(i);
-                button != nullptr && button->Button().Caption() == caption && button->Button().Enabled())
-                return button;
-    }
-    return nullptr;
-}
-
 // Ticks only the named play style in the exercise setup window and confirms it.
 bool PlayOnly(QWidget& modal, const QString& style)
 {

@@ -23,6 +23,7 @@
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "exercises/kernel.h"
+#include "instruments/ui/answerbuttons.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
 #include "shell/ui/cantorixmain.h"
@@ -49,6 +50,21 @@ inline void HandClick(QWidget* widget, QPoint at)
     QCoreApplication::sendEvent(widget, &enter);
     QTest::mouseMove(widget, at);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+}
+
+// The answer button whose caption is the text, visible and enabled.
+inline tFramedButtonWidget* ChoiceButton(tCantorixMain& main, const std::string& caption)
+{
+    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
+        auto* choices = dynamic_cast<tMultipleChoiceWidget*>(widget);
+        if (choices == nullptr || !choices->isVisible())
+            continue;
+        for (int i = 0; i < choices->Panel().GetButtonCount(); ++i)
+            if (tFramedButtonWidget* button = choices->ButtonWidget(i);
+                button != nullptr && button->Button().Caption() == caption && button->Button().Enabled())
+                return button;
+    }
+    return nullptr;
 }
 
 // Answers the modal windows: the wizard is cancelled, the exercise setup

@@ -46,21 +46,6 @@ tExChordProgID* ChordProgExercise()
     return TalKernel != nullptr ? dynamic_cast<tExChordProgID*>(TalKernel->CurrentExercise()) : nullptr;
 }
 
-// The answer button whose caption is the text, visible and enabled.
-tFramedButtonWidget* ChoiceButton(tCantorixMain& main, const std::string& caption)
-{
-    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
-        auto* choices = dynamic_cast<tMultipleChoiceWidget*>(widget);
-        if (choices == nullptr || !choices->isVisible())
-            continue;
-        for (int i = 0; i < choices->Panel().GetButtonCount(); ++i)
-            if (tFramedButtonWidget* button = choices->ButtonWidget(i);
-                button != nullptr && button->Button().Caption() == caption && button->Button().Enabled())
-                return button;
-    }
-    return nullptr;
-}
-
 // The chord-quality button of the quality, visible and enabled.
 tFramedButtonWidget* QualityButton(tCantorixMain& main, int quality)
 {
