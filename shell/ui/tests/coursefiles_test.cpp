@@ -40,15 +40,6 @@ namespace {
 
 using namespace ProgramScript;
 
-bool TriggerCommon(const char* name)
-{
-    QAction* action = CommonAction(name);
-    if (action == nullptr || !action->isEnabled() || QApplication::activeModalWidget() != nullptr)
-        return false;
-    Later([action] { action->trigger(); });
-    return true;
-}
-
 // Triggers an entry of the course editor after this tick.
 bool TriggerEditor(const char* name)
 {
@@ -123,26 +114,6 @@ std::vector<std::string> VisiblePages()
     return pages;
 }
 
-// A first start on an empty data folder in which the system user becomes a
-// teacher: the next start logs her in with the course editor allowed.
-void MakeSystemUserTeacher(const std::string& shared)
-{
-    tRun run{shared};
-    tScript script;
-    script.Add("teacher", [] {
-        tUserFileList* store = UserFileList();
-        if (store == nullptr || store->CurrentUser() == nullptr)
-            return false;
-        tUserInfo* teacher = store->CurrentUser();
-        teacher->access = 2;
-        teacher->Modified = true;
-        EXPECT_TRUE(teacher->Save());
-        return true;
-    });
-    EXPECT_EQ(script.Run(), 0);
-    EXPECT_TRUE(script.finished);
-}
-
 // The road on which the course editor once vanished with the unsaved
 // course: a second module, a new chord-progression lesson in it with its
 // counts typed in, a click on the exercise-area list while the dialog is
@@ -152,7 +123,7 @@ void MakeSystemUserTeacher(const std::string& shared)
 TEST(CourseFiles, TheCourseEditorMakesAChordProgressionLessonInTheSecondModuleAndShowsOnePage)
 {
     TempFolder shared{"coursefiles_editor"};
-    MakeSystemUserTeacher(shared.Path());
+    PrepareTeacher(shared.Path(), false);
     tRun run{shared.Path()};
     run.host.defaultAnswer = DialogHelpers::idNo;   // the course is left unsaved at the end
     tScript script;
@@ -160,7 +131,7 @@ TEST(CourseFiles, TheCourseEditorMakesAChordProgressionLessonInTheSecondModuleAn
     std::vector<std::string> chordPages;
     std::vector<std::string> melodyPages;
     script.Add("free practice", [] { return ChooseFreePractice(); });
-    script.Add("open the editor", [] { return TriggerCommon("Action_TutorEdit"); });
+    script.Add("open the editor", [] { return TriggerLater("Action_TutorEdit"); });
     script.Add("melody lesson", [] {
         tTutorEditor* editor = CourseEditorUi::Editor();
         if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
@@ -303,17 +274,6 @@ std::vector<std::string> RecentCourseEntries()
     return entries;
 }
 
-std::vector<std::string> TrainingModeCaptions()
-{
-    std::vector<std::string> captions;
-    if (tCantorixMain* main = MainWindow())
-        if (QWidget* panel = main->findChild<QWidget*>("Panel_TrainingMode"))
-            for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
-                if (radio->isVisible())
-                    captions.push_back(radio->Caption().toStdString());
-    return captions;
-}
-
 // The item of the course chooser's list whose title is title, selected as a click does.
 bool SelectChooserItem(QWidget* chooser, const QString& title)
 {
@@ -336,7 +296,7 @@ TEST(CourseFiles, ANewCourseSavedAsGoesToTheCourseFolderAndIsListedOnceWhenOpene
     TempFolder working{"coursefiles_cwd"};
     const std::filesystem::path started = std::filesystem::current_path();
     std::filesystem::current_path(working.Path());
-    MakeSystemUserTeacher(shared.Path());
+    PrepareTeacher(shared.Path(), false);
     tRun run{shared.Path()};
     run.host.defaultAnswer = DialogHelpers::idYes;
     const QString title = "Cadences for the choir";
@@ -346,7 +306,7 @@ TEST(CourseFiles, ANewCourseSavedAsGoesToTheCourseFolderAndIsListedOnceWhenOpene
     std::vector<std::string> captions;
     tScript script;
     script.Add("free practice", [] { return ChooseFreePractice(); });
-    script.Add("open the editor", [] { return TriggerCommon("Action_TutorEdit"); });
+    script.Add("open the editor", [] { return TriggerLater("Action_TutorEdit"); });
     script.Add("a course", [&title] {
         tTutorEditor* editor = CourseEditorUi::Editor();
         if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
@@ -402,7 +362,7 @@ TEST(CourseFiles, ANewCourseSavedAsGoesToTheCourseFolderAndIsListedOnceWhenOpene
         if (QApplication::activeModalWidget() != nullptr)
             return false;
         recent = RecentCourseEntries();
-        captions = TrainingModeCaptions();
+        captions = TrainingModeCaptions(true);
         Shot(MainWindow(), "home_own_course");
         return true;
     });
@@ -431,42 +391,6 @@ TEST(CourseFiles, ANewCourseSavedAsGoesToTheCourseFolderAndIsListedOnceWhenOpene
         EXPECT_EQ(caption.find("setup"), std::string::npos) << caption;
 }
 
-// A first start in which the system user becomes a teacher and a student
-// with one result is added.
-void MakeTeacherAndStudentWithResult(const std::string& shared)
-{
-    tRun run{shared};
-    tScript script;
-    script.Add("teacher and student", [] {
-        tUserFileList* store = UserFileList();
-        if (store == nullptr || store->CurrentUser() == nullptr)
-            return false;
-        tUserInfo* teacher = store->CurrentUser();
-        teacher->access = 2;
-        teacher->Modified = true;
-        EXPECT_TRUE(teacher->Save());
-        auto student = tUserInfo::CreateWithDetails(true);
-        student->username = "anna";
-        student->firstname = "Anna";
-        student->lastname = "Student";
-        student->access = 1;
-        tUserInfo* anna = store->AddUser(std::move(student));
-        EXPECT_TRUE(anna->Save());
-        tResultInfo result;
-        result.Header.UserIdLow = static_cast<std::uint16_t>(anna->userID & 0xFFFF);
-        result.Header.UserIdHigh = static_cast<std::uint8_t>(anna->userID >> 16 & 0xFF);
-        result.Header.ExerciseType = 2;
-        result.Header.StartTime = DateLocale::Now() - 0.01;
-        result.Header.TrainingTime = 59.0 / 86400.0;
-        result.Header.Asked = 10;
-        result.Header.Score = 8;
-        EXPECT_TRUE(tResultFileList::AppendResult(result));
-        return true;
-    });
-    EXPECT_EQ(script.Run(), 0);
-    EXPECT_TRUE(script.finished);
-}
-
 // The entry of a user combo that shows text, chosen as the user picks it.
 bool ChooseUserEntry(QComboBox* combo, const QString& text)
 {
@@ -485,7 +409,17 @@ TEST(CourseFiles, ATeacherExportsAStudentAndTheImportGoesBackToThatStudent)
 {
     TempFolder shared{"coursefiles_export"};
     TempFolder out{"coursefiles_export_out"};
-    MakeTeacherAndStudentWithResult(shared.Path());
+    PrepareTeacher(shared.Path(), true, [](tUserFileList&, tUserInfo* anna) {
+        tResultInfo result;
+        result.Header.UserIdLow = static_cast<std::uint16_t>(anna->userID & 0xFFFF);
+        result.Header.UserIdHigh = static_cast<std::uint8_t>(anna->userID >> 16 & 0xFF);
+        result.Header.ExerciseType = 2;
+        result.Header.StartTime = DateLocale::Now() - 0.01;
+        result.Header.TrainingTime = 59.0 / 86400.0;
+        result.Header.Asked = 10;
+        result.Header.Score = 8;
+        EXPECT_TRUE(tResultFileList::AppendResult(result));
+    });
     const std::string archive = out.Path("Anna Student.cxz");
     tRun run{shared.Path()};
     run.host.defaultAnswer = DialogHelpers::idYes;
@@ -593,14 +527,14 @@ TEST(CourseFiles, ATeacherExportsAStudentAndTheImportGoesBackToThatStudent)
 TEST(CourseFiles, TheCourseEditorGroupedByAreaTakesTheNewLessonIntoItsAreaAndSurvivesClicksOnTheAreaList)
 {
     TempFolder shared{"coursefiles_areas"};
-    MakeSystemUserTeacher(shared.Path());
+    PrepareTeacher(shared.Path(), false);
     tRun run{shared.Path()};
     run.host.defaultAnswer = DialogHelpers::idNo;
     tScript script;
     int area = 0;
     std::vector<std::vector<std::string>> pagesPerClick;
     script.Add("free practice", [] { return ChooseFreePractice(); });
-    script.Add("open the editor", [] { return TriggerCommon("Action_TutorEdit"); });
+    script.Add("open the editor", [] { return TriggerLater("Action_TutorEdit"); });
     script.Add("grouped by area", [] {
         tTutorEditor* editor = CourseEditorUi::Editor();
         if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)

@@ -22,8 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
+#include "core/users.h"
+#include "core/userstore.h"
+#include "instruments/ui/checkradio.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
 #include "users/asynchttp.h"
@@ -65,6 +70,41 @@ inline void Shot(QWidget* window, const char* name)
     const char* folder = std::getenv("CANTORIX_TEST_SHOTS");
     if (window != nullptr && folder != nullptr && *folder != 0)
         (void)window->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+}
+
+// The main window's entry of that name, else the common form's; null until
+// the main window shows, as a command before it does nothing.
+inline QAction* MainAction(const char* name)
+{
+    tCantorixMain* main = MainWindow();
+    if (main == nullptr)
+        return nullptr;
+    if (auto* action = main->findChild<QAction*>(name))
+        return action;
+    return CommonAction(name);
+}
+
+// Triggers an entry after this tick; false while it is not there yet.
+inline bool TriggerLater(const char* name)
+{
+    QAction* action = MainAction(name);
+    if (action == nullptr || !action->isEnabled() || QApplication::activeModalWidget() != nullptr)
+        return false;
+    Later([action] { action->trigger(); });
+    return true;
+}
+
+// The captions of the home screen's training modes, the shown ones only
+// when visibleOnly.
+inline std::vector<std::string> TrainingModeCaptions(bool visibleOnly)
+{
+    std::vector<std::string> captions;
+    if (tCantorixMain* main = MainWindow())
+        if (QWidget* panel = main->findChild<QWidget*>("Panel_TrainingMode"))
+            for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
+                if (!visibleOnly || radio->isVisible())
+                    captions.push_back(radio->Caption().toStdString());
+    return captions;
 }
 
 class tScript {
@@ -161,5 +201,39 @@ private:
     DialogHelpers::ScopedDialogHost m_dialogs{host};
     tProgramForms m_forms;
 };
+
+// Readies a data folder in a run of its own: the system user becomes a
+// teacher and, when asked, a student "anna" (Anna Student) is added; more
+// then adds what a test needs while that run's user store is open.
+inline void PrepareTeacher(const std::string& shared, bool withStudent,
+                           const std::function<void(tUserFileList& store, tUserInfo* student)>& more = {})
+{
+    tRun run{shared};
+    tScript script;
+    script.Add("teacher", [&] {
+        tUserFileList* store = UserFileList();
+        if (store == nullptr || store->CurrentUser() == nullptr)
+            return false;
+        tUserInfo* teacher = store->CurrentUser();
+        teacher->access = 2;
+        teacher->Modified = true;
+        EXPECT_TRUE(teacher->Save());
+        tUserInfo* anna = nullptr;
+        if (withStudent) {
+            auto student = tUserInfo::CreateWithDetails(true);
+            student->username = "anna";
+            student->firstname = "Anna";
+            student->lastname = "Student";
+            student->access = 1;
+            anna = store->AddUser(std::move(student));
+            EXPECT_TRUE(anna->Save());
+        }
+        if (more)
+            more(*store, anna);
+        return true;
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+}
 
 }  // namespace ProgramScript

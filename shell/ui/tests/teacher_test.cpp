@@ -49,26 +49,6 @@ namespace {
 
 using namespace ProgramScript;
 
-QAction* MainAction(const char* name)
-{
-    tCantorixMain* main = MainWindow();
-    if (main == nullptr)
-        return nullptr;
-    if (auto* action = main->findChild<QAction*>(name))
-        return action;
-    return CommonAction(name);
-}
-
-// Triggers a main-window entry after this tick; false while it is not there yet.
-bool TriggerLater(const char* name)
-{
-    QAction* action = MainAction(name);
-    if (action == nullptr || !action->isEnabled() || QApplication::activeModalWidget() != nullptr)
-        return false;
-    Later([action] { action->trigger(); });
-    return true;
-}
-
 constexpr const char* kOwnCourseTitle = "Triads for the choir";
 
 // A course of the teacher's own in the Common folder: one chord lesson.
@@ -88,31 +68,10 @@ void WriteOwnCourse(const std::string& path)
     EXPECT_TRUE(course.SaveToFile(path, definitions));
 }
 
-// A first start on an empty data folder, in which the system user becomes
-// a teacher and a student is added: the next start logs the teacher in.
+// A teacher, the student Anna and the teacher's own course.
 void PrepareTeacherAndStudent(const std::string& shared)
 {
-    tRun run{shared};
-    tScript script;
-    script.Add("teacher and student", [] {
-        tUserFileList* store = UserFileList();
-        if (store == nullptr || store->CurrentUser() == nullptr)
-            return false;
-        tUserInfo* teacher = store->CurrentUser();
-        teacher->access = 2;
-        teacher->Modified = true;
-        EXPECT_TRUE(teacher->Save());
-        auto student = tUserInfo::CreateWithDetails(true);
-        student->username = "anna";
-        student->firstname = "Anna";
-        student->lastname = "Student";
-        student->access = 1;
-        EXPECT_TRUE(store->AddUser(std::move(student))->Save());
-        WriteOwnCourse(DataAxs::Folders().CommonDir + "Own.tut");
-        return true;
-    });
-    EXPECT_EQ(script.Run(), 0);
-    EXPECT_TRUE(script.finished);
+    PrepareTeacher(shared, true, [](tUserFileList&, tUserInfo*) { WriteOwnCourse(DataAxs::Folders().CommonDir + "Own.tut"); });
 }
 
 TEST(TeacherRoad, AClassIsMadeInClassAdministrationAndKept)
@@ -163,16 +122,6 @@ bool SelectUserRow(QWidget* overview, const QString& text)
                 return true;
             }
     return false;
-}
-
-std::vector<std::string> HomeModeCaptions()
-{
-    std::vector<std::string> captions;
-    if (tCantorixMain* main = MainWindow())
-        if (QWidget* panel = main->findChild<QWidget*>("Panel_TrainingMode"))
-            for (TQVRadioButton* radio : panel->findChildren<TQVRadioButton*>())
-                captions.push_back(radio->Caption().toStdString());
-    return captions;
 }
 
 // The teacher assigns her own course to a student in the overview; the
@@ -260,7 +209,7 @@ TEST(TeacherRoad, ACourseTheTeacherAssignsReachesTheStudentsHomeScreen)
             const tUserFileList* store = UserFileList();
             if (store == nullptr || store->CurrentUser() == nullptr || store->CurrentUser()->firstname != "Anna")
                 return false;
-            modes = HomeModeCaptions();
+            modes = TrainingModeCaptions(false);
 
             Shot(MainWindow(), "student_home");
             return !modes.empty();
