@@ -785,9 +785,7 @@ tAreaRun DriveArea(const tMicArea& area)
             break;
         case 3:
             run.exercise = TalKernel != nullptr ? TalKernel->CurrentExerciseNumber() : -1;
-            // The setup window's close and this tick can share one pass of its
-            // loop, and the exercise runs only once that loop has returned: the
-            // switch is pressed over a running exercise, as a hand can.
+            // The switch is pressed over the running exercise, as a hand can.
             if (run.exercise != area.number || QApplication::activeModalWidget() != nullptr || exercise == nullptr ||
                 exercise->State() != 2) {
                 waitAt(3, "the area to open");

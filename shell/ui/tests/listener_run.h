@@ -113,6 +113,8 @@ public:
                 main->close();
                 return;
             }
+            if (ProgramRun::WindowLoopReturning())
+                return;
             step = driver(*main, step);
             if (step < 0) {
                 timer.stop();

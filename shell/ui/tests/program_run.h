@@ -21,6 +21,8 @@
 
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
+#include "exercises/exbase.h"
+#include "exercises/kernel.h"
 #include "platform/midiports.h"
 #include "platform/tests/temp_folder.h"
 #include "shell/ui/cantorixmain.h"
@@ -211,6 +213,17 @@ inline tCantorixMain* FindMainWindow()
         if (auto* main = qobject_cast<tCantorixMain*>(top); main != nullptr && main->isVisible())
             return main;
     return nullptr;
+}
+
+// A window that paused the exercise has closed, but its loop has not returned
+// yet: a test's tick can run in that same pass of the loop, and what it presses
+// then meets a paused exercise, which no hand is quick enough to do.
+inline bool WindowLoopReturning()
+{
+    if (QApplication::activeModalWidget() != nullptr || TalKernel == nullptr || TalKernel->CurrentExerciseNumber() <= 0)
+        return false;
+    const tExerciseBaseClass* exercise = TalKernel->CurrentExercise();
+    return exercise != nullptr && exercise->State() == 1;
 }
 
 // A key pressed in the main window as the user does: the window is active

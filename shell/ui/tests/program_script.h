@@ -132,7 +132,7 @@ public:
 private:
     void Tick()
     {
-        if (m_running)   // a step waits in a box of its own
+        if (m_running || ProgramRun::WindowLoopReturning())   // a step waits in a box of its own
             return;
         // The first start's configuration wizard is cancelled, as a newcomer may.
         if (QWidget* wizard = Modal("tConfigWizard")) {
