@@ -54,13 +54,13 @@ void tHeadlessProgress::ClickButton()
     if (result == CloudProgress::mrNone)
         Close();
     else
-        m_result = result;
+        SetModalResult(result);
 }
 
 void tHeadlessProgress::Close()
 {
     if (m_result == CloudProgress::mrNone)
-        m_result = CloudProgress::mrCancel;
+        SetModalResult(CloudProgress::mrCancel);
 }
 
 namespace CloudProgress {

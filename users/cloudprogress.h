@@ -85,7 +85,14 @@ public:
     void SetRequest(tAsyncHTTPSend* request) override { m_request = request; }
 
     int ShowModal() override;
-    void SetModalResult(int result) override { m_result = result; }
+    // A result ends the showing at once, as the window's does: a completion
+    // that comes after it finds the progress hidden and leaves the result.
+    void SetModalResult(int result) override
+    {
+        m_result = result;
+        if (result != CloudProgress::mrNone)
+            m_visible = false;
+    }
     int ModalResult() const override { return m_result; }
     bool Visible() const override { return m_visible; }
     int WaitForModalResult() override;

@@ -438,6 +438,29 @@ TEST_F(CloudSyncTest, CourseStatesAreCheckedOnlyAfterACompleteSync)
     }
 }
 
+// A failure's result ends the windowless progress at once, as the window's
+// done() hides it: a success that comes in the same round of replies finds
+// it hidden and cannot turn the failed sync into a complete one (the course
+// states would then be checked against a cache without the course).
+TEST_F(CloudSyncTest, AResultEndsTheWindowlessProgressAtOnce)
+{
+    bool visibleAfter = true;
+    int resultAfter = CloudProgress::mrNone;
+    onWaiting = [&](ProbeProgress& window) {
+        window.SetModalResult(CloudProgress::mrNo);
+        visibleAfter = window.Visible();
+        // What the sync does for a success right behind the failure.
+        if (window.Visible())
+            window.SetModalResult(CloudProgress::mrYes);
+        resultAfter = window.ModalResult();
+    };
+    ProbeProgress progress(onWaiting);
+    EXPECT_EQ(progress.ShowModal(), CloudProgress::mrNo);
+    EXPECT_FALSE(visibleAfter);
+    EXPECT_EQ(resultAfter, CloudProgress::mrNo);
+    EXPECT_FALSE(progress.Visible());
+}
+
 TEST_F(CloudSyncTest, StaleProfileYesUploadsWithOverride)
 {
     sync->SetCredentials(teacher);

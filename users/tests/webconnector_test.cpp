@@ -233,13 +233,21 @@ TEST_F(WebConnectorTest, BlockingGetUserRestoresCredentialsOnEveryPath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service.Set(c.behaviour);
+        // Every reply waits until the pump has seen the request in flight: a
+        // fast one could otherwise end before the pump's first round.
+        FakeCloud::tBehaviour held = c.behaviour;
+        held.hold = true;
+        service.Set(held);
         tAsyncHTTPSend* request = nullptr;
         bool sawRequest = false;
         pump.onRound = [&] {
-            sawRequest = sawRequest || request != nullptr;
-            if (c.abort && request && service.Held() == 1)
+            if (request == nullptr || service.Held() != 1)
+                return;
+            sawRequest = true;
+            if (c.abort)
                 request->Abort();
+            else
+                service.ReleaseHeld();
         };
         tMemoryStream target;
         EXPECT_EQ(connector->GetUserBlocking(" other ", "Zoe", "secret", request, target), c.result);

@@ -118,6 +118,15 @@ private:
     std::atomic<std::uint32_t> m_freedAt{0};
 };
 
+// The test's tick is the only one to run the timer events on the driven clock:
+// the program's timer thread, woken in real time, could take an event off
+// during a burst of driven milliseconds and run it a few of them late.
+void TakeOverTimerEvents()
+{
+    if (TimerThread != nullptr)
+        TimerThread->Terminate();
+}
+
 // The program's main-thread timers on the same clock: each counts from its
 // last restart and ticks when the driven time has passed its interval.
 class tDrivenTimers {
@@ -724,6 +733,7 @@ tAreaRun DriveArea(const tMicArea& area)
         tCantorixMain* main = FindMainWindow();
         if (main == nullptr)
             return;
+        TakeOverTimerEvents();
         if (!spy) {   // the windows' poster is in place now
             spy.emplace(Messages::Poster());
             spyInstalled.emplace(*spy);
@@ -1114,6 +1124,7 @@ tDrivenRun RunDriven(const char* folder, int area, MidiPorts::LoopbackBackend& l
         tCantorixMain* main = FindMainWindow();
         if (main == nullptr || QApplication::activeModalWidget() != nullptr)
             return;
+        TakeOverTimerEvents();
         for (int ms = 0; ms < 20; ++ms) {
             clock.Step();
             if (ThreadTimer::DispatchDueEvents() > 0)
