@@ -163,7 +163,8 @@ TEST_F(AsyncHTTPTest, CompletionSuppressedOnceTerminating)
 TEST_F(AsyncHTTPTest, ShutdownAbortsAndJoinsLiveRequests)
 {
     SilentPort silent;
-    std::size_t before = AsyncHTTP::LiveCount();
+    // An earlier test's released request lives until its thread has wound down.
+    ASSERT_TRUE(DeliverUntil([] { return AsyncHTTP::LiveCount() == 0; }));
     Outcome outcome;
     tAsyncHTTPSend* request = StartRequest(Url(silent.port), outcome);
     AsyncHTTP::Shutdown();
@@ -172,7 +173,7 @@ TEST_F(AsyncHTTPTest, ShutdownAbortsAndJoinsLiveRequests)
     Messages::DefaultQueue().Deliver();
     EXPECT_EQ(outcome.done, 0);
     request->Release();
-    EXPECT_EQ(AsyncHTTP::LiveCount(), before);
+    EXPECT_EQ(AsyncHTTP::LiveCount(), 0u);
 }
 
 TEST_F(AsyncHTTPTest, ServiceClientSettings)

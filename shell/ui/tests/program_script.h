@@ -132,7 +132,8 @@ public:
 private:
     void Tick()
     {
-        if (m_running || ProgramRun::WindowLoopReturning())   // a step waits in a box of its own
+        // A step waits in a box of its own, or a closed window's loop has yet to return.
+        if (m_running || ProgramRun::WindowLoopReturning())
             return;
         // The first start's configuration wizard is cancelled, as a newcomer may.
         if (QWidget* wizard = Modal("tConfigWizard")) {
