@@ -410,15 +410,7 @@ TEST(CourseFiles, ATeacherExportsAStudentAndTheImportGoesBackToThatStudent)
     TempFolder shared{"coursefiles_export"};
     TempFolder out{"coursefiles_export_out"};
     PrepareTeacher(shared.Path(), true, [](tUserFileList&, tUserInfo* anna) {
-        tResultInfo result;
-        result.Header.UserIdLow = static_cast<std::uint16_t>(anna->userID & 0xFFFF);
-        result.Header.UserIdHigh = static_cast<std::uint8_t>(anna->userID >> 16 & 0xFF);
-        result.Header.ExerciseType = 2;
-        result.Header.StartTime = DateLocale::Now() - 0.01;
-        result.Header.TrainingTime = 59.0 / 86400.0;
-        result.Header.Asked = 10;
-        result.Header.Score = 8;
-        EXPECT_TRUE(tResultFileList::AppendResult(result));
+        EXPECT_TRUE(tResultFileList::AppendResult(IntervalPractice(anna->userID)));
     });
     const std::string archive = out.Path("Anna Student.cxz");
     tRun run{shared.Path()};

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/datelocale.h"
 #include "core/dialoghelpers.h"
+#include "core/results.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"
 #include "core/userstore.h"
@@ -206,6 +208,20 @@ private:
 // Readies a data folder in a run of its own: the system user becomes a
 // teacher and, when asked, a student "anna" (Anna Student) is added; more
 // then adds what a test needs while that run's user store is open.
+// A minute of interval identification just before now, 8 of 10 right, as the
+// user's practice; the caller adds what else the result holds and stores it.
+inline tResultInfo IntervalPractice(std::int32_t userID)
+{
+    tResultInfo result;
+    DataAxs::SetResultUserId(result.Header, userID);
+    result.Header.ExerciseType = 2;
+    result.Header.StartTime = DateLocale::Now() - 0.01;
+    result.Header.TrainingTime = 59.0 / 86400.0;
+    result.Header.Asked = 10;
+    result.Header.Score = 8;
+    return result;
+}
+
 inline void PrepareTeacher(const std::string& shared, bool withStudent,
                            const std::function<void(tUserFileList& store, tUserInfo* student)>& more = {})
 {

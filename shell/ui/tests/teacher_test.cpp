@@ -453,14 +453,7 @@ bool AddStudentResult(bool ofTeacher = false)
         store == nullptr ? nullptr : ofTeacher ? store->CurrentUser() : store->FindUserByName("anna", true);
     if (student == nullptr)
         return false;
-    tResultInfo result;
-    result.Header.UserIdLow = static_cast<std::uint16_t>(student->userID & 0xFFFF);
-    result.Header.UserIdHigh = static_cast<std::uint8_t>(student->userID >> 16 & 0xFF);
-    result.Header.ExerciseType = 2;
-    result.Header.StartTime = DateLocale::Now() - 0.01;
-    result.Header.TrainingTime = 59.0 / 86400.0;
-    result.Header.Asked = 10;
-    result.Header.Score = 8;
+    tResultInfo result = IntervalPractice(student->userID);
     result.Header.ItemCounts[3] = {3, 4};
     result.Items.push_back({2, 3, "Major third, up"});
     EXPECT_TRUE(tResultFileList::AppendResult(result));
