@@ -12,6 +12,11 @@ cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# A failing test must not hide what the fuzzers find: both run, and the first failure is the exit status.
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@" || status=$?
 # The readers of outside files under libFuzzer, a short run each; tools/fuzz.sh runs longer.
-tools/fuzz.sh "$build-fuzz" 10
+fuzz_status=0
+tools/fuzz.sh "$build-fuzz" 10 || fuzz_status=$?
+[ "$status" -ne 0 ] && exit "$status"
+exit "$fuzz_status"

@@ -73,6 +73,9 @@ bool tCXSongDatabase::Open(bool keepSongs)
             m_lock.Release();
             return false;
         }
+        // A damaged file is refused whole, before anything reads or writes it:
+        // SQLite reads past a broken page and a write can make it unopenable.
+        CheckWholeFile();
         if (CheckVersion() < 0) {
             Close(false);
             return false;
@@ -92,6 +95,7 @@ bool tCXSongDatabase::Open(bool keepSongs)
         if (!keepSongs)
             SongList.Clear();
         (void)LoadSongs(-1, -1);
+        CheckEverySongLoaded();
     } catch (const ESQLite3Error&) {
         // A database that did not open whole takes no writes.
         Close(keepSongs);
@@ -140,6 +144,46 @@ std::int32_t tCXSongDatabase::CheckVersion()
     if (OnDatabaseUpgrade)
         OnDatabaseUpgrade(*this, dbVersionUpgraded);
     return 1;
+}
+
+std::string tCXSongDatabase::DamageOf(std::string_view schema)
+{
+    // quick_check walks every page and checks the order of each table's
+    // rows; it skips only the comparison of indexes with their tables.
+    std::string problems;
+    tGuardedStatement check(m_guard, "PRAGMA '" + std::string(schema) + "'.quick_check");
+    while (SongGuard::NextRow(*check)) {
+        const std::string line = check->ColumnText(0);
+        if (line == "ok")
+            continue;
+        if (!problems.empty())
+            problems += "; ";
+        problems += line;
+    }
+    return problems;
+}
+
+void tCXSongDatabase::CheckWholeFile()
+{
+    if (const std::string problems = DamageOf("main"); !problems.empty())
+        throw ESongDatabaseError(std::string(SongGuard::kErrDamaged) + ": " + problems);
+}
+
+void tCXSongDatabase::CheckEverySongLoaded()
+{
+    // Every row the table counts must have been read; a shortfall means rows
+    // the file promises cannot be reached.
+    const std::int32_t counted = SongCount();
+    const std::unordered_map<std::int64_t, tCXSong*> songs = RowMap(SongList);
+    std::int32_t loaded = 0;
+    {
+        tGuardedStatement rows(m_guard, "SELECT rowid FROM 'Songs'");
+        while (SongGuard::NextRow(*rows))
+            loaded += songs.count(rows->ColumnInt64(0)) != 0 ? 1 : 0;
+    }
+    if (counted >= 0 && loaded != counted)
+        throw ESongDatabaseError(std::string(SongGuard::kErrDamaged) + ": " + std::to_string(counted)
+                                 + " songs counted, " + std::to_string(loaded) + " readable");
 }
 
 bool tCXSongDatabase::AssureSchema()

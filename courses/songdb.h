@@ -151,6 +151,13 @@ protected:
     TSQLite3DatabaseRestrictedWrapper& Guard() { return m_guard; }
 
 private:
+    // Raise ESongDatabaseError (kErrDamaged with the reason) for a file whose
+    // pages or rows are damaged, and for songs the table counts but the load
+    // did not reach.
+    void CheckWholeFile();
+    // SQLite's account of what is damaged in an attached schema; empty when whole.
+    std::string DamageOf(std::string_view schema);
+    void CheckEverySongLoaded();
     bool DoAssureSchema(std::string_view name, std::string_view creatingText);
     void RebuildSongsTable();
     bool StoreSong(tCXSong& song);

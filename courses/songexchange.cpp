@@ -193,6 +193,9 @@ std::int32_t tCXSongDatabase::ImportDatabase(const std::string& fileName)
                 "xThe imported database version is newer than yours. Please update your copy of Cantorix.");
         if (!OnlyOwnSchemaObjects("srcdb")) {
             result = -1;
+        } else if (!DamageOf("srcdb").empty()) {
+            // A damaged file is refused whole: part of its rows is no import.
+            result = -2;
         } else if (FirstInt64("SELECT COUNT(*) FROM 'srcdb'.'Songs' WHERE typeof(VoiceList) NOT IN ('blob', 'null')",
                               0)
                    != 0) {

@@ -320,6 +320,26 @@ bool TutorFile::LoadFromStream(tStream& stream, const tTutorFileParts& course)
     return FinishReading(course, ok, usesCustom);
 }
 
+namespace {
+
+// Whether bytes read back as a course: a save that would not load again
+// must never replace the file that still does.
+bool ReadsBack(const tMemoryStream& bytes)
+{
+    tTutorHeaderV6 header;
+    tTutorGroupLists groups;
+    std::unique_ptr<tToneDataV6> definitions;
+    std::unique_ptr<tStreamSongDatabase> songs;
+    tMemoryStream copy(bytes.Bytes());
+    try {
+        return TutorFile::LoadFromStream(copy, {header, groups, definitions, songs, false});
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& course, const tToneDataV6& definitions)
 {
     const std::string path = DataAxs::ExpandPathMacros(fileName);
@@ -332,7 +352,7 @@ bool TutorFile::SaveToFile(const std::string& fileName, const tTutorFileParts& c
     tMemoryStream bytes;
     bool ok = false;
     try {
-        ok = SaveToStream(bytes, course, definitions);
+        ok = SaveToStream(bytes, course, definitions) && ReadsBack(bytes);
     } catch (const std::exception&) {
         ok = false;   // a failure on the way is a failed save like any other
     }

@@ -280,6 +280,8 @@ void tAsyncHTTPSend::Execute()
     http.LastError = static_cast<int>(code);
     if (code == CURLE_PEER_FAILED_VERIFICATION)
         http.CertificateProblem = curlError[0] != 0 ? curlError : curl_easy_strerror(code);
+    else if (code != CURLE_OK)
+        http.TransportProblem = curlError[0] != 0 ? curlError : curl_easy_strerror(code);
     http.Document.Seek(0, tSeekOrigin::soBeginning);
 
     curl_multi_remove_handle(multi, easy);
@@ -356,7 +358,7 @@ tWebConnectResult TransportResult(const tAsyncHTTPSend& request, std::string& er
         return weParserError;
     }
     return Webconnect::CheckTransportError(request.Aborted(), http.ResultCode, http.LastError, errorText,
-                                           http.CertificateProblem);
+                                           http.CertificateProblem, http.TransportProblem);
 }
 
 }   // namespace AsyncHTTP

@@ -29,6 +29,7 @@ struct tHTTPClient {
     int ResultCode = 0;               // HTTP status; 0 when none arrived
     int LastError = 0;                // the transfer's CURLcode
     std::string CertificateProblem;   // a refused server certificate: libcurl's account of the failed check
+    std::string TransportProblem;     // any other failed transfer: libcurl's account of it
     std::int64_t MaxBodyBytes = Webconnect::kMaxReplyBytes;
     bool BodyTooLarge = false;        // the reply passed MaxBodyBytes and was cut
 

@@ -79,9 +79,16 @@ void ShowCloudError(int method, tWebConnectResult result, std::string_view extra
     std::string title;
     std::string message;
     const bool deprecated = result == weAPIDeprecated || result == weRequestDeprecated;
-    if (result == weNoConnection && IsCertificateRefusedText(extra)) {
-        // Said in words: the certificate is not trusted; no code helps the user.
-        DialogHelpers::ShowAppMessageBox(LangText(kTxtNoConnection), std::string(extra), DialogHelpers::mbOk);
+    if (IsTransportFailureText(extra)) {
+        // Said in words (refused, timed out, a server error...); an internal
+        // code helps no user, and "the service reported an error" would
+        // contradict a service that was never reached.
+        const bool deleting = method == wmDeleteResults;
+        title = result == weNoConnection ? LangText(kTxtNoConnection)
+                                         : LangText(deleting ? kTxtDeleteResultsTitle : kTxtErrorTitle);
+        message = deleting ? LangText(kTxtDeleteResultsFailed) + std::string(kBreak) + std::string(extra)
+                           : std::string(extra);
+        DialogHelpers::ShowAppMessageBox(title, message, DialogHelpers::mbOk);
         return;
     }
     if (result == weNoConnection) {

@@ -312,6 +312,81 @@ std::string DeleteClassBody(std::int32_t classId)
 
 namespace {
 constexpr int kTxtCertificateRefused = 9200;
+constexpr int kTxtRefused = 9260;
+constexpr int kTxtHostNotFound = 9261;
+constexpr int kTxtTimedOut = 9262;
+constexpr int kTxtCutShort = 9263;
+constexpr int kTxtOldTls = 9264;
+constexpr int kTxtNoSecureConnection = 9265;
+constexpr int kTxtConnectionFailed = 9266;
+constexpr int kTxtServerError = 9267;
+constexpr int kTxtUnexpectedStatus = 9268;
+// Every sentence a transport failure can give, for IsTransportFailureText.
+constexpr int kTransportTexts[] = {kTxtRefused,   kTxtHostNotFound,       kTxtTimedOut,
+                                   kTxtCutShort,  kTxtOldTls,             kTxtNoSecureConnection,
+                                   kTxtConnectionFailed, kTxtServerError, kTxtUnexpectedStatus};
+
+// libcurl's codes (CURLcode) as far as they tell the user something.
+enum : int {
+    kCurlCouldNotResolveProxy = 5,
+    kCurlCouldNotResolveHost = 6,
+    kCurlCouldNotConnect = 7,
+    kCurlPartialFile = 18,
+    kCurlTimedOut = 28,
+    kCurlSslConnect = 35,
+    kCurlGotNothing = 52,
+    kCurlSendError = 55,
+    kCurlReceiveError = 56,
+};
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The lead of a language text up to its first argument.
+std::string Lead(int id)
+{
+    const std::string text = LangText(id);
+    return text.substr(0, text.find('%'));
+}
+}  // namespace
+
+std::string TransportFailureText(int socketError, std::string_view detail)
+{
+    switch (socketError) {
+    case kCurlCouldNotConnect:
+        return LangText(kTxtRefused);
+    case kCurlCouldNotResolveHost:
+    case kCurlCouldNotResolveProxy:
+        return LangText(kTxtHostNotFound);
+    case kCurlTimedOut:
+        return LangText(kTxtTimedOut);
+    case kCurlPartialFile:
+    case kCurlGotNothing:
+    case kCurlSendError:
+    case kCurlReceiveError:
+        return LangText(kTxtCutShort);
+    case kCurlSslConnect:
+        // OpenSSL names a refused protocol version in its account of the handshake.
+        if (Contains(detail, "protocol version") || Contains(detail, "unsupported protocol")
+            || Contains(detail, "wrong version number") || Contains(detail, "no protocols available"))
+            return LangText(kTxtOldTls);
+        return LangText(kTxtNoSecureConnection);
+    default:
+        return LangText(kTxtConnectionFailed);
+    }
+}
+
+bool IsTransportFailureText(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (IsCertificateRefusedText(text))
+        return true;
+    for (int id : kTransportTexts) {
+        const std::string lead = Lead(id);
+        if (!lead.empty() && text.substr(0, lead.size()) == lead)
+            return true;
+    }
+    return false;
 }
 
 std::string CertificateRefusedText(std::string_view problem)
@@ -328,7 +403,7 @@ bool IsCertificateRefusedText(std::string_view text)
 }
 
 tWebConnectResult CheckTransportError(bool aborted, int httpStatus, int socketError, std::string& errorText,
-                                      std::string_view certificateProblem)
+                                      std::string_view certificateProblem, std::string_view transportDetail)
 {
     errorText.clear();
     if (aborted)
@@ -338,13 +413,18 @@ tWebConnectResult CheckTransportError(bool aborted, int httpStatus, int socketEr
         return weNoConnection;
     }
     if (socketError != 0) {
-        errorText = "Socket error: " + std::to_string(socketError);
+        errorText = TransportFailureText(socketError, transportDetail);
         return weNoConnection;
     }
     if (httpStatus == 200)
         return weNoError;
-    errorText = "HTTP error: " + std::to_string(httpStatus);
-    return httpStatus >= 500 ? weInternalServerError : weUnknownError;
+    if (httpStatus == 0) {
+        errorText = LangText(kTxtConnectionFailed);
+        return weUnknownError;
+    }
+    const bool serverError = httpStatus >= 500;
+    errorText = SafeFormat(LangText(serverError ? kTxtServerError : kTxtUnexpectedStatus), {std::to_string(httpStatus)});
+    return serverError ? weInternalServerError : weUnknownError;
 }
 
 tWebConnectResult ParseResponseXml(std::span<const std::uint8_t> body, tResponseData& response,

@@ -124,9 +124,12 @@ extern const std::array<std::string_view, kWebMethodCount> WebMethodNames;
 // out of range.
 std::string_view WebConnectResultName(int result);
 
-// Largest reply body accepted. A first results download of a full class from
-// time 0 can pass 100 MB; anything beyond this is not a reply of the service.
-constexpr std::int64_t kMaxReplyBytes = std::int64_t{1} << 30;
+// Largest reply body accepted. The largest reply the service sends is a first
+// results download from time 0 of one request's 31 users: at about 350 bytes
+// a result and 20,000 results a user (a hundred answers a day for half a year
+// each) that is about 220 MB. Anything larger is no reply of the service, and
+// the cap bounds what parsing one reply takes of memory (several times the body).
+constexpr std::int64_t kMaxReplyBytes = std::int64_t{256} << 20;
 
 // "&", "<", ">", "'" and the double quote as entities, "&" first.
 std::string EscapeXmlText(std::string_view text);
@@ -154,16 +157,23 @@ std::string DeleteClassBody(std::int32_t classId);
 
 // What the transport outcome alone decides. weNoError means "parse the body".
 // A socket error is checked before the status, so a transfer cut off after a
-// 200 status line is never parsed. errorText receives the "Socket error: N" or
-// "HTTP error: N" text; a refused server certificate (certificateProblem,
-// libcurl's account of the check that failed) gives the sentence the user
-// reads instead, with no internal number.
+// 200 status line is never parsed. errorText receives a sentence saying in
+// words what happened (refused, not found, timed out, cut short, an outdated
+// TLS version, a server error with its HTTP status), never an internal number;
+// a refused server certificate (certificateProblem, libcurl's account of the
+// check that failed) gives its own sentence. transportDetail is libcurl's
+// account of a failed handshake, which tells an outdated TLS version apart.
 tWebConnectResult CheckTransportError(bool aborted, int httpStatus, int socketError,
-                                      std::string& errorText, std::string_view certificateProblem = {});
+                                      std::string& errorText, std::string_view certificateProblem = {},
+                                      std::string_view transportDetail = {});
 
 // The sentence of a refused server certificate, and whether a text is one.
 std::string CertificateRefusedText(std::string_view problem);
 bool IsCertificateRefusedText(std::string_view text);
+// The sentence of a transfer that failed with libcurl's code socketError.
+std::string TransportFailureText(int socketError, std::string_view detail = {});
+// Whether a text is one of the transport sentences above (certificate included).
+bool IsTransportFailureText(std::string_view text);
 
 // Parses a status-200 reply into response (cleared first). maxBytes is the
 // body cap; a body beyond it is a parser error.

@@ -55,6 +55,67 @@ inline void RemoveDatabase(const std::string& path)
         std::filesystem::remove(file, ignored);
 }
 
+// ---- damaged song databases ------------------------------------------------------
+
+// Damages an SQLite file in place: the rowids of the first and the last cell
+// of its first table leaf (after the schema's page) with two cells or more
+// are swapped, so every page stays well formed but the rows are out of
+// order; with no such leaf the first table leaf loses its page type. False
+// when the bytes hold no table leaf to damage.
+inline bool DamageSongDatabase(std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() < 100)
+        return false;
+    std::size_t pageSize = static_cast<std::size_t>(bytes[16] << 8 | bytes[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512)
+        return false;
+    std::size_t firstLeaf = 0;
+    for (std::size_t page = pageSize; page + pageSize <= bytes.size(); page += pageSize) {
+        if (bytes[page] != 0x0D)
+            continue;
+        if (firstLeaf == 0)
+            firstLeaf = page;
+        const std::size_t cells = static_cast<std::size_t>(bytes[page + 3] << 8 | bytes[page + 4]);
+        if (cells < 2)
+            continue;
+        const auto rowidAt = [&](std::size_t cell) {
+            const std::size_t pointer = page + 8 + 2 * cell;
+            std::size_t at = page + static_cast<std::size_t>(bytes[pointer] << 8 | bytes[pointer + 1]);
+            while (at < page + pageSize && (bytes[at] & 0x80))   // the payload size, a varint
+                ++at;
+            return at + 1;
+        };
+        const std::size_t first = rowidAt(0);
+        const std::size_t last = rowidAt(cells - 1);
+        if (last >= bytes.size() || first >= bytes.size() || (bytes[first] & 0x80) || (bytes[last] & 0x80))
+            continue;   // only single-byte rowids are swapped
+        std::swap(bytes[first], bytes[last]);
+        return true;
+    }
+    if (firstLeaf == 0)
+        return false;
+    bytes[firstLeaf] = 0x07;   // no page type of SQLite's
+    return true;
+}
+
+// Offset of the body of a course's CXMD chunk (0: none) and its size.
+inline std::size_t SongChunkBody(const std::vector<std::uint8_t>& bytes, std::size_t* size = nullptr)
+{
+    for (std::size_t at = 8; at + 8 <= bytes.size();) {
+        const std::uint32_t chunk = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16
+                                    | static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+        if (std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4) == "CXMD") {
+            if (size)
+                *size = std::min<std::size_t>(chunk, bytes.size() - at - 8);
+            return at + 8;
+        }
+        at += 8 + chunk;
+    }
+    return 0;
+}
+
 // ---- course file ------------------------------------------------------------------
 
 // A course that loads saves, and what it saves loads again.
@@ -124,6 +185,17 @@ inline FuzzSeeds::tSeeds CourseFileSeeds()
         tMemoryStream out;
         if (course.SaveToStream(out, definitions))
             seeds.push_back(out.Bytes());
+    }
+    // The course with songs again, its embedded database damaged.
+    std::vector<std::uint8_t> damaged = seeds.back();
+    std::size_t size = 0;
+    if (const std::size_t body = SongChunkBody(damaged, &size); body > 0) {
+        std::vector<std::uint8_t> database(damaged.begin() + static_cast<long>(body),
+                                           damaged.begin() + static_cast<long>(body + size));
+        if (DamageSongDatabase(database)) {
+            std::copy(database.begin(), database.end(), damaged.begin() + static_cast<long>(body));
+            seeds.push_back(std::move(damaged));
+        }
     }
     return seeds;
 }
@@ -319,6 +391,10 @@ inline FuzzSeeds::tSeeds SongDatabaseSeeds()
         }
     }
     FuzzSeeds::tSeeds seeds{ReadFile(path)};
+    // The same file with its rows out of order.
+    std::vector<std::uint8_t> damaged = seeds.front();
+    if (DamageSongDatabase(damaged))
+        seeds.push_back(std::move(damaged));
     RemoveDatabase(path);
     return seeds;
 }

@@ -13,6 +13,7 @@
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/tests/course_fixtures.h"
+#include "courses/tests/courses_fuzz.h"
 #include "courses/tests/song_fixtures.h"
 #include "courses/tutorfile.h"
 #include "music/tonedata.h"
@@ -69,19 +70,6 @@ std::vector<std::uint8_t> CourseWithSongs(const std::function<void(const std::st
     return stream.Bytes();
 }
 
-// Offset of the body of the course's CXMD chunk.
-std::size_t SongChunkBody(const std::vector<std::uint8_t>& bytes)
-{
-    for (std::size_t at = 8; at + 8 <= bytes.size();) {
-        const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16
-                                   | static_cast<std::uint32_t>(bytes[at + 7]) << 24;
-        if (std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 4) == "CXMD")
-            return at + 8;
-        at += 8 + size;
-    }
-    return 0;
-}
-
 bool Load(Course& course, const std::vector<std::uint8_t>& bytes)
 {
     tMemoryStream stream(bytes);
@@ -97,7 +85,7 @@ TEST(HostileSongDatabase, NegativeVersionInACourseFailsTheRead)
     FakeDialogHost host;
     const DialogHelpers::ScopedDialogHost scope(host);
     std::vector<std::uint8_t> bytes = CourseWithSongs();
-    const std::size_t body = SongChunkBody(bytes);
+    const std::size_t body = CoursesFuzz::SongChunkBody(bytes);
     ASSERT_GT(body, 0u);
     Course good;
     ASSERT_TRUE(Load(good, bytes));
@@ -258,4 +246,63 @@ TEST(HostileSongDatabase, TriggersAndForeignViewsAreRefused)
     EXPECT_NO_THROW(connection.Execute("DELETE FROM Songs"));
     connection.Close();
     EXPECT_EQ(RawQuery(raw, "SELECT count(*) FROM Songs"), std::vector<std::string>{"0"});
+}
+
+// Rows out of order: the file opened with part of its songs, took an insert
+// and never opened again; in a course, the save of the partial list no
+// longer loaded. Now such a file is refused whole, unchanged, with its reason.
+TEST(HostileSongDatabase, RowsOutOfOrderAreRefusedWholeAndNeverWritten)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost scope(host);
+    TempFolder folder("hostile-order");
+    const std::string path = folder.Path("order.db");
+    MakeDatabase(path, 12, 1);
+    ASSERT_EQ(RawQuery(path, "SELECT count(*) FROM dbstat WHERE name = 'Songs' AND pagetype = 'leaf'"),
+              std::vector<std::string>{"1"});   // one leaf holds every row, so a swap puts them out of order
+    std::vector<std::uint8_t> damaged = Bytes(path);
+    ASSERT_TRUE(CoursesFuzz::DamageSongDatabase(damaged));
+    Write(path, damaged);
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        tCXSongDatabase db;
+        db.Path = path;
+        db.SetReadOnly(readOnly);
+        try {
+            (void)db.Open(false);
+            ADD_FAILURE() << "opened with " << db.SongList.Count() << " songs";
+        } catch (const ESongDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(SongGuard::kErrDamaged), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(db.IsOpen());
+        std::unique_ptr<tCXSong> song = MakeSong("New", 4);
+        EXPECT_ANY_THROW((void)db.SaveSong(song, false));
+        EXPECT_EQ(Bytes(path), damaged);
+    }
+
+    // An import of it adds none of its rows.
+    tCXSongDatabase target;
+    target.Path = folder.Path("target.db");
+    ASSERT_TRUE(target.Open(false));
+    EXPECT_EQ(target.ImportDatabase(path), -2);
+    EXPECT_EQ(target.SongCount(), 0);
+
+    // Embedded in a course, the course read fails instead of losing songs.
+    std::vector<std::uint8_t> course = CourseWithSongs([](const std::string& songs) {
+        tCXSongDatabase db;
+        db.Path = songs;
+        ASSERT_TRUE(db.Open(false));
+        for (int i = 0; i < 10; ++i)
+            (void)StoreSong(db, "Extra" + std::to_string(i), 1);
+        db.Close(false);
+    });
+    std::size_t size = 0;
+    const std::size_t body = CoursesFuzz::SongChunkBody(course, &size);
+    ASSERT_GT(body, 0u);
+    std::vector<std::uint8_t> embedded(course.begin() + static_cast<long>(body),
+                                       course.begin() + static_cast<long>(body + size));
+    ASSERT_TRUE(CoursesFuzz::DamageSongDatabase(embedded));
+    std::copy(embedded.begin(), embedded.end(), course.begin() + static_cast<long>(body));
+    Course back;
+    EXPECT_FALSE(Load(back, course));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sysinfo.h"
+#include "platform/langtexts.h"
 #include "platform/messages.h"
 #include "users/tests/fakecloud.h"
 
@@ -100,11 +101,16 @@ TEST_F(AsyncHTTPTest, TransportFailuresAreNoConnection)
         std::string url;
         int timeoutMs;
         int curlCode;
+        const char* text;
     };
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(9260, "refused");
+    SetLangText(9262, "timed out");
+    SetLangText(9266, "failed");
     const Case cases[] = {
-        {"plain http refused", "http://127.0.0.1:" + std::to_string(silent.port) + "/api/1.0", 60000, 1},
-        {"nothing listens", Url(ClosedPort()), 60000, 7},
-        {"server never answers", Url(silent.port), 300, 28},
+        {"plain http refused", "http://127.0.0.1:" + std::to_string(silent.port) + "/api/1.0", 60000, 1, "failed"},
+        {"nothing listens", Url(ClosedPort()), 60000, 7, "refused"},
+        {"server never answers", Url(silent.port), 300, 28, "timed out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +121,7 @@ TEST_F(AsyncHTTPTest, TransportFailuresAreNoConnection)
         EXPECT_EQ(request->HTTP().LastError, c.curlCode);
         std::string text;
         EXPECT_EQ(AsyncHTTP::TransportResult(*request, text), weNoConnection);
-        EXPECT_EQ(text, "Socket error: " + std::to_string(c.curlCode));
+        EXPECT_EQ(text, c.text);
         EXPECT_EQ(outcome.progress, 0);   // nothing moved
         std::size_t before = AsyncHTTP::LiveCount();
         request->Release();   // after the end: freed at once

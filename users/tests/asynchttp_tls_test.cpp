@@ -81,6 +81,11 @@ TEST_F(AsyncHTTPServiceTest, RequestBytesArriveAndTheReplyComesBack)
 
 TEST_F(AsyncHTTPServiceTest, StatusAndBrokenTransfers)
 {
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(9262, "timed out");
+    SetLangText(9263, "cut short");
+    SetLangText(9267, "server error %s");
+    SetLangText(9268, "status %s");
     FakeCloud::tService service(certificates, FakeCloud::tLeaf::Good);
     struct Case {
         const char* name;
@@ -90,11 +95,11 @@ TEST_F(AsyncHTTPServiceTest, StatusAndBrokenTransfers)
         std::string text;
     };
     const Case cases[] = {
-        {"404", {404, "<html/>"}, 60000, weUnknownError, "HTTP error: 404"},
-        {"503", {503, ""}, 60000, weInternalServerError, "HTTP error: 503"},
-        {"slow reply, short time-out", {200, "<reply/>", 1500}, 300, weNoConnection, "Socket error: 28"},
+        {"404", {404, "<html/>"}, 60000, weUnknownError, "status 404"},
+        {"503", {503, ""}, 60000, weInternalServerError, "server error 503"},
+        {"slow reply, short time-out", {200, "<reply/>", 1500}, 300, weNoConnection, "timed out"},
         {"closed mid-body after 200", {200, std::string(2000, ' ') + "<reply/>", 0, true}, 60000,
-         weNoConnection, "Socket error: 18"},
+         weNoConnection, "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +110,32 @@ TEST_F(AsyncHTTPServiceTest, StatusAndBrokenTransfers)
         EXPECT_EQ(exchange.text, c.text);
         exchange.request->Release();
     }
+}
+
+// A server that is not there and one that speaks only TLS 1.1: each said in
+// words, with no socket error number.
+TEST_F(AsyncHTTPServiceTest, UnreachableAndOutdatedServersAreSaidInWords)
+{
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(9260, "refused");
+    SetLangText(9264, "old TLS");
+    SetLangText(9265, "no TLS");
+    int port = 0;
+    ::close(FakeCloud::ListenLoopback(port));   // a port nothing listens on any more
+    Exchange refused;
+    Run("https://127.0.0.1:" + std::to_string(port) + "/api/1.0", refused);
+    EXPECT_EQ(refused.result, weNoConnection);
+    EXPECT_EQ(refused.text, "refused");
+    refused.request->Release();
+
+    FakeCloud::tService outdated(certificates, FakeCloud::tLeaf::Good);
+    outdated.OfferOnlyTls11();
+    Exchange old;
+    Run(outdated.Url(), old);
+    EXPECT_EQ(old.result, weNoConnection);
+    EXPECT_EQ(old.text, "old TLS") << old.request->HTTP().TransportProblem;
+    EXPECT_EQ(outdated.LastBody(), "");   // the password never left
+    old.request->Release();
 }
 
 TEST_F(AsyncHTTPServiceTest, ProgressFollowsATrickledBody)

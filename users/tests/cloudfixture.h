@@ -81,6 +81,10 @@ protected:
         for (int id : {93, 5032, 6158, 7001, 7002, 7003, 7006, 7007, 7009, 7010, 7011, 7012, 7015, 7016, 7017,
                        7025, 7029, 7040, 7048, 7051, 7052, 7053, 7055, 7056, 7057, 7058, 7061, 7062, 7070})
             texts.Texts().Set(id, "T" + std::to_string(id));
+        for (int id : {9260, 9261, 9262, 9263, 9264, 9265, 9266})
+            texts.Texts().Set(id, "T" + std::to_string(id));
+        texts.Texts().Set(9267, "T9267 %s");
+        texts.Texts().Set(9268, "T9268 %s");
         texts.Texts().Set(7008, "code %s");
         texts.Texts().Set(7041, "%d of %d");
     }

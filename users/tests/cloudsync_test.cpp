@@ -506,6 +506,23 @@ TEST_F(CloudSyncTest, ExitSyncSendsProfileAndUnsentResultsAndWaits)
     EXPECT_EQ(cloud.Count("postresults"), 1);
 }
 
+// The exit sync's two requests both fail: the user reads one box, in words,
+// with no internal code.
+TEST_F(CloudSyncTest, AFailedExitSyncSaysItOnceInWords)
+{
+    tResultInfo result = MakeResult(45010.5);
+    DataAxs::SetResultUserId(result.Header, teacher->userID);
+    result.Header.Flags = 1;   // to upload
+    result.Header.Check = result.ComputeCheck();
+    ASSERT_TRUE(tResultFileList::AppendToFile(result));
+    service.SetHandler([](const std::string&, const std::string&) { return FakeCloud::tBehaviour{500, ""}; });
+    sync->SyncBeforeExit();
+    EXPECT_EQ(sync->PendingCount(), 0);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].message, "T7006");
+    EXPECT_EQ(host.boxes[0].details, "T9267 500");
+}
+
 TEST_F(CloudSyncTest, PublishingACachedCourseCopiesNothing)
 {
     const std::string cache = DataAxs::Folders().CloudCacheDir;

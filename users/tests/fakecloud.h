@@ -188,6 +188,12 @@ public:
     }
 
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/api/1.0"; }
+    // Speaks TLS up to 1.1 only, as an outdated server does.
+    void OfferOnlyTls11()
+    {
+        SSL_CTX_set_security_level(m_context, 0);
+        SSL_CTX_set_max_proto_version(m_context, TLS1_1_VERSION);
+    }
     void Set(tBehaviour behaviour)
     {
         std::lock_guard guard(m_lock);

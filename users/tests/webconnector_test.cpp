@@ -119,7 +119,7 @@ TEST_F(WebConnectorTest, TransportFailureCarriesItsTextToDone)
     connector->CheckAccount();
     ASSERT_TRUE(WaitForDone());
     EXPECT_EQ(events, std::vector<std::string>{"done weUnknownError"});
-    EXPECT_EQ(lastErrorText, "HTTP error: 404");
+    EXPECT_EQ(lastErrorText, "T9268 404");
 }
 
 // Whatever a handler throws, the owner sees weInvalidData and the request is gone.
@@ -285,6 +285,14 @@ TEST_F(WebConnectorTest, ErrorBoxesTakeTheirTextsByNumber)
          "\r\n\r\ncode deletetutor - weUnknownError", 0},
         {"no connection", [] { Webconnect::ShowCloudError(Webconnect::wmGetUser, weNoConnection, "Socket error: 7"); },
          "T7048", "T7007\r\n\r\ncode getuser - weNoConnection\r\n\r\nSocket error: 7", 0},
+        // A transport failure in words stands alone: no code, no "the service reported an error".
+        {"refused", [] { Webconnect::ShowCloudError(Webconnect::wmPostResults, weNoConnection, "T9260"); }, "T7048",
+         "T9260", 0},
+        {"server error", [] { Webconnect::ShowCloudError(Webconnect::wmGetResults, weInternalServerError, "T9267 500"); },
+         "T7006", "T9267 500", 0},
+        {"deleteresults timed out",
+         [] { Webconnect::ShowCloudError(Webconnect::wmDeleteResults, weNoConnection, "T9262"); }, "T7048",
+         "T7062\r\n\r\nT9262", 0},
         {"deleteresults", [] { Webconnect::ShowCloudError(Webconnect::wmDeleteResults, weBadRequest, ""); }, "T7061",
          "T7062\r\n\r\ncode deleteresults - weBadRequest", 0},
         {"other method", [] { Webconnect::ShowCloudError(Webconnect::wmListClasses, weMaintenance, "Error: 190 m"); },

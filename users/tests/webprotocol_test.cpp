@@ -15,6 +15,7 @@
 #include "users/tests/webreply_fuzz.h"
 
 #include "core/base64.h"
+#include "platform/langtexts.h"
 
 using namespace Webconnect;
 
@@ -171,29 +172,51 @@ TEST(WebProtocolResults, NamesAndTransportRules)
     EXPECT_EQ(WebConnectResultName(kWebConnectResultCount), "");
     EXPECT_EQ(WebMethodNames[wmDeleteClass], "deleteclass");
 
+    // Each failure is said in words, never as the internal number.
+    const LangTexts::ScopedLangTexts texts;
+    SetLangText(9260, "refused");
+    SetLangText(9261, "not found");
+    SetLangText(9262, "timed out");
+    SetLangText(9263, "cut short");
+    SetLangText(9264, "old TLS");
+    SetLangText(9265, "no TLS");
+    SetLangText(9266, "failed");
+    SetLangText(9267, "server error %s");
+    SetLangText(9268, "status %s");
     struct Case {
         bool aborted;
         int status;
         int socketError;
+        const char* detail;
         tWebConnectResult result;
         const char* text;
     };
     const Case cases[] = {
-        {true, 200, 0, weUserCancel, ""},
-        {false, 200, 0, weNoError, ""},
-        {false, 200, 18, weNoConnection, "Socket error: 18"},   // cut off after the status line
-        {false, 0, 60, weNoConnection, "Socket error: 60"},
-        {false, 404, 0, weUnknownError, "HTTP error: 404"},
-        {false, 503, 0, weInternalServerError, "HTTP error: 503"},
-        {false, 500, 0, weInternalServerError, "HTTP error: 500"},
-        {false, 0, 0, weUnknownError, "HTTP error: 0"},
+        {true, 200, 0, "", weUserCancel, ""},
+        {false, 200, 0, "", weNoError, ""},
+        {false, 200, 18, "", weNoConnection, "cut short"},   // cut off after the status line
+        {false, 0, 52, "", weNoConnection, "cut short"},
+        {false, 0, 56, "", weNoConnection, "cut short"},
+        {false, 0, 7, "", weNoConnection, "refused"},
+        {false, 0, 6, "", weNoConnection, "not found"},
+        {false, 0, 28, "", weNoConnection, "timed out"},
+        {false, 0, 35, "error:0A000102:SSL routines::unsupported protocol", weNoConnection, "old TLS"},
+        {false, 0, 35, "tlsv1 alert protocol version", weNoConnection, "old TLS"},
+        {false, 0, 35, "handshake failure", weNoConnection, "no TLS"},
+        {false, 0, 60, "", weNoConnection, "failed"},
+        {false, 404, 0, "", weUnknownError, "status 404"},
+        {false, 503, 0, "", weInternalServerError, "server error 503"},
+        {false, 500, 0, "", weInternalServerError, "server error 500"},
+        {false, 0, 0, "", weUnknownError, "failed"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.socketError));
+        SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.socketError) + " " + c.detail);
         std::string text = "stale";
-        EXPECT_EQ(CheckTransportError(c.aborted, c.status, c.socketError, text), c.result);
+        EXPECT_EQ(CheckTransportError(c.aborted, c.status, c.socketError, text, {}, c.detail), c.result);
         EXPECT_EQ(text, c.text);
+        EXPECT_EQ(IsTransportFailureText(text), !text.empty());
     }
+    EXPECT_FALSE(IsTransportFailureText("Error: 103 bad"));   // the service's own report
 }
 
 TEST(WebProtocolReplies, ReplyTable)
