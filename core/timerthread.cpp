@@ -69,24 +69,34 @@ std::int32_t ScheduleTimerEvent(std::int32_t delayMs, std::int32_t value, TTimer
         delayMs = 0;
     if (delayMs > kMaxDelayMs)
         delayMs = kMaxDelayMs;
-    std::lock_guard<std::mutex> guard(g_mutex);
-    // A call-back that was running when playback was cleared schedules nothing more.
-    if (t_inCallback && t_callbackGeneration != g_generation.load())
-        return 0;
-    // Full: refused, so no pending event is ever written over.
-    if (g_count >= kMaxTimerEvents)
-        return 0;
-    const std::uint32_t due = (Clock().NowMs() + static_cast<std::uint32_t>(delayMs)) & kMilliClockMask;
-    int pos = Slot(g_head + g_count);
-    while (pos != g_head && IsLater(g_ring[Slot(pos - 1)].due, due)) {
-        g_ring[pos] = g_ring[Slot(pos - 1)];
-        pos = Slot(pos - 1);
+    std::int32_t sequence = 0;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        // A call-back that was running when playback was cleared schedules nothing more.
+        if (t_inCallback && t_callbackGeneration != g_generation.load())
+            return 0;
+        // Full: refused, so no pending event is ever written over.
+        if (g_count >= kMaxTimerEvents)
+            return 0;
+        const std::uint32_t due = (Clock().NowMs() + static_cast<std::uint32_t>(delayMs)) & kMilliClockMask;
+        int pos = Slot(g_head + g_count);
+        while (pos != g_head && IsLater(g_ring[Slot(pos - 1)].due, due)) {
+            g_ring[pos] = g_ring[Slot(pos - 1)];
+            pos = Slot(pos - 1);
+        }
+        if (++g_sequence <= 0)
+            g_sequence = 1;
+        g_ring[pos] = {due, value, g_sequence, callback};
+        first = ++g_count == 1;
+        sequence = g_sequence;
     }
-    if (++g_sequence <= 0)
-        g_sequence = 1;
-    g_ring[pos] = {due, value, g_sequence, callback};
-    ++g_count;
-    return g_sequence;
+    // The loop sleeps while the queue is empty; the first event wakes it.
+    if (first) {
+        { std::lock_guard<std::mutex> guard(g_wakeMutex); }
+        g_wake.notify_all();
+    }
+    return sequence;
 }
 
 void ClearTimerEvents()
@@ -160,6 +170,19 @@ void WaitForEnabled(const std::atomic<bool>& stop)
 {
     std::unique_lock<std::mutex> lock(g_wakeMutex);
     g_wake.wait(lock, [&] { return stop.load() || g_enabled.load(); });
+}
+
+// Waits while dispatching is on and nothing is queued: an idle program's
+// timer thread does not wake every millisecond.
+void WaitForEvents(const std::atomic<bool>& stop)
+{
+    std::unique_lock<std::mutex> lock(g_wakeMutex);
+    g_wake.wait(lock, [&] {
+        if (stop.load() || !g_enabled.load())
+            return true;
+        std::lock_guard<std::mutex> guard(g_mutex);
+        return g_count > 0;
+    });
 }
 
 void WakeAll()
@@ -261,6 +284,7 @@ void TTimerThread::Execute()
 {
     // Wake-ups exactly at the whole millisecond, not up to 50 us after it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    pthread_setname_np(pthread_self(), "cx-timer");
     // Where the system grants it; otherwise the loop runs as a normal thread.
     m_grant.store(RtScheduling::MakeCurrentThreadRealTime(kRealTimePriority, m_realTimeOptions));
     {
@@ -272,6 +296,11 @@ void TTimerThread::Execute()
     while (!m_terminated.load()) {
         if (!ThreadTimer::IsEnabled()) {
             ThreadTimer::WaitForEnabled(m_terminated);
+            tick = WholeMillisecond(MonotonicMicroseconds());
+            continue;
+        }
+        if (ThreadTimer::PendingTimerEvents() == 0) {
+            ThreadTimer::WaitForEvents(m_terminated);
             tick = WholeMillisecond(MonotonicMicroseconds());
             continue;
         }

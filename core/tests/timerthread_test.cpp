@@ -1,6 +1,9 @@
 #include "core/timerthread.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -337,4 +340,44 @@ TEST_F(TimerQueueTest, WithoutRealTimeSchedulingTheThreadRunsAtTheNormalPolicy)
     ASSERT_TRUE(g_record.WaitForCount(1));
     thread.Terminate();
     EXPECT_EQ(Ran(), (Values{7}));
+}
+
+namespace {
+
+// How often the timer thread ("cx-timer") of this process has gone to sleep
+// and woken since it started, from the kernel's count; -1 when not found.
+long TimerThreadWakeUps()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "cx-timer")
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Switched on with nothing queued, the loop used to wake every millisecond
+// (a hundred times in the pause below); now it sleeps until an event comes,
+// and that event still runs.
+TEST_F(TimerQueueTest, AnEmptyQueueLetsTheThreadSleepUntilAnEventComes)
+{
+    TTimerThread thread;
+    ASSERT_TRUE(thread.Start());
+    thread.SetEnabled(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));   // settled into its wait
+    const long before = TimerThreadWakeUps();
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(TimerThreadWakeUps() - before, 10);
+    ThreadTimer::ScheduleTimerEvent(0, 7, &Log);
+    ASSERT_TRUE(g_record.WaitForCount(1));
+    EXPECT_EQ(Ran(), (Values{7}));
+    thread.Terminate();
 }
