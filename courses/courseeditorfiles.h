@@ -40,6 +40,8 @@ public:
     virtual void CourseFileUsed(const std::string& path) = 0;
     // The course file chooser for opening (the cloud folder may be chosen).
     virtual bool ChooseCourseToOpen(std::string& path) = 0;
+    // The exercise setup file chooser, for a new lesson's setup.
+    virtual bool ChooseSetupFile(std::string& path) = 0;
     // The edited course is gone: the exercises forget its lessons and the
     // setup window shows no page.
     virtual void CourseClosed() = 0;

@@ -63,30 +63,6 @@ std::vector<tCourseNode> CourseTree::Build(const tFileTutor& course)
     return roots;
 }
 
-const tCourseNode* CourseTree::NodeAt(const std::vector<tCourseNode>& roots, const tFileTutor& course,
-                                      const tCoursePlace& place)
-{
-    const std::vector<tCourseNode>* modules = &roots;
-    const tCourseNode* area = nullptr;
-    if (course.GetGrouping() == 1) {
-        for (const tCourseNode& root : roots)
-            if (root.Area == place.List)
-                area = &root;
-        if (!area)
-            return nullptr;
-        if (place.Module < 0)
-            return area;
-        modules = &area->Children;
-    }
-    if (place.Module < 0 || place.Module >= static_cast<int>(modules->size()))
-        return nullptr;
-    const tCourseNode& module = (*modules)[static_cast<std::size_t>(place.Module)];
-    if (place.Lesson < 0)
-        return &module;
-    return place.Lesson < static_cast<int>(module.Children.size()) ? &module.Children[static_cast<std::size_t>(place.Lesson)]
-                                                                   : nullptr;
-}
-
 void CourseTree::ApplyNewLessonSetup(tTutorLesson& lesson, const tTutorLesson* copyFrom, const tExSetupBase* fileSetup)
 {
     if (!lesson.Setup)

@@ -46,8 +46,6 @@ int AreaIcon(int area);
 // The roots: by area one node per area in display order with its modules;
 // a lesson plan's modules at the root.
 std::vector<tCourseNode> Build(const tFileTutor& course);
-// The node at a place of a built tree; null when there is none.
-const tCourseNode* NodeAt(const std::vector<tCourseNode>& roots, const tFileTutor& course, const tCoursePlace& place);
 
 // Where a new lesson's setup comes from: the setup of the lesson chosen to
 // copy from, or with none chosen (the list's first item) the exercise's

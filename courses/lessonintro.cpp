@@ -1,5 +1,7 @@
 #include "courses/lessonintro.h"
 
+#include <algorithm>
+
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
 #include "core/linklabel.h"
@@ -173,4 +175,14 @@ bool tLessonIntro::Finish(int result)
         m_kernel.ApplyTutorLesson();
     }
     return true;
+}
+
+int LessonIntroLayout::CentredLeft(int screenLeft, int screenWidth, int windowWidth)
+{
+    return std::max(screenLeft, screenLeft + (screenWidth - windowWidth) / 2);
+}
+
+int LessonIntroLayout::KeptLeft(int left, int windowWidth, int screenLeft, int screenWidth)
+{
+    return std::max(screenLeft, std::min(left, screenLeft + screenWidth - windowWidth));
 }

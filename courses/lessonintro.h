@@ -102,3 +102,15 @@ private:
     int m_lessonIndex = 0;
     tTutorLesson* m_lesson = nullptr;
 };
+
+namespace LessonIntroLayout {
+
+// The window's left edge when it shows: centred on the screen's width, and
+// never left of the screen (a window wider than the screen keeps its left
+// edge and its first buttons on it).
+int CentredLeft(int screenLeft, int screenWidth, int windowWidth);
+// A left edge moved by the examples panel, kept on the screen: the right
+// edge inside while the window fits, the left edge always.
+int KeptLeft(int left, int windowWidth, int screenLeft, int screenWidth);
+
+}  // namespace LessonIntroLayout

@@ -663,7 +663,8 @@ void tIntervalSam::PrepareAnswerStaff(tCXQuestionVoiceList& list, int index)
     tInstrumentExercise::PrepareAnswerStaff(list, index);
     list.System().AddStave(kClefTreble, false);
     list.Key().SetSignature(0);
-    auto voice = std::make_unique<tCXStaffVoice>(true, "unnamed");
+    // Shown at once: nothing answers the example to make it visible.
+    auto voice = std::make_unique<tCXStaffVoice>(true, 0, true, false, "unnamed");
     tCXStaffVoice* example = voice.get();
     list.Add(std::move(voice));
     list.SetMainVoice(example);
@@ -675,6 +676,11 @@ void tIntervalSam::PrepareAnswerStaff(tCXQuestionVoiceList& list, int index)
     if (index < 0 || record > IntervalCount)
         return;
     const tChordItem& tones = Intervals[static_cast<std::size_t>(record)].Tones;
-    for (int t = 0; t < tones.count; ++t)
-        example->AddNote(std::make_unique<tCXNoteEx>(60 + tones.tones[static_cast<std::size_t>(t)].pitch, atNoAccidental, -1, 7));
+    for (int t = 0; t < tones.count; ++t) {
+        const tToneItem& tone = tones.tones[static_cast<std::size_t>(t)];
+        auto note = std::make_unique<tCXNoteEx>(60 + tone.pitch, atNoAccidental, -1, 7);
+        note->LetterStep = static_cast<std::int8_t>(NoteDef::ToneItemStep(tone) % 7);   // spelt from C
+        note->Degree = note->LetterStep;
+        example->AddNote(std::move(note));
+    }
 }

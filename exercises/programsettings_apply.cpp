@@ -60,6 +60,9 @@ constexpr std::size_t kPsGuitarStyle = 2195;
 constexpr std::size_t kPsPitchDecimate = 2343;
 constexpr std::size_t kPsLoudnessThreshold = 2347;
 constexpr std::size_t kPsClickSource = 2376;
+constexpr std::size_t kPsPitchVolume = 1070;
+constexpr std::size_t kPsPercussionVolume = 1072;
+constexpr std::uint32_t kOptionNoteOff = 1u << 5;
 constexpr std::size_t kPsOverviewColumns = kPsMainToolbar;   // the overview's 11 columns
 constexpr std::size_t kPsResultColumns = kPsSecondToolbar;   // the results grid's 12 columns
 constexpr std::size_t kPsColumnPairSize = kPsToolButtonSize;
@@ -265,6 +268,19 @@ std::vector<std::string> DeviceNames(const tSettingsDevices& devices)
             AudioOutputDeviceName(devices), AudioInputDeviceName(devices)};
 }
 
+// What was last applied or saved for the user whose record is loaded.
+struct tSavedSettings {
+    std::uint32_t user = 0;
+    tProgramSettingsRec record;
+    std::vector<std::string> devices;
+};
+tSavedSettings g_saved;
+
+void NoteSettingsSaved(std::uint32_t user, const tSettingsDevices& devices)
+{
+    g_saved = {user, ProgramSettingsRec, DeviceNames(devices)};
+}
+
 }  // namespace
 
 namespace KernelSettings {
@@ -290,7 +306,17 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
         // A stored device that is gone gives the first one.
         outputs->SelectPitchOutput(outputs->FindByName(Midi::PitchOutputDeviceName()));
         outputs->SelectPercussionOutput(outputs->FindByName(Midi::PercussionOutputDeviceName()));
+        outputs->SetSendNoteOff((rec.Longword(kPsOptionBits) & kOptionNoteOff) != 0);
+        tMIDIOut* pitch = outputs->GetOutput(0);
+        tMIDIOut* percussion = outputs->GetOutput(1);
+        if (pitch)
+            pitch->SetVolume(std::min<int>(rec.Word(kPsPitchVolume), 100));
+        if (percussion && percussion != pitch)
+            percussion->SetVolume(std::min<int>(rec.Word(kPsPercussionVolume), 100));
     }
+    // The outputs may have opened on the record of before the login.
+    tProgramSettingsRec delays = rec;
+    MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(delays.DeviceBlock(), 0));
     // Without a stored name (a first run) the output starts on the system's
     // default device; nothing else would start it, and every sound is silent.
     if (tAudioOutputApi* out = devices.AudioOut) {
@@ -489,6 +515,40 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
     } catch (const std::exception& e) {
         DialogHelpers::ShowInfoMessage("Error setting devices", e.what());
     }
+    const tSettingsDevices devices = Devices();
+    if (devices.Profiles)
+        StoreProfileSettings(rec, *devices.Profiles);
+    NoteSettingsSaved(t.CurrentUserId(), devices);
+}
+
+bool SaveChangedSettings()
+{
+    ISettingsTargets& t = Targets();
+    const std::uint32_t user = t.CurrentUserId();
+    if (g_saved.user == 0 || user != g_saved.user)
+        return false;
+    tProgramSettingsRec& rec = ProgramSettingsRec;
+    const tSettingsDevices devices = Devices();
+    if (devices.Profiles)
+        StoreProfileSettings(rec, *devices.Profiles);
+    std::vector<std::string> names = DeviceNames(devices);
+    // The practice day and window places change as the program runs; the close stores them.
+    tProgramSettingsRec compared = g_saved.record;
+    compared.SetDouble(kPsTodayTrainingTime, rec.Double(kPsTodayTrainingTime));
+    if (std::ranges::equal(compared.Bytes(), rec.Bytes()) && names == g_saved.devices)
+        return false;
+    try {
+        if (!DataAxs::SaveProgramSettings(user))
+            return false;
+        if (HasSettingsStore())
+            DataAxs::SaveDeviceSettings(Midi::PitchOutputDeviceName(), Midi::PercussionOutputDeviceName(),
+                                        Midi::InputDeviceName(), Midi::MidiThruDeviceName(),
+                                        AudioOutputDeviceName(devices), AudioInputDeviceName(devices));
+    } catch (const std::exception&) {
+        return false;
+    }
+    NoteSettingsSaved(user, devices);
+    return true;
 }
 
 bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
@@ -527,6 +587,8 @@ bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord)
             DataAxs::SaveDeviceSettings(Midi::PitchOutputDeviceName(), Midi::PercussionOutputDeviceName(),
                                         Midi::InputDeviceName(), Midi::MidiThruDeviceName(),
                                         AudioOutputDeviceName(devices), AudioInputDeviceName(devices));
+        if (saved && t.CurrentUserId() == g_saved.user)
+            NoteSettingsSaved(g_saved.user, devices);
         return saved;
     } catch (const std::exception& e) {
         DialogHelpers::ShowInfoMessage(LangText(kTxtErrorSavingSettings), e.what());

@@ -168,6 +168,11 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData);
 // Takes the live state back into the record and saves it: for user 1
 // (defaultRecord) or for the current user. True when it was written.
 bool SaveChordDefinitions(tTalKernel& kernel, bool defaultRecord);
+// What the current user changed since the settings were applied or saved
+// (the record, the instrument profiles, the device names) is saved now, so
+// that a program that ends without its close loses none of it. False when
+// nothing was due or the record is not the current user's.
+bool SaveChangedSettings();
 // Shows the program settings dialog on page (-1 keeps the page). Cancel
 // selects the MIDI input and outputs of before again.
 // inputs, outputs: the MIDI lists, the program's when null.

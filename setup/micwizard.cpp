@@ -361,11 +361,3 @@ void tMicrophoneWizard::SetMeter(int position)
     m_meter = std::clamp(position, 0, 120);
     Notify();
 }
-
-void tMicrophoneWizard::ShowLevel(int level)
-{
-    m_meter = std::max(0, m_meter - 4);
-    if (level > m_meter)
-        m_meter = std::min(level, 120);
-    Notify();
-}

@@ -131,10 +131,9 @@ public:
     const std::string& FrequencyText() const { return m_frequencyText; }
     void ShowClap();
     int ClapMarker() const { return m_clapMarker; }
-    // The kernel's level messages: falls back by 4, rises at once; 0..120.
-    void ShowLevel(int level);
+    // The level meter, 0..120, as the kernel's level routing sets it (the
+    // routing lets it fall back by 4 and rise at once).
     int Meter() const { return m_meter; }
-    // The meter as the kernel's level routing sets it (it does the fall-back).
     void SetMeter(int position);
     // Called after every display change, so the window repaints.
     std::function<void()> Changed;

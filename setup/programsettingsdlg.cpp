@@ -157,10 +157,6 @@ void tProgramSettings::LoadSettings(const tProgramSettingsRec& settings)
     m_percussionSame = settings.Byte(kRecPercussionSame) != 0;
     SelectStoredDevices();
     SelectAudioDevices();
-    for (std::size_t i = 0; i < 2; ++i) {
-        m_latency[i] = settings.SmallInt(kPsSyncroDelays + 2 * i);
-        m_latencyEdited[i] = false;
-    }
     m_programChange = settings.Byte(kRecProgramChange) != 0;
     if (m_profiles.PlaybackProfile && m_profiles.PlaybackProfile == m_profiles.PianoProfile)
         m_primaryProfile = 0;
@@ -195,6 +191,11 @@ void tProgramSettings::LoadSettings(const tProgramSettingsRec& settings)
     const int frames = settings.Word(kPsBufferFrames);
     const auto at = std::find(std::begin(kBufferSizes), std::end(kBufferSizes), frames);
     m_bufferIndex = at == std::end(kBufferSizes) ? 1 : static_cast<int>(at - std::begin(kBufferSizes));
+    // After the device changes: what the program plays with, an automatic
+    // latency shown as the number it comes to.
+    tProgramSettingsRec record = settings;
+    for (int i = 0; i < 2; ++i)
+        m_latency[static_cast<std::size_t>(i)] = DataAxs::GetSyncroDelay(record.DeviceBlock(), i);
     m_soundFonts.clear();
     for (int slot = 0; slot < kSoundFontSlotCount; ++slot) {
         const std::string name = settings.Text(kPsSoundFontNames + kPsPathSize * slot, kPsPathHigh);
@@ -328,9 +329,14 @@ void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
         for (int slot = 0; slot < kSoundFontSlotCount; ++slot)
             DataAxs::SetSettingsFileName(settings.DeviceBlock(), slot,
                                          slot < static_cast<int>(m_soundFonts.size()) ? m_soundFonts[slot] : "");
-    for (int i = 0; i < 2; ++i)
-        if (m_latencyEdited[static_cast<std::size_t>(i)])
-            DataAxs::SetSyncroDelay(settings.DeviceBlock(), i, m_latency[static_cast<std::size_t>(i)]);
+    // A latency is written only when it differs from what the record gives:
+    // an automatic one stays automatic and follows a later buffer change.
+    if (m_latency[0] != DataAxs::GetSyncroDelay(settings.DeviceBlock(), 0))
+        DataAxs::SetSyncroDelay(settings.DeviceBlock(), 0, m_latency[0]);
+    if (m_percussionSame)
+        settings.SetSmallInt(kPsSyncroDelays + 2, settings.SmallInt(kPsSyncroDelays));
+    else if (m_latency[1] != DataAxs::GetSyncroDelay(settings.DeviceBlock(), 1))
+        DataAxs::SetSyncroDelay(settings.DeviceBlock(), 1, m_latency[1]);
     settings.SetWord(kRecPitchVolume, static_cast<std::uint16_t>(m_pitchVolume));
     settings.SetWord(kRecPercussionVolume, static_cast<std::uint16_t>(m_percussionVolume));
     settings.SetWord(kPsBufferFrames, static_cast<std::uint16_t>(kBufferSizes[m_bufferIndex]));
@@ -364,8 +370,7 @@ void tProgramSettings::PrimaryProfileChanged(int entry)
 
 void tProgramSettings::SetLatency(int i, int ms)
 {
-    m_latency[static_cast<std::size_t>(i)] = ms;
-    m_latencyEdited[static_cast<std::size_t>(i)] = true;
+    SetOutputLatency(i, std::clamp(ms, 0, kMaxLatency));
 }
 
 void tProgramSettings::RemoteControlClick(bool on)

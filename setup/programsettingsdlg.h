@@ -188,7 +188,9 @@ public:
     int PercussionVolume() const { return m_percussionVolume; }
     void SetPitchVolume(int v) { m_pitchVolume = v; }
     void SetPercussionVolume(int v) { m_percussionVolume = v; }
-    // An automatic latency (negative) stays automatic until the user edits it.
+    // The latencies in ms (0 pitch, 1 percussion); an automatic one shows
+    // the number it comes to and is stored only when changed.
+    static constexpr int kMaxLatency = 127;
     int Latency(int i) const { return m_latency[static_cast<std::size_t>(i)]; }
     void SetLatency(int i, int ms);
     bool ProgramChange() const { return m_programChange; }
@@ -389,8 +391,7 @@ private:
     int m_midiInTranspose = 0;
     int m_pitchVolume = 94;
     int m_percussionVolume = 94;
-    std::array<int, 2> m_latency{-1, -1};
-    std::array<bool, 2> m_latencyEdited{};
+    std::array<int, 2> m_latency{0, 0};
     bool m_programChange = true;
     bool m_oneByOne = false;
     bool m_midiThru = true;

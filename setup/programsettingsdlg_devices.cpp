@@ -243,11 +243,12 @@ int tProgramSettings::IndexOf(const tDeviceList& list, const tMIDIOut* output) c
     return -1;
 }
 
-// LoadSettings puts the stored latencies back after its device changes.
+// Edit_PitchLatencyChange: a shared percussion output follows the pitch latency.
 void tProgramSettings::SetOutputLatency(int i, int ms)
 {
     m_latency[static_cast<std::size_t>(i)] = ms;
-    m_latencyEdited[static_cast<std::size_t>(i)] = true;
+    if (i == 0 && m_percussionSame)
+        m_latency[1] = ms;
 }
 
 int tProgramSettings::AutomaticLatency() const { return DataAxs::DefaultSyncroDelay(kBufferSizes[m_bufferIndex]); }

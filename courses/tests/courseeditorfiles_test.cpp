@@ -68,6 +68,7 @@ public:
         path = chosen;
         return !chosen.empty();
     }
+    bool ChooseSetupFile(std::string&) override { return false; }
     void CourseClosed() override { log.push_back("closed"); }
     void LoadLessonSetup(tTutorLesson* lesson) override { log.push_back(lesson ? "setup " + lesson->Name : "no setup"); }
     void TryLesson(tTutorLesson& lesson) override { log.push_back("try " + lesson.Name); }

@@ -62,6 +62,32 @@ struct Fixture {
     tFileTutor course;
 };
 
+// The node at a place of a built tree, as the editor finds its items by
+// their places; null when there is none.
+const tCourseNode* NodeAt(const std::vector<tCourseNode>& roots, const tFileTutor& course, const tCoursePlace& place)
+{
+    const std::vector<tCourseNode>* modules = &roots;
+    const tCourseNode* area = nullptr;
+    if (course.GetGrouping() == 1) {
+        for (const tCourseNode& root : roots)
+            if (root.Area == place.List)
+                area = &root;
+        if (!area)
+            return nullptr;
+        if (place.Module < 0)
+            return area;
+        modules = &area->Children;
+    }
+    if (place.Module < 0 || place.Module >= static_cast<int>(modules->size()))
+        return nullptr;
+    const tCourseNode& module = (*modules)[static_cast<std::size_t>(place.Module)];
+    if (place.Lesson < 0)
+        return &module;
+    return place.Lesson < static_cast<int>(module.Children.size()) ? &module.Children[static_cast<std::size_t>(place.Lesson)]
+                                                                   : nullptr;
+}
+
+
 }  // namespace
 
 TEST(CourseTree, AreasInDisplayOrderWithIconsAndAPlanAtTheRoot)
@@ -74,16 +100,16 @@ TEST(CourseTree, AreasInDisplayOrderWithIconsAndAPlanAtTheRoot)
     ASSERT_EQ(roots.size(), 14u);
     EXPECT_EQ(roots[0].Area, 3);
     EXPECT_EQ(roots[13].Area, 9);
-    const tCourseNode* area = CourseTree::NodeAt(roots, f.course, {4, -1, -1});
+    const tCourseNode* area = NodeAt(roots, f.course, {4, -1, -1});
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->Text, "Rhythm");
     EXPECT_EQ(area->Icon, 12);
     EXPECT_EQ(CourseTree::AreaIcon(13), 59);
-    const tCourseNode* lesson = CourseTree::NodeAt(roots, f.course, {4, 2, 1});
+    const tCourseNode* lesson = NodeAt(roots, f.course, {4, 2, 1});
     ASSERT_NE(lesson, nullptr);
     EXPECT_EQ(lesson->Kind, tCourseNodeKind::Lesson);
     EXPECT_EQ(lesson->Text, "C1");
-    EXPECT_EQ(CourseTree::NodeAt(roots, f.course, {4, 3, -1}), nullptr);
+    EXPECT_EQ(NodeAt(roots, f.course, {4, 3, -1}), nullptr);
 
     Fixture plan(2);
     const std::vector<tCourseNode> modules = CourseTree::Build(plan.course);
@@ -176,7 +202,7 @@ TEST(CourseTree, DropsTable)
         EXPECT_EQ(f.Order(), c.order) << c.name;
         // The tree built afterwards shows the course's order.
         const auto roots = CourseTree::Build(f.course);
-        const tCourseNode* node = CourseTree::NodeAt(roots, f.course, place);
+        const tCourseNode* node = NodeAt(roots, f.course, place);
         ASSERT_NE(node, nullptr) << c.name;
         if (place.Lesson >= 0)
             EXPECT_EQ(node->Lesson, f.course.GetGroupList(4).GetGroup(place.Module)->GetLesson(place.Lesson)) << c.name;

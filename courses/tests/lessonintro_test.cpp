@@ -187,3 +187,21 @@ TEST(LessonIntro, TheTextKeepsLinkCaptionsAndBreaksLines)
     ASSERT_EQ(f.intro.Links.size(), 1u);
     EXPECT_EQ(f.intro.Links[0].second, "https://example.org/x");
 }
+
+TEST(LessonIntro, TheWindowStaysOnTheScreen)
+{
+    struct Case {
+        int screenLeft, screenWidth, windowWidth;
+        int centred;
+    };
+    for (const Case k : {Case{0, 1366, 980, 193}, Case{0, 800, 980, 0}, Case{100, 1366, 440, 563}})
+        EXPECT_EQ(LessonIntroLayout::CentredLeft(k.screenLeft, k.screenWidth, k.windowWidth), k.centred)
+            << k.screenWidth << " " << k.windowWidth;
+    struct Moved {
+        int left, windowWidth;
+        int kept;
+    };
+    // On a 1366-pixel screen: a move past either edge stops at it; a window wider than the screen keeps its left edge.
+    for (const Moved k : {Moved{193, 980, 193}, Moved{-86, 980, 0}, Moved{1000, 980, 386}, Moved{-20, 1400, 0}})
+        EXPECT_EQ(LessonIntroLayout::KeptLeft(k.left, k.windowWidth, 0, 1366), k.kept) << k.left;
+}

@@ -825,8 +825,12 @@ void tTutorEditor::TryLesson()
 
 tEditTutorLevel& tTutorEditor::LessonDialog()
 {
-    if (!m_lessonDialog)
+    if (!m_lessonDialog) {
         m_lessonDialog = std::make_unique<tEditTutorLevel>(this);
+        m_lessonDialog->SelectAreaNode = [this](int area) { return SelectAreaNode(area); };
+        m_lessonDialog->SelectLessonNode = [this](const tTutorLesson* lesson) { return SelectLessonNode(lesson); };
+        m_lessonDialog->ChooseSetupFile = [this](std::string& path) { return m_host.ChooseSetupFile(path); };
+    }
     return *m_lessonDialog;
 }
 
@@ -847,37 +851,75 @@ void tTutorEditor::EditLessonProperties()
     FillTree();
 }
 
+tEditTutorLevel::tPlace tTutorEditor::SelectedPosition() const
+{
+    tEditTutorLevel::tPlace at;
+    if (!m_tree->currentItem())
+        return at;
+    const tCoursePlace place = SelectedPlace();
+    tLessonGroup* module = m_course.GetGroupList(place.List).GetGroup(place.Module);
+    if (place.Module < 0 || !module) {
+        at.Area = place.List;   // an area's node
+        return at;
+    }
+    at.Area = module->Area;
+    at.Module = place.Module;
+    // A module's place is after its last lesson.
+    const int index = place.Lesson >= 0 ? place.Lesson : module->Count() - 1;
+    if (tTutorLesson* lesson = index >= 0 ? module->GetLesson(index) : nullptr) {
+        lesson->IndexInGroup = index;
+        at.Area = lesson->GetExerciseType();
+        at.Lesson = lesson;
+    }
+    return at;
+}
+
+tEditTutorLevel::tPlace tTutorEditor::SelectAreaNode(int area)
+{
+    if (m_course.GetGrouping() != 2 && SelectedPlace().List != area)
+        Select({area, -1, -1});
+    return SelectedPosition();
+}
+
+tEditTutorLevel::tPlace tTutorEditor::SelectLessonNode(const tTutorLesson* lesson)
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const tCoursePlace place = PlaceOf(*it);
+        const tLessonGroup* module = m_course.GetGroupList(place.List).GetGroup(place.Module);
+        if (module && place.Lesson >= 0 && module->GetLesson(place.Lesson) == lesson) {
+            m_tree->setCurrentItem(*it);
+            break;
+        }
+    }
+    return SelectedPosition();
+}
+
 void tTutorEditor::NewLesson()
 {
     StoreEditedLesson(true);
-    const tCoursePlace place = SelectedPlace();
-    tLessonGroup* module = m_course.GetGroupList(place.List).GetGroup(place.Module);
-    tTutorLesson* selected = module && place.Lesson >= 0 ? module->GetLesson(place.Lesson) : nullptr;
-    int area = selected ? selected->GetExerciseType() : module ? module->Area : place.List;
+    const tEditTutorLevel::tPlace at = SelectedPosition();
+    if (at.Area >= 1 && at.Area <= 14)
+        m_course.SetCurrentArea(at.Area);
     tEditTutorLevel& dialog = LessonDialog();
     dialog.SetCourse(&m_course);
     dialog.LoadLesson(nullptr, nullptr);
-    dialog.SelectAreaItem(area);
+    dialog.PrepareLessonLists(at.Area, at.Module, at.Lesson);
     if (!ShowNewLessonDialog(dialog))
         return;
-    area = dialog.GetSelectedArea();
+    // Area, module, place and setup are the dialog's choices.
+    const int area = dialog.GetSelectedArea();
     if (area < 1 || area > 14)
         return;
     try {
-        auto lesson = std::make_unique<tTutorLesson>(area, std::max(place.Module, 0));
+        const int module = dialog.InsertModule();
+        auto lesson = std::make_unique<tTutorLesson>(area, std::max(module, 0));
+        m_course.SetCurrentArea(area);
         dialog.StoreLesson(*lesson);
-        const bool sameArea = selected && selected->GetExerciseType() == area;
-        std::unique_ptr<tExerciseSetupV6> file;
-        if (dialog.CopyFromFile()) {
-            file = std::make_unique<tExerciseSetupV6>(nullptr);
-            if (!file->LoadFromFile(dialog.SetupFileName(), true))
-                file.reset();
-        }
-        CourseTree::ApplyNewLessonSetup(*lesson, sameArea ? selected : nullptr, file ? file->GetSetup(area) : nullptr);
-        const bool sameList = m_course.ListOfArea(area) == place.List;
+        const tExerciseSetupV6* file = dialog.CopyFromFile() ? dialog.FileSetups() : nullptr;
+        CourseTree::ApplyNewLessonSetup(*lesson, dialog.CopyFromFile() ? nullptr : dialog.CopyFromLesson(),
+                                        file ? file->GetSetup(area) : nullptr);
         tCoursePlace landed;
-        if (!m_moves.InsertNewLesson(std::move(lesson), sameList ? place.Module : -1,
-                                     sameList ? place.Lesson : -1, dialog.InsertAfter(), landed))
+        if (!m_moves.InsertNewLesson(std::move(lesson), module, dialog.RelativeLesson(), dialog.InsertAfter(), landed))
             return;
         m_files.Modified = true;
         FillTree();

@@ -18,6 +18,7 @@
 #include "courses/courseeditorfiles.h"
 #include "courses/coursetree.h"
 #include "courses/tutor.h"
+#include "courses/ui/lessonpropertiesdialog.h"
 
 class QAction;
 class QMenu;
@@ -111,6 +112,11 @@ public:
     void NewLesson();
     std::function<bool(tEditTutorLevel&)> ShowNewLessonDialog;
     tEditTutorLevel& LessonDialog();
+    // GetSelectedPosition: the selected node's place for a new lesson (a
+    // module's is after its last lesson); the area or lesson node selected first.
+    tEditTutorLevel::tPlace SelectedPosition() const;
+    tEditTutorLevel::tPlace SelectAreaNode(int area);
+    tEditTutorLevel::tPlace SelectLessonNode(const tTutorLesson* lesson);
     void Drop(QTreeWidgetItem* source, QTreeWidgetItem* target);
 
     // Splitter position in percent of the client width, as stored on closing.

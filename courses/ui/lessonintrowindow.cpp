@@ -1,13 +1,18 @@
 #include "courses/ui/lessonintrowindow.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSlider>
 
 #include "core/dialoghelpers.h"
@@ -211,9 +216,27 @@ void tTutorLessonIntro::ShowExamplesPanel(bool on)
     const int shift = on ? -kExamplesWidth / 2 : kExamplesWidth / 2;
     m_panel->setVisible(on);
     setFixedSize(on ? kClientWidth + kExamplesWidth : kClientWidth, kHeight);
-    if (isVisible())
-        move(x() + shift, y());
+    if (isVisible()) {
+        const QRect screen = ScreenArea();
+        move(LessonIntroLayout::KeptLeft(x() + shift, width(), screen.left(), screen.width()), y());
+    }
     m_expand->setText(Lang(kTxtExampleTitle) + (on ? " <" : " >"));
+}
+
+QRect tTutorLessonIntro::ScreenArea() const
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry() : QRect(0, 0, width(), height());
+}
+
+// Centred on the screen's width, not over the main window, which may sit
+// at the screen's edge: the wide window then starts left of the screen.
+void tTutorLessonIntro::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QRect screen = ScreenArea();
+    const int top = std::clamp(y(), screen.top(), std::max(screen.top(), screen.bottom() - height()));
+    move(LessonIntroLayout::CentredLeft(screen.left(), screen.width(), width()), top);
 }
 
 void tTutorLessonIntro::ShowRules()

@@ -63,7 +63,11 @@ public:
 
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QRect ScreenArea() const;
     void BuildClient();
     void BuildExamples();
     void ShowRules();

@@ -1,5 +1,8 @@
 #include "courses/ui/lessonpropertiesdialog.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,10 +16,12 @@
 #include <QTabWidget>
 
 #include "core/dialoghelpers.h"
+#include "core/setups/exsetups.h"
 #include "core/languages.h"
 #include "core/settingsaccess.h"
 #include "core/ui/langqtext.h"
 #include "courses/coursetree.h"
+#include "courses/lessongroups.h"
 #include "courses/tutor.h"
 #include "courses/ui/placeholder.h"
 #include "platform/langtexts.h"
@@ -28,6 +33,7 @@ constexpr int kPageHeight = 440;
 constexpr int kHelpContext = 10057;
 constexpr int kTxtTitleLabel = 9703;
 constexpr int kTxtMissingFile = 6234;
+constexpr int kTxtNoLesson = 6213;
 
 template <class T>
 T* Make(QWidget* parent, const char* name, QRect geometry)
@@ -54,7 +60,8 @@ QSpinBox* Spin(QWidget* parent, const char* name, QRect geometry, int low, int h
 
 }  // namespace
 
-tEditTutorLevel::tEditTutorLevel(QWidget* parent) : QDialog(parent)
+tEditTutorLevel::tEditTutorLevel(QWidget* parent)
+    : QDialog(parent), m_fileSetups(std::make_unique<tExerciseSetupV6>(nullptr))
 {
     setObjectName("tEditTutorLevel");
     setWindowTitle(LangQText(6200));
@@ -171,6 +178,150 @@ tEditTutorLevel::tEditTutorLevel(QWidget* parent) : QDialog(parent)
         m_fields.Area = GetSelectedArea();
         ShowFields();
     });
+    connect(m_area, qOverload<int>(&QComboBox::activated), this, [this] { AreaChange(); });
+    connect(m_module, qOverload<int>(&QComboBox::activated), this, [this] { ModuleChange(); });
+    connect(m_relative, qOverload<int>(&QComboBox::activated), this, [this] { RelativeChange(); });
+    connect(browse, &QPushButton::clicked, this, [this] { BrowseClick(); });
+}
+
+tEditTutorLevel::~tEditTutorLevel() = default;
+
+void tEditTutorLevel::SetCourse(tFileTutor* course)
+{
+    m_course = course;
+    if (course && course->GetGrouping() == 2)
+        ListModules(course->GetGroupList(0));
+}
+
+void tEditTutorLevel::ListModules(const tTutorGroupList& list)
+{
+    const bool rebuilding = std::exchange(m_rebuilding, true);
+    m_module->clear();
+    for (const auto& [name, group] : list.ListGroupNames(false))
+        m_module->addItem(QString::fromStdString(name));
+    m_module->setCurrentIndex(-1);
+    m_rebuilding = rebuilding;
+}
+
+void tEditTutorLevel::PrepareLessonLists(int area, int module, const tTutorLesson* lesson)
+{
+    const bool rebuilding = std::exchange(m_rebuilding, true);
+    if (m_newLesson) {
+        if (area == 0 || area != GetSelectedArea()) {
+            m_copyLessons.assign(1, nullptr);
+            m_copyLesson->clear();
+            m_copyLesson->addItem(LangQText(kTxtNoLesson));
+            if (area != 0 && m_course) {
+                for (const auto& [name, listed] : m_course->ListLessonsOfExercise(area)) {
+                    m_copyLessons.push_back(listed);
+                    m_copyLesson->addItem(QString::fromStdString(name));
+                }
+                if (m_course->GetGrouping() != 2) {
+                    m_course->SetCurrentArea(area);
+                    ListModules(m_course->GetGroupList(m_course->ListOfArea(area)));
+                }
+            }
+            m_copyLesson->setCurrentIndex(-1);
+        }
+        m_copyLesson->setEnabled(m_copyLesson->count() > 0);
+        if (m_copyLesson->currentIndex() < 0) {
+            const auto at = std::find(m_copyLessons.begin(), m_copyLessons.end(), lesson);
+            m_copyLesson->setCurrentIndex(lesson && at != m_copyLessons.end() ? static_cast<int>(at - m_copyLessons.begin()) : 0);
+        }
+        // A module chosen lists its lessons; without one the first module is.
+        if (module < 0)
+            module = m_module->count() > 0 ? 0 : -1;
+        if (module >= 0 && module < m_module->count() && m_module->currentIndex() != module) {
+            m_module->setCurrentIndex(module);
+            m_relativeLessons.clear();
+            m_relative->clear();
+            const tLessonGroup* group = nullptr;
+            if (m_course && (m_course->GetGrouping() == 2 || (area >= 1 && area <= 14)))
+                group = m_course->GetGroupList(m_course->ListOfArea(area)).GetGroup(module);
+            if (group)
+                for (const auto& [name, listed] : group->ListLessonNames(true)) {
+                    m_relativeLessons.push_back(listed);
+                    m_relative->addItem(QString::fromStdString(name));
+                }
+            m_relative->setCurrentIndex(-1);
+        } else if (module < 0) {
+            m_module->setCurrentIndex(-1);
+            m_relativeLessons.clear();
+            m_relative->clear();
+        }
+        const bool places = m_relative->count() > 0;
+        m_relative->setEnabled(places);
+        if (lesson != m_remembered || m_relative->currentIndex() < 0) {
+            const auto at = std::find(m_relativeLessons.begin(), m_relativeLessons.end(), lesson);
+            m_relative->setCurrentIndex(lesson && places && at != m_relativeLessons.end()
+                                            ? static_cast<int>(at - m_relativeLessons.begin())
+                                            : -1);
+        }
+        m_before->setEnabled(places);
+        m_after->setEnabled(places);
+    }
+    m_updating = true;
+    SelectAreaItem(area);
+    m_updating = false;
+    m_fields.Area = area;
+    ApplyInstructionState();
+    m_remembered = lesson;
+    m_rebuilding = rebuilding;
+}
+
+void tEditTutorLevel::AreaChange()
+{
+    const int area = GetSelectedArea();
+    if (m_rebuilding || !m_newLesson || area == 0)
+        return;
+    const bool rebuilding = std::exchange(m_rebuilding, true);
+    tPlace place{area, m_module->currentIndex(), m_remembered};
+    if (m_course && m_course->GetGrouping() != 2 && SelectAreaNode)
+        place = SelectAreaNode(area);
+    else if (m_course && m_course->GetGrouping() != 2)
+        place = {area, -1, nullptr};
+    m_updating = true;
+    SelectAreaItem(0);   // the area's lists are rebuilt
+    m_updating = false;
+    if (m_course && m_course->GetGrouping() != 2)
+        m_module->setCurrentIndex(-1);
+    m_rebuilding = rebuilding;
+    PrepareLessonLists(place.Area ? place.Area : area, place.Module, place.Lesson);
+}
+
+void tEditTutorLevel::ModuleChange()
+{
+    const int module = m_module->currentIndex();
+    if (m_rebuilding || module < 0)
+        return;
+    m_rebuilding = true;
+    m_module->setCurrentIndex(-1);
+    m_rebuilding = false;
+    PrepareLessonLists(GetSelectedArea(), module, m_remembered);
+}
+
+void tEditTutorLevel::RelativeChange()
+{
+    const int item = m_relative->currentIndex();
+    if (m_rebuilding || item < 0 || item >= static_cast<int>(m_relativeLessons.size()))
+        return;
+    const tTutorLesson* chosen = m_relativeLessons[static_cast<std::size_t>(item)];
+    if (!SelectLessonNode)
+        return;
+    const tPlace place = SelectLessonNode(chosen);
+    PrepareLessonLists(place.Area, place.Module, place.Lesson);
+}
+
+void tEditTutorLevel::BrowseClick()
+{
+    std::string path;
+    if (!ChooseSetupFile || !ChooseSetupFile(path) || path.empty())
+        return;
+    if (!m_fileSetups->LoadFromFile(path, true))
+        return;
+    m_loadedFile = path;
+    m_file->setText(QString::fromStdString(path));
+    m_copyFile->setChecked(true);
 }
 
 void tEditTutorLevel::LoadLesson(const tTutorLesson* lesson, const tLessonGroup* module)
@@ -184,6 +335,10 @@ void tEditTutorLevel::LoadLesson(const tTutorLesson* lesson, const tLessonGroup*
     m_updating = true;
     SelectAreaItem(m_newLesson ? 0 : m_fields.Area);
     m_updating = false;
+    m_rebuilding = true;
+    m_module->setCurrentIndex(-1);
+    m_rebuilding = false;
+    m_remembered = nullptr;
     ShowFields();
 }
 
@@ -239,6 +394,19 @@ bool tEditTutorLevel::InsertAfter() const { return m_after->isChecked(); }
 
 bool tEditTutorLevel::CopyFromFile() const { return m_copyFile->isChecked(); }
 
+int tEditTutorLevel::InsertModule() const { return m_module->currentIndex(); }
+
+int tEditTutorLevel::RelativeLesson() const { return m_relative->isEnabled() ? m_relative->currentIndex() : -1; }
+
+int tEditTutorLevel::CopyFromItem() const { return m_copyFromLesson->isChecked() ? m_copyLesson->currentIndex() : -1; }
+
+const tTutorLesson* tEditTutorLevel::CopyFromLesson() const
+{
+    const int item = CopyFromItem();
+    return item > 0 && item < static_cast<int>(m_copyLessons.size()) ? m_copyLessons[static_cast<std::size_t>(item)]
+                                                                      : nullptr;
+}
+
 std::string tEditTutorLevel::SetupFileName() const { return m_file->text().toStdString(); }
 
 int tEditTutorLevel::GetSelectedArea() const { return m_area->currentIndex() < 0 ? 0 : m_area->currentData().toInt(); }
@@ -271,6 +439,11 @@ void tEditTutorLevel::done(int result)
             return;
         case tOkCheck::Close:
             break;
+        }
+        // A file named by hand is read now, as Browse reads a chosen one.
+        if (m_newLesson && m_copyFile->isChecked() && m_file->text().toStdString() != m_loadedFile) {
+            if (m_fileSetups->LoadFromFile(m_file->text().toStdString(), true))
+                m_loadedFile = m_file->text().toStdString();
         }
     }
     QDialog::done(result);

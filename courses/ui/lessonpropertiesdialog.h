@@ -5,7 +5,10 @@
 // chooses its area, module, place and where its setup comes from. The
 // dialog changes no course data; the course editor applies its result.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -22,6 +25,8 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class tFileTutor;
+class tTutorGroupList;
+class tExerciseSetupV6;
 class tGreyPlaceholder;
 
 class tEditTutorLevel : public QDialog {
@@ -29,7 +34,10 @@ class tEditTutorLevel : public QDialog {
 public:
     explicit tEditTutorLevel(QWidget* parent = nullptr);
 
-    void SetCourse(tFileTutor* course) { m_course = course; }
+    ~tEditTutorLevel() override;
+
+    // A lesson plan's modules go into the module list at once.
+    void SetCourse(tFileTutor* course);
     // An existing lesson (properties page alone) or none (both pages).
     void LoadLesson(const tTutorLesson* lesson, const tLessonGroup* module);
     void StoreLesson(tTutorLesson& lesson);
@@ -37,10 +45,33 @@ public:
     int GetSelectedArea() const;
     void SelectAreaItem(int area);
     const tLessonPropertyFields& Fields() const { return m_fields; }
+    // The new-lesson page's lists for a place in the course: the lessons to
+    // copy the setup from, the modules and the lessons of the module.
+    void PrepareLessonLists(int area, int module, const tTutorLesson* lesson);
     // The new-lesson page's choices.
     bool InsertAfter() const;
+    int InsertModule() const;     // the chosen module's index, -1 none
+    int RelativeLesson() const;   // the chosen lesson's index in the module, -1 none
     bool CopyFromFile() const;
+    // With copying from a lesson: the chosen item, 0 "no lesson", -1 none.
+    int CopyFromItem() const;
+    const tTutorLesson* CopyFromLesson() const;
     std::string SetupFileName() const;
+    // The setups of the file chosen with Browse (or named by hand), read
+    // when chosen; null without one.
+    const tExerciseSetupV6* FileSetups() const { return m_loadedFile.empty() ? nullptr : m_fileSetups.get(); }
+
+    // The course editor's side: a place in its tree (the area's node, a
+    // chosen lesson's node) selected, and the place it then gives.
+    struct tPlace {
+        int Area = 0;
+        int Module = -1;
+        const tTutorLesson* Lesson = nullptr;
+    };
+    std::function<tPlace(int area)> SelectAreaNode;
+    std::function<tPlace(const tTutorLesson* lesson)> SelectLessonNode;
+    // The exercise setup file chooser; true when a file was chosen.
+    std::function<bool(std::string& path)> ChooseSetupFile;
 
     void done(int result) override;
 
@@ -51,11 +82,22 @@ private:
     void ReadControls();
     void ShowFields();
     void ApplyInstructionState();
+    void BrowseClick();
+    void AreaChange();
+    void ModuleChange();
+    void RelativeChange();
+    void ListModules(const tTutorGroupList& list);
 
     tLessonPropertyFields m_fields;
     tFileTutor* m_course = nullptr;
     bool m_newLesson = false;
     bool m_updating = false;
+    bool m_rebuilding = false;
+    const tTutorLesson* m_remembered = nullptr;
+    std::vector<const tTutorLesson*> m_copyLessons;       // per item of ComboBox_CopyFromLesson
+    std::vector<const tTutorLesson*> m_relativeLessons;   // per item of ComboBox_RelativeToLesson
+    std::unique_ptr<tExerciseSetupV6> m_fileSetups;
+    std::string m_loadedFile;   // the file the setups were read from
 
     QTabWidget* m_pages = nullptr;
     QWidget* m_propertiesPage = nullptr;

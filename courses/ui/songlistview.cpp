@@ -61,11 +61,6 @@ int tCXSongDatabaseListView::FindSongItem(const tCXSong& song) const
                                         [&](int row) { return SongAt(row) == &song; });
 }
 
-QTreeWidgetItem* tCXSongDatabaseListView::FindSongItemOf(const tCXSong& song) const
-{
-    return topLevelItem(FindSongItem(song));
-}
-
 void tCXSongDatabaseListView::SetChecked(int row, bool checked)
 {
     if (QTreeWidgetItem* item = topLevelItem(row)) {

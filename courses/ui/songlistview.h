@@ -15,9 +15,6 @@ public:
     void RefreshItem(int index);
     // Appends a row for song and returns it.
     QTreeWidgetItem* AddSongItem(tCXSong& song);
-    // The row of song, searched from the selected row (the first when none),
-    // going on at the top; null when it has none.
-    QTreeWidgetItem* FindSongItemOf(const tCXSong& song) const;
     static tCXSong* ItemSong(const QTreeWidgetItem* item);
 
     // ---- ISongBrowserRows ----

@@ -148,11 +148,12 @@ TEST_F(MicrophoneWizard, DisplaysNotesClapsAndLevels)
     for (int i = 0; i < 8; ++i)
         wizard.ShowClap();
     EXPECT_EQ(wizard.ClapMarker(), 0) << "eight claps come round to the first marker";
-    wizard.ShowLevel(100);
-    wizard.ShowLevel(10);
+    wizard.SetMeter(96);
     EXPECT_EQ(wizard.Meter(), 96);
-    wizard.ShowLevel(200);
+    wizard.SetMeter(200);
     EXPECT_EQ(wizard.Meter(), 120);
+    wizard.SetMeter(-4);
+    EXPECT_EQ(wizard.Meter(), 0);
 }
 
 TEST_F(MicrophoneWizard, FinishMarksTheWizardDoneAndTheExerciseGetsItsInputBack)

@@ -441,4 +441,35 @@ TEST_F(ProgramSettingsDevices, AnOutputTakesItsAutomaticLatencyWhenChosen)
     EXPECT_EQ(DataAxs::GetSyncroDelay(out.DeviceBlock(), 0), 0);
 }
 
+// Choosing the SoundFont again after a port gives back the automatic
+// number, which is not stored as a fixed one.
+TEST_F(ProgramSettingsDevices, ChoosingTheSoundFontAgainKeepsTheLatencyAutomatic)
+{
+    if (!HaveFont())
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    ASSERT_EQ(fonts.CreateSynth(), 0);
+    rec.SetWord(kPsBufferFrames, 256);
+    rec.SetSmallInt(kPsSyncroDelays, -1);
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, &fonts, &player});
+    dialog.LoadSettings(rec);
+    dialog.FormShow();
+    ASSERT_TRUE(dialog.AddSoundFont(kSmallFont));
+    const int font = static_cast<int>(dialog.PitchOutputs().size()) - 1;
+    int port = -1;
+    for (std::size_t i = 0; i < dialog.PitchOutputs().size(); ++i)
+        if (dialog.PitchOutputs()[i].first == "Synth")
+            port = static_cast<int>(i);
+    ASSERT_GE(port, 0);
+    dialog.ChoosePitchOutput(port);
+    EXPECT_EQ(dialog.Latency(0), 0);
+    dialog.ChoosePitchOutput(font);
+    EXPECT_EQ(dialog.Latency(0), 46);
+    tProgramSettingsRec out = rec;
+    dialog.StoreSettings(out);
+    EXPECT_EQ(out.SmallInt(kPsSyncroDelays), -1);
+    out.SetWord(kPsBufferFrames, 512);
+    EXPECT_EQ(DataAxs::GetSyncroDelay(out.DeviceBlock(), 0), 512 / 6 + 4);
+}
+
 }  // namespace

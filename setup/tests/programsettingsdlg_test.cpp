@@ -96,6 +96,47 @@ TEST_F(ProgramSettingsDialog, ControlsReachTheirBytes)
     }
 }
 
+// The latencies show what the program plays with; an automatic one is kept
+// automatic unless the user makes it another number, so that a later buffer
+// change still applies. A shared percussion output follows the pitch edit.
+TEST_F(ProgramSettingsDialog, LatencyIsStoredOnlyWhenItDiffers)
+{
+    {
+        tProgramSettings dialog(profiles);
+        dialog.LoadSettings(rec);
+        EXPECT_EQ(dialog.Latency(0), 512 / 6 + 4) << "automatic, from the buffer size";
+        EXPECT_EQ(dialog.Latency(1), 40);
+    }
+    struct Case {
+        const char* what;
+        bool same;
+        std::function<void(tProgramSettings&)> act;
+        int pitch, percussion;   // the stored signed values
+    };
+    const std::vector<Case> cases = {
+        {"untouched", false, [](auto&) {}, -1, 40},
+        {"the automatic number typed", false, [](auto& d) { d.SetLatency(0, 512 / 6 + 4); }, -1, 40},
+        {"another number", false, [](auto& d) { d.SetLatency(0, 50); }, 50, 40},
+        {"beyond the range", false, [](auto& d) { d.SetLatency(0, 500); }, 127, 40},
+        {"percussion edited", false, [](auto& d) { d.SetLatency(1, 15); }, -1, 15},
+        {"shared, untouched", true, [](auto&) {}, -1, -1},
+        {"shared, pitch edited", true, [](auto& d) {
+             d.SetLatency(0, 30);
+             EXPECT_EQ(d.Latency(1), 30) << "the percussion field follows";
+         }, 30, 30},
+    };
+    for (const Case& k : cases) {
+        rec.SetByte(1156, k.same ? 1 : 0);
+        tProgramSettingsRec out = Confirm(k.act);
+        EXPECT_EQ(out.SmallInt(kPsSyncroDelays), k.pitch) << k.what;
+        EXPECT_EQ(out.SmallInt(kPsSyncroDelays + 2), k.percussion) << k.what;
+    }
+    rec.SetByte(1156, 0);
+    tProgramSettingsRec out = Confirm([](auto&) {});
+    out.SetWord(kPsBufferFrames, 1024);
+    EXPECT_EQ(DataAxs::GetSyncroDelay(out.DeviceBlock(), 0), 1024 / 6 + 4) << "a later buffer change applies";
+}
+
 TEST_F(ProgramSettingsDialog, FontAndTipsChangeOnlyWhenChosen)
 {
     rec.SetText(kPsScreenFontName, kPsScreenFontNameHigh, "");

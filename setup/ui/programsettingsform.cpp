@@ -1,5 +1,6 @@
 #include "setup/ui/programsettingsform.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -374,6 +375,24 @@ QWidget* TProgramSettingsForm::BuildDevices()
     outGrid->addWidget(m_percussionPlay, 3, 2);
     outGrid->addWidget(new QLabel(LangQText(kTxtVolume), outBox), 4, 0);
     outGrid->addWidget(m_percussionVolume, 4, 1);
+    // The per-output latencies exist but the page does not show them.
+    for (int i = 0; i < 2; ++i) {
+        auto* label = Named(new QLabel(LangQText(kTxtLatency), outBox), i == 0 ? "Label_PitchLatency" : "Label_PercussionLatency");
+        QSpinBox*& edit = i == 0 ? m_pitchLatency : m_percussionLatency;
+        edit = Named(new QSpinBox(outBox), i == 0 ? "Edit_PitchLatency" : "Edit_PercussionLatency");
+        edit->setRange(0, tProgramSettings::kMaxLatency);
+        edit->setSingleStep(5);
+        outGrid->addWidget(label, i == 0 ? 1 : 4, 2);
+        outGrid->addWidget(edit, i == 0 ? 1 : 4, 3);
+        label->setVisible(false);
+        edit->setVisible(false);
+        connect(edit, qOverload<int>(&QSpinBox::valueChanged), this, [this, i](int ms) {
+            if (m_syncing)
+                return;
+            m_model.SetLatency(i, ms);
+            SyncDevices();
+        });
+    }
     m_sendNoteOff = Named(new QCheckBox(LangQText(kTxtSendNoteOff), outBox), "CheckBox_SendNoteOff");
     outGrid->addWidget(m_sendNoteOff, 5, 0, 1, 3);
     outGrid->setColumnStretch(1, 1);
@@ -387,6 +406,10 @@ QWidget* TProgramSettingsForm::BuildDevices()
     fontRow->addWidget(m_soundFonts, 1);
     fontRow->addWidget(m_soundFontAdd);
     fontRow->addWidget(m_soundFontRemove);
+    // The on/off switch of the chosen SoundFont exists but the page does not show it.
+    m_soundFontSettings = Named(new QPushButton(fontBox), "Button_SoundFontSettings");
+    m_soundFontSettings->setVisible(false);
+    fontRow->addWidget(m_soundFontSettings);
     layout->addWidget(fontBox);
 
     // The synchronisation test exists but the dialog does not show it.
@@ -438,6 +461,10 @@ QWidget* TProgramSettingsForm::BuildDevices()
     connect(m_soundFonts, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         m_model.ChooseSoundFont(i);
         Sync();
+    });
+    connect(m_soundFontSettings, &QPushButton::clicked, this, [this] {
+        m_model.ToggleSoundFont();
+        SyncDevices();
     });
     connect(m_soundFontAdd, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, LangQText(kTxtSoundFontAdd), QString(), "SoundFonts 2 (*.sf2)");
@@ -750,11 +777,15 @@ void TProgramSettingsForm::SyncDevices()
     m_percussionSame->setChecked(same);
     m_percussionOut->setEnabled(!same);
     m_percussionVolume->setEnabled(!same);
+    m_percussionLatency->setEnabled(!same);
+    m_pitchLatency->setValue(std::min(m_model.Latency(0), tProgramSettings::kMaxLatency));
+    m_percussionLatency->setValue(std::min(m_model.Latency(1), tProgramSettings::kMaxLatency));
     m_pitchVolume->setValue(m_model.PitchVolume());
     m_percussionVolume->setValue(m_model.PercussionVolume());
     m_pitchPlay->setEnabled(m_model.PitchPlayEnabled());
     m_percussionPlay->setEnabled(m_model.PercussionPlayEnabled());
     m_soundFontRemove->setEnabled(m_model.SoundFontRemoveEnabled());
+    m_soundFontSettings->setEnabled(m_model.SoundFontSettingsEnabled());
     m_pitchGroup->setTitle(Q(m_model.PitchGroupCaption()));
     m_percussionGroup->setTitle(Q(m_model.PercussionGroupCaption()));
     m_programChangeBox->setChecked(m_model.ProgramChange());

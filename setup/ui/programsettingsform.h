@@ -77,6 +77,8 @@ private:
     QSpinBox* m_midiTranspose;
     QSlider* m_pitchVolume;
     QSlider* m_percussionVolume;
+    QSpinBox* m_pitchLatency;
+    QSpinBox* m_percussionLatency;
     QCheckBox* m_programChange;
     QCheckBox* m_percussionSame;
     QCheckBox* m_sendNoteOff;
@@ -98,6 +100,7 @@ private:
     QComboBox* m_soundFonts;
     QPushButton* m_soundFontAdd;
     QPushButton* m_soundFontRemove;
+    QPushButton* m_soundFontSettings;
     QGroupBox* m_syncGroup;
     QSpinBox* m_syncDelay;
     QPushButton* m_syncButton;

@@ -65,6 +65,7 @@ public:
         KernelRights::UpdateCourseMenus(*TalKernel, TalKernel->RecentFiles());
     }
     bool ChooseCourseToOpen(std::string& path) override { return FileChList::ChooseCourseToOpen(path); }
+    bool ChooseSetupFile(std::string& path) override { return FileChList::ChooseExSetupFile(path, false); }
     void CourseClosed() override
     {
         if (TalKernel != nullptr)

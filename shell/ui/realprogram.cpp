@@ -4,7 +4,9 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/maintimer.h"
@@ -23,6 +25,7 @@
 #include "courses/titlecache.h"
 #include "courses/ui/coursewindows.h"
 #include "exercises/kernel.h"
+#include "exercises/programsettings_apply.h"
 #include "users/cloudsync.h"
 
 #include "shell/programsteps.h"
@@ -112,6 +115,16 @@ int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tSt
             actions->SetMainWindow(main);
             actions->Install();
             ProgramWiring::ConnectMainWindow(windows, *actions);
+            // What the user changes is saved within a second, not only at the
+            // close; a window still open may yet be cancelled.
+            auto* keeper = new QTimer(windows.MainCommon());
+            keeper->setObjectName("Timer_SaveSettings");
+            keeper->setInterval(1000);
+            QObject::connect(keeper, &QTimer::timeout, [] {
+                if (QApplication::activeModalWidget() == nullptr)
+                    (void)KernelSettings::SaveChangedSettings();
+            });
+            keeper->start();
         });
     };
     tProgramSteps steps(windows, makeKernel);

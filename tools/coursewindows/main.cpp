@@ -72,6 +72,7 @@ public:
     bool PublishCourse(const std::string&, bool) override { return false; }
     void CourseFileUsed(const std::string&) override {}
     bool ChooseCourseToOpen(std::string&) override { return false; }
+    bool ChooseSetupFile(std::string&) override { return false; }
     void CourseClosed() override {}
     void LoadLessonSetup(tTutorLesson* lesson) override
     {

@@ -23,7 +23,7 @@ bool WriteMicWizard(const std::string& dir)
     tMicrophoneWizard wizard(profiles);
     wizard.Prepare();
     TMicrophoneWizardForm form(wizard);
-    wizard.ShowLevel(70);
+    wizard.SetMeter(70);
     tPitchFrames frames{};
     frames[0].note = 57;
     frames[0].frequency = 220.3f;
@@ -38,7 +38,7 @@ bool WriteMicWizard(const std::string& dir)
         }
         ok = SetupShots::Save(form, dir, names[page]) && ok;
         wizard.Next();
-        wizard.ShowLevel(70);
+        wizard.SetMeter(70);
     }
     return ok;
 }

@@ -44,6 +44,11 @@ public:
         path = open;
         return !open.empty();
     }
+    bool ChooseSetupFile(std::string& path) override
+    {
+        path = setupFile;
+        return !setupFile.empty();
+    }
     void CourseClosed() override { log.push_back("closed"); }
     void LoadLessonSetup(tTutorLesson* lesson) override { log.push_back(lesson ? "setup " + lesson->Name : "no setup"); }
     void TryLesson(tTutorLesson& lesson) override { log.push_back("try " + lesson.Name); }
@@ -55,6 +60,7 @@ public:
     std::vector<std::string> log;
     std::string title;
     std::string open;
+    std::string setupFile;
     std::vector<std::pair<std::string, std::string>> recent;
 };
 

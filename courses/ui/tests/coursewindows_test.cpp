@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -21,6 +22,7 @@
 
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
+#include "core/setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"
 #include "courses/tutor.h"
@@ -133,6 +135,31 @@ TEST(CourseWindows, TheIntroductionWidensByTheExamplesPanelExactlyForLessonsWith
     Child<QSlider>(intro, "TrackBar_LessonNumber")->setValue(1);
     EXPECT_EQ(intro.width(), widths[1]);
     EXPECT_EQ(Child<QLabel>(intro, "Label_Description")->text().toStdString(), "Text of M0L1");
+}
+
+// Shown over a main window at the screen's left edge, the introduction with
+// its examples panel still opens with its left edge on the screen.
+TEST(CourseWindows, TheIntroductionOpensOnTheScreenOverAMainWindowAtItsEdge)
+{
+    CourseFixture f;
+    QWidget main;
+    main.setGeometry(0, 0, 808, 500);
+    main.show();
+    tTutorLessonIntro intro(f.course, f.kernel, &f.kernel, &main);
+    f.Pair() = {0, 1};
+    intro.Prepare(&f.user);
+    ASSERT_EQ(intro.width(), tTutorLessonIntro::kClientWidth + tTutorLessonIntro::kExamplesWidth);
+    intro.show();
+    QApplication::processEvents();
+    const QRect screen = intro.screen()->availableGeometry();
+    EXPECT_GE(intro.x(), screen.left());
+    if (intro.width() <= screen.width())
+        EXPECT_LE(intro.x() + intro.width(), screen.right() + 1);
+    // Hiding and showing the panel again keeps it there.
+    Child<QSlider>(intro, "TrackBar_LessonNumber")->setValue(0);
+    Child<QSlider>(intro, "TrackBar_LessonNumber")->setValue(1);
+    EXPECT_GE(intro.x(), screen.left());
+    intro.hide();
 }
 
 // The staff shows what the exercise made: the first listed item's example,
@@ -313,6 +340,7 @@ public:
     bool PublishCourse(const std::string&, bool) override { return false; }
     void CourseFileUsed(const std::string&) override {}
     bool ChooseCourseToOpen(std::string&) override { return false; }
+    bool ChooseSetupFile(std::string&) override { return false; }
     void CourseClosed() override {}
     void LoadLessonSetup(tTutorLesson*) override {}
     void TryLesson(tTutorLesson&) override {}
@@ -429,6 +457,87 @@ TEST(CourseWindows, TheEditorsTreeFollowsTheCourseAfterDropsAndMoves)
     EXPECT_FALSE(editor.Files().Modified);
 }
 
+// The new-lesson page lists the course as it stands at the selected lesson;
+// the lesson then goes to the module and place chosen there and takes the
+// setup of the lesson chosen there, not those of the tree's selection.
+TEST(CourseWindows, ANewLessonTakesItsModulePlaceAndSetupFromTheDialog)
+{
+    FakeDialogHost dialogs;
+    const DialogHelpers::ScopedDialogHost scope(dialogs);
+    LangTexts::ScopedLangTexts texts;
+    texts.Texts().Set(6213, "(no lesson)");
+    tToneDataV6 toneData;
+    EditorHost host;
+    tTutorEditor editor(toneData, host);
+    tTutor& course = editor.Course();
+    course.Header.Grouping = course.Groups.Grouping = 1;
+    const std::pair<const char*, std::vector<std::pair<const char*, int>>> modules[] = {
+        {"Seconds", {{"A", 3}, {"B", 3}}}, {"Thirds", {{"C", 4}}}};
+    for (int g = 0; g < 2; ++g) {
+        tLessonGroup& module = course.GetGroupList(1).Add(std::make_unique<tLessonGroup>(modules[g].first, g, 1));
+        for (const auto& [name, range] : modules[g].second) {
+            auto lesson = std::make_unique<tTutorLesson>(1, g);
+            lesson->Name = name;
+            if (auto* pitch = dynamic_cast<tPitchExSetup*>(lesson->Setup.get()))
+                pitch->RangeKind = static_cast<std::uint8_t>(range);
+            (void)module.AddLesson(std::move(lesson));
+        }
+    }
+    editor.FillTree();
+    editor.Select({1, 0, 0});
+    const auto items = [](QComboBox* box) {
+        std::vector<std::string> texts;
+        for (int i = 0; box && i < box->count(); ++i)
+            texts.push_back(box->itemText(i).toStdString());
+        return texts;
+    };
+    struct Shown {
+        std::vector<std::string> copy, modules, places;
+        int copied = -2, module = -2, place = -2;
+        bool placesEnabled = false;
+    } first, second;
+    editor.ShowNewLessonDialog = [&](tEditTutorLevel& dialog) {
+        auto* copy = Child<QComboBox>(dialog, "ComboBox_CopyFromLesson");
+        auto* module = Child<QComboBox>(dialog, "ComboBox_InsertIntoLessonGroup");
+        auto* place = Child<QComboBox>(dialog, "ComboBox_RelativeToLesson");
+        const auto read = [&](Shown& shown) {
+            shown = {items(copy), items(module), items(place), copy->currentIndex(), module->currentIndex(),
+                     place->currentIndex(), place->isEnabled()};
+        };
+        read(first);
+        // The user picks the second module, places the lesson before its
+        // lesson and copies that lesson's setup.
+        module->setCurrentIndex(1);
+        emit module->activated(1);
+        place->setCurrentIndex(0);
+        emit place->activated(0);
+        Child<QRadioButton>(dialog, "RadioButton_InsertBefore")->setChecked(true);
+        copy->setCurrentIndex(3);
+        emit copy->activated(3);
+        read(second);
+        return true;
+    };
+    editor.NewLesson();
+    EXPECT_EQ(first.copy, (std::vector<std::string>{"(no lesson)", "Seconds 01: A", "Seconds 02: B", "Thirds 01: C"}));
+    EXPECT_EQ(first.copied, 1) << "the selected lesson's setup is offered";
+    EXPECT_EQ(first.modules, (std::vector<std::string>{"1: Seconds", "2: Thirds"}));
+    EXPECT_EQ(first.module, 0);
+    EXPECT_EQ(first.places, (std::vector<std::string>{"01: A", "02: B"}));
+    EXPECT_EQ(first.place, 0);
+    EXPECT_TRUE(first.placesEnabled);
+    EXPECT_EQ(second.module, 1);
+    EXPECT_EQ(second.places, std::vector<std::string>{"01: C"});
+    EXPECT_EQ(second.place, 0);
+    EXPECT_EQ(editor.SelectedPlace(), (tCoursePlace{1, 1, 0})) << "the new lesson, before C";
+    const tLessonGroup& thirds = *course.GetGroupList(1).GetGroup(1);
+    ASSERT_EQ(thirds.Count(), 2);
+    EXPECT_EQ(thirds.GetLesson(1)->Name, "C");
+    EXPECT_EQ(course.GetGroupList(1).GetGroup(0)->Count(), 2) << "the selected module keeps its lessons";
+    const auto* setup = dynamic_cast<const tPitchExSetup*>(thirds.GetLesson(0)->Setup.get());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->RangeKind, 4) << "C's setup, not A's";
+}
+
 TEST(CourseWindows, TheEditorsSplitterSurvivesAsAPercentage)
 {
     tToneDataV6 toneData;
@@ -521,11 +630,12 @@ TEST(CourseWindows, TheKernelsExamplesComeFromTheLessonsExercise)
     {
         tTalKernel kernel;
         tKernelLessonHost host(kernel);
-        const auto notes = [](const tCXVoiceListBase* list) {
+        const auto notes = [](const tCXVoiceListBase* list, bool visibleOnly = false) {
             int count = 0;
             for (int v = 0; list && v < list->Count(); ++v)
                 for (int n = 0; n < list->Item(v)->Count(); ++n)
-                    count += list->Item(v)->GetNote(n)->Rest ? 0 : 1;
+                    if (!visibleOnly || list->Item(v)->Visible())
+                        count += list->Item(v)->GetNote(n)->Rest ? 0 : 1;
             return count;
         };
         struct Case {
@@ -541,6 +651,8 @@ TEST(CourseWindows, TheKernelsExamplesComeFromTheLessonsExercise)
             tCXVoiceListBase* shown = host.NewExample(c.area, c.items ? 0 : -1);
             ASSERT_NE(shown, nullptr);
             EXPECT_GT(notes(shown), 0) << "the staff shows an example with notes";
+            if (c.items)
+                EXPECT_GT(notes(shown, true), 0) << "a listed item's example is drawn";
             if (!c.items)
                 EXPECT_EQ(shown, kernel.ExerciseList().GetExercise(c.area)->AnswerList()) << "the exercise's own list";
             // The lesson goes with this case; the exercise must not keep it.

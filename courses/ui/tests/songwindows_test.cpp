@@ -50,8 +50,8 @@ TEST(SongWindows, ListViewRowsCarryTheirSongs)
     EXPECT_EQ(tCXSongDatabaseListView::ItemSong(view.topLevelItem(1)), b.get());
     EXPECT_NE(view.topLevelItem(0)->flags() & Qt::ItemIsUserCheckable, 0);
     view.SelectRow(1);
-    EXPECT_EQ(view.FindSongItemOf(*a), view.topLevelItem(0));   // found by wrapping
-    EXPECT_EQ(view.FindSongItemOf(missing), nullptr);
+    EXPECT_EQ(view.topLevelItem(view.FindSongItem(*a)), view.topLevelItem(0));   // found by wrapping
+    EXPECT_EQ(view.topLevelItem(view.FindSongItem(missing)), nullptr);
     a->Title = "Alpha II";
     view.RefreshItem(0);
     EXPECT_EQ(view.topLevelItem(0)->text(0), "Alpha II");

@@ -178,11 +178,11 @@ TEST_F(MicWizardWindow, TheStripAtTheLeftIsTheLevelMeter)
         int level;
         int shown;
     };
-    const Step steps[] = {{70, 70}, {0, 66}, {10, 62}, {200, 120}};
+    const Step steps[] = {{70, 70}, {66, 66}, {200, 120}};
     for (int page = 0; page < kPageCount; ++page) {
         EXPECT_TRUE(meter->isVisible()) << page;
         for (const Step& s : steps) {
-            wizard.ShowLevel(s.level);
+            wizard.SetMeter(s.level);
             EXPECT_EQ(meter->value(), s.shown) << "page " << page << " level " << s.level;
         }
         wizard.SetMeter(0);

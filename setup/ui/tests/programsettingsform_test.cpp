@@ -90,6 +90,32 @@ TEST_F(ProgramSettingsWindow, ChangedControlsReachTheRecordOnlyOnOk)
     EXPECT_EQ(rec.Longword(kPsRemoteControl) & 0x1F, 0u);
 }
 
+// The latency fields are there, hidden, 0..127 in steps of 5; a shared
+// percussion output follows the pitch field, and OK stores what was typed.
+TEST_F(ProgramSettingsWindow, TheLatencyFieldsFollowEachOtherAndReachTheRecord)
+{
+    rec.SetByte(1156, 1);   // percussion output same as pitch
+    rec.SetWord(kPsBufferFrames, 256);
+    rec.SetSmallInt(kPsSyncroDelays, -1);
+    rec.SetSmallInt(kPsSyncroDelays + 2, -1);
+    EXPECT_TRUE(Run([](TProgramSettingsForm& form) {
+        auto* pitch = form.findChild<QSpinBox*>("Edit_PitchLatency");
+        auto* percussion = form.findChild<QSpinBox*>("Edit_PercussionLatency");
+        ASSERT_NE(pitch, nullptr);
+        ASSERT_NE(percussion, nullptr);
+        EXPECT_TRUE(pitch->isHidden());
+        EXPECT_EQ(pitch->maximum(), 127);
+        EXPECT_EQ(pitch->singleStep(), 5);
+        EXPECT_EQ(pitch->value(), 256 / 6 + 4) << "the automatic latency as a number";
+        EXPECT_FALSE(percussion->isEnabled()) << "a shared output has one latency";
+        pitch->setValue(70);
+        EXPECT_EQ(percussion->value(), 70);
+        QTest::mouseClick(form.findChild<QPushButton*>("Button_Ok"), Qt::LeftButton);
+    }, 2));
+    EXPECT_EQ(rec.SmallInt(kPsSyncroDelays), 70);
+    EXPECT_EQ(rec.SmallInt(kPsSyncroDelays + 2), 70);
+}
+
 TEST_F(ProgramSettingsWindow, RemoteEditsHideWhileRemoteControlIsOff)
 {
     EXPECT_FALSE(Run([](TProgramSettingsForm& form) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -261,6 +262,102 @@ TEST(CourseFiles, TheCourseEditorMakesAChordProgressionLessonInTheSecondModuleAn
     EXPECT_EQ(supplemental, 20);
     EXPECT_EQ(chordPages, std::vector<std::string>{"chord"});
     EXPECT_EQ(melodyPages, std::vector<std::string>{"melody"});
+}
+
+// The new-lesson page as a teacher meets it: it offers the course's lessons
+// of the area to copy the setup from and the selected lesson's module and
+// place, Browse opens the setup file chooser, and the lesson goes where the
+// page says (here before the selected lesson, with no setup copied).
+TEST(CourseFiles, TheNewLessonPageOffersTheCoursesLessonsAndBrowsesForASetupFile)
+{
+    TempFolder shared{"coursefiles_newlesson"};
+    PrepareTeacher(shared.Path(), false);
+    tRun run{shared.Path()};
+    run.host.defaultAnswer = DialogHelpers::idNo;   // the course is left unsaved at the end
+    tScript script;
+    std::vector<std::string> copyItems, modules, places;
+    int copied = -1;
+    bool chooserShown = false;
+    script.Add("free practice", [] { return ChooseFreePractice(); });
+    script.Add("open the editor", [] { return TriggerLater("Action_TutorEdit"); });
+    script.Add("melody lesson", [] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || !editor->isVisible() || QApplication::activeModalWidget() != nullptr)
+            return false;
+        tLessonGroup* module = editor->Course().GetGroupList(0).GetGroup(0);
+        if (module == nullptr)
+            return false;
+        auto lesson = std::make_unique<tTutorLesson>(9, 0);
+        lesson->Name = "Melody";
+        (void)module->AddLesson(std::move(lesson));
+        editor->FillTree();
+        return true;
+    });
+    script.Add("new lesson", [] { return ClickTreeItem("Melody") && TriggerEditor("Action_Lesson_New"); });
+    script.Add("the new-lesson page", [&] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        const auto items = [dialog](const char* name) {
+            std::vector<std::string> texts;
+            if (auto* box = dialog->findChild<QComboBox*>(name))
+                for (int i = 0; i < box->count(); ++i)
+                    texts.push_back(box->itemText(i).toStdString());
+            return texts;
+        };
+        copyItems = items("ComboBox_CopyFromLesson");
+        modules = items("ComboBox_InsertIntoLessonGroup");
+        places = items("ComboBox_RelativeToLesson");
+        if (auto* copy = dialog->findChild<QComboBox*>("ComboBox_CopyFromLesson"))
+            copied = copy->currentIndex();
+        if (auto* pages = dialog->findChild<QTabWidget*>("PageControl1"))
+            pages->setCurrentIndex(1);
+        Shot(dialog, "newlesson_page");
+        Later([dialog] { Click(dialog, "Button_Browse"); });
+        return true;
+    });
+    script.Add("the setup file chooser", [&chooserShown] {
+        QWidget* chooser = Modal("tCXfileChooser");
+        if (chooser == nullptr)
+            return false;
+        chooserShown = true;
+        Click(chooser, "Button_Cancel");
+        return true;
+    });
+    script.Add("no setup, before the lesson", [] {
+        QWidget* dialog = Modal("tEditTutorLevel");
+        if (dialog == nullptr)
+            return false;
+        if (auto* copy = dialog->findChild<QComboBox*>("ComboBox_CopyFromLesson"))
+            copy->setCurrentIndex(0);
+        if (auto* before = dialog->findChild<QAbstractButton*>("RadioButton_InsertBefore"))
+            before->click();
+        Click(dialog, "Button_Ok");
+        return true;
+    });
+    std::vector<std::string> order;
+    script.Add("lesson placed", [&order] {
+        tTutorEditor* editor = CourseEditorUi::Editor();
+        if (editor == nullptr || QApplication::activeModalWidget() != nullptr)
+            return false;
+        if (const tLessonGroup* module = editor->Course().GetGroupList(0).GetGroup(0))
+            for (int l = 0; l < module->Count(); ++l)
+                order.push_back(module->GetLesson(l)->Name);
+        return CourseEditorUi::Close();
+    });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_TRUE(script.finished);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_EQ(script.leftOpen, std::vector<std::string>{});
+    ASSERT_EQ(copyItems.size(), 2u) << ::testing::PrintToString(copyItems);
+    EXPECT_EQ(copyItems[0], LangText(6213));
+    EXPECT_NE(copyItems[1].find("Melody"), std::string::npos) << copyItems[1];
+    EXPECT_EQ(copied, 1) << "the selected lesson's setup is offered first";
+    EXPECT_EQ(modules.size(), 1u);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_NE(places[0].find("Melody"), std::string::npos);
+    EXPECT_TRUE(chooserShown);
+    EXPECT_EQ(order, (std::vector<std::string>{"", "Melody"})) << "the new lesson, unnamed, before Melody";
 }
 
 // The visible recent-course entries of the main window's File menu.

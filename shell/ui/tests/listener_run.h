@@ -128,6 +128,8 @@ public:
     int ticks = 0;
     FakeDialogHost host;
     tModalWatcher watcher;
+    // The loopback MIDI system, for a test that gives the program a destination.
+    MidiPorts::LoopbackBackend& Loopback() { return m_loopback; }
 
 private:
     DialogHelpers::ScopedDialogHost m_dialogs{host};
