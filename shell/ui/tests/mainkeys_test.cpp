@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <string>
@@ -90,6 +91,7 @@ TEST(MainKeys, TheWindowsOwnKeysActInANotationExercise)
     bool stripInExercise = false;
     bool stripAtHome = true;
     bool midiCheckMark = false;
+    std::string title;
     const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
         if (QApplication::activeModalWidget() != nullptr)
             return step;
@@ -124,6 +126,15 @@ TEST(MainKeys, TheWindowsOwnKeysActInANotationExercise)
                 return 3;
             home = true;
             stripAtHome = main.StatusStrip()->isVisible();
+            {
+                // The window system adds Qt's display name, where one is set (unset it
+                // reads as the application's name), to a caption that does not end with it.
+                QString shown = main.windowTitle();
+                const QString added = QGuiApplication::applicationDisplayName();
+                if (added != QCoreApplication::applicationName() && !shown.endsWith(added))
+                    shown += QString::fromUtf8(" \u2014 ") + added;
+                title = shown.toStdString();
+            }
             return -1;
         default:
             return -1;
@@ -138,6 +149,7 @@ TEST(MainKeys, TheWindowsOwnKeysActInANotationExercise)
     EXPECT_TRUE(home);
     EXPECT_TRUE(stripInExercise);
     EXPECT_FALSE(stripAtHome) << "the home screen shows no exercise's icon and score bar";
+    EXPECT_EQ(title, "Cantorix Studio - Home Screen") << "the caption names the product once";
     EXPECT_TRUE(midiCheckMark) << "the MIDI keyboard entry shows its check mark, not the lamp in its place";
 }
 
