@@ -623,7 +623,8 @@ void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
         int last = first;
         while (last + 1 < voice.Count() && voice.GetNote(last + 1)->StartTicks == voice.GetNote(first)->StartTicks)
             ++last;
-        int column = 0;
+        int next = 0;   // the first column left of the previous accidental
+        int previousExtra = 0;
         int previousY = 0;
         bool any = false;
         for (int i = first; i <= last; ++i) {
@@ -631,11 +632,13 @@ void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
             const tAccidentalType type = note.GetDisplayAccidental().GetType();
             if (type == atNoAccidental)
                 continue;
-            if (any && std::abs(note.BasePoint.y - previousY) < 3 * m_step)
-                column = std::min(column + 1, 2);
-            else
-                column = 0;
-            note.SetAccidentalColumn(column + (type == atDoubleFlat ? 1 : 0));
+            // A double flat is a column wider: its neighbour moves out past all of it.
+            const int extra = type == atDoubleFlat ? 1 : 0;
+            const bool near = any && std::abs(note.BasePoint.y - previousY) < 3 * m_step;
+            const int column = near ? std::min(next, 2 + previousExtra) : 0;
+            note.SetAccidentalColumn(column + extra);
+            next = column + extra + 1;
+            previousExtra = extra;
             previousY = note.BasePoint.y;
             any = true;
         }

@@ -87,6 +87,7 @@ void tAnswerArea::SetWindowControls(std::uint16_t a)
         if (mic != m_host.MicrophoneOn())
             m_host.SwitchMicrophone(mic, true);
     }
+    FocusAnswerInput();
 }
 
 void tAnswerArea::UpdateAnswerArea(std::uint32_t previousMask)
@@ -216,8 +217,28 @@ void tAnswerArea::CycleAnswerInput(int bit, bool forward, int lastIndex)
         pos = (pos + (forward ? 1 : n - 1)) % n;
     while (!Bit(mask, kCycle[static_cast<std::size_t>(pos)]));
     const int target = kCycle[static_cast<std::size_t>(pos)];
-    if (target == bit)
+    if (target != bit)
+        FocusControl(target);
+}
+
+void tAnswerArea::FocusAnswerInput()
+{
+    if (!m_host.ExerciseCurrent())
         return;
+    const std::uint32_t mask = m_host.Mask();
+    for (int bit : {kClapPad, kChordQuality, kSolfege, kAnswerButtons})
+        if (Bit(mask, bit)) {
+            FocusControl(bit);
+            return;
+        }
+    if (Bit(mask, kButtonsAB))
+        m_page.Focus(tControl::ButtonA, -1);
+    else if (const int def = m_host.DefaultButton(); def >= 0 && m_host.CanFocusButton(def))
+        m_page.Focus(tControl::ControlButtons, def);
+}
+
+void tAnswerArea::FocusControl(int target)
+{
     if (target == kClapPad) {
         m_page.Focus(tControl::ClapPad, 0);
         return;

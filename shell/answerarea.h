@@ -137,6 +137,10 @@ public:
     void ApplyControlVisibility(std::uint32_t mask);
     void LayoutAnswerArea();
     void CycleAnswerInput(int bit, bool forward, int lastIndex);
+    // A question was asked: the keys go to the first answer input present
+    // (in the order of the Tab cycle), else to the A button or the default
+    // control button.
+    void FocusAnswerInput();
     void SetInfoIcon(int kind);
     void LayoutInfoLine(bool padShown);
     void BackgroundTapDown();
@@ -149,6 +153,8 @@ public:
     int RememberedIndex(int bit) const;
 
 private:
+    void FocusControl(int target);
+
     IAnswerPage& m_page;
     IAnswerHost& m_host;
     bool m_overflow = false;

@@ -126,8 +126,10 @@ constexpr int ForArea(int area) { return kFirstArea + area - 1; }
 
 // The cells of ImageList18x18 (and ImageList18x18Disabled) in the order of
 // the note-entry actions: rubber, whole .. thirty-second, rest, dot, triplet,
-// quintuplet, septuplet, tie, double flat .. double sharp, mouse accidentals.
-constexpr int kNoteToolCount = 19;
+// quintuplet, septuplet, tie, double flat .. double sharp, mouse accidentals,
+// and the whole bar (shown on the whole-note action where a bar is entered whole).
+constexpr int kNoteToolCount = 20;
+constexpr int kNoteToolWholeBar = 19;
 
 // The picture of a name at the screen's scale; a null pixmap when the name or
 // its file is missing.

@@ -15,6 +15,9 @@ using namespace DialogHelpers;
 
 namespace {
 
+// The program's title, which the shell keeps as a property of the application.
+QString ApplicationTitle() { return QCoreApplication::instance() ? qApp->property("cxApplicationTitle").toString() : QString(); }
+
 // The arrow while a box waits for the user, whatever the caller had set.
 class ArrowCursor {
 public:
@@ -118,7 +121,7 @@ std::unique_ptr<QMessageBox> QtDialogHost::BuildMessageBox(const std::string& me
                                                            int flags, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
-    box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setWindowTitle(ApplicationTitle());
     box->setIcon(IconOf(flags));
     box->setText(Q(message));
     box->setInformativeText(Q(details));
@@ -163,7 +166,7 @@ int QtDialogHost::MessageBox(const std::string& message, const std::string& deta
 int QtDialogHost::MessageDlg(const std::string& text, int dialogType, int /*helpContext*/)
 {
     QMessageBox box(ActiveParent());
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(ApplicationTitle());
     box.setIcon(IconOfDialogType(dialogType));
     box.setText(Q(text));
     box.addButton(QMessageBox::Ok);   // a box without buttons could not be closed

@@ -204,6 +204,42 @@ TEST(StaffLayout, TheStaffsNameStandsAboveAChordHighOverTheStaff)
     EXPECT_GE(label->Bounds.top, 0) << "the staff keeps room for the name";
 }
 
+// In a chord, the accidental next to a double flat stands left of all of the
+// double flat: Ebb3 with Gb3, and Gb4, Bbb4, Db5.
+TEST(StaffLayout, AnAccidentalBesideADoubleFlatClearsIt)
+{
+    struct tTone {
+        int pitch;
+        tAccidentalType spelled;
+    };
+    const std::vector<std::vector<tTone>> chords = {
+        {{50, atDoubleFlat}, {54, atFlat}},
+        {{66, atFlat}, {69, atDoubleFlat}, {73, atFlat}},
+    };
+    for (const auto& tones : chords) {
+        tStaffFixture f(2000);
+        f.voice->ChordGrouping = true;
+        std::vector<tCXNoteEx*> chord;
+        for (const tTone& tone : tones) {
+            auto note = std::make_unique<tCXNoteEx>(tone.pitch, tone.spelled, -1, 7);
+            note->SetNoteValue(4, 0, false);
+            chord.push_back(note.get());
+            f.voice->AddNote(note.release());
+        }
+        chord.back()->GroupEnd = true;
+        f.Layout();
+        for (std::size_t i = 0; i < chord.size(); ++i) {
+            ASSERT_EQ(chord[i]->GetDisplayAccidental().GetType(), tones[i].spelled) << tones[i].pitch;
+            if (i > 0 && tones[i - 1].spelled == atDoubleFlat) {
+                EXPECT_GT(chord[i]->AccidentalColumn(), chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
+            }
+            if (i > 0 && tones[i].spelled == atDoubleFlat) {
+                EXPECT_GT(chord[i]->AccidentalColumn() - 1, chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
+            }
+        }
+    }
+}
+
 TEST(StaffLayout, FreeMeterWrapsByXAndNumbersTheBars)
 {
     tStaffFixture f(200, 300, 0);

@@ -18,9 +18,20 @@ int tQtToolbarAction::ImageIndex() const
     return index.isValid() ? index.toInt() : -1;
 }
 
+void tQtToolbarAction::SetImageIndex(int index)
+{
+    m_action.setProperty("imageIndex", index);
+    if (m_icons != nullptr && *m_icons)
+        if (const QIcon icon = (*m_icons)(index); !icon.isNull())
+            m_action.setIcon(icon);
+}
+
 void tQtToolbarAction::SetAutoCheck(bool value, int groupIndex)
 {
-    m_action.setCheckable(value);
+    // Without automatic check the action still shows a state (the current
+    // accidental); only the toolbar sets it, a click does not toggle it.
+    m_action.setCheckable(true);
+    m_autoCheck = value;
     if (groupIndex == 1)
         m_radioGroup.addAction(&m_action);
 }
@@ -51,7 +62,9 @@ void tQtToolbarAction::SetShortcut(int keyCode)
 void tQtToolbarAction::SetExecuteHandler(std::function<void()> handler)
 {
     QObject::disconnect(m_connection);
-    m_connection = QObject::connect(&m_action, &QAction::triggered, &m_action, [handler = std::move(handler)] {
+    m_connection = QObject::connect(&m_action, &QAction::triggered, &m_action, [this, handler = std::move(handler)] {
+        if (!m_autoCheck)
+            m_action.setChecked(!m_action.isChecked());   // Qt toggled it
         if (handler)
             handler();
     });
@@ -64,7 +77,7 @@ tQtNoteToolbar::tQtNoteToolbar(QObject* owner) : m_radioGroup(new QActionGroup(o
 
 tQtToolbarAction& tQtNoteToolbar::Adapter(QAction& action)
 {
-    m_adapters.push_back(std::make_unique<tQtToolbarAction>(action, *m_radioGroup));
+    m_adapters.push_back(std::make_unique<tQtToolbarAction>(action, *m_radioGroup, &IconSource));
     return *m_adapters.back();
 }
 

@@ -1,21 +1,28 @@
 #pragma once
 
 // The note-entry toolbar's actions as QActions: radio group 1 is an exclusive
-// QActionGroup, shortcuts are keypad keys, and the image index is kept as the
-// action's "imageIndex" property for the form that draws the buttons.
+// QActionGroup, shortcuts are keypad keys, and an image index becomes the
+// action's icon through the form's image source (kept as the action's
+// "imageIndex" property too).
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 
 #include "instruments/notetoolbar.h"
 
 class tQtToolbarAction : public IToolbarAction {
 public:
     // The action stays the form's; radioGroup takes the note values.
-    tQtToolbarAction(QAction& action, QActionGroup& radioGroup) : m_action(action), m_radioGroup(radioGroup) {}
+    using tIconSource = std::function<QIcon(int imageIndex)>;
+    tQtToolbarAction(QAction& action, QActionGroup& radioGroup, const tIconSource* icons = nullptr)
+        : m_action(action), m_radioGroup(radioGroup), m_icons(icons)
+    {
+    }
 
     bool Checked() const override { return m_action.isChecked(); }
     void SetChecked(bool value) override;
@@ -23,7 +30,7 @@ public:
     void SetEnabled(bool value) override { m_action.setEnabled(value); }
     int Tag() const override { return m_tag; }
     void SetTag(int value) override { m_tag = value; }
-    void SetImageIndex(int index) override { m_action.setProperty("imageIndex", index); }
+    void SetImageIndex(int index) override;
     int ImageIndex() const override;
     void SetAutoCheck(bool value, int groupIndex) override;
     void SetShortcut(int keyCode) override;
@@ -34,7 +41,9 @@ public:
 private:
     QAction& m_action;
     QActionGroup& m_radioGroup;
+    const tIconSource* m_icons;
     int m_tag = 0;
+    bool m_autoCheck = true;
     QMetaObject::Connection m_connection;
 };
 
@@ -45,6 +54,10 @@ QKeySequence KeypadShortcut(int keyCode);
 class tQtNoteToolbar {
 public:
     explicit tQtNoteToolbar(QObject* owner);
+
+    // The icon of an image index of the toolbar (1 the whole note, 12 the
+    // whole bar); unset, an index changes no icon.
+    tQtToolbarAction::tIconSource IconSource;
 
     tManagerToolbarGUI& Toolbar() { return m_toolbar; }
     // The binding of the main window, in its order.

@@ -1,5 +1,7 @@
 #include "instruments/ui/skinbutton.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -303,7 +305,9 @@ void TzqSkinButton::paintEvent(QPaintEvent*)
     const TzqRect area = SkinButton::CaptionArea(m_captionRect, width(), height());
     if (!m_caption.isEmpty()) {
         QString shown;
-        const QFont captionFont = FitCaption(font(), m_caption, area.Width(), shown);
+        // A few pixels stay free at each side: a caption touching the edges reads as cut.
+        constexpr int kCaptionPadding = 3;
+        const QFont captionFont = FitCaption(font(), m_caption, std::max(0, area.Width() - 2 * kCaptionPadding), shown);
         p.setFont(captionFont);
         const QFontMetrics fm(captionFont);
         int x = 0;

@@ -334,8 +334,10 @@ bool tQtActionHost::LessonComplete() const
 
 void tQtActionHost::NewQuestion()
 {
-    if (tExerciseBaseClass* exercise = ShownExercise())
+    if (tExerciseBaseClass* exercise = ShownExercise()) {
         exercise->NewQuestion();
+        m_common.AnswerArea().FocusAnswerInput();
+    }
 }
 
 void tQtActionHost::RepeatQuestion()

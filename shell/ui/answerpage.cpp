@@ -2,8 +2,12 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
+#include "instruments/ui/answerbuttons.h"
 #include "instruments/ui/guitar.h"
 #include "instruments/ui/piano.h"
+#include "instruments/ui/solfege.h"
 
 using AnswerArea::tControl;
 
@@ -115,10 +119,29 @@ int tQtAnswerPage::StringCount() const
 
 void tQtAnswerPage::Focus(tControl c, int index)
 {
+    // The control buttons lie on the page one by one, ExCtrlButton0 to 4.
+    if (c == tControl::ControlButtons) {
+        if (auto* button = m_page.findChild<QWidget*>(QString("ExCtrlButton%1").arg(std::max(0, index))))
+            button->setFocus(Qt::TabFocusReason);
+        return;
+    }
     QWidget* w = Widget(c);
     if (w == nullptr)
         return;
-    // Button panels and the control buttons: their button of that index.
+    // The button instruments know which of their buttons has that index.
+    if (auto* choices = dynamic_cast<tMultipleChoiceWidget*>(w); choices != nullptr && c == tControl::AnswerButtons) {
+        choices->Choices().FocusButton(std::max(0, index));
+        return;
+    }
+    if (auto* qualities = dynamic_cast<tChordQualityWidget*>(w); qualities != nullptr && c == tControl::ChordQuality) {
+        qualities->Qualities().FocusButton(std::max(0, index));
+        return;
+    }
+    if (auto* keys = dynamic_cast<tSolfegeWidget*>(w); keys != nullptr && c == tControl::Solfege) {
+        keys->Keyboard().FocusButton(std::max(0, index));
+        return;
+    }
+    // The control buttons: their button of that index.
     const QList<QWidget*> buttons = w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     QWidget* target = w;
     if (index >= 0 && index < buttons.size() && buttons[index]->focusPolicy() != Qt::NoFocus)

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -30,10 +31,14 @@
 #include "shell/kernelanswerhost.h"
 #include "core/userstore.h"
 #include "exercises/kernel.h"
+#include "exercises/view.h"
+#include "instruments/cursormanagers.h"
+#include "instruments/editmanager.h"
 #include "shell/actionhandlers.h"
 #include "shell/document.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
+#include "shell/optionsetters.h"
 #include "shell/ui/statusstrip.h"
 #include "shell/ui/talmaincommon.h"
 
@@ -200,6 +205,9 @@ QAction* tCantorixMain::Mirror(QAction* source, const std::string& objectName, Q
         entry->setData(source->data());
         entry->setVisible(source->isVisible());
         entry->setIcon(source->icon());   // the MIDI input's lamp
+        // A menu draws a checkable entry's icon in place of its check mark:
+        // there the state counts.
+        entry->setIconVisibleInMenu(!source->isCheckable());
     };
     copy();
     connect(source, &QAction::changed, entry, copy);
@@ -403,9 +411,31 @@ bool tCantorixMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
         return QMainWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::ShortcutOverride && AnswerButtonOfKey(*static_cast<QKeyEvent*>(event)) != nullptr) {
+        // Alt+A and Alt+B answer the comparison, not the menus' mnemonics.
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        // An ignored key travels up the parents as the same event: it is
+        // handled where it first arrived only.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event == m_keyEvent && m_keyReceiver != nullptr && widget != m_keyReceiver &&
+            widget->isAncestorOf(m_keyReceiver))
+            return QMainWindow::eventFilter(watched, event);
+        m_keyEvent = event;
+        m_keyReceiver = widget;
         const auto* key = static_cast<QKeyEvent*>(event);
-        KeyDown(key->key(), key->modifiers());
+        if (event->type() == QEvent::KeyRelease) {
+            if (!key->isAutoRepeat())
+                KeyUp(key->key());
+        } else if (QAbstractButton* answer = AnswerButtonOfKey(*key)) {
+            answer->setFocus(Qt::ShortcutFocusReason);
+            answer->click();
+            return true;
+        } else if (KeyDown(key->key(), key->modifiers(), key->isAutoRepeat())) {
+            return true;
+        }
     } else if (event->type() == QEvent::ToolTip && watched->objectName() == QLatin1String("Label_ExerciseTime")) {
         // The hint tells the practice time to the second.
         static_cast<QWidget*>(watched)->setToolTip(
@@ -414,6 +444,15 @@ bool tCantorixMain::eventFilter(QObject* watched, QEvent* event)
         StatusLabelClick(watched->objectName());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+QAbstractButton* tCantorixMain::AnswerButtonOfKey(const QKeyEvent& key) const
+{
+    if (key.modifiers() != Qt::AltModifier || (key.key() != Qt::Key_A && key.key() != Qt::Key_B) ||
+        m_kernel.CurrentExercise() <= 0)
+        return nullptr;
+    auto* button = findChild<QAbstractButton*>(key.key() == Qt::Key_A ? "ButtonA" : "ButtonB");
+    return button != nullptr && button->isVisible() && button->isEnabled() ? button : nullptr;
 }
 
 void tCantorixMain::StatusLabelClick(const QString& label)
@@ -435,22 +474,89 @@ void tCantorixMain::StatusLabelClick(const QString& label)
     }
 }
 
-void tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
+    tExerciseBaseClass* exercise = m_kernel.CurrentExercise() > 0 ? ShownExercise() : nullptr;
+    tCXBasicManager* manager = exercise != nullptr ? exercise->AnswerManager() : nullptr;
+    auto* editManager = dynamic_cast<tCXEditVoiceManager*>(manager);
+    auto* cursorManager = dynamic_cast<tCXVisibleCursorManager*>(manager);
+    const QAction* autoNewOff = Entry("Menub_AutoNew_Disabled");
     MainForms::tKeyState state;
     state.key = VirtualKey(key);
     state.shift = modifiers.testFlag(Qt::ShiftModifier);
     state.ctrl = modifiers.testFlag(Qt::ControlModifier);
     state.alt = modifiers.testFlag(Qt::AltModifier);
     state.exerciseCurrent = m_kernel.CurrentExercise() > 0;
+    state.clapExercise = exercise != nullptr && exercise->HasOption(9);
+    state.editVoiceManager = editManager != nullptr;
+    state.visibleCursorManager = cursorManager != nullptr;
+    state.autoNewEnabled = autoNewOff != nullptr && autoNewOff->isEnabled();
     const MainForms::tKeyResult result = MainForms::MainFormKeyDown(state, DeveloperKeys);
-    if (result.action == MainForms::tKeyAction::Overview)
+    // An action runs only while the user may run it from its button or entry.
+    const auto run = [this](const char* name) {
+        QAction* action = m_common.Action(name);
+        if (action == nullptr || !action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    };
+    bool consumed = result.clearKey;
+    switch (result.action) {
+    case MainForms::tKeyAction::ClapTapDown:
+        // A held key repeats; the tap lasts until its release.
+        if (!autoRepeat)
+            if (IViewClapManager* pad = ExerciseViews::MainView().ClapManager)
+                pad->TapDown(0);
+        break;
+    case MainForms::tKeyAction::Overview:
         m_common.Action("Action_Overview")->trigger();
+        break;
+    case MainForms::tKeyAction::ToggleAutoNew: {
+        const bool on = ProgramSettingsRec.Byte(OptionSetters::kPsAutoNew) != 0;
+        const bool ifCorrect = ProgramSettingsRec.Byte(OptionSetters::kPsAutoNewIfCorrect) != 0;
+        const char* entry = on ? "Menub_AutoNew_Disabled" : ifCorrect ? "Menub_AutoNew_IfCorrect" : "Menub_AutoNew_Always";
+        if (QAction* item = Entry(entry))
+            item->trigger();
+        consumed = true;
+        break;
+    }
+    case MainForms::tKeyAction::EndDrag:
+        editManager->EndDrag(true);
+        break;
+    case MainForms::tKeyAction::CursorBack:
+    case MainForms::tKeyAction::CursorForward:
+        (void)cursorManager->StepCursor(result.action == MainForms::tKeyAction::CursorBack ? -1 : 1);
+        consumed = true;
+        break;
+    case MainForms::tKeyAction::Undo:
+        consumed = run("Action_ExCtrl_Undo");
+        break;
+    case MainForms::tKeyAction::NewQuestion:
+        consumed = run("Action_ExCtrl_NewQuestion");
+        break;
+    case MainForms::tKeyAction::RepeatQuestion:
+        consumed = run("Action_ExCtrl_RepeatQuestion");
+        break;
+    case MainForms::tKeyAction::Stop:
+        consumed = run("Action_ExCtrl_Stop");
+        break;
+    case MainForms::tKeyAction::None:
+        break;
+    }
     if (result.devKey == MainForms::tDevKey::ToggleDebugSize)
         if (auto* label = findChild<QWidget*>("Label_DebugWindowSize"))
             label->setVisible(!label->isVisible());
     if (result.devKey == MainForms::tDevKey::SampleResults)
         (void)AddTemporaryResultsToUser();
+    return consumed;
+}
+
+void tCantorixMain::KeyUp(int key)
+{
+    const tExerciseBaseClass* exercise = m_kernel.CurrentExercise() > 0 ? ShownExercise() : nullptr;
+    if (VirtualKey(key) == 17 && exercise != nullptr && exercise->HasOption(9))
+        if (IViewClapManager* pad = ExerciseViews::MainView().ClapManager)
+            pad->TapUp(0);
 }
 
 void tCantorixMain::dragEnterEvent(QDragEnterEvent* event)

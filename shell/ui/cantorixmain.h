@@ -6,6 +6,7 @@
 // messages that the other threads post to it.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -15,6 +16,8 @@
 #include "platform/messages.h"
 
 class IShellKernel;
+class QAbstractButton;
+class QKeyEvent;
 class QMenu;
 class QToolBar;
 class tStatusStrip;
@@ -62,7 +65,11 @@ private:
     QAction* Mirror(QAction* source, const std::string& objectName, QMenu* menu);
     void CreateStatusStrip();
     void FormShow();
-    void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The window's own keys; true when the key was used up.
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    void KeyUp(int key);
+    // The comparison's shown A or B button that Alt with its letter answers, or null.
+    QAbstractButton* AnswerButtonOfKey(const QKeyEvent& key) const;
     // Clicks on the status strip's score, lesson and developer's size labels.
     void StatusLabelClick(const QString& label);
     // The application gained (true) or lost the user's attention.
@@ -76,6 +83,9 @@ private:
     bool m_shownOnce = false;
     bool m_pausedForAttention = false;   // the running exercise paused when the user left
     int m_debugSizeTag = 0;
+    // The key event last handled and where it arrived first.
+    const QEvent* m_keyEvent = nullptr;
+    QPointer<QWidget> m_keyReceiver;
     std::map<std::string, QAction*> m_entries;
     std::map<std::string, QMenu*> m_menus;
 };

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QWidget>
 
 #include <map>
 #include <memory>
@@ -50,6 +51,33 @@ public:
 
 private:
     QPointer<QAction> m_action;
+};
+
+// A widget the engine shows, hides or switches by name like an action (the
+// main window's status strip): no check state, no caption, nothing to run.
+class tQtWidgetAction final : public IViewAction {
+public:
+    explicit tQtWidgetAction(QWidget* widget) : m_widget(widget) {}
+    bool Enabled() const override { return m_widget && m_widget->isEnabled(); }
+    void SetEnabled(bool on) override
+    {
+        if (m_widget)
+            m_widget->setEnabled(on);
+    }
+    bool Visible() const override { return m_widget && m_widget->isVisible(); }
+    void SetVisible(bool on) override
+    {
+        if (m_widget)
+            m_widget->setVisible(on);
+    }
+    bool Checked() const override { return false; }
+    void SetChecked(bool) override {}
+    std::string Caption() const override { return {}; }
+    void SetCaption(const std::string&) override {}
+    void Execute() override {}
+
+private:
+    QPointer<QWidget> m_widget;
 };
 
 // One wrapper per action, made on first use and kept while the owner lives.

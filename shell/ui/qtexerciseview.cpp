@@ -415,7 +415,7 @@ public:
     void UpdateNextAssignment() override { RefreshTrainingModes(); }
     std::string ApplicationTitle() const override
     {
-        const QString title = QGuiApplication::applicationDisplayName();
+        const QString title = qApp->property("cxApplicationTitle").toString();
         return title.isEmpty() ? std::string("Cantorix") : title.toStdString();
     }
     void SetStaffZoom(int zoom) override { m_owner.SetStaffZoom(zoom); }
@@ -497,8 +497,12 @@ public:
     void SetEvaluateNoteLength(bool on) override
     {
         Check("Menub_EvaluateNoteLength", on);
-        if (ShownExercise() != nullptr && ProfilesUnit::Profiles() != nullptr)
+        const tExerciseBaseClass* exercise = ShownExercise();
+        if (exercise != nullptr && ProfilesUnit::Profiles() != nullptr)
             ProfilesUnit::Profiles()->EvaluateNoteLength = on;
+        // A clap's release then tells which note it held.
+        if (exercise != nullptr && exercise->HasOption(kObClapSounds) && exercise->AnswerManagerKind == 5)
+            m_owner.Common().AnswerInstruments().ClapManager().RecordEndNote = on;
     }
     void SetAutoAnswer(int value) override
     {
@@ -800,6 +804,11 @@ void tQtExerciseView::AttachMainWindow(tCantorixMain* main, QWidget* menuDialog,
                 tStaffWidget* staff = m_common.AnswerInstruments().Staff();
                 return staff != nullptr ? staff->Staff().GetZoom() : 0;
             };
+        }
+        // The home screen hides the status strip, an exercise shows it.
+        if (tStatusStrip* strip = main->StatusStrip()) {
+            m_strip = std::make_unique<tQtWidgetAction>(strip);
+            Selection.Controls["ToolWin_Main"] = m_strip.get();
         }
         // The kernel switches the main window's own menu entries by name too.
         for (QAction* entry : main->findChildren<QAction*>())

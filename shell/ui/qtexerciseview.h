@@ -55,6 +55,7 @@ private:
     QPointer<tCantorixMain> m_main;
     QPointer<tMenuDialog> m_home;
     tQtActionWrappers m_actions;
+    std::unique_ptr<tQtWidgetAction> m_strip;
     std::map<QWidget*, std::unique_ptr<IViewControl>> m_controls;
     std::vector<std::unique_ptr<IViewLabel>> m_labels;
     std::vector<std::unique_ptr<IViewHintLabel>> m_hintLabels;

@@ -63,7 +63,7 @@ void tQtRightsTargets::LoadAllUsers()
 
 void tQtRightsTargets::SetApplicationTitle(const std::string& title)
 {
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+    qApp->setProperty("cxApplicationTitle", QString::fromStdString(title));   // see tQtShellWindows
 }
 
 QAction* tQtRightsTargets::Find(std::string_view name) const

@@ -43,7 +43,9 @@ void tQtShellWindows::InitModules()
 
 void tQtShellWindows::SetApplicationTitle(const std::string& title)
 {
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+    // Kept apart from Qt's display name, which the window system would add
+    // to every caption, the main window's own "Cantorix Studio - ..." too.
+    qApp->setProperty("cxApplicationTitle", QString::fromStdString(title));
 }
 
 void tQtShellWindows::CreateSplashForm()

@@ -271,6 +271,9 @@ tStatusStrip::tStatusStrip(QWidget* parent) : QWidget(parent)
     tempo->setSingleStep(5);
     tempo->setValue(90);
     tempo->resize(70, 24);
+    // Only a click edits the tempo: the keys belong to the exercise's answer
+    // inputs, and Tab or a new exercise never lands here.
+    tempo->setFocusPolicy(Qt::ClickFocus);
     // The staff zoom: minus, the zoom in percent (drag it up to zoom in), plus.
     const std::vector<QPixmap> icons = Pictures::LoadImageList("ImageList16x16");
     for (const auto& [name, step, icon] : {std::tuple{"SpeedButton_ZoomMinus", -10, Pictures::Index16::kMinus},

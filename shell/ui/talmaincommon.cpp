@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -28,6 +29,8 @@
 #include "shell/tips.h"
 #include "shell/mainforms.h"
 #include "shell/programsteps.h"
+#include "instruments/ui/answerbuttons.h"
+#include "instruments/ui/solfege.h"
 #include "shell/ui/answerinstruments.h"
 #include "shell/ui/answerpage.h"
 #include "shell/ui/routingtargets.h"
@@ -186,6 +189,10 @@ void tTalMainCommon::CreateActions()
     // eraser and whole to 32nd, the rest, dot and tuplets, the tie, then
     // double flat, flat, natural, sharp and double sharp.
     m_noteToolbar = std::make_unique<tQtNoteToolbar>(this);
+    m_noteToolbar->IconSource = [noteIcons](int imageIndex) {
+        const std::size_t cell = imageIndex == 12 ? Pictures::kNoteToolWholeBar : imageIndex == 1 ? 1 : noteIcons.size();
+        return cell < noteIcons.size() ? QIcon(noteIcons[cell]) : QIcon();
+    };
     if (notes.size() >= 18) {
         for (int value = 7; value >= 1; --value)
             m_noteToolbar->BindNoteValue(value, *notes[static_cast<std::size_t>(7 - value)]);
@@ -276,6 +283,14 @@ void tTalMainCommon::CreatePage()
     m_answerPage = std::make_unique<tQtAnswerPage>(*m_panel1);
     m_answerHost = std::make_unique<tKernelAnswerHost>([](int tip) { (void)Tips::ShowTip(tip, false, false); });
     m_answerArea = std::make_unique<AnswerArea::tAnswerArea>(*m_answerPage, *m_answerHost);
+    // Tab on the button instruments goes round the answer inputs, not Qt's widget order.
+    const auto cycle = [this](std::uint8_t kind, bool forward, int start) {
+        if (m_answerArea)
+            m_answerArea->CycleAnswerInput(kind, forward, start);
+    };
+    m_instruments->MultipleChoice()->Choices().TabHandler = cycle;
+    m_instruments->ChordQuality()->Qualities().TabHandler = cycle;
+    m_instruments->Solfege()->Keyboard().TabHandler = cycle;
     m_routing = std::make_unique<tQtRoutingTargets>(*m_instruments, Action("Action_AnswerInput_MidiIn"));
     // The MIDI-input entry carries the lamp that lights while MIDI messages arrive.
     m_routing->OnMidiLamp = [this](bool on) {
@@ -284,6 +299,10 @@ void tTalMainCommon::CreatePage()
     };
     m_routing->OnMidiLamp(false);
     m_settings = std::make_unique<tQtSettingsTargets>(*this);
+    // A press on the page, the info line, the bar strip or the staff taps in the clap exercises.
+    for (const char* name : {"Info_PaintBox", "Label_Info", "Paintbox_InfoIcon", "PaintBox_Bars", "Staff"})
+        if (auto* w = m_panel1->findChild<QWidget*>(name))
+            w->installEventFilter(this);
 }
 
 tQtSetupDialogs& tTalMainCommon::SetupDialogs()
@@ -302,6 +321,20 @@ tQtSetupDialogs& tTalMainCommon::SetupDialogs()
 
 bool tTalMainCommon::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (m_answerArea && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                         type == QEvent::MouseButtonRelease)) {
+        // A press a child ignored reaches the page again, as a copy with the same time.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool release = type == QEvent::MouseButtonRelease;
+        if (m_lastTap != std::pair{release, mouse->timestamp()}) {
+            m_lastTap = {release, mouse->timestamp()};
+            if (release)
+                m_answerArea->BackgroundTapUp();
+            else
+                m_answerArea->BackgroundTapDown();
+        }
+    }
     if (watched == m_panel1 && event->type() == QEvent::Resize) {
         const int w = m_panel1->width();
         if (auto* info = m_panel1->findChild<QWidget*>("Info_Panel", Qt::FindDirectChildrenOnly)) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <QImage>
 
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<tQtAnswerPage> m_answerPage;
     std::unique_ptr<tKernelAnswerHost> m_answerHost;
     std::unique_ptr<AnswerArea::tAnswerArea> m_answerArea;
+    std::pair<bool, quint64> m_lastTap{false, 0};   // the last page tap: release, time
     std::unique_ptr<tQtRoutingTargets> m_routing;
     std::unique_ptr<tQtSettingsTargets> m_settings;
     std::unique_ptr<tQtNoteToolbar> m_noteToolbar;

@@ -187,6 +187,15 @@ void DrawNoteTool(QPainter& p, int index, const QColor& c)
     case 15: Natural(p, QRectF(5.5, 1.5, 7, 15), c); break;
     case 16: Sharp(p, QRectF(4.5, 1.5, 9, 15), c); break;
     case 17: DoubleSharp(p, QRectF(3, 3, 12, 12), c); break;
+    case 19:   // a whole bar: the whole note between two bar lines
+        p.save();
+        p.translate(1.5, -2.0);
+        NoteValue(p, 6, c);
+        p.restore();
+        p.setPen(QPen(c, 1.2));
+        p.drawLine(QPointF(1.5, 4.0), QPointF(1.5, 17.0));
+        p.drawLine(QPointF(16.5, 4.0), QPointF(16.5, 17.0));
+        break;
     default: {   // mouse accidentals: a sharp beside an arrow pointer
         Sharp(p, QRectF(9, 4, 8, 12), c);
         QPolygonF arrow({QPointF(2, 2), QPointF(2, 13), QPointF(4.8, 10.4), QPointF(6.8, 14.6), QPointF(8.4, 13.8),

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -275,4 +277,58 @@ TEST(NoteToolbarActions, KeypadFourTriggersTheQuarterAction)
     EXPECT_EQ(toolbar.Toolbar().SelectedNoteValue(), 6);   // no eraser bit: the next lower value
     EXPECT_TRUE(values[1]->isChecked());
     EXPECT_FALSE(values[3]->isChecked());
+}
+
+// The accidental actions show the current accidental: the toolbar checks
+// one, a click reports it and does not toggle it by itself; the whole-note
+// action shows the whole bar where a bar is entered whole.
+TEST(NoteToolbarActions, TheAccidentalsShowTheCurrentOneAndTheWholeNoteItsGlyph)
+{
+    EnsureApp();
+    QMainWindow window;
+    tQtNoteToolbar toolbar(&window);
+    QImage wholeBar(18, 18, QImage::Format_ARGB32);
+    wholeBar.fill(Qt::red);
+    QImage wholeNote(18, 18, QImage::Format_ARGB32);
+    wholeNote.fill(Qt::blue);
+    toolbar.IconSource = [&](int index) {
+        return index == 12 ? QIcon(QPixmap::fromImage(wholeBar)) : index == 1 ? QIcon(QPixmap::fromImage(wholeNote)) : QIcon();
+    };
+    std::vector<QAction*> values;
+    for (int n = 7; n >= 1; --n) {
+        auto* action = new QAction(QString::number(n), &window);
+        toolbar.BindNoteValue(n, *action);
+        values.push_back(action);
+    }
+    std::vector<QAction*> accidentals;
+    for (int type : {2, 1, 10, -1, -2}) {
+        auto* action = new QAction(QString::number(type), &window);
+        toolbar.BindAccidental(type, *action);
+        accidentals.push_back(action);
+    }
+    std::vector<int> reported;
+    tManagerToolbarCallbacks callbacks;
+    callbacks.Accidental = [&](int semitones) {
+        reported.push_back(semitones);
+        toolbar.Toolbar().CheckAccidental(-semitones);   // as the edit manager does
+    };
+    toolbar.Toolbar().InstallCallbacks(&window, callbacks);
+
+    for (QAction* action : accidentals)
+        EXPECT_TRUE(action->isCheckable());
+    accidentals[3]->trigger();   // sharp
+    EXPECT_TRUE(accidentals[3]->isChecked());
+    accidentals[1]->trigger();   // flat
+    EXPECT_TRUE(accidentals[1]->isChecked());
+    EXPECT_FALSE(accidentals[3]->isChecked());
+    toolbar.Toolbar().CheckAccidental(0);   // none
+    for (QAction* action : accidentals)
+        EXPECT_FALSE(action->isChecked());
+    EXPECT_EQ(reported, (std::vector<int>{1, -1}));
+
+    QAction* whole = values[1];
+    toolbar.Toolbar().SetWholeNoteGlyph(true);
+    EXPECT_EQ(whole->icon().pixmap(18, 18).toImage().pixel(9, 9), qRgb(255, 0, 0));
+    toolbar.Toolbar().SetWholeNoteGlyph(false);
+    EXPECT_EQ(whole->icon().pixmap(18, 18).toImage().pixel(9, 9), qRgb(0, 0, 255));
 }

@@ -245,7 +245,7 @@ TEST_F(SkinButtonWidget, ACaptionStaysInsideItsArea)
         int areaWidth;
     };
     const Case cases[] = {{"Go", 120}, {"Lesson Complete", 110}, {"Lesson Complete and more words", 110},
-                          {"Lesson Complete", 20}};
+                          {"Lesson Complete", 20}, {"Hear Your Answer", 125}};
     for (const Case& c : cases) {
         TzqSkinButton button;
         button.resize(200, 30);
@@ -258,8 +258,10 @@ TEST_F(SkinButtonWidget, ACaptionStaysInsideItsArea)
         const auto [first, last] = InkColumns(button);
         SCOPED_TRACE(c.caption);
         ASSERT_GE(first, 0) << "the caption shows";
-        EXPECT_GE(first, 200 - c.areaWidth);
-        EXPECT_LE(last, 199);
+        if (c.areaWidth > 10) {   // a margin stays free at both sides
+            EXPECT_GE(first, 200 - c.areaWidth + 2);
+            EXPECT_LE(last, 199 - 2);
+        }
         QString shown;
         TzqSkinButton::FitCaption(font, c.caption, c.areaWidth, shown);
         if (QFontMetrics(font).horizontalAdvance(c.caption) <= c.areaWidth) {

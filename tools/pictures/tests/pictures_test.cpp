@@ -67,7 +67,7 @@ TEST_F(PicturesTest, LoadersCutImageListsAndFindNamesInAnyCase)
     struct Case { const char* name; int count; int width; int height; };
     const Case lists[] = {
         {"ImageList16x16", 62, 16, 16}, {"InfoIconPNGImages", 6, 41, 41}, {"ClapPNGImages", 3, 36, 36},
-        {"MetronomePngImages", 3, 42, 60}, {"menudlgpngimages", 14, 101, 51}, {"ImageList18x18", 19, 18, 18},
+        {"MetronomePngImages", 3, 42, 60}, {"menudlgpngimages", 14, 101, 51}, {"ImageList18x18", 20, 18, 18},
     };
     for (const Case& c : lists) {
         const std::vector<QPixmap> cells = Pictures::LoadImageList(c.name);
