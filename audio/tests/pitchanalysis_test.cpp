@@ -485,9 +485,10 @@ TEST(RealPitchPlugin, ALegatoChangeOfNoteReadsNoPitchBetween)
 // Clean bright tones in noise that reaches below their fundamental: single
 // blocks read an octave low or nothing (the signal repeats after twice its
 // period nearly as well, and noise made the half-period check fail), and
-// the smoothed reading followed the newest of them (a 131 Hz square in pink
-// noise at 10 dB read right in under three frames of four, one in fifteen
-// an octave low). The reading holds the note the recent blocks agree on.
+// the smoothed reading followed the newest of them (the 131 Hz square below
+// read right in 86 % of its frames, 4.5 % an octave low; the two A5
+// sawtooth rows passed before too). The reading holds the note the recent
+// blocks agree on.
 TEST(RealPitchPlugin, BrightTonesInNoiseKeepTheirOctave)
 {
     if (PluginFixtures::RealPluginPath().empty())

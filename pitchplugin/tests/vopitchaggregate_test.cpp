@@ -456,10 +456,10 @@ TEST(VoPitchAggregate, ANoteNameReadAnOctaveBelowItsDetector)
 
 // What any host reads as the pitch (parameter 1) on bright tones in noise:
 // each detector alone strays in noise, to a low-range detector's sub-octave
-// or to nothing steady, and the selection followed it (a 1200 Hz sawtooth
-// in pink noise at 20 dB read right in under three frames of four). The
-// signal's own period, checked as the host's analysis checks it, keeps the
-// tone's octave.
+// or to nothing steady, and the selection followed it (the 1200 Hz
+// sawtooth below read right in 77 % of its frames in pink noise at 20 dB,
+// in 44 % in white noise at 10 dB). The signal's own period, checked as
+// the host's analysis checks it, keeps the tone's octave.
 TEST(VoPitchAggregate, BrightTonesInNoiseAreReadInTheirOwnOctave)
 {
     using PitchVoices::Noise;
