@@ -13,7 +13,7 @@
 #include <string>
 
 #include "audio/pluginhost.h"
-#include "pitchplugin/periodicity.h"
+#include "pitchplugin/pitchselect.h"
 
 constexpr int kPitchBufferFrames = 2048;
 constexpr int kPitchBlockFrames = 128;
@@ -34,9 +34,7 @@ using tPitchFrames = std::array<tPitchFrame, kPitchFramesPerBuffer>;
 // The plug-in wrapper with the analysis state that persists across starts.
 class tVoPitch final : public TMinimalVSTEffectLoader {
 public:
-    static constexpr int kCandidates = 8;
-    static constexpr int kHistory = 16;
-    static constexpr int kDetectors = 4;
+    static constexpr int kDetectors = PitchSelect::kDetectors;
 
     explicit tVoPitch(const std::string& path = {}, bool defer = true);
     ~tVoPitch() override;
@@ -54,34 +52,12 @@ public:
     static std::string LogPath();
 
 private:
-    struct tCandidate {
-        std::array<float, kDetectors> frequency{};
-        float loudness = 0.0f;
-    };
-    using tDetectorValues = std::array<double, kDetectors>;
-
-    // The longest period followed and a 1024-sample window behind it.
-    static constexpr int kRecentSamples = 4096;
-
-    tDetectorValues RingVariances(double& meanLoudness) const;
-    void WeightByHistory(const tCandidate& candidate, tDetectorValues& variance) const;
-    float CheckOctave(const tCandidate& candidate, const tDetectorValues& variance, int& selected) const;
-    float RecentFrequency() const;
-    float CheckPeriod(float reading);
-    bool RepeatsAtHalfPeriod(double period, double asWell) const;
-
     std::array<float, kPitchBlockFrames> m_input{};
     std::array<float, kPitchBlockFrames> m_output{};
-    // The blocks given to the plug-in, newest last, for the octave check.
-    std::array<float, kRecentSamples> m_recent{};
-    Periodicity::Tracker m_period;   // over the blocks in m_recent
+    PitchSelect::Selector m_select;
     float* m_inputs[1] = {m_input.data()};
     float* m_outputs[1] = {m_output.data()};
 
-    std::array<tCandidate, kCandidates> m_ring{};
-    int m_ringIndex = 0;
-    std::array<float, kHistory> m_history{};   // 0 = none
-    int m_historyIndex = 0;
     bool m_decimate = false;
     bool m_log = false;
     std::FILE* m_logFile = nullptr;

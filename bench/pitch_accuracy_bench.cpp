@@ -11,18 +11,31 @@
 // sound there (the render then repeats only after two or four key periods);
 // a key the preset has no sample for is left out.
 //
+// With --set DIR it scores the outside set instead: the WAV files that
+// bench/pitch_outside_set.py wrote into DIR, each with its class, its
+// truth and the spans to score from DIR/manifest.tsv, and prints both
+// halves of the set (A and B) apart as well as together.
+//
 // Scored paths: the program's analysis (tAudioPitchDetect through the
 // loaded CantorixPitch.so, per-block mode, as the exercise kernel calls it)
 // and the plug-in's own selection (parameter 1); where aubio's `aubiopitch`
-// is installed, aubio's YIN on the same audio written as WAV files.
+// is installed, aubio's YIN on the same audio written as WAV files, and
+// where `praat` is installed, Praat's autocorrelation pitch (50 to 2200 Hz).
 //
 // Per class: the share of frames within 50 cents of the note (from 100 ms
 // after its start to its end), the share an octave off, and the median time
 // from the note's start to the first right reading; at the end, the CPU
 // time each path takes per second of audio.
 //
-//   pitch_accuracy_bench [-v] [part]   -v prints every note with each path's
-//                                      median reading (Hz); part keeps the
+//   pitch_accuracy_bench [-v] [--no-tools] [--set DIR [-j N]] [part]
+//                                      --no-tools scores only the program and
+//                                      the plug-in
+//                                      -j runs the outside tools on N threads
+//                                      (their readings of the set are kept
+//                                      beside its files for later runs)
+//                                      -v prints every note with each path's
+//                                      median reading (Hz) and its frames
+//                                      without one; part keeps the
 //                                      notes whose name contains it
 
 #include <algorithm>
@@ -33,6 +46,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -74,9 +90,15 @@ double ThreadCpuSeconds()
 double g_aubioCpu = 0.0;
 
 struct Note {
+    Note() = default;
+    Note(std::string n, double f, std::vector<float> s) : name(std::move(n)), f0(f), signal(std::move(s)) {}
     std::string name;
     double f0 = 0.0;
     std::vector<float> signal;
+    // Where the note is scored (s); empty: from 100 ms after the tone's start to its end.
+    std::vector<std::pair<double, double>> spans;
+    std::string file;   // the set's WAV file, for the outside tools
+    char half = 0;      // 'A' or 'B' in the outside set
 };
 
 struct Class {
@@ -120,10 +142,21 @@ bool Within50(double measured, double truth)
     return std::fabs(PitchTones::Cents(measured, truth)) <= 50.0;
 }
 
-Score ScoreReadings(const std::vector<Reading>& readings, double f0, const Placement& at)
+Score ScoreReadings(const std::vector<Reading>& readings, const Note& note, const Placement& at)
 {
+    const double f0 = note.f0;
+    std::vector<std::pair<double, double>> spans = note.spans;
+    if (spans.empty())
+        spans.push_back({at.silenceBefore / kRate + kSettleSeconds, (at.silenceBefore + at.toneFrames) / kRate});
+    // The set's files, too, start their tone after the placement's silence.
     const double start = at.silenceBefore / kRate;
-    const double end = (at.silenceBefore + at.toneFrames) / kRate;
+    const double end = spans.back().second;
+    const auto scored = [&](double t) {
+        for (const auto& span : spans)
+            if (t >= span.first && t <= span.second)
+                return true;
+        return false;
+    };
     Score s;
     double first = end - start;
     bool found = false;
@@ -135,7 +168,7 @@ Score ScoreReadings(const std::vector<Reading>& readings, double f0, const Place
             first = r.time - start;
             found = true;
         }
-        if (r.time < start + kSettleSeconds)
+        if (!scored(r.time))
             continue;
         ++s.frames;
         if (r.frequency > 0.0)
@@ -254,44 +287,132 @@ bool OnPath(const char* tool)
     return false;
 }
 
-// aubiopitch's YIN (argument vector, no shell); its time stamps mark the
-// start of each hop, so the reading's audio ends one window later.
-std::vector<Reading> AubioReadings(const std::string& wav)
+// Runs a tool (argument vector, no shell) with its standard output into
+// the file `out` (or nowhere when empty); the CPU time of its process.
+double RunTool(std::vector<std::string> args, const std::string& out)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.empty() ? "/dev/null" : out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"aubiopitch", "-i", wav, "-p", "yin", "-r", "44100", "-B", "2048", "-H", "128"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "aubiopitch", &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (rc != 0) {
-        ::close(pipeFds[0]);
-        return {};
-    }
-    std::vector<Reading> readings;
-    std::FILE* out = ::fdopen(pipeFds[0], "r");
-    double t = 0.0, f = 0.0;
-    while (out != nullptr && std::fscanf(out, "%lf %lf", &t, &f) == 2)
-        readings.push_back({t + 2048 / kRate, f});
-    if (out != nullptr)
-        std::fclose(out);
+    if (rc != 0)
+        return 0.0;
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    g_aubioCpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                  + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Pairs of numbers (time, frequency) from a tool's output, a word that is
+// not a number reading as 0 (Praat's "--undefined--"); `late` is added to
+// each time.
+std::vector<Reading> ReadPairs(const std::string& path, double late)
+{
+    std::vector<Reading> readings;
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    char time[64], value[64];
+    while (in != nullptr && std::fscanf(in, "%63s %63s", time, value) == 2) {
+        char* endTime = nullptr;
+        char* endValue = nullptr;
+        const double t = std::strtod(time, &endTime);
+        const double f = std::strtod(value, &endValue);
+        if (endTime != time)
+            readings.push_back({t + late, endValue != value && f > 0.0 ? f : 0.0});
+    }
+    if (in != nullptr)
+        std::fclose(in);
     return readings;
+}
+
+double g_praatCpu = 0.0;
+std::mutex g_cpuLock;
+
+// The outside tools' readings of a WAV file are kept beside it (".yin",
+// ".praat"): they do not change between runs of the bench.
+enum class Tool { Yin, Praat };
+
+std::string CachePath(const std::string& wav, Tool tool)
+{
+    return wav + (tool == Tool::Yin ? ".yin" : ".praat");
+}
+
+void RunOutsideTool(Tool tool, const std::string& wav, const std::string& praatScript)
+{
+    // Written aside and renamed, so an interrupted run leaves no half file.
+    const std::string cache = CachePath(wav, tool);
+    const std::string partial = cache + ".part";
+    const double cpu =
+        tool == Tool::Yin
+            ? RunTool({"aubiopitch", "-i", wav, "-p", "yin", "-r", "44100", "-B", "2048", "-H", "128"}, partial)
+            : RunTool({"praat", "--run", praatScript, wav, partial}, {});
+    std::rename(partial.c_str(), cache.c_str());
+    std::lock_guard<std::mutex> hold(g_cpuLock);
+    (tool == Tool::Yin ? g_aubioCpu : g_praatCpu) += cpu;
+}
+
+// aubiopitch's YIN: its time stamps mark the start of each hop, so the
+// reading's audio ends one window later. Praat's pitch (autocorrelation,
+// 50 to 2200 Hz, one reading per 128 samples): its times are the centres
+// of its 60 ms windows.
+std::vector<Reading> ToolReadings(Tool tool, const std::string& wav, const std::string& praatScript, bool keep)
+{
+    const std::string cache = CachePath(wav, tool);
+    if (::access(cache.c_str(), R_OK) != 0)
+        RunOutsideTool(tool, wav, praatScript);
+    std::vector<Reading> readings = ReadPairs(cache, tool == Tool::Yin ? 2048 / kRate : 0.030);
+    if (!keep)
+        std::remove(cache.c_str());
+    return readings;
+}
+
+// Fills the tools' readings of the set's files that have none yet, on
+// `jobs` threads, each running one tool process at a time.
+void FillToolCaches(const std::vector<std::string>& wavs, bool aubio, bool praat, const std::string& praatScript,
+                    int jobs)
+{
+    std::vector<std::pair<Tool, std::string>> work;
+    for (const std::string& wav : wavs)
+        for (Tool tool : {Tool::Yin, Tool::Praat})
+            if (((tool == Tool::Yin && aubio) || (tool == Tool::Praat && praat)) &&
+                ::access(CachePath(wav, tool).c_str(), R_OK) != 0)
+                work.push_back({tool, wav});
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int j = 0; j < std::max(1, jobs); ++j)
+        threads.emplace_back([&] {
+            for (std::size_t k = next++; k < work.size(); k = next++)
+                RunOutsideTool(work[k].first, work[k].second, praatScript);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+bool WritePraatScript(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr)
+        return false;
+    std::fputs("form Pitch\n  sentence In\n  sentence Out\nendform\n"
+                "sound = Read from file: in$\n"
+                "pitch = To Pitch: 128 / 44100, 50, 2200\n"
+                "n = Get number of frames\n"
+                "writeFile: out$, \"\"\n"
+                "for i to n\n"
+                "  t = Get time from frame number: i\n"
+                "  f = Get value in frame: i, \"Hertz\"\n"
+                "  appendFileLine: out$, fixed$(t, 5), \" \", f\n"
+                "endfor\n",
+                f);
+    return std::fclose(f) == 0;
 }
 
 std::string Hz(double f)
@@ -533,11 +654,124 @@ void PrintMedianReading(const Score& s)
 {
     std::vector<double> v = s.readings;
     if (v.empty()) {
-        std::printf(" %7s", "-");
+        std::printf(" %7s %4s", "-", "");
         return;
     }
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    std::printf(" %7.1f", v[v.size() / 2]);
+    // and the frames that read no pitch at all
+    std::printf(" %7.1f %4d", v[v.size() / 2], s.frames - static_cast<int>(s.readings.size()));
+}
+
+// A 16-bit mono WAV file at 44.1 kHz; empty when it is not one.
+std::vector<float> ReadWav(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return {};
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    std::vector<float> signal;
+    bool format = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string tag(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 4));
+        const uint32_t size = u32(at + 4);
+        if (at + 8 + size > bytes.size())
+            break;
+        if (tag == "fmt ")
+            format = size >= 16 && (bytes[at + 8] | bytes[at + 9] << 8) == 1 && (bytes[at + 10] | bytes[at + 11] << 8) == 1 &&
+                     u32(at + 12) == static_cast<uint32_t>(kRate) && (bytes[at + 22] | bytes[at + 23] << 8) == 16;
+        if (tag == "data" && format)
+            for (uint32_t k = 0; k + 1 < size; k += 2)
+                signal.push_back(static_cast<int16_t>(bytes[at + 8 + k] | bytes[at + 9 + k] << 8) / 32768.0f);
+        at += 8 + size + (size & 1);
+    }
+    return signal;
+}
+
+// The outside set: its manifest's rows (file, class, truth Hz, half, spans
+// "start-end,...", name), classes in the order they first appear.
+std::vector<Class> LoadSet(const std::string& folder)
+{
+    std::vector<Class> classes;
+    std::FILE* f = std::fopen((folder + "/manifest.tsv").c_str(), "r");
+    if (f == nullptr) {
+        std::printf("no %s/manifest.tsv: run bench/pitch_outside_set.py %s first\n", folder.c_str(), folder.c_str());
+        return classes;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        std::vector<std::string> fields;
+        std::string field;
+        for (const char* c = line; *c != 0 && *c != '\n'; ++c)
+            if (*c == '\t') {
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += *c;
+            }
+        fields.push_back(field);
+        if (fields.size() < 6)
+            continue;
+        Note note;
+        note.file = folder + "/" + fields[0];
+        note.f0 = std::atof(fields[2].c_str());
+        note.half = fields[3].empty() ? 0 : fields[3][0];
+        note.name = fields[5];
+        for (std::size_t at = 0; at < fields[4].size();) {
+            double a = 0.0, b = 0.0;
+            if (std::sscanf(fields[4].c_str() + at, "%lf-%lf", &a, &b) == 2)
+                note.spans.push_back({a, b});
+            const std::size_t comma = fields[4].find(',', at);
+            at = comma == std::string::npos ? fields[4].size() : comma + 1;
+        }
+        note.signal = ReadWav(note.file);
+        if (note.signal.empty() || note.spans.empty() || !(note.f0 > 0.0))
+            continue;
+        auto c = std::find_if(classes.begin(), classes.end(), [&](const Class& k) { return k.name == fields[1]; });
+        if (c == classes.end()) {
+            classes.push_back({fields[1], {}});
+            c = classes.end() - 1;
+        }
+        c->notes.push_back(std::move(note));
+    }
+    std::fclose(f);
+    return classes;
+}
+
+// The four paths' scores of one class, half or set.
+struct PathScores {
+    Score program, plugin, yin, praat;
+    void Add(const PathScores& o)
+    {
+        program.Add(o.program);
+        plugin.Add(o.plugin);
+        yin.Add(o.yin);
+        praat.Add(o.praat);
+    }
+};
+
+void PrintRow(const char* name, const std::string& notes, const PathScores& s)
+{
+    std::printf("%-30s %6s |", name, notes.c_str());
+    PrintScore(s.program);
+    std::printf(" |");
+    PrintScore(s.plugin);
+    if (s.yin.frames > 0) {
+        std::printf(" |");
+        PrintScore(s.yin);
+    }
+    if (s.praat.frames > 0) {
+        std::printf(" |");
+        PrintScore(s.praat);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -545,29 +779,49 @@ void PrintMedianReading(const Score& s)
 int main(int argc, char** argv)
 {
     bool verbose = false;
-    std::string part;
+    int jobs = 1;
+    bool tools = true;
+    std::string part, set;
     for (int a = 1; a < argc; ++a) {
         if (std::strcmp(argv[a], "-v") == 0)
             verbose = true;
+        else if (std::strcmp(argv[a], "--set") == 0 && a + 1 < argc)
+            set = argv[++a];
+        else if (std::strcmp(argv[a], "--no-tools") == 0)
+            tools = false;
+        else if (std::strcmp(argv[a], "-j") == 0 && a + 1 < argc)
+            jobs = std::atoi(argv[++a]);
         else
             part = argv[a];
     }
-    const bool aubio = OnPath("aubiopitch");
+    const bool aubio = tools && OnPath("aubiopitch");
+    const bool praat = tools && OnPath("praat");
     std::string folder;
-    if (aubio) {
+    if (aubio || praat) {
         char pattern[] = "/tmp/pitch_accuracy_XXXXXX";
         if (::mkdtemp(pattern) != nullptr)
             folder = pattern;
     }
+    const std::string praatScript = folder + "/pitch.praat";
+    const bool usePraat = praat && !folder.empty() && WritePraatScript(praatScript);
+    const std::vector<Class> classes = set.empty() ? MakeClasses() : LoadSet(set);
+    if (!set.empty()) {
+        std::vector<std::string> wavs;
+        for (const Class& c : classes)
+            for (const Note& note : c.notes)
+                if (note.name.find(part) != std::string::npos)
+                    wavs.push_back(note.file);
+        FillToolCaches(wavs, aubio, usePraat, praatScript, jobs);
+    }
     const Placement at;
     std::printf("Frames within 50 cents, frames an octave off, median time to the first right reading\n");
-    std::printf("%-30s %6s | %-26s | %-26s | %s\n", "class", "notes", "program", "plug-in selection",
-                aubio ? "aubio yin" : "(aubio-tools not installed)");
-    Score programAll, pluginAll, aubioAll;
+    std::printf("%-30s %6s | %-26s | %-26s | %-26s | %s\n", "class", "notes", "program", "plug-in selection",
+                aubio ? "aubio yin" : "(aubio-tools not installed)", usePraat ? "Praat" : "(praat not installed)");
+    PathScores all, halves[2];
     bool loaded = true;
     double audioSeconds = 0.0, programCpu = 0.0, pluginCpu = 0.0;
-    for (const Class& c : MakeClasses()) {
-        Score program, plugin, yin;
+    for (const Class& c : classes) {
+        PathScores scores;
         std::size_t notes = 0;
         for (const Note& note : c.notes) {
             if (note.name.find(part) == std::string::npos)
@@ -576,10 +830,11 @@ int main(int argc, char** argv)
             std::vector<float> signal = note.signal;
             signal.resize((signal.size() / kPitchBufferFrames + 1) * kPitchBufferFrames, 0.0f);
             audioSeconds += static_cast<double>(signal.size()) / kRate;
+            PathScores one;
             double started = ThreadCpuSeconds();
             const std::vector<Reading> programReadings = ProgramReadings(signal, loaded);
             programCpu += ThreadCpuSeconds() - started;
-            const Score p = ScoreReadings(programReadings, note.f0, at);
+            one.program = ScoreReadings(programReadings, note, at);
             if (!loaded) {
                 std::printf("CantorixPitch.so not found in %s\n", Paths::ExeDir().c_str());
                 return 1;
@@ -587,62 +842,53 @@ int main(int argc, char** argv)
             started = ThreadCpuSeconds();
             const std::vector<Reading> pluginReadings = PluginReadings(signal);
             pluginCpu += ThreadCpuSeconds() - started;
-            const Score s = ScoreReadings(pluginReadings, note.f0, at);
-            program.Add(p);
-            plugin.Add(s);
-            Score a;
-            if (!folder.empty() && WriteWav(folder + "/note.wav", note.signal)) {
-                a = ScoreReadings(AubioReadings(folder + "/note.wav"), note.f0, at);
-                yin.Add(a);
-            }
+            one.plugin = ScoreReadings(pluginReadings, note, at);
+            std::string wav = note.file;
+            if (wav.empty() && !folder.empty() && WriteWav(folder + "/note.wav", note.signal))
+                wav = folder + "/note.wav";
+            const bool keep = !note.file.empty();
+            if (aubio && !wav.empty())
+                one.yin = ScoreReadings(ToolReadings(Tool::Yin, wav, praatScript, keep), note, at);
+            if (usePraat && !wav.empty())
+                one.praat = ScoreReadings(ToolReadings(Tool::Praat, wav, praatScript, keep), note, at);
+            scores.Add(one);
+            if (note.half == 'A' || note.half == 'B')
+                halves[note.half - 'A'].Add(one);
             if (verbose) {
                 std::printf("  %-26s", note.name.c_str());
-                PrintScore(p);
-                PrintMedianReading(p);
-                std::printf(" |");
-                PrintScore(s);
-                PrintMedianReading(s);
-                if (a.frames > 0) {
-                    std::printf(" |");
-                    PrintScore(a);
-                    PrintMedianReading(a);
+                for (const Score* s : {&one.program, &one.plugin, &one.yin, &one.praat}) {
+                    if (s != &one.program && s->frames == 0)
+                        continue;
+                    if (s != &one.program)
+                        std::printf(" |");
+                    PrintScore(*s);
+                    PrintMedianReading(*s);
                 }
                 std::printf("\n");
             }
         }
         if (notes == 0)
             continue;
-        std::printf("%-30s %6zu |", c.name.c_str(), notes);
-        PrintScore(program);
-        std::printf(" |");
-        PrintScore(plugin);
-        if (yin.frames > 0) {
-            std::printf(" |");
-            PrintScore(yin);
-        }
-        std::printf("\n");
-        programAll.Add(program);
-        pluginAll.Add(plugin);
-        aubioAll.Add(yin);
+        PrintRow(c.name.c_str(), std::to_string(notes), scores);
+        all.Add(scores);
     }
-    std::printf("%-30s %6s |", "all", "");
-    PrintScore(programAll);
-    std::printf(" |");
-    PrintScore(pluginAll);
-    if (aubioAll.frames > 0) {
-        std::printf(" |");
-        PrintScore(aubioAll);
+    if (halves[0].program.frames > 0 && halves[1].program.frames > 0) {
+        PrintRow("all, half A", "", halves[0]);
+        PrintRow("all, half B", "", halves[1]);
     }
-    std::printf("\n");
+    PrintRow("all", "", all);
     if (audioSeconds > 0.0) {
         std::printf("CPU per second of audio: program %.1f ms, plug-in selection %.1f ms", 1000.0 * programCpu / audioSeconds,
                     1000.0 * pluginCpu / audioSeconds);
-        if (aubioAll.frames > 0)
-            std::printf(", aubio yin %.1f ms (its whole process)", 1000.0 * g_aubioCpu / audioSeconds);
-        std::printf("\n");
+        if (g_aubioCpu > 0.0)
+            std::printf(", aubio yin %.1f ms", 1000.0 * g_aubioCpu / audioSeconds);
+        if (g_praatCpu > 0.0)
+            std::printf(", Praat %.1f ms", 1000.0 * g_praatCpu / audioSeconds);
+        std::printf(" (the tools' whole processes; none for readings kept from an earlier run)\n");
     }
     if (!folder.empty()) {
         std::remove((folder + "/note.wav").c_str());
+        std::remove(praatScript.c_str());
         ::rmdir(folder.c_str());
     }
     return 0;

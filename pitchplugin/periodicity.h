@@ -59,13 +59,14 @@ inline Reading Refine(const float* d, int lag)
     return {lag + shift, std::max(0.0, centre - 0.25 * (left - right) * shift)};
 }
 
-// Follows the difference function block by block: each block adds its own
-// share per lag, so a block costs kBlock products per lag whatever the
-// window. One thread at a time.
-class Tracker {
+// Follows the difference function block by block over the last Blocks
+// blocks: each block adds its own share per lag, so a block costs kBlock
+// products per lag whatever the window. One thread at a time.
+template <int Blocks>
+class BasicTracker {
 public:
     // Periods up to maxPeriod samples (below kMaxLag - 1).
-    explicit Tracker(double maxPeriod)
+    explicit BasicTracker(double maxPeriod)
         : m_lags(std::clamp(static_cast<int>(std::ceil(maxPeriod)) + 2, 3, kMaxLag - 1))
     {
     }
@@ -80,13 +81,13 @@ public:
         const float* block = x + count - kBlock;
         for (int lag = 1; lag <= m_lags; ++lag)
             share[lag] = BlockDifference(block, lag);
-        m_next = (m_next + 1) % kBlocks;
+        m_next = (m_next + 1) % Blocks;
     }
 
     int MaxPeriod() const { return m_lags - 2; }
 
     // The period between minPeriod and maxPeriod samples over the last
-    // kBlocks blocks; none when they are silent or not periodic enough.
+    // Blocks blocks; none when they are silent or not periodic enough.
     Reading Estimate(double minPeriod, double maxPeriod)
     {
         const int minLag = std::max(2, static_cast<int>(std::floor(minPeriod)));
@@ -134,9 +135,11 @@ private:
     }
 
     int m_lags;   // lags 1..m_lags are followed
-    std::array<std::array<float, kMaxLag>, kBlocks> m_shares{};
+    std::array<std::array<float, kMaxLag>, Blocks> m_shares{};
     int m_next = 0;
     std::array<float, kMaxLag + 2> m_d{};
 };
+
+using Tracker = BasicTracker<kBlocks>;
 
 }  // namespace Periodicity

@@ -194,6 +194,8 @@ void VoPitchAggregate::CheckTwicePeriod()
 
 float VoPitchAggregate::SelectedPeriod() const
 {
+    if (selectionHz > 0.0f)
+        return getSampleRate() / selectionHz;
     const float period = detectors[selected]->getParameter(1);
     return octaveBelow ? 2.0f * period : period;
 }
@@ -251,6 +253,16 @@ void VoPitchAggregate::ProcessFrame(int s, const VstTimeInfo* time)
         std::copy(frame, frame + Reblocker::kFrame, recent.end() - Reblocker::kFrame);
         selected = CheckOctave(selected, silent);
         CheckTwicePeriod();
+        float frequency[kDetectors];
+        for (int k = 0; k < kDetectors; ++k)
+            frequency[k] = detectors[k]->getParameter(2);
+        const float loudness = selected >= 0 ? detectors[selected]->getParameter(10) : 0.0f;
+        double meanLoudness = 0.0;
+        // The selection's lags and limits are those of 44.1 kHz; at another
+        // rate the selected detector's reading stands alone.
+        selectionHz = selection->Add(frame, frequency, loudness, meanLoudness);
+        if (getSampleRate() != static_cast<float>(PitchSelect::Selector::kRate))
+            selectionHz = 0.0f;
     }
     if (logging)
         WriteLogLine(s, time);
@@ -366,9 +378,10 @@ void VoPitchAggregate::getParameterDisplay(int32_t index, char* text)
     if (index >= 0 && index <= 3) {
         if (selected < 0 || selected > 3 || detectors[selected] == nullptr)
             return;
-        if (index == 1 && octaveBelow)
+        const bool ownReading = octaveBelow || selectionHz > 0.0f;
+        if (index == 1 && ownReading)
             float2string(getSampleRate() / SelectedPeriod(), text, 6);
-        else if (index == 2 && octaveBelow)
+        else if (index == 2 && ownReading)
             detectors[selected]->FormatParameter(SelectedPeriod(), text);
         else
             detectors[selected]->getParameterDisplay(kSelectedParam[index], text);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pitchplugin/audioeffect.h"
+#include "pitchplugin/pitchselect.h"
 #include "pitchplugin/reblock.h"
 #include "pitchplugin/vopitch.h"
 
@@ -75,7 +76,8 @@ private:
     void ProcessFrame(int s, const VstTimeInfo* time);
     int CheckOctave(int chosen, const bool silent[kDetectors]) const;
     void CheckTwicePeriod();
-    // The selected detector's period, doubled when the selection reads an octave below it.
+    // The period read: the full selection's where it reads one, else the
+    // selected detector's, doubled when the selection reads an octave below it.
     float SelectedPeriod() const;
     void WriteLogLine(int s, const VstTimeInfo* time);
     void SetLogging(bool on);
@@ -98,4 +100,8 @@ private:
     bool logOpenFailed = false;
     // The frames analysed, newest last, for the octave check.
     std::vector<float> recent = std::vector<float>(kRecentSamples, 0.0f);
+    // The four detectors' readings checked on the signal, as the host's
+    // analysis checks them: what parameters 1 and 2 read where it has a pitch.
+    std::unique_ptr<PitchSelect::Selector> selection = std::make_unique<PitchSelect::Selector>();
+    float selectionHz = 0.0f;
 };

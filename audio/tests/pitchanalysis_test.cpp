@@ -338,7 +338,8 @@ namespace {
 
 // Partials 1.. of f0 with the given amplitudes, placed as the other notes.
 std::vector<float> AdditiveNote(double f0, double (*amplitude)(int k),
-                                double snrDb = std::numeric_limits<double>::infinity())
+                                double snrDb = std::numeric_limits<double>::infinity(),
+                                PitchVoices::Noise colour = PitchVoices::Noise::White)
 {
     const PitchVoices::Placement at;
     std::vector<double> tone(static_cast<std::size_t>(at.toneFrames), 0.0);
@@ -347,10 +348,11 @@ std::vector<float> AdditiveNote(double f0, double (*amplitude)(int k),
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] += amplitude(k) * std::sin(w * static_cast<double>(i) + 0.37 * k * k);
     }
-    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, 44100.0, 4242);
+    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, 44100.0, 4242, colour);
 }
 
 double SawtoothPartial(int k) { return 1.0 / k; }
+double SquarePartial(int k) { return k % 2 == 1 ? 1.0 / k : 0.0; }
 
 // An organ pipe: partials 2, 4 and 8 stand 17 dB above the fundamental.
 double OrganPipePartial(int k)
@@ -477,5 +479,33 @@ TEST(RealPitchPlugin, ALegatoChangeOfNoteReadsNoPitchBetween)
         EXPECT_EQ(between, 0) << c.from << " to " << c.to;
         EXPECT_GE(firstNew, 0.0) << c.from << " to " << c.to;
         EXPECT_LT(firstNew, 60.0) << c.from << " to " << c.to;
+    }
+}
+
+// Clean bright tones in noise that reaches below their fundamental: single
+// blocks read an octave low or nothing (the signal repeats after twice its
+// period nearly as well, and noise made the half-period check fail), and
+// the smoothed reading followed the newest of them (the 131 Hz square below
+// read right in 86 % of its frames, 4.5 % an octave low; the two A5
+// sawtooth rows passed before too). The reading holds the note the recent
+// blocks agree on.
+TEST(RealPitchPlugin, BrightTonesInNoiseKeepTheirOctave)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    using PitchVoices::Noise;
+    struct Case { const char* name; double f0; double (*partials)(int); double snrDb; Noise colour; int note; };
+    const Case cases[] = {
+        {"C3 square, pink noise 10 dB", 130.8, SquarePartial, 10.0, Noise::Pink, 48},
+        {"A#3 sawtooth, pink noise 10 dB", 233.1, SawtoothPartial, 10.0, Noise::Pink, 58},
+        {"F3 square, pink noise 10 dB", 174.6, SquarePartial, 10.0, Noise::Pink, 53},
+        {"A5 sawtooth, pink noise 20 dB", 880.0, SawtoothPartial, 20.0, Noise::Pink, 81},
+        {"A5 sawtooth, white noise 20 dB", 880.0, SawtoothPartial, 20.0, Noise::White, 81},
+    };
+    for (const Case& c : cases) {
+        const NoteScore s = ScoreNote(AdditiveNote(c.f0, c.partials, c.snrDb, c.colour), c.note);
+        ASSERT_GT(s.counted, 300) << c.name;
+        EXPECT_GE(s.right, s.counted * 95 / 100) << c.name << ": " << s.right << " of " << s.counted;
+        EXPECT_LE(s.octave, s.counted / 50) << c.name << ": " << s.octave << " of " << s.counted << " an octave off";
     }
 }

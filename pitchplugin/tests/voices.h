@@ -105,10 +105,14 @@ struct Placement {
     int Total() const { return silenceBefore + toneFrames + silenceAfter; }
 };
 
+enum class Noise { White, Pink };
+
 // Scales the tone to the given peak, fades it in and out over 10 ms, places
-// it between the silences and adds noise at snrDb (measured over the tone).
+// it between the silences and adds noise at snrDb (measured over the tone):
+// white, or pink (3 dB less per octave, most of it low, where a tone's
+// fundamental lies).
 inline std::vector<float> Place(std::vector<double> tone, const Placement& at, double peak, double snrDb,
-                                double rate, uint32_t seed)
+                                double rate, uint32_t seed, Noise colour = Noise::White)
 {
     double largest = 0.0;
     for (double v : tone)
@@ -132,12 +136,26 @@ inline std::vector<float> Place(std::vector<double> tone, const Placement& at, d
             power += v * v;
         const double noiseRms = std::sqrt(power / n) / std::pow(10.0, snrDb / 20.0);
         uint32_t state = seed != 0 ? seed : 1;
-        for (double& v : x) {
+        std::vector<double> noise(x.size());
+        // Paul Kellet's economy pink filter on the white samples.
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        double noisePower = 0.0;
+        for (double& v : noise) {
             double u = 0.0;
             for (int k = 0; k < 4; ++k)
                 u += PitchTones::NextUniform(state) - 0.5;
-            v += noiseRms * u * std::sqrt(3.0);
+            v = u * std::sqrt(3.0);
+            if (colour == Noise::Pink) {
+                b0 = 0.99765 * b0 + v * 0.0990460;
+                b1 = 0.96300 * b1 + v * 0.2965164;
+                b2 = 0.57000 * b2 + v * 1.0526913;
+                v = b0 + b1 + b2 + v * 0.1848;
+            }
+            noisePower += v * v;
         }
+        const double scale = noisePower > 0.0 ? noiseRms / std::sqrt(noisePower / noise.size()) : 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] += scale * noise[i];
     }
     return std::vector<float>(x.begin(), x.end());
 }

@@ -359,7 +359,8 @@ namespace {
 
 // Partials 1.. of f0 with the given amplitudes, placed as the sung notes.
 std::vector<float> AdditiveNote(double f0, double (*amplitude)(int k),
-                                double snrDb = std::numeric_limits<double>::infinity())
+                                double snrDb = std::numeric_limits<double>::infinity(),
+                                PitchVoices::Noise colour = PitchVoices::Noise::White)
 {
     const PitchVoices::Placement at;
     std::vector<double> tone(static_cast<std::size_t>(at.toneFrames), 0.0);
@@ -368,8 +369,11 @@ std::vector<float> AdditiveNote(double f0, double (*amplitude)(int k),
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] += amplitude(k) * std::sin(w * static_cast<double>(i) + 0.37 * k * k);
     }
-    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, 44100.0, 4242);
+    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, 44100.0, 4242, colour);
 }
+
+// Odd partials only, falling as 1/k.
+double SquarePartial(int k) { return k % 2 == 1 ? 1.0 / k : 0.0; }
 
 // An organ pipe: partials 2, 4 and 8 stand 17 dB above the fundamental.
 double OrganPipePartial(int k)
@@ -448,4 +452,46 @@ TEST(VoPitchAggregate, ANoteNameReadAnOctaveBelowItsDetector)
     char detector[kVstTextSize] = {};
     effect.Detector(effect.Selected())->getParameterDisplay(3, detector);
     EXPECT_STREQ(detector, "C 6");
+}
+
+// What any host reads as the pitch (parameter 1) on bright tones in noise:
+// each detector alone strays in noise, to a low-range detector's sub-octave
+// or to nothing steady, and the selection followed it (the 1200 Hz
+// sawtooth below read right in 77 % of its frames in pink noise at 20 dB,
+// in 44 % in white noise at 10 dB). The signal's own period, checked as
+// the host's analysis checks it, keeps the tone's octave.
+TEST(VoPitchAggregate, BrightTonesInNoiseAreReadInTheirOwnOctave)
+{
+    using PitchVoices::Noise;
+    struct Case { const char* name; double f0; double (*partials)(int); double snrDb; Noise colour; };
+    const Case cases[] = {
+        {"sawtooth 1200 Hz, pink noise 20 dB", 1200.0, SawtoothPartial, 20.0, Noise::Pink},
+        {"sawtooth 1046.5 Hz, pink noise 20 dB", 1046.5, SawtoothPartial, 20.0, Noise::Pink},
+        {"sawtooth 1200 Hz, white noise 10 dB", 1200.0, SawtoothPartial, 10.0, Noise::White},
+        {"square 233.1 Hz, pink noise 10 dB", 233.1, SquarePartial, 10.0, Noise::Pink},
+    };
+    const PitchVoices::Placement at;
+    for (const Case& c : cases) {
+        const std::vector<float> signal = AdditiveNote(c.f0, c.partials, c.snrDb, c.colour);
+        VoPitchAggregate effect(Host);
+        effect.setParameter(40, 0.9f);
+        std::vector<float> out(128);
+        int counted = 0, right = 0, octave = 0;
+        for (int end = 128; end <= at.silenceBefore + at.toneFrames; end += 128) {
+            float* ins[1] = {const_cast<float*>(signal.data() + end - 128)};
+            float* outs[1] = {out.data()};
+            effect.processReplacing(ins, outs, 128);
+            if (end < at.silenceBefore + 4410)
+                continue;
+            ++counted;
+            const float hz = effect.getParameter(1);
+            right += std::fabs(PitchTones::Cents(hz, c.f0)) <= 50.0 ? 1 : 0;
+            octave += std::fabs(PitchTones::Cents(hz, 2.0 * c.f0)) <= 50.0 ||
+                              std::fabs(PitchTones::Cents(hz, 0.5 * c.f0)) <= 50.0
+                          ? 1
+                          : 0;
+        }
+        EXPECT_GE(right, counted * 95 / 100) << c.name << ": " << right << " of " << counted;
+        EXPECT_LE(octave, counted / 50) << c.name << ": " << octave << " of " << counted << " an octave off";
+    }
 }
