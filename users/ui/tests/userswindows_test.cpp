@@ -528,9 +528,9 @@ TEST_F(UsersWindowsTest, OverviewShowsTheControlsOfItsModeAndKeepsOpenOnReturn)
     form.PrepareOverview(1, 0, true);
     form.SetSplitterPercent(1);
     const int toolBottom = form.findChild<QWidget*>("TopDock")->geometry().bottom();
-    EXPECT_GE(form.SplitterTop(), std::max(40, toolBottom));
+    EXPECT_GE(form.findChild<QWidget*>("Panel_Splitter")->y(), std::max(40, toolBottom));
     form.SetSplitterPercent(100);
-    EXPECT_LE(form.SplitterTop() + 6, form.findChild<QWidget*>("Panel_Statusbar")->y());
+    EXPECT_LE(form.findChild<QWidget*>("Panel_Splitter")->y() + 6, form.findChild<QWidget*>("Panel_Statusbar")->y());
 
     // Return in a date picker applies the dates and keeps the window.
     auto* picker = form.findChild<QWidget*>("DateTimePicker1");
