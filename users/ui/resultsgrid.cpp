@@ -334,15 +334,22 @@ void tUserResult::RefreshResults(tUserInfo* selected, tUserInfo* current, int ex
     if (topRow >= 0 && topRow < m_model.rowCount())
         m_grid->scrollTo(m_model.index(topRow, 0), QAbstractItemView::PositionAtTop);
 
-    const tResultSummarySlot* slot = nullptr;
-    if (selected && exerciseFilter >= 0 && exerciseFilter <= kExerciseCount)
-        slot = &selected->ResultSummary.Slots[static_cast<std::size_t>(exerciseFilter)];
+    // What was answered and not yet saved counts as it is listed.
+    tResultSummarySlot figures;
+    const bool shown = selected && exerciseFilter >= 0 && exerciseFilter <= kExerciseCount;
+    if (shown)
+        figures = StatusFigures(*selected, m_files,
+                                current && current->userID == selected->userID
+                                    ? RunningResults(TemporarlyResults())
+                                    : std::vector<const tResultInfo*>{},
+                                exerciseFilter);
+    const tResultSummarySlot* slot = shown ? &figures : nullptr;
     m_label3->setText(slot ? QString::fromStdString(DataAxs::FormatDuration(slot->TrainingTime)) : QString());
     m_label6->setText(slot ? QString::fromStdString(DataAxs::FormatSeconds(slot->AnswerTime)) : QString());
     if (slot)
-        m_paintBox->values = {slot->Score, slot->Asked, slot->Upgrade, slot->Downgrade, true, slot->CountMode};
+        m_paintBox->values = {slot->Score, slot->Asked, slot->Upgrade, slot->Downgrade, true, slot->CountMode, true};
     else
-        m_paintBox->values = {0, 0, 0, 0, true, true};
+        m_paintBox->values = {0, 0, 0, 0, true, true, true};
     LayoutStatusBar();
     m_grid->viewport()->update();
     m_paintBox->update();
