@@ -549,6 +549,10 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
 {
     TempFolder shared{"teacher_pdf"};
     PrepareTeacherAndStudent(shared.Path());
+    // No viewer could be started, whatever the machine has.
+    ShellCmd::RecordingRunner noViewer;
+    noViewer.result = {false, -1};
+    ShellCmd::ScopedRunner scopedViewer(noViewer);
     std::vector<FakeDialogHost::Box> noExercise;
     bool allTickedAgain = false;
     std::vector<FakeDialogHost::Box> printed;
@@ -654,6 +658,10 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
 {
     TempFolder shared{"teacher_chords"};
     PrepareTeacherAndStudent(shared.Path());
+    // No viewer could be started, whatever the machine has.
+    ShellCmd::RecordingRunner noViewer;
+    noViewer.result = {false, -1};
+    ShellCmd::ScopedRunner scopedViewer(noViewer);
     int answered = 0;
     std::pair<std::string, std::string> lessonShown;
     std::pair<std::string, std::string> homeShown{"not read", "not read"};
