@@ -141,7 +141,16 @@ tClassInfo* tClassList::FindByIds(std::int32_t localId, std::int32_t cloudId) co
 
 tClassInfo* tClassList::FindByID(std::int32_t id) const
 {
-    return CourseStates::CloudModeActive() ? FindByIds(0, id) : FindByIds(id, 0);
+    if (CourseStates::CloudModeActive())
+        return FindByIds(0, id);
+    // A class made here has no cloud ID: -1 as class administration stores
+    // it, 0 in older records.
+    if (id <= 0)
+        return nullptr;
+    for (const auto& c : m_classes)
+        if (c->LocalId() == id && c->CloudId() <= 0)
+            return c.get();
+    return nullptr;
 }
 
 std::string tClassList::GetClassNameByIds(std::int32_t localId, std::int32_t cloudId) const

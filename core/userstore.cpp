@@ -85,6 +85,8 @@ void tUserMemoryList::RemoveUser(const tUserInfo* user)
         m_current = nullptr;
     if (m_start == user)
         m_start = nullptr;
+    if (m_selected == user)
+        m_selected = nullptr;
     m_users.erase(m_users.begin() + index);
 }
 
@@ -95,6 +97,8 @@ std::unique_ptr<tUserInfo> tUserMemoryList::TakeUser(const tUserInfo* user)
         return nullptr;
     if (m_start == user)
         m_start = nullptr;
+    if (m_selected == user)
+        m_selected = nullptr;
     std::unique_ptr<tUserInfo> taken = std::move(m_users[index]);
     m_users.erase(m_users.begin() + index);
     return taken;
@@ -107,6 +111,7 @@ void tUserMemoryList::ClearUsers()
         m_unlistedCurrent = std::move(m_users[index]);
     m_users.clear();
     m_start = nullptr;
+    m_selected = nullptr;
 }
 
 void tUserMemoryList::SetCurrentUser(tUserInfo* user)

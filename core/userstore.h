@@ -59,6 +59,10 @@ public:
     tUserInfo* CurrentUser() const { return m_current; }
     tUserInfo* StartUser() const { return m_start; }
     void SetCurrentUser(tUserInfo* user);
+    // The user the results window, the overview and the export dialog work on
+    // (nullptr: none); forgotten when that user leaves the list.
+    tUserInfo* SelectedUser() const { return m_selected; }
+    void SetSelectedUser(tUserInfo* user) { m_selected = IndexOf(user) >= 0 ? user : nullptr; }
 
     // ---- searches, login and cloud profiles (userlogin.cpp) ----
     tUserInfo* FindUserByName(const std::string& name, bool anyAccount) const;
@@ -107,6 +111,7 @@ protected:
     std::vector<std::unique_ptr<tUserInfo>> m_users;
     tUserInfo* m_current = nullptr;
     tUserInfo* m_start = nullptr;
+    tUserInfo* m_selected = nullptr;
     std::unique_ptr<tUserInfo> m_unlistedCurrent;   // a current user the list does not hold
     std::unique_ptr<tResultFilterList> m_summaryFilter;   // made by the first ResetResultFilter
 };

@@ -48,15 +48,6 @@ int tHeadlessProgress::WaitForModalResult()
     return m_result;
 }
 
-void tHeadlessProgress::ClickButton()
-{
-    const int result = CloudProgress::ButtonResult(m_request);
-    if (result == CloudProgress::mrNone)
-        Close();
-    else
-        SetModalResult(result);
-}
-
 void tHeadlessProgress::Close()
 {
     if (m_result == CloudProgress::mrNone)

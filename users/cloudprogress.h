@@ -97,8 +97,6 @@ public:
     bool Visible() const override { return m_visible; }
     int WaitForModalResult() override;
 
-    // The button: aborts the request it was given and closes, else Cancel.
-    void ClickButton();
     // The close box: Cancel unless a result is set already.
     void Close();
 

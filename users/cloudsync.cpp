@@ -226,7 +226,8 @@ void tCloudSync::UploadResults()
 void tCloudSync::SyncBeforeExit()
 {
     Wait();
-    if (!m_connector->Account().empty()) {
+    // Nothing goes out without the user's name: the service would file it under nobody.
+    if (!m_connector->Account().empty() && !m_connector->UserName().empty()) {
         UploadCurrentUser(false);
         PostUnsentResults();
     }
@@ -345,7 +346,7 @@ bool tCloudSync::MergeResultsOfUser(const tXMLresultlist& list, std::int64_t ser
 void tCloudSync::PostUnsentResults()
 {
     tUserInfo* user = Current();
-    if (!IsActive() || !user)
+    if (!IsActive() || !user || user->cloudUsername.empty())
         return;
     tResultFileList file;
     if (!file.LoadUserFrom(*user))

@@ -85,6 +85,8 @@ tStartupLoginResult RunLogin(ILoginUi& ui)
     }
     if (auto* files = dynamic_cast<tUserFileListV61*>(store))
         files->LoadAllUsers();
+    // The dialog is never shown behind the splash.
+    ui.HideSplash();
     ui.ShowLoginDialog();
     return store->CurrentUser() ? tStartupLoginResult::LoggedIn : tStartupLoginResult::Cancelled;
 }

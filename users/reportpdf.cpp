@@ -73,6 +73,16 @@ private:
         const auto it = m_in.labels.find(key);
         return it != m_in.labels.end() ? it->second : std::string();
     }
+    // The largest size up to size at which text leaves a gap of a millimetre in its column.
+    int FittingSize(const std::string& text, double widthMm, int size) const
+    {
+        if (!m_in.textWidth)
+            return size;
+        const int limit = MmToPoints(widthMm - 1);
+        while (size > 5 && m_in.textWidth(text, size) > limit)
+            --size;
+        return size;
+    }
     tReportItem& Text(double left, double top, double width, double height, int size, std::string text,
                       tAlign align = tAlign::Left, bool bold = false)
     {
@@ -216,8 +226,11 @@ void tLayoutBuilder::ExerciseBlock(const tResultMemoryList& results, int exercis
                                           : DataAxs::GetResultLessonTitle(h);
         if (m_in.bands && j % 2 == 0)
             Rect(0xE0E0E0, 0, LineY - 1, W, 5);
-        Text(2, LineY, 18, 5, 9, DateLocale::DateToLocalText(h.StartTime));
-        Text(20, LineY, 14, 5, 9, DateLocale::TimeToLocalText(h.StartTime));
+        // A long local date would run into the time: date and time shrink to their columns.
+        const std::string date = DateLocale::DateToLocalText(h.StartTime);
+        const std::string time = DateLocale::TimeToLocalText(h.StartTime);
+        Text(2, LineY, 18, 5, FittingSize(date, 18, 9), date);
+        Text(20, LineY, 14, 5, FittingSize(time, 14, 9), time);
         const auto width = [this](std::string_view text) { return m_in.textWidth ? m_in.textWidth(text, 9) : 0; };
         Text(34, LineY, levelWidth, 5, 9, FitTextToWidth(level, width, static_cast<int>(levelWidth), false));
         if (!m_in.showAllAttempts)

@@ -126,13 +126,43 @@ int CollectResults(tResultFileList& files, tResultFilterList& filtered, const tU
     if (files.UserId != id || id < 0)
         (void)files.LoadUser(id);
     filtered.AddFiltered(files);
-    if (selected && current && selected->userID == current->userID && exerciseFilter >= 1 &&
-        exerciseFilter <= kExerciseCount) {
-        const tResultInfo* now = running.GetResult(exerciseFilter);
-        if (now && now->Header.Asked >= 1)
-            filtered.AddResult(std::make_shared<tResultInfo>(*now));
-    }
+    if (selected && current && selected->userID == current->userID && exerciseFilter >= 0 &&
+        exerciseFilter <= kExerciseCount)
+        for (const tResultInfo* now : RunningResults(running))
+            if (exerciseFilter == 0 || now->Header.ExerciseType == exerciseFilter)
+                filtered.AddResult(std::make_shared<tResultInfo>(*now));
     return std::max(filtered.Count(), 1);
+}
+
+std::vector<const tResultInfo*> RunningResults(tTemporarlyResults& running)
+{
+    std::vector<const tResultInfo*> list;
+    for (int area = 1; area <= kExerciseCount; ++area)
+        if (const tResultInfo* now = running.GetResult(area); now && now->Header.Asked >= 1)
+            list.push_back(now);
+    return list;
+}
+
+tResultSummarySlot StatusFigures(const tUserInfo& user, const tResultFileList& files,
+                                 const std::vector<const tResultInfo*>& running, int exerciseFilter)
+{
+    const auto slot = static_cast<std::size_t>(std::clamp(exerciseFilter, 0, kExerciseCount));
+    if (running.empty() || files.UserId != user.userID)
+        return user.ResultSummary.Slots[slot];
+    // As the store counts them: every attempt of the period and course
+    // filter, in any exercise, with the running results added.
+    tResultFilterList counted(true);
+    counted.Filter().Assign(ResultFilter());
+    counted.Filter().ExerciseType = 0;
+    counted.Filter().ShowAllAttempts = true;
+    counted.AddFiltered(files);
+    for (const tResultInfo* now : running)
+        counted.AddResult(std::make_shared<tResultInfo>(*now));
+    tResultSummary summary;
+    DataAxs::ResetResultSummary(summary, true);
+    AccumulateResultSummary(summary, counted);
+    FinishResultSummary(summary);
+    return summary.Slots[slot];
 }
 
 int ColumnWidth(int kind, const tResultColumnTable& table)
@@ -261,7 +291,8 @@ tScoreBar LayoutScoreBar(const tBarValues& v, const tRect& rect, bool wide,
         bar.textX = rect.left + w / 2 + 1 - textWidth(std::to_string(v.correct) + "/");
     } else {
         percent = v.questions == 0 ? 100 : v.correct;
-        text = std::to_string(v.questions);
+        text = v.scoreText ? (v.questions > 0 ? std::to_string(std::clamp(percent, 0, 100)) + "%" : std::string())
+                           : std::to_string(v.questions);
         bar.textX = rect.left + w - 10 - textWidth(text);
     }
     bar.percent = std::clamp(percent, 0, 100);

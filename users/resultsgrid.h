@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/results.h"
+#include "core/resultsummary.h"
 
 class tResultMemoryList;
 class tResultFilterList;
@@ -69,10 +70,18 @@ void StoreColumnWidths(const std::vector<int>& kinds, const std::vector<int>& wi
 
 // RefreshResults' list: the selected user's results file (loaded unless
 // files already holds it; no user: none), filtered, and for the current
-// user the running result of the one filtered exercise when it has a
-// question. Returns the rows the grid shows (at least one).
+// user the running results of the filtered exercise (of every exercise for
+// 0) that have a question. Returns the rows the grid shows (at least one).
 int CollectResults(tResultFileList& files, tResultFilterList& filtered, const tUserInfo* selected,
                    const tUserInfo* current, int exerciseFilter, tTemporarlyResults& running);
+// The running results of the current user that have a question.
+std::vector<const tResultInfo*> RunningResults(tTemporarlyResults& running);
+
+// The status bar's figures for the exercise filter: the user's statistics,
+// with the running results counted as the stored ones are when there are
+// any (files holds the user's results).
+tResultSummarySlot StatusFigures(const tUserInfo& user, const tResultFileList& files,
+                                 const std::vector<const tResultInfo*>& running, int exerciseFilter);
 
 // ---- cells ----
 
@@ -86,6 +95,9 @@ struct tBarValues {
     int lowerMark = 0;
     bool drawText = true;
     bool fractionForm = true;
+    // Score form: the text before the bar is the score, not the number of
+    // questions (the status bar, whose caption says "Score").
+    bool scoreText = false;
 };
 
 struct tCellContent {

@@ -131,6 +131,13 @@ int SplitterTopFromPercent(int percent, int clientHeight, int toolHeight, int st
     return ClampSplitterTop(top, clientHeight, toolHeight, statusHeight, splitterHeight);
 }
 
+void tUserListCommonObject::SelectUser(tUserInfo* user)
+{
+    Selected = user;
+    if (tUserFileList* store = UserFileList())
+        store->SetSelectedUser(user);
+}
+
 bool tUserListCommonObject::CurrentIsTeacher() const
 {
     const tUserFileList* store = UserFileList();
@@ -244,7 +251,7 @@ void tUserListCommonObject::RefreshUsers(bool cloudRequest, bool fullReload)
             row = i;
     if (row < 0) {
         // The selected user left the list: the first listed user follows.
-        Selected = Users.Count() > 0 ? Users.GetUser(0) : nullptr;
+        SelectUser(Users.Count() > 0 ? Users.GetUser(0) : nullptr);
         row = Selected ? 0 : -1;
     }
     if (Mode >= 1)

@@ -118,6 +118,8 @@ public:
     std::set<std::string> QueuedCloudNames;
     tUserFilteredList Users;
     tUserInfo* Selected = nullptr;
+    // Selected and the store's selected user, which the export dialog offers first.
+    void SelectUser(tUserInfo* user);
 
     // Applies the entry of tag (all users when nothing matches).
     void SelectUserFilter(int tag, bool cloudRequest);

@@ -101,6 +101,23 @@ TEST_F(ClassesTest, CloudModeDecidesWhichIdsMatch)
     EXPECT_EQ(files, std::vector<std::string>{"c.tut"});
 }
 
+// Class administration gives a class made here no cloud ID (-1): it is found
+// by its ID as one stored with 0 is, and never in cloud mode.
+TEST_F(ClassesTest, AClassMadeHereIsFoundByItsId)
+{
+    ASSERT_TRUE(classes.SaveClassRecord(MakeClass("Choir", 3, -1, "$$COMMON$$/Own.tut")));
+    ASSERT_TRUE(classes.SaveClassRecord(MakeClass("Older", 4, 0)));
+    ASSERT_TRUE(classes.LoadFromFile());
+    ASSERT_NE(classes.FindByID(3), nullptr);
+    EXPECT_EQ(classes.GetClassNameById(3), "Choir");
+    EXPECT_EQ(classes.GetCoursePathById(3), "$$COMMON$$/Own.tut");
+    EXPECT_EQ(classes.GetClassNameById(4), "Older");
+    EXPECT_EQ(classes.FindByID(0), nullptr);
+    EXPECT_EQ(classes.FindByID(-1), nullptr);
+    mode.active = true;
+    EXPECT_EQ(classes.FindByID(3), nullptr);
+}
+
 TEST_F(ClassesTest, DeleteMarksRecordAndDropsItFromUsers)
 {
     tUserFileListV61 store(folder.data);

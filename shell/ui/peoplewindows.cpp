@@ -326,6 +326,8 @@ void ShowClassAdministration()
         *classes, [](std::string& path) { return FileChList::ChooseCourseForAssignment(path); }, Owner());
     if (CloudActive())
         form.RequestUserList = [] { (void)CloudSynchronizer->RequestUserList(); };
+    // The display settings' font, as the main window shows it.
+    form.ApplyFonts(Parent() ? Parent()->font() : QApplication::font());
     // Modal: the listing starts from the form's own show.
     form.exec();
 }

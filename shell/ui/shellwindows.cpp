@@ -14,6 +14,7 @@
 #include "exercises/ui/formhelpers.h"
 #include "instruments/ui/customtuner.h"
 #include "platform/langtexts.h"
+#include "setup/ui/setupdialog_common.h"
 #include "shell/feedback.h"
 #include "shell/kernel.h"
 #include "shell/mainforms.h"
@@ -179,6 +180,19 @@ bool tQtShellWindows::ShowLoginDialog()
     Login::tUserLoginDialog dialog;
     UserEditor::tAddUserForm editor(nullptr);
     editor.RequestAdminRight = [] { return AdminRights::RequestAdminRight(); };
+    // "Custom range..." of the new user: the setup's range editor of the common form.
+    editor.EditPitchRange = [this](std::int8_t& low, std::int8_t& high) {
+        constexpr int kTxtVocalRange = 1735;
+        constexpr int kVoiceKind = 3;
+        constexpr int kRangeKind = 11;
+        std::uint8_t range[2] = {static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high)};
+        if (!m_common || !m_common->SetupDialogs().EditPitchRange(range[0], range[1], LangText(kTxtVocalRange) + ":",
+                                                                  kVoiceKind, kRangeKind))
+            return false;
+        low = static_cast<std::int8_t>(range[0]);
+        high = static_cast<std::int8_t>(range[1]);
+        return true;
+    };
     dialog.OnNewUser = [&editor] { return editor.NewUser(1, true); };
     dialog.exec();
     return dialog.Terminated();

@@ -56,6 +56,21 @@ class ProbeProgress final : public tHeadlessProgress {
 public:
     explicit ProbeProgress(std::function<void(ProbeProgress&)>& hook) : m_hook(hook) {}
 
+    void SetRequest(tAsyncHTTPSend* request) override
+    {
+        m_request = request;
+        tHeadlessProgress::SetRequest(request);
+    }
+    // The window's button: aborts the request it was given and closes, else Cancel.
+    void ClickButton()
+    {
+        const int result = CloudProgress::ButtonResult(m_request);
+        if (result == CloudProgress::mrNone)
+            Close();
+        else
+            SetModalResult(result);
+    }
+
 protected:
     void OnWaiting() override
     {
@@ -65,6 +80,7 @@ protected:
 
 private:
     std::function<void(ProbeProgress&)>& m_hook;
+    tAsyncHTTPSend* m_request = nullptr;
 };
 
 class CloudServiceTest : public ::testing::Test {

@@ -523,6 +523,35 @@ TEST_F(CloudSyncTest, AFailedExitSyncSaysItOnceInWords)
     EXPECT_EQ(host.boxes[0].details, "T9267 500");
 }
 
+// A profile whose cloud user name is empty (an offline session's exit, say)
+// sends neither its profile nor its results: they would reach the service
+// under no name. With the name they go.
+TEST_F(CloudSyncTest, ExitSyncSendsNothingWithoutAUserName)
+{
+    tResultInfo result = MakeResult(45010.5);
+    DataAxs::SetResultUserId(result.Header, teacher->userID);
+    result.Header.Flags = 1;
+    result.Header.LessonNumber = 1;
+    result.Header.Check = result.ComputeCheck();
+    ASSERT_TRUE(tResultFileList::AppendToFile(result));
+    const std::string name = teacher->cloudUsername;
+    teacher->cloudUsername.clear();
+    tCloudSync nameless;
+    nameless.SetCredentials(teacher);
+    nameless.SyncBeforeExit();
+    nameless.UploadResults();
+    EXPECT_EQ(cloud.Count("postresults"), 0);
+    EXPECT_EQ(cloud.Count("edituser"), 0);
+
+    teacher->cloudUsername = name;
+    tCloudSync named;
+    named.SetCredentials(teacher);
+    named.SyncBeforeExit();
+    const auto posts = cloud.Logged("postresults");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].body.find("username=\"teach\""), std::string::npos) << posts[0].body;
+}
+
 TEST_F(CloudSyncTest, PublishingACachedCourseCopiesNothing)
 {
     const std::string cache = DataAxs::Folders().CloudCacheDir;

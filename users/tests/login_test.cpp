@@ -18,12 +18,14 @@ public:
     bool shiftControl = false;
     int dialogs = 0;
     int splashHidden = 0;
+    bool dialogOverSplash = false;   // a dialog came while the splash was up
     std::function<void()> dialog;   // what the dialog does; nothing = Cancel
 
     bool ShiftAndControlDown() override { return shiftControl; }
     void HideSplash() override { ++splashHidden; }
     void ShowLoginDialog() override
     {
+        dialogOverSplash = dialogOverSplash || splashHidden == 0;
         ++dialogs;
         if (dialog)
             dialog();
@@ -100,8 +102,11 @@ TEST_F(StartupLoginTest, SystemUserLogsInWithoutDialog)
         if (c.boxes == 1) {
             EXPECT_EQ(host.boxes[0].message, "No user tester");
             EXPECT_EQ(host.boxes[0].flags, DialogHelpers::mbIconInformation);
-            EXPECT_EQ(ui.splashHidden, 1);
+            EXPECT_GE(ui.splashHidden, 1);
         }
+        // The splash goes before the box and before the dialog.
+        EXPECT_EQ(ui.splashHidden, c.dialogs + static_cast<int>(c.boxes));
+        EXPECT_FALSE(ui.dialogOverSplash);
         if (c.result == Login::tStartupLoginResult::LoggedIn) {
             ASSERT_NE(fresh.CurrentUser(), nullptr);
             EXPECT_EQ(fresh.CurrentUser()->ProfileKind, 1);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
+#include "core/programsettings.h"
 #include "core/resultfilters.h"
+#include "core/settingsaccess.h"
 #include "core/tests/user_fixtures.h"
 #include "platform/langtexts.h"
 #include "users/studentoverview.h"
@@ -122,6 +124,31 @@ TEST_F(ReportBindingTest, HandlersDoNothingWhileNotReady)
     EXPECT_NE(filter.UserSelection, 10002);
     EXPECT_NE(filter.GetPeriod(), 3);
     EXPECT_NE(filter.FilterGroup, kGroupSingleUser);
+}
+
+// The report's period ends today when the stored end is "today" (-1), and a
+// window closed today stores "today" again, not the date of this day.
+TEST(ReportFilterDates, TheStoredTodayFollowsTheCalendar)
+{
+    const double today = DataAxs::Today();
+    const tProgramSettingsRec saved = ProgramSettingsRec;
+    ProgramSettingsRec.SetDouble(kPsStatFilterEndDate, -1.0);
+    {
+        tResultFilters filter;
+        EXPECT_EQ(filter.DateTo, today);
+        filter.DateTo = today + 0.5;   // a date picked today, with its time of day
+    }
+    EXPECT_EQ(ProgramSettingsRec.Double(kPsStatFilterEndDate), -1.0);
+    {
+        tResultFilters filter;
+        filter.DateTo = today - 3;
+    }
+    EXPECT_EQ(ProgramSettingsRec.Double(kPsStatFilterEndDate), today - 3);
+    tResultFilter window;
+    window.CustomTo = today;
+    window.SaveAsDefaults();
+    EXPECT_EQ(ProgramSettingsRec.Double(kPsStatFilterEndDate), -1.0);
+    ProgramSettingsRec = saved;
 }
 
 TEST(ReportControls, CourseRowFoundByNameOrFirstRow)

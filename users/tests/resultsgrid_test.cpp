@@ -253,7 +253,7 @@ TEST_F(CollectResultsTest, TheCurrentUsersRunningResultJoinsItsExercise)
     };
     const Case cases[] = {
         {"own, one exercise", true, 2, 2},
-        {"own, all exercises", true, 0, 1},
+        {"own, all exercises", true, 0, 2},   // the running result is listed with all exercises too
         {"another user", false, 2, 1},
     };
     for (const auto& c : cases) {
@@ -277,6 +277,75 @@ TEST_F(CollectResultsTest, TheCurrentUsersRunningResultJoinsItsExercise)
     tResultFilterList again(true);
     again.Filter().SetPeriod(5);
     EXPECT_EQ(UserRslt::CollectResults(files, again, anna, anna, 2, running), 1);
+}
+
+// The status bar counts the running results with the stored ones, by the
+// rules of the statistics: the own exercise's record and the all-areas one.
+TEST_F(CollectResultsTest, TheStatusBarCountsTheRunningResults)
+{
+    LangTexts::ScopedLangTexts texts;
+    DataAxs::ScopedResultFilterToday today(46002.0);
+    auto user = tUserInfo::CreateWithDetails(true);
+    user->username = "ANNA";
+    tUserInfo* anna = store.AddUser(std::move(user));
+    ASSERT_TRUE(anna->Save());
+    tResultInfo stored;
+    DataAxs::SetResultUserId(stored.Header, anna->userID);
+    stored.Header.ExerciseType = 2;
+    stored.Header.StartTime = 46001.5;
+    stored.Header.Asked = 4;
+    stored.Header.Score = 2;
+    ASSERT_TRUE(tResultFileList::AppendToFile(stored));
+    ResultFilter().SetPeriod(5);
+    store.LoadUserResults(anna, true);
+    tResultFileList files;
+    ASSERT_TRUE(files.LoadUser(anna->userID));
+
+    // Nothing running: the user's statistics as they are.
+    const tResultSummarySlot plain = UserRslt::StatusFigures(*anna, files, {}, 2);
+    EXPECT_EQ(plain.Score, 2);
+    EXPECT_EQ(plain.Asked, 4);
+
+    tTemporarlyResults running;
+    tResultInfo& interval = *running.GetResult(2);
+    interval.Header.ExerciseType = 2;
+    interval.Header.Asked = 3;
+    interval.Header.Score = 3;
+    tResultInfo& melody = *running.GetResult(6);
+    melody.Header.ExerciseType = 6;
+    melody.Header.Asked = 5;
+    melody.Header.Score = 40;
+    const auto now = UserRslt::RunningResults(running);
+    ASSERT_EQ(now.size(), 2u);
+    const tResultSummarySlot own = UserRslt::StatusFigures(*anna, files, now, 2);
+    EXPECT_TRUE(own.CountMode);
+    EXPECT_EQ(own.Score, 5);
+    EXPECT_EQ(own.Asked, 7);
+    const tResultSummarySlot scored = UserRslt::StatusFigures(*anna, files, now, 6);
+    EXPECT_FALSE(scored.CountMode);
+    EXPECT_EQ(scored.Score, 40);
+    // All areas: a score result leaves the fraction form; 2/4 is 50, 3/3 is 100, with 40 gives 63.
+    const tResultSummarySlot all = UserRslt::StatusFigures(*anna, files, now, 0);
+    EXPECT_FALSE(all.CountMode);
+    EXPECT_EQ(all.Asked, 12);
+    EXPECT_EQ(all.Score, (50 + 100 + 40) / 3);
+}
+
+// The status bar's caption says "Score": in score form its text is the score.
+TEST(ScoreBar, TheStatusBarTextIsTheScore)
+{
+    const tRect cell{0, 0, 300, 20};
+    tBarValues values{40, 31, 80, 50, true, false};
+    EXPECT_EQ(LayoutScoreBar(values, cell, true, FixedWidth, 12).text, "31");   // a grid cell: the questions
+    values.scoreText = true;
+    const tScoreBar status = LayoutScoreBar(values, cell, true, FixedWidth, 12);
+    EXPECT_EQ(status.text, "40%");
+    EXPECT_EQ(status.percent, 40);
+    values.fractionForm = true;
+    values.correct = 25;
+    EXPECT_EQ(LayoutScoreBar(values, cell, true, FixedWidth, 12).text, "25/31");
+    values = {0, 0, 80, 50, true, false, true};
+    EXPECT_EQ(LayoutScoreBar(values, cell, true, FixedWidth, 12).text, "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/classes.h"
 #include "core/dialoghelpers.h"
+#include "core/languages.h"
 #include "core/ui/langqtext.h"
 #include "core/userstore.h"
 #include "platform/format.h"
@@ -20,6 +21,8 @@
 namespace ClassAdmin {
 
 namespace {
+
+constexpr int kHelpContext = 10025;
 
 template <typename T>
 T* Named(T* widget, const char* name)
@@ -140,7 +143,6 @@ tClassMaintenanceForm::tClassMaintenanceForm(tClassList& classes, std::function<
     m_classes = Named(new QListWidget, "ListBox_Classes");
     m_inClass = Named(new QListWidget, "ListBox_StudentsInClass");
     m_name = Named(new QLabel, "Label_Classname");
-    m_name->setStyleSheet("font-weight: bold");
     m_assignment = Named(new QLabel, "Label_ClassAssignmentData");
     m_rename = Named(new QToolButton, "Speedbutton_RenameClass");
     m_rename->setText("…");
@@ -169,10 +171,12 @@ tClassMaintenanceForm::tClassMaintenanceForm(tClassList& classes, std::function<
     leftButtons->addWidget(m_delete);
     left->addLayout(leftButtons);
     auto* right = new QGridLayout;
-    right->addWidget(Named(new QLabel(LangQText(6256) + ":"), "Label1"), 0, 0);
+    m_nameLabel = Named(new QLabel(LangQText(6256) + ":"), "Label1");
+    right->addWidget(m_nameLabel, 0, 0);
     right->addWidget(m_name, 0, 1);
     right->addWidget(m_rename, 0, 2);
-    right->addWidget(Named(new QLabel(LangQText(6257) + ":"), "Label_ClassAssignment"), 1, 0);
+    m_assignmentLabel = Named(new QLabel(LangQText(6257) + ":"), "Label_ClassAssignment");
+    right->addWidget(m_assignmentLabel, 1, 0);
     right->addWidget(m_assignment, 1, 1);
     auto* assignButtons = new QHBoxLayout;
     assignButtons->addWidget(m_assign);
@@ -236,12 +240,30 @@ tClassMaintenanceForm::tClassMaintenanceForm(tClassList& classes, std::function<
         Refresh();
     };
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_help, &QPushButton::clicked, this, [] { OSCommon::ShowHelpTopic(kHelpContext); });
     // Replies change the class: follow them.
     auto follow = m_rules.Connector().OnDone;
     m_rules.Connector().OnDone = [this, follow](tWebConnectResult r, tAsyncHTTPSend& q, const tResponseData& d) {
         follow(r, q, d);
         Refresh();
     };
+}
+
+void tClassMaintenanceForm::ApplyFonts(const QFont& font)
+{
+    for (QLabel* label : {m_nameLabel, m_name, m_assignmentLabel, m_assignment}) {
+        QFont f = label->font();
+        f.setFamily(font.family());
+        if (font.pointSizeF() > 0)
+            f.setPointSizeF(font.pointSizeF());
+        else if (font.pixelSize() > 0)
+            f.setPixelSize(font.pixelSize());
+        f.setBold(font.bold());
+        f.setItalic(font.italic());
+        f.setUnderline(font.underline());
+        f.setStrikeOut(font.strikeOut());
+        label->setFont(f);
+    }
 }
 
 void tClassMaintenanceForm::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 
 #include "users/classadmin.h"
 
+class QFont;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -49,6 +50,8 @@ public:
     tClassMaintenance& Rules() { return m_rules; }
     // tCloudSync.RequestUserList, run when the dialog shows with cloud sync.
     std::function<void()> RequestUserList;
+    // The display font's name, size and style for the class's name and course rows.
+    void ApplyFonts(const QFont& font);
     // The form's own show: the listing starts once the dialog is on screen.
     void Start();
 
@@ -63,7 +66,9 @@ private:
     tStudentsinClass m_students;
     QListWidget* m_classes = nullptr;
     QListWidget* m_inClass = nullptr;
+    QLabel* m_nameLabel = nullptr;
     QLabel* m_name = nullptr;
+    QLabel* m_assignmentLabel = nullptr;
     QLabel* m_assignment = nullptr;
     QToolButton* m_rename = nullptr;
     QToolButton* m_assign = nullptr;

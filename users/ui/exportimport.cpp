@@ -127,6 +127,12 @@ tExportImport::tExportImport(QWidget* parent) : QDialog(parent)
     m_busyExport->hide();
     m_busyImport->hide();
 
+    for (QComboBox* combo : {m_fromUser, m_toUser})
+        connect(combo, &QComboBox::activated, this, [combo] {
+            if (tUserFileList* store = UserFileList())
+                if (auto* chosen = static_cast<tUserInfo*>(combo->currentData().value<void*>()))
+                    store->SetSelectedUser(chosen);
+        });
     connect(m_export, &QPushButton::clicked, this, [this] { ExportClick(); });
     connect(m_import, &QPushButton::clicked, this, [this] { ImportClick(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -165,7 +171,9 @@ void tExportImport::FillUserCombo(QComboBox* combo)
     tBasicUserFilterList all;
     store->GetAllUsers(all);
     int at = 0;
-    const tUserInfo* selected = store->CurrentUser();
+    // The user the teacher last chose (in the overview, say), else herself.
+    const tUserInfo* selected =
+        TeacherRights() && store->SelectedUser() != nullptr ? store->SelectedUser() : store->CurrentUser();
     for (int i = 0; i < all.Count(); ++i) {
         combo->addItem(QString::fromStdString(all.Line(i)), QVariant::fromValue(static_cast<void*>(all.GetUser(i))));
         if (all.GetUser(i) == selected)

@@ -96,6 +96,7 @@ tUserLoginDialog::tUserLoginDialog(QWidget* parent) : QDialog(parent)
         if (!m_refreshing) {
             m_rules.SetAuthIndex(index);
             Refresh();
+            ApplyFocus();
         }
     });
     connect(m_account, &QLineEdit::textEdited, this, [this](const QString& t) { m_rules.SetAccount(t.toStdString()); });
@@ -142,14 +143,19 @@ void tUserLoginDialog::showEvent(QShowEvent* event)
 {
     m_rules.FormShow();
     Refresh();
+    ApplyFocus();
+    QDialog::showEvent(event);
+}
+
+void tUserLoginDialog::ApplyFocus()
+{
     const tLoginControls& c = m_rules.Controls();
-    if (c.focus == tLoginControls::tFocus::Account) {
+    if (c.focus == tLoginControls::tFocus::Account && m_account->isEnabled()) {
         m_account->setFocus();
-    } else {
+    } else if (m_user->isEnabled()) {
         m_user->setFocus();
         m_user->selectAll();
     }
-    QDialog::showEvent(event);
 }
 
 void tUserLoginDialog::keyPressEvent(QKeyEvent* event)

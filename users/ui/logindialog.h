@@ -38,6 +38,8 @@ protected:
 private:
     bool NewUser() override { return OnNewUser ? OnNewUser() : false; }
     void Refresh() override;
+    // The focus the rules chose: the account when it is to be filled, else the name.
+    void ApplyFocus();
     void OkClick();
 
     tUserLogin m_rules{*this};

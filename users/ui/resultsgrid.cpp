@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -305,8 +306,32 @@ void tUserResult::SpeedButton1Click()
     m_columnActions.back()->setEnabled(checked(6));
     m_model.Reset(&m_filtered, BuildColumns(m_filtered, m_exercise, ResultColumns(), m_captions), m_captions,
                   m_exercise, ResultColumns()[kDetailsTextEntry].visible);
-    for (int c = 0; c < m_model.columnCount(); ++c)
-        m_grid->setColumnWidth(c, ColumnWidth(m_model.Kind(c), ResultColumns()));
+    ApplyColumnWidths();
+}
+
+void tUserResult::ApplyColumnWidths()
+{
+    // The stored widths, widened where a title, an area's name or a lesson
+    // would be cut; the table keeps what the user set.
+    QSignalBlocker block(m_grid->horizontalHeader());
+    const QFontMetrics header(m_grid->horizontalHeader()->font());
+    const QFontMetrics cells(m_grid->font());
+    constexpr int kPadding = 12;
+    constexpr int kMaxFitted = 360;
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        const int kind = m_model.Kind(c);
+        int width = ColumnWidth(kind, ResultColumns());
+        const QString title = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        width = std::max(width, std::min(kMaxFitted, header.horizontalAdvance(title) + kPadding));
+        if (kind == 3 || kind == 11)
+            for (int row = 0; const tResultInfo* result = m_model.Result(row); ++row) {
+                const tCellContent cell = CellContent(*result, kind, false, kMaxFitted, {});
+                const int extra = kind == 11 ? 20 + 3 : 0;   // the icon before the name
+                width = std::max(width, std::min(kMaxFitted, cells.horizontalAdvance(QString::fromStdString(cell.text)) +
+                                                                 extra + kPadding));
+            }
+        m_grid->setColumnWidth(c, width);
+    }
 }
 
 void tUserResult::StoreWidths()
@@ -327,22 +352,28 @@ void tUserResult::RefreshResults(tUserInfo* selected, tUserInfo* current, int ex
     const std::vector<int> kinds = BuildColumns(m_filtered, exerciseFilter, ResultColumns(), m_captions);
     QSignalBlocker block(m_grid->horizontalHeader());
     m_model.Reset(&m_filtered, kinds, m_captions, exerciseFilter, ResultColumns()[kDetailsTextEntry].visible);
-    for (int c = 0; c < m_model.columnCount(); ++c)
-        m_grid->setColumnWidth(c, ColumnWidth(m_model.Kind(c), ResultColumns()));
+    ApplyColumnWidths();
     if (selectedRow >= 0 && selectedRow < m_model.rowCount())
         m_grid->selectRow(selectedRow);
     if (topRow >= 0 && topRow < m_model.rowCount())
         m_grid->scrollTo(m_model.index(topRow, 0), QAbstractItemView::PositionAtTop);
 
-    const tResultSummarySlot* slot = nullptr;
-    if (selected && exerciseFilter >= 0 && exerciseFilter <= kExerciseCount)
-        slot = &selected->ResultSummary.Slots[static_cast<std::size_t>(exerciseFilter)];
+    // What was answered and not yet saved counts as it is listed.
+    tResultSummarySlot figures;
+    const bool shown = selected && exerciseFilter >= 0 && exerciseFilter <= kExerciseCount;
+    if (shown)
+        figures = StatusFigures(*selected, m_files,
+                                current && current->userID == selected->userID
+                                    ? RunningResults(TemporarlyResults())
+                                    : std::vector<const tResultInfo*>{},
+                                exerciseFilter);
+    const tResultSummarySlot* slot = shown ? &figures : nullptr;
     m_label3->setText(slot ? QString::fromStdString(DataAxs::FormatDuration(slot->TrainingTime)) : QString());
     m_label6->setText(slot ? QString::fromStdString(DataAxs::FormatSeconds(slot->AnswerTime)) : QString());
     if (slot)
-        m_paintBox->values = {slot->Score, slot->Asked, slot->Upgrade, slot->Downgrade, true, slot->CountMode};
+        m_paintBox->values = {slot->Score, slot->Asked, slot->Upgrade, slot->Downgrade, true, slot->CountMode, true};
     else
-        m_paintBox->values = {0, 0, 0, 0, true, true};
+        m_paintBox->values = {0, 0, 0, 0, true, true, true};
     LayoutStatusBar();
     m_grid->viewport()->update();
     m_paintBox->update();

@@ -97,6 +97,7 @@ public:
 private:
     void SpeedButton1Click();
     void StoreWidths();
+    void ApplyColumnWidths();
     void LayoutStatusBar();
 
     QTableView* m_grid = nullptr;

@@ -358,7 +358,7 @@ void tUserListParentForm::Build()
     connect(m_users, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (m_updating || row < 0 || row >= m_controller.Users.Count())
             return;
-        m_controller.Selected = m_controller.Users.GetUser(row);
+        m_controller.SelectUser(m_controller.Users.GetUser(row));
         UpdateInfoPanel();
         if (m_controller.Mode == 0 || m_controller.Mode == 2)
             RefreshResultsGrid();
@@ -425,11 +425,6 @@ void tUserListParentForm::SetSplitterPercent(int percent)
 {
     m_splitterPercent = percent;
     LayoutPanes();
-}
-
-int tUserListParentForm::SplitterTop() const
-{
-    return m_splitter->y();
 }
 
 void tUserListParentForm::FinishOverview()
@@ -615,7 +610,7 @@ void tUserListParentForm::PrepareUserResults(int exercise)
     m_controller.Mode = 0;
     m_controller.UserFilterShown = false;
     const tUserFileList* store = UserFileList();
-    m_controller.Selected = store ? store->CurrentUser() : nullptr;
+    m_controller.SelectUser(store ? store->CurrentUser() : nullptr);
     m_controller.ExerciseFilter = static_cast<std::uint8_t>(exercise);
     ResultFilter().ExerciseType = static_cast<std::uint8_t>(exercise);
     ApplyMode(true);

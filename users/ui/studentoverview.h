@@ -61,7 +61,6 @@ public:
     // Window placement of kind 2 (own results) or 3 (the other modes): bounds,
     // state and the splitter percentage, restored or saved.
     void StoreWindowPlacement(bool restore, int kind);
-    int SplitterTop() const;
 
     // The online service (tCloudSync) and the class administration, set by the shell.
     std::function<void(bool fullReload)> OnRequestUserList;

@@ -20,6 +20,7 @@
 #include "core/commonoptions.h"
 #include "core/textconv.h"
 #include "core/dialoghelpers.h"
+#include "core/languages.h"
 #include "core/ui/langqtext.h"
 #include "core/userstore.h"
 #include "platform/format.h"
@@ -41,6 +42,7 @@ T* Named(T* widget, const char* name)
 const QString kStoredMarker = QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
 
 constexpr int kLevelTexts[] = {4130, 4132, 4134, 4135};
+constexpr int kHelpContext = 10079;
 
 QLineEdit* SecretEdit(const char* name)
 {
@@ -140,6 +142,7 @@ void tAddUserForm::Build()
     setMinimumSize(460, 380);
     connect(m_ok, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_help, &QPushButton::clicked, this, [] { OSCommon::ShowHelpTopic(kHelpContext); });
 }
 
 QWidget* tAddUserForm::BuildUserPage()

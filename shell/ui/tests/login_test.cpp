@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 
 #include "core/commonoptions.h"
 #include "core/datafolder.h"
+#include "core/languages.h"
 #include "core/instancelock.h"
 #include "core/users.h"
 #include "core/userstore.h"
@@ -195,6 +198,138 @@ TEST(LoginRoad, TheAdministratorBoxSaysWhyItStaysUntickedWithoutPolkit)
     for (const FakeDialogHost::Box& box : run.host.boxes)
         told = told || box.message == LangText(9131);
     EXPECT_TRUE(told);
+}
+
+// The login shows without the splash behind it, and a change of the kind of
+// login puts the focus in the field that is to be filled first.
+TEST(LoginRoad, TheSplashIsGoneAndTheFocusFollowsTheKindOfLogin)
+{
+    TempFolder shared{"login_focus"};
+    PrepareStudentWithPassword(shared.Path());
+    ProgramScript::tRun run{shared.Path()};
+    ProgramScript::tScript script;
+    bool splashShown = true;
+    std::string cloudFocus;
+    std::string localFocus;
+    bool nameSelected = false;
+    script.Add("online login", [&] {
+        QWidget* login = Modal("tUserLogin");
+        auto* kind = login != nullptr ? login->findChild<QComboBox*>("ComboBox_Authentication") : nullptr;
+        auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+        if (kind == nullptr || name == nullptr || !name->hasFocus())
+            return false;
+        splashShown = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "SplashForm" && top->isVisible())
+                splashShown = true;
+        kind->setFocus();
+        kind->setCurrentIndex(0);
+        cloudFocus = FocusName();
+        Shot(login, "login_online");
+        kind->setFocus();
+        kind->setCurrentIndex(1);
+        localFocus = FocusName();
+        if (auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            nameSelected = !name->text().isEmpty() && name->selectedText() == name->text();
+        return true;
+    });
+    script.Add("log in", [] {
+        QWidget* login = Modal("tUserLogin");
+        auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+        auto* password = login != nullptr ? login->findChild<QLineEdit*>("Edit_Password") : nullptr;
+        if (name == nullptr || password == nullptr)
+            return false;
+        name->selectAll();
+        QTest::keyClicks(name, "anna");
+        QTest::keyClicks(password, "secret");
+        Click(login, "Button_OK");
+        return true;
+    });
+    script.Add("home screen", [] { return QApplication::activeModalWidget() == nullptr && MainWindow() != nullptr; });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_FALSE(splashShown);
+    EXPECT_EQ(cloudFocus, "Edit_Account");
+    EXPECT_EQ(localFocus, "Edit_Username");
+    EXPECT_TRUE(nameSelected);
+}
+
+// The new user of the login screen: "Custom range..." opens the range editor,
+// and Help opens the editor's page.
+TEST(LoginRoad, ANewUsersCustomRangeAndHelpAct)
+{
+    TempFolder shared{"login_newuser"};
+    PrepareStudentWithPassword(shared.Path());
+    ShellCmd::RecordingRunner commands;
+    ShellCmd::ScopedRunner scopedCommands(commands);
+    ProgramScript::tRun run{shared.Path()};
+    ProgramScript::tScript script;
+    bool rangeOpened = false;
+    script.Add("new user", [] {
+        QWidget* login = Modal("tUserLogin");
+        auto* button = login != nullptr ? login->findChild<QAbstractButton*>("Button_NewUser") : nullptr;
+        if (button == nullptr || !button->isVisible())
+            return false;
+        ProgramScript::Later([button] { button->click(); });
+        return true;
+    });
+    script.Add("custom range", [] {
+        QWidget* editor = Modal("tAddUserForm");
+        auto* range = editor != nullptr ? editor->findChild<QComboBox*>("ComboBox_PitchRange") : nullptr;
+        auto* edit = editor != nullptr ? editor->findChild<QAbstractButton*>("Button_EditCustomRange") : nullptr;
+        if (range == nullptr || edit == nullptr)
+            return false;
+        const int custom = range->findData(3);
+        if (custom < 0)
+            return false;
+        range->setCurrentIndex(custom);
+        if (!edit->isEnabled())
+            return false;
+        Click(editor, "Button_Help");
+        ProgramScript::Later([edit] { edit->click(); });
+        return true;
+    });
+    script.Add("range editor", [&] {
+        QWidget* range = Modal("TPitchRangeForm");
+        if (range == nullptr)
+            return false;
+        rangeOpened = true;
+        Shot(range, "login_custom_range");
+        range->close();
+        return true;
+    });
+    script.Add("cancel the new user", [] {
+        QWidget* editor = Modal("tAddUserForm");
+        if (editor == nullptr)
+            return false;
+        Click(editor, "Button_Cancel");
+        return true;
+    });
+    script.Add("log in", [] {
+        QWidget* login = Modal("tUserLogin");
+        auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+        auto* password = login != nullptr ? login->findChild<QLineEdit*>("Edit_Password") : nullptr;
+        if (name == nullptr || password == nullptr)
+            return false;
+        name->selectAll();
+        QTest::keyClicks(name, "anna");
+        QTest::keyClicks(password, "secret");
+        Click(login, "Button_OK");
+        return true;
+    });
+    script.Add("home screen", [] { return QApplication::activeModalWidget() == nullptr && MainWindow() != nullptr; });
+    EXPECT_EQ(script.Run(), 0);
+    EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    EXPECT_TRUE(rangeOpened);
+    std::string page;
+    OSCommon::HelpContextToFile(10079, page);
+    std::vector<std::string> opened;
+    for (const auto& command : commands.commands)
+        if (!command.empty())
+            opened.push_back(command.back());
+    EXPECT_NE(std::find(opened.begin(), opened.end(), OSCommon::HelpFolder + page), opened.end())
+        << ::testing::PrintToString(opened);
+    EXPECT_FALSE(OSCommon::HelpFolder.empty());
 }
 
 bool HasUserProfile(const std::string& folder)

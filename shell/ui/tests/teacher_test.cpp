@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +28,7 @@
 #include "core/classes.h"
 #include "core/commonoptions.h"
 #include "core/datelocale.h"
+#include "core/languages.h"
 #include "core/results.h"
 #include "core/datafolder.h"
 #include "music/tonedata.h"
@@ -38,7 +40,9 @@
 #include "instruments/ui/checkradio.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
+#include "platform/shellcmd.h"
 #include "users/tests/fakecloud.h"
+#include "users/ui/resultsgrid.h"
 #include "users/tests/fakecloudstate.h"
 #include "core/users.h"
 #include "core/userstore.h"
@@ -545,6 +549,10 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
 {
     TempFolder shared{"teacher_pdf"};
     PrepareTeacherAndStudent(shared.Path());
+    // No viewer could be started, whatever the machine has.
+    ShellCmd::RecordingRunner noViewer;
+    noViewer.result = {false, -1};
+    ShellCmd::ScopedRunner scopedViewer(noViewer);
     std::vector<FakeDialogHost::Box> noExercise;
     bool allTickedAgain = false;
     std::vector<FakeDialogHost::Box> printed;
@@ -592,6 +600,10 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
     const std::string text = RunTool("pdftotext -layout '" + pdf + "' - 2>/dev/null");
     EXPECT_NE(text.find("Interval Identification"), std::string::npos) << text;
     EXPECT_NE(text.find("80%"), std::string::npos) << text;
+    // The row's date and time stand apart as in the "printed on" line: the date fits its column.
+    const std::regex dateThenTime("[0-9] +[0-9]{1,2}:[0-9]{2}");
+    EXPECT_GE(std::distance(std::sregex_iterator(text.begin(), text.end(), dateThenTime), std::sregex_iterator()), 2)
+        << text;
     const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
     EXPECT_NE(info.find("Title:"), std::string::npos) << info;
     EXPECT_EQ(info.find("Title:           \n"), std::string::npos) << info;
@@ -646,6 +658,10 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
 {
     TempFolder shared{"teacher_chords"};
     PrepareTeacherAndStudent(shared.Path());
+    // No viewer could be started, whatever the machine has.
+    ShellCmd::RecordingRunner noViewer;
+    noViewer.result = {false, -1};
+    ShellCmd::ScopedRunner scopedViewer(noViewer);
     int answered = 0;
     std::pair<std::string, std::string> lessonShown;
     std::pair<std::string, std::string> homeShown{"not read", "not read"};
@@ -884,6 +900,399 @@ TEST(TeacherRoad, AStudentWithoutTheRightKeepsHerCourseResultsAndIsTold)
     EXPECT_EQ(said.front().message, SafeFormat(LangText(4523), {1}));
     EXPECT_EQ(said.front().details, LangText(9251));
     EXPECT_NE(said.front().details.find("teacher"), std::string::npos) << said.front().details;
+}
+
+// Where the commands the program ran went: the last word of each.
+std::vector<std::string> OpenedDocuments(const ShellCmd::RecordingRunner& commands)
+{
+    std::vector<std::string> opened;
+    for (const auto& command : commands.commands)
+        if (!command.empty())
+            opened.push_back(command.back());
+    return opened;
+}
+
+std::string HelpPage(int context)
+{
+    std::string page;
+    OSCommon::HelpContextToFile(context, page);
+    return OSCommon::HelpFolder + page;
+}
+
+// The teacher makes a class in class administration, puts Anna into it and
+// assigns her own course to the class: Anna's next start offers the course.
+// Help opens the dialog's page, and the class's rows take the display font.
+TEST(TeacherRoad, ACourseAssignedToAClassReachesItsStudents)
+{
+    TempFolder shared{"teacher_class_course"};
+    PrepareTeacherAndStudent(shared.Path());
+    ShellCmd::RecordingRunner commands;
+    std::string assigned;
+    bool fontsTaken = false;
+    {
+        ShellCmd::ScopedRunner scopedCommands(commands);
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("display font", [] {
+            if (MainWindow() == nullptr)
+                return false;
+            QFont font = MainWindow()->font();
+            font.setPointSize(15);
+            font.setItalic(true);
+            MainWindow()->setFont(font);
+            return true;
+        });
+        script.Add("open class administration", [] { return TriggerLater("Menub_Classmaintenance"); });
+        script.Add("new class, help, add a student", [&] {
+            QWidget* form = Modal("tClassMaintenance");
+            auto* list = form != nullptr ? form->findChild<QListWidget*>("ListBox_Classes") : nullptr;
+            if (list == nullptr)
+                return false;
+            Click(form, "Button_NewClass");
+            if (list->count() != 1)
+                return false;
+            Click(form, "Button_Help");
+            fontsTaken = true;
+            for (const char* name : {"Label1", "Label_Classname", "Label_ClassAssignment", "Label_ClassAssignmentData"}) {
+                const auto* label = form->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+                fontsTaken = fontsTaken && label != nullptr && label->font().pointSize() == 15 && label->font().italic();
+            }
+            Shot(form, "classadmin_font");
+            auto* add = form->findChild<QAbstractButton*>("Button_AddRemove");
+            if (add == nullptr)
+                return false;
+            Later([add] { add->click(); });
+            return true;
+        });
+        script.Add("Anna into the class", [] {
+            QWidget* students = Modal("tStudentsinClass");
+            auto* notIn = students != nullptr ? students->findChild<QListWidget*>("ListBox_NotInClass") : nullptr;
+            if (notIn == nullptr || notIn->count() == 0)
+                return false;
+            for (int i = 0; i < notIn->count(); ++i)
+                notIn->item(i)->setSelected(notIn->item(i)->text().contains("Student"));
+            Click(students, "BitBtn_Add");
+            students->close();
+            return true;
+        });
+        script.Add("assign the course", [] {
+            QWidget* form = Modal("tClassMaintenance");
+            auto* assign = form != nullptr ? form->findChild<QAbstractButton*>("SpeedButton_AssignCourse") : nullptr;
+            if (assign == nullptr || !assign->isEnabled())
+                return false;
+            Later([assign] { assign->click(); });
+            return true;
+        });
+        script.Add("choose own course", [] {
+            QWidget* chooser = Modal("tCXfileChooser");
+            auto* list = chooser != nullptr ? chooser->findChild<QTreeWidget*>("ListView1") : nullptr;
+            if (list == nullptr)
+                return false;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == kOwnCourseTitle)
+                    list->setCurrentItem(list->topLevelItem(i));
+            Click(chooser, "Button_Ok");
+            return true;
+        });
+        script.Add("close class administration", [&] {
+            QWidget* form = Modal("tClassMaintenance");
+            auto* data = form != nullptr ? form->findChild<QLabel*>("Label_ClassAssignmentData") : nullptr;
+            if (data == nullptr)
+                return false;
+            assigned = data->text().toStdString();
+            Click(form, "Button_Close");
+            return true;
+        });
+        script.Add("login screen next time", [] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            CommonSettingsRec.AuthenticationKind = 0;
+            EXPECT_TRUE(DataAxs::SaveCommonSettings(CommonSettingsRec, false));
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_EQ(assigned, kOwnCourseTitle);
+    EXPECT_TRUE(fontsTaken);
+    const std::vector<std::string> opened = OpenedDocuments(commands);
+    EXPECT_NE(std::find(opened.begin(), opened.end(), HelpPage(10025)), opened.end()) << ::testing::PrintToString(opened);
+
+    std::vector<std::string> modes;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("log in as the student", [] {
+            QWidget* login = Modal("tUserLogin");
+            auto* name = login != nullptr ? login->findChild<QLineEdit*>("Edit_Username") : nullptr;
+            if (name == nullptr)
+                return false;
+            name->clear();
+            QTest::keyClicks(name, "anna");
+            Click(login, "Button_OK");
+            return true;
+        });
+        script.Add("home screen", [&] {
+            if (QApplication::activeModalWidget() != nullptr || MainWindow() == nullptr)
+                return false;
+            const tUserFileList* store = UserFileList();
+            if (store == nullptr || store->CurrentUser() == nullptr || store->CurrentUser()->firstname != "Anna")
+                return false;
+            modes = TrainingModeCaptions(false);
+            Shot(MainWindow(), "student_home_class");
+            return !modes.empty();
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    bool offered = false;
+    for (const std::string& caption : modes)
+        offered = offered || caption.find(kOwnCourseTitle) != std::string::npos;
+    EXPECT_TRUE(offered) << ::testing::PrintToString(modes);
+}
+
+// A teacher, Anna in the class "Choir" with the teacher's own course, and Bob in no class.
+void PrepareClassOfAnna(const std::string& shared)
+{
+    PrepareTeacher(shared, true, [](tUserFileList& store, tUserInfo* anna) {
+        WriteOwnCourse(DataAxs::Folders().CommonDir + "Own.tut");
+        auto bob = tUserInfo::CreateWithDetails(true);
+        bob->username = "bob";
+        bob->firstname = "Bob";
+        bob->lastname = "Alone";
+        bob->access = 1;
+        EXPECT_TRUE(store.AddUser(std::move(bob))->Save());
+        tClassList* classes = ClassList();
+        ASSERT_NE(classes, nullptr);
+        const auto id = static_cast<std::int32_t>(DataAxs::NextCommonId(CommonSettingsRec, kCommonIdClass));
+        ASSERT_GT(id, 0);
+        tClassInfo choir;
+        choir.SetName("Choir");
+        choir.SetIds(id, -1);
+        EXPECT_TRUE(choir.SetCoursePath("$$COMMON$$/Own.tut"));
+        EXPECT_TRUE(classes->SaveClassRecord(choir));
+        EXPECT_TRUE(classes->LoadFromFile());
+        anna->LocalClasses.Add(id);
+        anna->Modified = true;
+        EXPECT_TRUE(anna->Save());
+    });
+}
+
+// The overview's class filter lists the class's members only, and its detail
+// names the class and the course; Users.csv names the class of each member.
+TEST(TeacherRoad, TheClassFilterListsItsMembersAndTheDetailAndCsvNameTheClass)
+{
+    TempFolder shared{"teacher_class_filter"};
+    PrepareClassOfAnna(shared.Path());
+    TempFolder out{"teacher_class_csv"};
+    std::vector<std::string> listed{"not read"};
+    std::string detailClass = "not read";
+    std::string detailCourse = "not read";
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open user administration", [] { return TriggerLater("Menub_UserMaintenance"); });
+        script.Add("the class filter", [] {
+            QWidget* overview = Modal("tUserListParentForm");
+            auto* combo = overview != nullptr ? overview->findChild<QComboBox*>("ComboBox_UserFilter") : nullptr;
+            if (combo == nullptr)
+                return false;
+            const int at = combo->findText("Choir");
+            if (at < 0)
+                return false;
+            combo->setCurrentIndex(at);
+            emit combo->activated(at);
+            return true;
+        });
+        script.Add("read the list", [&] {
+            QWidget* overview = Modal("tUserListParentForm");
+            auto* grid = overview != nullptr ? overview->findChild<QTableWidget*>("DrawGrid1") : nullptr;
+            if (grid == nullptr)
+                return false;
+            listed.clear();
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                std::string line;
+                for (int column = 0; column < grid->columnCount(); ++column)
+                    if (const QTableWidgetItem* item = grid->item(row, column))
+                        line += item->text().toStdString() + "|";
+                listed.push_back(line);
+            }
+            if (!SelectUserRow(overview, "Student"))
+                return false;
+            if (auto* label = overview->findChild<QLabel*>("Label_ClassValue"))
+                detailClass = label->text().toStdString();
+            if (auto* label = overview->findChild<QLabel*>("Label_TutorValue"))
+                detailCourse = label->text().toStdString();
+            Shot(overview, "overview_class_filter");
+            overview->close();
+            return true;
+        });
+        script.Add("open the export", [] { return TriggerLater("Menub_ExportResults"); });
+        script.Add("export", [&] {
+            QWidget* reports = Modal("tReports");
+            auto* folder = reports != nullptr ? reports->findChild<QLineEdit*>("Edit_ToFolder") : nullptr;
+            if (folder == nullptr)
+                return false;
+            folder->setText(QString::fromStdString(out.Path()));
+            Click(reports, "Button_Export");
+            Click(reports, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(listed.size(), 1u) << ::testing::PrintToString(listed);
+    EXPECT_NE(listed[0].find("Student"), std::string::npos) << listed[0];
+    EXPECT_EQ(detailClass, "Choir");
+    EXPECT_NE(detailCourse.find(kOwnCourseTitle), std::string::npos) << detailCourse;
+
+    bool wellFormed = false;
+    const auto users = ReadCsv(out.Path() + "/Users.csv", &wellFormed);
+    EXPECT_TRUE(wellFormed);
+    std::string annasClasses = "(no line)";
+    std::string bobsClasses = "(no line)";
+    for (const auto& line : users)
+        if (line.size() == 4 && line[0] == "anna")
+            annasClasses = line[3];
+        else if (line.size() == 4 && line[0] == "bob")
+            bobsClasses = line[3];
+    EXPECT_EQ(annasClasses, "Choir");
+    EXPECT_EQ(bobsClasses, "");
+}
+
+// A teacher chooses a student in the overview: the export dialog offers that
+// student first, not the teacher.
+TEST(TeacherRoad, TheExportOffersTheStudentChosenInTheOverview)
+{
+    TempFolder shared{"teacher_export_choice"};
+    PrepareTeacherAndStudent(shared.Path());
+    std::string offered = "not read";
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("open user administration", [] { return TriggerLater("Menub_UserMaintenance"); });
+        script.Add("choose Anna", [] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr || !SelectUserRow(overview, "Student"))
+                return false;
+            overview->close();
+            return true;
+        });
+        script.Add("open the export", [] { return TriggerLater("Menub_ExportAdvanced"); });
+        script.Add("read the user", [&] {
+            QWidget* dialog = Modal("tExportImport");
+            auto* combo = dialog != nullptr ? dialog->findChild<QComboBox*>("ComboBox_FromUser") : nullptr;
+            if (combo == nullptr || combo->count() == 0)
+                return false;
+            offered = combo->currentText().toStdString();
+            Shot(dialog, "export_student");
+            Click(dialog, "Button_Close");
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_EQ(offered, "Student, Anna");
+}
+
+// The teacher's own course lesson begun from the home screen, and three chords answered.
+void AnswerThreeChordsOfTheOwnLesson(tScript& script, int& answered)
+{
+    script.Add("open the own course", [] { return TriggerLater("Action_Tutor_Open"); });
+    script.Add("choose it", [] {
+        QWidget* chooser = Modal("tCXfileChooser");
+        auto* list = chooser != nullptr ? chooser->findChild<QTreeWidget*>("ListView1") : nullptr;
+        if (list == nullptr)
+            return false;
+        bool found = false;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == kOwnCourseTitle) {
+                list->setCurrentItem(list->topLevelItem(i));
+                found = true;
+            }
+        if (found)
+            Click(chooser, "Button_Ok");
+        return found;
+    });
+    script.Add("chords on the home screen", [] {
+        tCantorixMain* main = MainWindow();
+        if (main == nullptr || QApplication::activeModalWidget() != nullptr)
+            return false;
+        for (QAbstractButton* button : main->PageArea()->findChildren<QAbstractButton*>())
+            if (button->property("Tag").toInt() == 1 && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        return false;
+    });
+    script.Add("begin", [] {
+        tCantorixMain* main = MainWindow();
+        auto* begin = main != nullptr ? main->PageArea()->findChild<QAbstractButton*>("Button_Begin") : nullptr;
+        if (begin == nullptr || !begin->isVisible() || QApplication::activeModalWidget() != nullptr)
+            return false;
+        Later([begin] { QTest::mouseClick(begin, Qt::LeftButton); });
+        return true;
+    });
+    script.Add("begin the lesson", [] {
+        QWidget* intro = Modal("tTutorLessonIntro");
+        if (intro == nullptr)
+            return false;
+        Click(intro, "Button_Ok");
+        return true;
+    });
+    script.Add("answer three chords", [&answered] { return AnswerChords(answered, 3); });
+}
+
+// The own results while a lesson runs: the answers not yet saved are listed in
+// the view of all exercises too, and the status bar counts them.
+TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
+{
+    TempFolder shared{"teacher_unsaved"};
+    PrepareTeacherAndStudent(shared.Path());
+    int answered = 0;
+    int oneAreaRows = -1;
+    int allAreasRows = -1;
+    UserRslt::tBarValues footer;
+    {
+        tRun run{shared.Path()};
+        run.host.defaultAnswer = DialogHelpers::idNo;   // nothing saved as the program closes
+        tScript script;
+        AnswerThreeChordsOfTheOwnLesson(script, answered);
+        script.Add("open the results", [] { return TriggerLater("Action_Results"); });
+        script.Add("all exercises", [&] {
+            QWidget* results = Modal("tUserListParentForm");
+            // The results grid (the users grid of the other modes has the same name).
+            QTableView* grid = nullptr;
+            if (results != nullptr)
+                for (QTableView* view : results->findChildren<QTableView*>("DrawGrid1"))
+                    if (qobject_cast<const UserRslt::tResultsModel*>(view->model()) != nullptr)
+                        grid = view;
+            auto* all = results != nullptr ? results->findChild<QAction*>("Action_Ex0") : nullptr;
+            if (grid == nullptr || all == nullptr)
+                return false;
+            const auto listed = [grid] {
+                const auto* model = qobject_cast<const UserRslt::tResultsModel*>(grid->model());
+                int rows = 0;
+                while (model != nullptr && model->Result(rows) != nullptr)
+                    ++rows;
+                return rows;
+            };
+            oneAreaRows = listed();
+            all->trigger();
+            allAreasRows = listed();
+            if (auto* score = results->findChild<UserRslt::tStatusScore*>("PaintBox1"))
+                footer = score->values;
+            Shot(results, "results_unsaved");
+            results->close();
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_EQ(answered, 3);
+    EXPECT_EQ(oneAreaRows, 1);
+    EXPECT_EQ(allAreasRows, 1);
+    EXPECT_EQ(footer.questions, 3);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classes.h"
+#include "core/globaltexts.h"
 #include "core/commonoptions.h"
 #include "core/programsettings.h"
 #include "core/results.h"
@@ -297,6 +299,15 @@ TEST_F(UsersWindowsTest, GridPaintsTheTotalBarAndMarksADamagedRow)
         for (int y = activity.top() + 1; y < activity.top() + 17; ++y)
             iconInk += shot.pixel(x, y) != background ? 1 : 0;
     EXPECT_GT(iconInk, 20) << "the exercise's icon";
+    // The area's name and every title fit their columns, whatever width was stored.
+    const QFontMetrics cellFont(table->font());
+    const QString area = QString::fromStdString(GlobalTexts::Tables().ExerciseNames[2]);
+    EXPECT_GE(activity.width(), 20 + cellFont.horizontalAdvance(area)) << area.toStdString();
+    const QFontMetrics headerFont(table->horizontalHeader()->font());
+    for (int c = 0; c < grid.Model().columnCount(); ++c) {
+        const QString title = grid.Model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(table->columnWidth(c), headerFont.horizontalAdvance(title)) << title.toStdString();
+    }
     EXPECT_EQ(grid.Model().data(grid.Model().index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
 
     grid.Filtered().GetResult(0)->CheckState = 0;
@@ -528,9 +539,9 @@ TEST_F(UsersWindowsTest, OverviewShowsTheControlsOfItsModeAndKeepsOpenOnReturn)
     form.PrepareOverview(1, 0, true);
     form.SetSplitterPercent(1);
     const int toolBottom = form.findChild<QWidget*>("TopDock")->geometry().bottom();
-    EXPECT_GE(form.SplitterTop(), std::max(40, toolBottom));
+    EXPECT_GE(form.findChild<QWidget*>("Panel_Splitter")->y(), std::max(40, toolBottom));
     form.SetSplitterPercent(100);
-    EXPECT_LE(form.SplitterTop() + 6, form.findChild<QWidget*>("Panel_Statusbar")->y());
+    EXPECT_LE(form.findChild<QWidget*>("Panel_Splitter")->y() + 6, form.findChild<QWidget*>("Panel_Statusbar")->y());
 
     // Return in a date picker applies the dates and keeps the window.
     auto* picker = form.findChild<QWidget*>("DateTimePicker1");
