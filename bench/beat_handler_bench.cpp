@@ -12,7 +12,7 @@
 #include "audio/midiout.h"
 #include "audio/midiplayer.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/meloimit.h"
 #include "exercises/settingsbytes.h"
 #include "instruments/pitchmanager.h"

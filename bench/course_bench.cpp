@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/streams.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/tutorfile.h"
 #include "courses/tutorheader.h"
 #include "music/tonedata.h"

@@ -3,8 +3,8 @@
 # They compile on their own; the rest of their target still compiles in batches.
 set(CX_UNITY_SKIP
     audio/soundfont.cpp
-    core/setups/tests/setuprecords_test.cpp
-    core/setups/tests/v5convert_test.cpp
+    setups/tests/setuprecords_test.cpp
+    setups/tests/v5convert_test.cpp
     core/tests/resultsummary_test.cpp
     core/tests/userprofile_test.cpp
     courses/songexchange.cpp

@@ -1,7 +1,7 @@
 #pragma once
 
 // A user's exercise setup as the user data sees it. The setup object itself
-// (tExerciseSetupV6) lives in core/setups, above core and music; that
+// (tExerciseSetupV6) lives in setups, above core and music; that
 // library installs the maker at start-up (InstallUserExerciseSetups). With
 // no maker installed a profile keeps its setup as the Base64 text it read.
 // Main thread only.
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class ISongDatabase;   // declared by core/setups; only passed through here
+class ISongDatabase;   // declared by setups; only passed through here
 
 class IUserExerciseSetup {
 public:

@@ -12,7 +12,7 @@
 #include "core/globaltexts.h"
 #include "core/programsettings.h"
 #include "core/settingsaccess.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/tutor.h"
 #include "platform/files.h"
 #include "platform/format.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/globaltexts.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/songrefs.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "courses/coursemerge.h"
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/song.h"
 #include "courses/songdb.h"
 #include "music/tonedata.h"

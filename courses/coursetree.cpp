@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/globaltexts.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/coursedialogs.h"
 #include "courses/tutor.h"
 

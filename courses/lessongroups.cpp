@@ -1,7 +1,7 @@
 #include "courses/lessongroups.h"
 
 #include "core/coursestates.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 

@@ -5,7 +5,7 @@
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
 #include "core/linklabel.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/tutor.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"

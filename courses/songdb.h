@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 #include "courses/song.h"
 #include "courses/songguard.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 class tCXSong;
 class tCXSongDatabase;

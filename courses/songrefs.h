@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 class tCXSong;
 class tCXSongList;

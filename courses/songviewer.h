@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 class tSongViewerRules {
 public:

@@ -1,7 +1,7 @@
 #include "courses/tutor.h"
 
 #include "core/coursestates.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/users.h"
 #include "courses/coursemerge.h"
 #include "courses/song.h"

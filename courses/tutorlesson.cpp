@@ -1,6 +1,6 @@
 #include "courses/tutorlesson.h"
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 
 tTutorLesson::tTutorLesson() = default;
 

@@ -4,7 +4,7 @@
 
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/view.h"
 #include "music/answeroptions.h"
 #include "music/chordvoices.h"

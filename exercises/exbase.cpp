@@ -11,7 +11,7 @@
 #include "core/programsettings.h"
 #include "core/resultsjournal.h"
 #include "core/settingsaccess.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "courses/tutorlesson.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 #include "exercises/evaluator.h"
 #include "exercises/exwinstate.h"
 #include "exercises/generators.h"

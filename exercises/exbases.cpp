@@ -5,7 +5,7 @@
 #include "core/adminrights.h"
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/kernel.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/view.h"

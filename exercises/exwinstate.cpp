@@ -1,6 +1,6 @@
 #include "exercises/exwinstate.h"
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 
 namespace {
 

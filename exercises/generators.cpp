@@ -1,6 +1,6 @@
 #include "exercises/generators.h"
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/sources.h"
 #include "music/voicelists.h"
 #include "music/voices.h"

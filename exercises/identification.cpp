@@ -1,7 +1,7 @@
 #include "exercises/identification.h"
 
 #include "audio/midiplayer.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/answeroptions.h"
 #include "music/editvoice.h"
 #include "music/tonedata.h"

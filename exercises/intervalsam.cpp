@@ -4,7 +4,7 @@
 
 #include "audio/midiplayer.h"
 #include "core/maintimer.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/kernel.h"
 #include "exercises/view.h"
 #include "instruments/manager.h"

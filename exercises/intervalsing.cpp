@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "audio/midiplayer.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/editvoice.h"
 #include "music/keys.h"
 #include "music/tonedata.h"

@@ -8,7 +8,7 @@
 #include "core/resultfilters.h"
 #include "core/runvalues.h"
 #include "core/settingsaccess.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/titlecache.h"
 #include "courses/songdb.h"
 #include "exercises/routing.h"

@@ -4,7 +4,7 @@
 
 #include "audio/midiplayer.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/evaluators.h"
 #include "exercises/exwinstate.h"
 #include "exercises/kernel.h"

@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/song.h"
 #include "courses/songdb.h"
 #include "music/chordvoices.h"

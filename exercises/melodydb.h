@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 #include "exercises/generators.h"
 
 class tCXStaffVoice;

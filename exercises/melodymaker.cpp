@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/builtintones.h"
 #include "music/tonedata.h"
 #include "music/voicelists.h"

@@ -6,7 +6,7 @@
 #include "core/dialoghelpers.h"
 #include "core/globaltexts.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/evaluators.h"
 #include "exercises/generators.h"
 #include "exercises/kernel.h"

@@ -5,7 +5,7 @@
 
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/chordvariants.h"
 #include "exercises/generators.h"
 #include "exercises/settingsbytes.h"

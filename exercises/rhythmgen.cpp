@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/dialoghelpers.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/voicelists.h"
 #include "music/voices.h"
 #include "platform/langtexts.h"

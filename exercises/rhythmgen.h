@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 #include "exercises/generators.h"
 
 class tTimeSignature;

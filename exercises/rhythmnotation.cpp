@@ -5,7 +5,7 @@
 #include "audio/midiplayer.h"
 #include "core/maintimer.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/kernel.h"
 #include "exercises/rhythmplay.h"
 #include "exercises/view.h"

@@ -13,7 +13,7 @@
 #include "core/globaltexts.h"
 #include "core/maintimer.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "courses/tutor.h"

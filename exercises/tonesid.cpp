@@ -8,7 +8,7 @@
 #include "audio/playerevents.h"
 #include "core/dialoghelpers.h"
 #include "core/maintimer.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/kernel.h"
 #include "exercises/view.h"
 #include "instruments/editmanager.h"

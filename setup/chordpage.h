@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/playorder.h"
 #include "music/tonedata.h"
 #include "setup/setupdialog_common.h"

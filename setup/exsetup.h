@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/tonedata.h"
 #include "setup/chordpage.h"
 #include "setup/melodypage.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 namespace ExSetupPermissions {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "music/rhythm.h"
 
 namespace RhythmPage {

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 namespace RootsNkeys {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 #include "music/builtintones.h"
 
 class tPlayType;

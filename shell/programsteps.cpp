@@ -26,7 +26,7 @@
 #include "core/regaccess.h"
 #include "core/results.h"
 #include "core/resultsjournal.h"
-#include "core/setups/usersetup.h"
+#include "setups/usersetup.h"
 #include "core/sysinfo.h"
 #include "core/timerthread.h"
 #include "core/userlists.h"

@@ -9,7 +9,7 @@
 #include "core/dialoghelpers.h"
 #include "core/results.h"
 #include "core/settingsaccess.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/userstore.h"
 #include "core/users.h"
 #include "courses/lessongroups.h"

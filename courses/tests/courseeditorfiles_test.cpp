@@ -15,7 +15,7 @@
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/tutor.h"
 #include "music/builtintones.h"

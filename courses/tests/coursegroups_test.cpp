@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/song.h"
 #include "platform/langtexts.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/tests/course_fixtures.h"
 #include "courses/tests/song_fixtures.h"

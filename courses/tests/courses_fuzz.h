@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/settingsaccess.h"
 #include "core/streams.h"
 #include "courses/coursetextio.h"

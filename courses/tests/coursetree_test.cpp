@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globaltexts.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/tutor.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/settingsaccess.h"
 #include "core/sqlite3wrap.h"
 #include "core/streams.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/coursestates.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/users.h"
 #include "courses/tutor.h"
 #include "platform/langtexts.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/songrefs.h"

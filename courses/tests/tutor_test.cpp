@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/coursestates.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"
 #include "music/tonedata.h"

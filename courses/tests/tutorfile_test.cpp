@@ -7,7 +7,7 @@
 
 #include "core/murmurhash.h"
 #include "core/settingsaccess.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"

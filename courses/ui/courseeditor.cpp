@@ -23,7 +23,7 @@
 #include "core/globaltexts.h"
 #include "core/languages.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/ui/langqtext.h"
 #include "core/ui/pictures.h"
 #include "core/users.h"

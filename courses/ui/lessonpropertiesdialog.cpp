@@ -16,7 +16,7 @@
 #include <QTabWidget>
 
 #include "core/dialoghelpers.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/languages.h"
 #include "core/settingsaccess.h"
 #include "core/ui/langqtext.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dialoghelpers.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/tests/kernel_fixture.h"
 #include "music/tonedata.h"
 

@@ -9,7 +9,7 @@
 #include "audio/wavfile.h"
 #include "core/datafolder.h"
 #include "core/globaltexts.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "courses/tutorlesson.h"
 #include "exercises/exwinstate.h"

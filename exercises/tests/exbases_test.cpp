@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audioinput.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/exwinstate.h"
 #include "exercises/tests/harness.h"
 #include "exercises/tests/stub_exercise.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/sources.h"
 #include "music/voicelists.h"
 #include "platform/random.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/tests/harness.h"
 #include "exercises/tests/intervalsam_player.h"
 #include "exercises/tests/toneid_fixture.h"

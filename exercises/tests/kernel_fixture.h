@@ -17,8 +17,8 @@
 
 #include "core/datafolder.h"
 #include "core/results.h"
-#include "core/setups/exsetups.h"
-#include "core/setups/usersetup.h"
+#include "setups/exsetups.h"
+#include "setups/usersetup.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "courses/songdb.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/tests/harness.h"
 #include "exercises/tests/melodydb_fixture.h"

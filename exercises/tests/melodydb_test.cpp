@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "exercises/tests/melodydb_fixture.h"
 #include "music/editvoice.h"

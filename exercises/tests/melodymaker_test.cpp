@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/tests/rhythmgen_fixture.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"

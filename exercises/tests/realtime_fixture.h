@@ -14,7 +14,7 @@
 
 #include "core/dialoghelpers.h"
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/kernel.h"
 #include "exercises/melodymaker.h"
 #include "exercises/settingsbytes.h"

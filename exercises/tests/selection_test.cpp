@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/programsettings.h"
-#include "core/setups/exsetups.h"
-#include "core/setups/setuprecords.h"
+#include "setups/exsetups.h"
+#include "setups/setuprecords.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/tests/kernel_fixture.h"
 

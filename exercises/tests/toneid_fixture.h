@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/identification.h"
 #include "exercises/tests/harness.h"
 #include "instruments/editmanager.h"

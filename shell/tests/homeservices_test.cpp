@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/lessongroups.h"
 #include "courses/tutor.h"

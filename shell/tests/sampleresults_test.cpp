@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/results.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/lessongroups.h"
 #include "courses/tutor.h"
 #include "courses/tutorlesson.h"

@@ -26,7 +26,7 @@
 
 #include "core/datelocale.h"
 #include "core/settingsaccess.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "courses/song.h"
 #include "courses/songdb.h"

@@ -22,7 +22,7 @@
 
 #include "core/coursestates.h"
 #include "core/globaltexts.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/users.h"
 #include "courses/tutor.h"

@@ -54,7 +54,7 @@
 #include "core/timerthread.h"
 #include "audio/midiout.h"
 #include "audio/soundfont.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/chordprogid.h"
 #include "music/chordvoices.h"
 #include "exercises/exbases.h"

@@ -16,7 +16,7 @@
 #include "exercises/exbase.h"
 #include "exercises/kernel.h"
 #include "core/maintimer.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "exercises/routing.h"
 #include "instruments/staffcontrol.h"
 #include "instruments/ui/framedinstrument.h"

@@ -48,7 +48,7 @@
 #include "audio/soundfont.h"
 #include "core/languages.h"
 #include "core/ui/pictures.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "courses/song.h"
 #include "courses/tutor.h"
 #include "courses/tutorlesson.h"

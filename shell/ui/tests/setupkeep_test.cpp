@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/setups/usersetup.h"
+#include "setups/usersetup.h"
 #include "core/users.h"
 #include "core/userstore.h"
 #include "exercises/kernel.h"

@@ -19,7 +19,7 @@
 
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/tests/fake_dialog_host.h"
 #include "courses/coursetextio.h"
 #include "courses/song.h"

@@ -1,8 +1,8 @@
-#include "core/setups/v5convert.h"
+#include "setups/v5convert.h"
 
 #include <algorithm>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "core/textconv.h"
 #include "music/tonedata.h"

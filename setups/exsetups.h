@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/exsetupbridge.h"
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 #include "music/notes.h"
 
 class tStream;

@@ -1,4 +1,4 @@
-#include "core/setups/setupfile.h"
+#include "setups/setupfile.h"
 
 #include <cstring>
 #include <string_view>
@@ -8,8 +8,8 @@
 #include "core/dialoghelpers.h"
 #include "core/osfiles.h"
 #include "core/sharedfiles.h"
-#include "core/setups/exsetups.h"
-#include "core/setups/v5convert.h"
+#include "setups/exsetups.h"
+#include "setups/v5convert.h"
 #include "core/streams.h"
 #include "platform/files.h"
 #include "platform/langtexts.h"

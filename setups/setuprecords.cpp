@@ -1,4 +1,4 @@
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // data (core) makes a tExerciseSetupV6 for a user, and reaches a user's
 // setup as that type. Main thread only.
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 
 class tBaseUser;
 

@@ -1,4 +1,4 @@
-#include "core/setups/setupfile.h"
+#include "setups/setupfile.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/datafolder.h"
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/sharedfiles.h"

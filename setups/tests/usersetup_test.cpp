@@ -1,4 +1,4 @@
-#include "core/setups/usersetup.h"
+#include "setups/usersetup.h"
 
 #include <gtest/gtest.h>
 

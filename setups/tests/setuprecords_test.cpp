@@ -1,8 +1,8 @@
-#include "core/setups/setuprecords.h"
+#include "setups/setuprecords.h"
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 #include "core/streams.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "core/setups/v5convert.h"
+#include "setups/v5convert.h"
 
 #include <gtest/gtest.h>
 
-#include "core/setups/exsetups.h"
-#include "core/setups/setupfile.h"
+#include "setups/exsetups.h"
+#include "setups/setupfile.h"
 #include "core/streams.h"
 #include "music/tonedata.h"
 

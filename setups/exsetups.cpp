@@ -1,4 +1,4 @@
-#include "core/setups/exsetups.h"
+#include "setups/exsetups.h"
 
 #include <algorithm>
 #include <set>
