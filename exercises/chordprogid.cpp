@@ -83,7 +83,7 @@ tExChordProgID::tExChordProgID()
     AnswerManagerKind = 3;   // chord progression
     OptionBits |= 1u << kObOptionList;
     UserValueIndex = 3;
-    InstructionText = LangText(kTxtInstruction);
+    InstructionTextId = kTxtInstruction;
 }
 
 tCXChordProgVoiceList* tExChordProgID::ProgressionList() const
@@ -201,6 +201,13 @@ void tExChordProgID::BuildToneVoice(tCXVoice& voice, int item, bool reversed, in
         note->ChordQuality = chord.code3 < kChordQualityCount ? static_cast<tChordQuality>(chord.code3) : cqNone;
         note->ChordTypeIndex = chord.code2;
     }
+}
+
+void tExChordProgID::BuildOptions(tCXMultiChoiceOption& option, tCXVoice& voice, int item)
+{
+    (void)option;
+    const int root = CurrentItem != 0 ? static_cast<int>(CurrentRoot) : 60;
+    BuildToneVoice(voice, item, false, 0, root, 0);
 }
 
 void tExChordProgID::PrepareAnswerStaff(tCXQuestionVoiceList& list, int index)
@@ -414,7 +421,7 @@ void tExChordProgID::EvaluateAnswer()
         const std::string rootPart = roots == n ? LangText(kTxtAllRootsRight) : SafeFormat(LangText(kTxtRootsOf), {roots, n});
         const std::string qualityPart =
             qualities == n ? LangText(kTxtAllQualitiesRight) : SafeFormat(LangText(kTxtQualitiesOf), {qualities, n});
-        ResultText = rootPart + " " + qualityPart;
+        ResultText = rootPart + ", " + qualityPart;
         if (!partial)
             ResultText = SafeFormat(LangText(kTxtWrongFormat), {label}) + " (" + ResultText + ")";
     }

@@ -45,6 +45,9 @@ public:
     int IdentifyAnswer() override;
     void EvaluateAnswer() override;
     void BuildToneVoice(tCXVoice& voice, int item, bool reversed, int degree, int root, int variant) override;
+    // Each option is its own progression on the question's tonic, so a wrong
+    // choice enters, shows and plays the chords it names.
+    void BuildOptions(tCXMultiChoiceOption& option, tCXVoice& voice, int item) override;
     // After a wrong answer the progression asked is drawn as full chords on
     // a grand staff of its own below the answer.
     void ShowEditStaff(bool show) override;
@@ -57,6 +60,8 @@ public:
     tChordProgVoice* QuestionChords() const { return m_question; }
     // Whether roots and qualities score separately.
     bool PartialScoring() const;
+    // All or nothing, it counts right answers as the identification areas do.
+    bool ShowsCorrectTotal() const override { return !PartialScoring(); }
 
 protected:
     bool IsProgression() const override { return true; }

@@ -182,7 +182,8 @@ int tAEPitch::ScorePitchStats(tCXStaffVoice& question)
                 note.ColourIndex = kColourWrong;
             note.Relation = a < 20 ? qrWrong : qrCorrect;
         }
-        if (note.Relation == qrCorrect)
+        // The notes the result text counts right are the ones marked right.
+        if (note.ColourIndex == kColourRight)
             ++m_acceptable;
         ++m_scored;
         sum += std::min(100, 2 * a);

@@ -395,7 +395,7 @@ void tExerciseBaseClass::UpdateScoreDisplay()
     const int number = AnsweredCount + (m_answered ? 0 : 1);
     if (view.Label_CorrectTotal)
         view.Label_CorrectTotal->SetCaption(
-            rightWrong ? SafeFormat(LangText(kTxtCorrectTotal), {ScoreSum / 100, AnsweredCount}) : std::string());
+            ShowsCorrectTotal() ? SafeFormat(LangText(kTxtCorrectTotal), {ScoreSum / 100, AnsweredCount}) : std::string());
     if (AnsweredCount == 0) {
         if (view.Label_Question)
             view.Label_Question->SetCaption({});

@@ -168,6 +168,9 @@ public:
 
     // Right/wrong exercises (1, 2, 3, 7, 8, 12) score 0 or 100.
     bool IsRightWrongExercise() const;
+    // Whether the status shows how many answers were right: where every
+    // answer scores 0 or 100.
+    virtual bool ShowsCorrectTotal() const { return IsRightWrongExercise(); }
     // Shown: state 1 or 2.
     bool IsShown() const { return m_state != 0; }
     int State() const { return m_state; }

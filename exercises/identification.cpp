@@ -55,7 +55,7 @@ bool RootsByKey(const tExSetupBase* setup) { return setup && setup->TonicApplies
 tExChordID::tExChordID()
 {
     OptionBits |= 1u << kObOptionList;
-    InstructionText = LangText(kTxtChordInstruction);
+    InstructionTextId = kTxtChordInstruction;
 }
 
 void tExChordID::CreateVoices()
@@ -95,7 +95,7 @@ tExIntervalID::tExIntervalID()
     OptionBits |= 1u << kObOptionList;
     IntervalSpellingAid = true;
     ToneInsertion = 2;   // two tones toggle
-    InstructionText = LangText(kTxtIntervalInstruction);
+    InstructionTextId = kTxtIntervalInstruction;
 }
 
 void tExIntervalID::CreateVoices()
@@ -141,7 +141,7 @@ void tExIntervalID::GroupChoicesBySize()
 tExChordInvID::tExChordInvID()
 {
     OptionBits |= 1u << kObOptionList;
-    InstructionText = LangText(kTxtInversionInstruction);
+    InstructionTextId = kTxtInversionInstruction;
 }
 
 void tExChordInvID::CreateVoices()
@@ -192,7 +192,7 @@ tExScaleID::tExScaleID()
     OptionBits &= static_cast<std::uint16_t>(~(1u << 3));
     ReferenceToneShown = true;
     UserValueIndex = 2;
-    InstructionText = LangText(kTxtScaleInstruction);
+    InstructionTextId = kTxtScaleInstruction;
 }
 
 void tExScaleID::CreateVoices()

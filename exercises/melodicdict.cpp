@@ -63,7 +63,7 @@ tExMelodicDict::tExMelodicDict()
     SetOptionBit(OptionBits, kObThree, false);
     SetStaffLayoutMode(0);
     UserValueIndex = 5;
-    InstructionText = LangText(kTxtInstruction);
+    InstructionTextId = kTxtInstruction;
 }
 
 tExMelodicDict::~tExMelodicDict() { ClearQuestionVoices(); }

@@ -199,11 +199,6 @@ private:
 
 }  // namespace
 
-bool IsPlaceholderExercise(const tExerciseBaseClass& exercise)
-{
-    return dynamic_cast<const tPlaceholderMark*>(&exercise) != nullptr;
-}
-
 int StaffLayoutGroup(int exercise)
 {
     if (In(Set({1, 2, 3, 7, 8, 12}), exercise))
@@ -242,16 +237,8 @@ void tTalKernel::SelectExercise(int n, bool loadSetup, bool start)
         return;
     const tExerciseView& view = ExerciseViews::MainView();
     const tSelectionView& sel = ExerciseViews::SelectionView();
-    if (n > 0) {
-        tExerciseBaseClass* target = m_exercises->GetExercise(n);
-        if (!target || IsPlaceholderExercise(*target)) {
-            // A type that cannot ask yet is never entered.
-            IViewAction* action = ExerciseAction(n);
-            const std::string caption = action ? DialogHelpers::StripAccelerator(action->Caption()) : std::string();
-            DialogHelpers::ShowInfoMessage(SafeFormat(LangText(9000), {caption}), "");
-            return;
-        }
-    }
+    if (n > 0 && !m_exercises->GetExercise(n))
+        return;
 
     BusyScope busy(m_busyDepth, Busy);
     Host().SetSelectionInProgress(true);

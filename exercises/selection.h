@@ -1,21 +1,12 @@
 #pragma once
 
 // What exercise selection and result saving need of the exercises beyond
-// the base class: the mark of a type that cannot ask yet, and the question
-// items an identification exercise counts.
+// the base class: the question items an identification exercise counts.
 
 #include <cstdint>
 #include <string>
 
 class tExerciseBaseClass;
-
-// Exercise types that are not built yet carry this mark: selecting one
-// only says so.
-class tPlaceholderMark {
-public:
-    virtual ~tPlaceholderMark() = default;
-};
-bool IsPlaceholderExercise(const tExerciseBaseClass& exercise);
 
 // The per-item counters of an identification exercise, items 1..120.
 class IExerciseItemStatistics {

@@ -625,7 +625,7 @@ int tExTonesID::IdentifyAnswer()
 
 void tExTonesID::GetStatusText(std::string& text)
 {
-    text = InstructionText;
+    text = InstructionTextId > 0 ? LangText(InstructionTextId) : std::string();
     if (!ShowFirstTone || RunFlags == 1)
         return;
     const tCXVoiceListEdit* list = EditList();

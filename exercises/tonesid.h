@@ -164,7 +164,9 @@ public:
     std::int32_t ReferenceToneIndex = -1;
     bool ReferenceToneShown = false;
     std::uint8_t AutoAnswerMode = 0;
-    std::string InstructionText;
+    // The instruction's language text, read when it is shown: the
+    // exercises are made before the language file is read.
+    int InstructionTextId = 0;
     // Set by interval identification: the answer buttons form a keyboard.
     std::uint8_t SubclassMode2 = 0;
 

@@ -296,6 +296,14 @@ void tCXVisibleCursorManager::Detach(IManagerClient* client)
 
 // ---- tCXChordProgManager ----
 
+namespace {
+
+// A chord has its root and its quality: the cursor may go on to the next
+// one, whichever of the two came last.
+bool ChordComplete(const tCXNoteEx* chord) { return chord && chord->GetPitch() >= 0 && chord->ChordQuality != cqNone; }
+
+}  // namespace
+
 tCXChordProgManager::tCXChordProgManager()
 {
     MidiInputMode = 3;
@@ -370,7 +378,7 @@ void tCXChordProgManager::HandleMessage(IInstrument& sender, std::uint8_t code, 
         if (Player())
             Player()->SelectProfile(sender.PlaybackRole());
         if (code == imChordReleased) {
-            if (voice->CursorIndex() < voice->Count() - 1 && CanEnterAtCursor())
+            if (voice->CursorIndex() < voice->Count() - 1 && CanEnterAtCursor() && ChordComplete(voice->NoteAtCursor()))
                 StepCursor(1);
         } else if (code == imTonePlayed) {
             PlayCursorBar(voice);
@@ -425,8 +433,11 @@ void* tCXChordProgManager::HandleQuery(IInstrument& sender, std::uint8_t code, v
         PlayCursorBar(voice);
         const tLifeGuard guard(*this);
         CallClient(mcChordsChanged);
-        if (guard.Alive())
-            Broadcast(imChordQualityChanged, voice->NoteAtCursor());
+        if (!guard.Alive())
+            return data;
+        Broadcast(imChordQualityChanged, voice->NoteAtCursor());
+        if (guard.Alive() && voice->CursorIndex() < voice->Count() - 1 && ChordComplete(voice->NoteAtCursor()))
+            StepCursor(1);
         return data;
     }
     return tCXVisibleCursorManager::HandleQuery(sender, code, data);
@@ -515,7 +526,7 @@ void tCXChordProgManager::EnterScaleDegree(int degree)
         return;
     Broadcast(imChordQualityChanged, voice->NoteAtCursor());
     PlayCursorBar(voice);
-    if (index < voice->Count() - 1)
+    if (index < voice->Count() - 1 && ChordComplete(voice->NoteAtCursor()))
         StepCursor(1);
 }
 

@@ -441,7 +441,6 @@ int tNotationRhythm::CompareNotation(tCXNoteExList& expected, const tCXNoteExLis
     int j = 0;
     int right = 0;
     int merged = 0;
-    int surplus = 0;
     const int nE = expected.Count();
     const int nA = answer.Count();
     for (int i = 0; i < nE;) {
@@ -457,23 +456,27 @@ int tNotationRhythm::CompareNotation(tCXNoteExList& expected, const tCXNoteExLis
             dE += note.GetTableDurationTicks();
         }
         const tAnswerEvent event = AnswerEventAt(answer, j, EvaluateNoteLength);
-        const bool isRight = j < nA && posE == posA && startsWithRest == event.rest &&
-                             (!EvaluateNoteLength || dE == event.duration);
-        head.ColourIndex = isRight ? Rytme::kMarkRight : Rytme::kMarkWrong;
-        right += isRight;
+        bool isRight = j < nA && posE == posA && startsWithRest == event.rest &&
+                       (!EvaluateNoteLength || dE == event.duration);
 
         posE += dE;
+        bool extra = false;
         if (posA < posE) {
             posA += event.duration;
             j = event.end;
             while (j < nA && (posA < posE || answer.GetNote(j)->Tied)) {
                 posA += answer.GetNote(j++)->GetTableDurationTicks();
-                ++surplus;
+                extra = true;
             }
         }
+        // Notes the answer has beyond the event make it wrong: the score,
+        // the marks and the text count the same events.
+        isRight = isRight && !extra;
+        head.ColourIndex = isRight ? Rytme::kMarkRight : Rytme::kMarkWrong;
+        right += isRight;
     }
     const int events = nE - merged;
-    const int score = events > 0 ? std::max(0, right - surplus) * 100 / events : 0;
+    const int score = events > 0 ? right * 100 / events : 0;
     if (score >= 95)
         text = HighScoreText(score);
     else

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "exercises/tests/toneid_fixture.h"
 #include "music/chordvoices.h"
 #include "music/keys.h"
@@ -77,7 +80,7 @@ TEST(ChordProg, PartialScoringCountsRootsAndQualities)
     AnswerWithOneQualityWrong(rig);
     EXPECT_EQ(ex.LastScore, 87);
     EXPECT_FALSE(ex.LastAnswerRight);
-    EXPECT_EQ(ex.ResultText, "roots right qualities 3 of 4");
+    EXPECT_EQ(ex.ResultText, "roots right, qualities 3 of 4");
     EXPECT_EQ(ex.ScoreSum, 87);
 }
 
@@ -91,7 +94,7 @@ TEST(ChordProg, MultipleChoiceButtonsMakeItAllOrNothing)
     ASSERT_FALSE(ex.PartialScoring());
     AnswerWithOneQualityWrong(rig);
     EXPECT_EQ(ex.LastScore, 0);
-    EXPECT_EQ(ex.ResultText, "wrong: " + ex.QuestionLabel() + " (roots right qualities 3 of 4)");
+    EXPECT_EQ(ex.ResultText, "wrong: " + ex.QuestionLabel() + " (roots right, qualities 3 of 4)");
 }
 
 TEST(ChordProg, ScoreRules)
@@ -207,6 +210,55 @@ TEST(ChordProg, IdentifiesTheProgressionByIntervalsFromTheTonic)
     EXPECT_EQ(ex.IdentifyAnswer(), kAuthenticCadence);
     EnterChords(ex, {{tonic + 7, cqMaj}});
     EXPECT_EQ(ex.IdentifyAnswer(), -1);
+}
+
+// Each option holds its own progression on the tonic of the question, not
+// the question's first chord: chosen wrong, it is entered as the chords it
+// names, identified as itself and marked wrong.
+TEST(ChordProg, EveryOptionIsItsOwnProgressionOnTheTonic)
+{
+    ToneIdRig<tExChordProgID> rig(10, {kAuthenticCadence, kMinorCadence});
+    tExChordProgID& ex = rig.Ex();
+    std::set<int> asked;
+    for (int round = 0; round < 12 && asked.size() < 2; ++round) {
+        ex.NewQuestion();
+        ASSERT_TRUE(ex.QuestionPosed());
+        asked.insert(ex.CurrentItem);
+        const int tonic = ex.CurrentRoot;
+        for (int item : {kAuthenticCadence, kMinorCadence}) {
+            SCOPED_TRACE("asked " + std::to_string(ex.CurrentItem) + ", option " + std::to_string(item));
+            const tChordItem& chords = ex.Item(item).Variants[0];
+            tCXMultiChoiceOption* option = rig.OptionFor(item);
+            ASSERT_NE(option, nullptr);
+            ASSERT_EQ(option->Count(), chords.count);
+            int i = 0;
+            for (const tCXMultiChoiceOptElem* element : *option) {
+                EXPECT_EQ(element->Pitch, tonic + chords.tones[static_cast<std::size_t>(i)].pitch) << "chord " << i;
+                EXPECT_EQ(element->ChordQuality, chords.tones[static_cast<std::size_t>(i)].code3) << "chord " << i;
+                ++i;
+            }
+        }
+        const int wrong = ex.CurrentItem == kAuthenticCadence ? kMinorCadence : kAuthenticCadence;
+        rig.Choose(wrong);
+        ASSERT_TRUE(ex.Answered());
+        EXPECT_FALSE(ex.LastAnswerRight);
+        EXPECT_EQ(ex.IdentifiedItem, wrong);
+        EXPECT_EQ(rig.OptionFor(wrong)->Mark, qrWrong);
+        EXPECT_EQ(rig.OptionFor(ex.CurrentItem)->Mark, qrCorrect);
+    }
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+// Where every answer scores 0 or 100 the status counts the right ones.
+TEST(ChordProg, CountsRightAnswersWhenAllOrNothing)
+{
+    ToneIdRig<tExChordProgID> rig(10, {kAuthenticCadence});
+    tExChordProgID& ex = rig.Ex();
+    ex.Controls().SetChoosable(1u << 0);
+    EXPECT_TRUE(ex.ShowsCorrectTotal());
+    ex.Controls().SetChoosable(0);
+    ex.Controls().SetForced(0);
+    EXPECT_FALSE(ex.ShowsCorrectTotal());
 }
 
 }  // namespace

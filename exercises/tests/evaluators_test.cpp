@@ -85,6 +85,7 @@ TEST(Evaluators, SungShareDecidesColourRelationAndScore)
         EXPECT_EQ(question.Item(0)->ColourIndex, c.colour) << c.name;
         EXPECT_EQ(question.Item(0)->Relation, c.relation) << c.name;
         EXPECT_EQ(evaluator.ScoredCount(), 1);
+        EXPECT_EQ(evaluator.AcceptableCount(), c.colour == 5 ? 1 : 0) << c.name << ": counted right when marked right";
     }
 }
 

@@ -87,10 +87,8 @@ public:
     int lastTempoSeen = 0;
 };
 
-class StubPlaceholder final : public StubExercise, public tPlaceholderMark {};
 
 inline std::unique_ptr<tExerciseBaseClass> MakeStub() { return CreateExercise<StubExercise>(); }
-inline std::unique_ptr<tExerciseBaseClass> MakePlaceholder() { return CreateExercise<StubPlaceholder>(); }
 
 class FakeHintLabel final : public IViewHintLabel {
 public:

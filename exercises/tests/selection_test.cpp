@@ -205,23 +205,6 @@ TEST_F(SelectionTest, QuestionCounterShowsPlaysOfTheLimitUntilAnswered)
     EXPECT_EQ(timeToAnswer.caption, "0s");
 }
 
-TEST_F(SelectionTest, PlaceholderExercisesOnlySaySo)
-{
-    kernel.reset();
-    MakeKernel(&kfix::MakePlaceholder);
-    SetLangText(9000, "%s is not available.");
-    harness.view.exerciseActions[5]->caption = "&Rhythm reading";
-    GoTo(0);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        kernel->SelectExercise(5, true, true);
-        EXPECT_EQ(kernel->CurrentExerciseNumber(), 0);
-        ASSERT_EQ(harness.host.boxes.size(), static_cast<std::size_t>(attempt + 1));
-        EXPECT_EQ(harness.host.boxes.back().message, "Rhythm reading is not available.");
-    }
-    EXPECT_EQ(A("Action_ExSetup").executed, 0);
-    EXPECT_FALSE(kernel->IsBusy());
-}
-
 TEST_F(SelectionTest, FromTheHomeScreenWithTheOwnSetupTheSetupWindowOpensAndTheExerciseRuns)
 {
     GoTo(0);

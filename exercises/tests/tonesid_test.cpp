@@ -150,7 +150,7 @@ TEST(ToneId, StatusLineListsTheTonesAndTheIdentifiedItem)
     SetLangText(269, "Answer: %s");
     tExIntervalID& ex = rig.Ex();
     ex.NewQuestion();
-    EXPECT_EQ(ex.StatusLine(), ex.InstructionText);   // empty answer
+    EXPECT_EQ(ex.StatusLine(), LangText(ex.InstructionTextId));   // empty answer
     rig.Enter({60, 67});
     ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
     const std::string& line = ex.StatusLine();
@@ -208,12 +208,29 @@ TEST(ToneId, FirstToneHintJoinsTheInstructionWithADashOnlyWhenThereIsOne)
     ModeGuard mode(1);
     ex.ShowFirstTone = true;
     std::string text;
-    ex.InstructionText.clear();
+    ex.InstructionTextId = 0;
     ex.GetStatusText(text);
     EXPECT_EQ(text, "Hint");
-    ex.InstructionText = "Sing";
+    SetLangText(411, "Sing");
+    ex.InstructionTextId = 411;
     ex.GetStatusText(text);
     EXPECT_EQ(text, "Sing - Hint");
+}
+
+// The language file is read after the exercises are made: the instruction
+// shows in the texts read last.
+TEST(ToneId, TheInstructionComesFromTheLanguageReadLast)
+{
+    ToneIdRig<tExIntervalID> rig(2, {kMajorThird});
+    tExIntervalID& ex = rig.Ex();
+    ex.ShowFirstTone = false;
+    SetLangText(411, "Listen to the interval and identify it.");
+    std::string text;
+    ex.GetStatusText(text);
+    EXPECT_EQ(text, "Listen to the interval and identify it.");
+    SetLangText(411, "Name the interval.");
+    ex.GetStatusText(text);
+    EXPECT_EQ(text, "Name the interval.");
 }
 
 TEST(ToneId, CountInCuesSelectReferenceGroupsAtThePlayersPositions)

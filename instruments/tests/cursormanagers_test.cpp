@@ -316,6 +316,52 @@ TEST_F(ChordProgManagerTest, QualityQueryReplacesTheChordCallsTheClientAndPlaysT
     manager.Detach(&client);
 }
 
+// A progression answered chord by chord: the root by its scale degree and
+// the quality on its button, in either order; the cursor goes on once the
+// chord has both, so V + Major and then Minor + I fill the two places.
+TEST_F(ChordProgManagerTest, TheCursorGoesOnOnceTheChordHasRootAndQuality)
+{
+    tCXChordProgVoiceList list(true, false);
+    list.System().AddStave(0, false);
+    list.TimeSignature().SetPreset(MusicDef::FindTimeSignaturePreset(4, 4));
+    auto owned = std::make_unique<tChordProgVoice>(0, "chords");
+    tChordProgVoice* chords = owned.get();
+    list.Add(std::move(owned));
+    ASSERT_TRUE(list.SetCurrentVoice(chords));
+    for (int i = 0; i < 2; ++i) {
+        auto place = std::make_unique<tCXNoteEx>(-1, atNoAccidental, -1, 7);
+        place->ChordQuality = cqNone;
+        place->SetNoteValue(4, 0, false);
+        place->SetFlag(5, true);
+        chords->Add(std::move(place));
+    }
+    tCXChordProgManager manager;
+    manager.SetPlayer(player.get());
+    tClient client;
+    manager.Attach(&client, &list);
+    manager.SetEditMode(false);
+    tKeys buttons(tInstrumentKind::AnswerButtons);
+    buttons.SetInstrumentManager(&manager);
+    ASSERT_TRUE(chords->SetCursorPos({0, false}));
+    auto quality = [&](std::uint8_t q) { (void)manager.InstrumentQuery(buttons, imChordQualityChanged, &q); };
+
+    manager.EnterScaleDegree(4);   // V: G in C major
+    EXPECT_EQ(chords->CursorIndex(), 0) << "the quality is still to come";
+    quality(cqMaj);
+    EXPECT_EQ(chords->CursorIndex(), 1);
+    EXPECT_FALSE(chords->CursorGap());
+    quality(cqMi);
+    EXPECT_EQ(chords->CursorIndex(), 1) << "the root is still to come";
+    manager.EnterScaleDegree(0);   // I
+    ASSERT_EQ(chords->Count(), 2);
+    EXPECT_EQ(chords->GetNote(0)->GetPitch() % 12, 7);
+    EXPECT_EQ(chords->GetNote(0)->ChordQuality, cqMaj);
+    EXPECT_EQ(chords->GetNote(1)->GetPitch() % 12, 0);
+    EXPECT_EQ(chords->GetNote(1)->ChordQuality, cqMi);
+    buttons.SetInstrumentManager(nullptr);
+    manager.Detach(&client);
+}
+
 // The staff writes no chords, but it leaves the manager like any instrument:
 // a staff that moved on to another manager is no longer registered.
 TEST(ChordProgManager, AStaffThatLeavesIsNoLongerRegistered)

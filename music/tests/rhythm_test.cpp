@@ -385,9 +385,10 @@ TEST(NotationCompare, Table)
         {"e er q", "q q", false, 100, "575", "perfect"},   // a quarter for an eighth and its rest
         {"e er q", "q q", true, 33, "445", "1 of 3"},
         {"q ~q q", "h q", true, 100, "575", "perfect"},
-        {"q ~q q", "q q q", true, 0, "475", "1 of 2"},     // right 1, surplus 1
+        {"q ~q q", "q q q", true, 50, "475", "1 of 2"},    // the extra note falls in the wrong event
         {"q q q q", "q q", true, 50, "5544", "2 of 4"},    // the answer ends early
-        {"h", "q q", false, 0, "5", "1 of 1"},             // the extra note cancels the right one
+        {"h", "q q", false, 0, "4", "0 of 1"},             // the extra note makes the event wrong
+        {"q q q q", "q e e q q", false, 75, "5455", "3 of 4"},
         {"q q", "qr q", true, 50, "45", "1 of 2"},
         {"qr qr q", "h q", false, 50, "475", "1 of 2"},    // a note for the rests
         {"qr qr q", "hr q", true, 100, "575", "perfect"},  // rests join rests

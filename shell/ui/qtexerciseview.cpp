@@ -30,7 +30,9 @@
 #include "instruments/rhythmcorrection.h"
 #include "instruments/ui/staff.h"
 #include "instruments/ui/textdisplay.h"
+#include "core/programsettings.h"
 #include "music/profiles.h"
+#include "music/rhythm.h"
 #include "music/tonenaming.h"
 #include "shell/mainforms.h"
 #include "shell/optionsetters.h"
@@ -47,6 +49,9 @@
 #include "shell/ui/talmaincommon.h"
 
 namespace {
+
+constexpr std::size_t kPsClapSoundSource = 2376;   // 1: the rhythm sample
+constexpr int kObNoteLengths = 11;                  // the exercise can score note lengths
 
 class tQtControl final : public IViewControl {
 public:
@@ -497,12 +502,25 @@ public:
     void SetEvaluateNoteLength(bool on) override
     {
         Check("Menub_EvaluateNoteLength", on);
-        const tExerciseBaseClass* exercise = ShownExercise();
-        if (exercise != nullptr && ProfilesUnit::Profiles() != nullptr)
+        tExerciseBaseClass* exercise = ShownExercise();
+        if (exercise == nullptr)
+            return;
+        if (ProfilesUnit::Profiles() != nullptr)
             ProfilesUnit::Profiles()->EvaluateNoteLength = on;
+        if (!exercise->HasOption(kObClapSounds))
+            return;
         // A clap's release then tells which note it held.
-        if (exercise != nullptr && exercise->HasOption(kObClapSounds) && exercise->AnswerManagerKind == 5)
+        if (exercise->AnswerManagerKind == 5)
             m_owner.Common().AnswerInstruments().ClapManager().RecordEndNote = on;
+        if (ProgramSettingsRec.Byte(kPsClapSoundSource) == 1)
+            Rytme::LoadRhythmSound();
+        if (exercise->HasOption(kObNoteLengths)) {
+            // The rhythm objects score lengths from now on; a microphone
+            // hears no lengths, so it stops until the user starts it again.
+            exercise->SetClapMode(on);
+            if (on && TalKernel != nullptr)
+                TalKernel->SwitchMicrophone(false, false);
+        }
     }
     void SetAutoAnswer(int value) override
     {

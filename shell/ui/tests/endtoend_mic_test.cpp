@@ -63,9 +63,11 @@
 #include "exercises/kernel.h"
 #include "exercises/meloimit.h"
 #include "exercises/meloread.h"
+#include "exercises/evaluators.h"
 #include "exercises/realtime.h"
 #include "exercises/rhythmcorrection.h"
 #include "instruments/ui/skinbutton.h"
+#include "instruments/ui/piano.h"
 #include "instruments/ui/staff.h"
 #include "music/rhythm.h"
 #include "music/editvoice.h"
@@ -573,6 +575,41 @@ const tCXStaffVoice* QuestionVoiceOf(tExerciseBaseClass& e)
     return e.AnswerList() != nullptr ? e.AnswerList()->MainVoice() : nullptr;
 }
 
+// Interval singing: the other tone sung after the reference, `shift`
+// semitones off the target for the right answer, a semitone off for the
+// wrong one; with `pianoFirst` the right answer is played on the on-screen
+// piano instead, and the sung answer after it must still be entered.
+bool SingInterval(tDrive& d, int shift, bool pianoFirst)
+{
+    auto& e = dynamic_cast<tExIntervalSing&>(d.exercise);
+    const tCXStaffVoice* question = e.QuestionVoice();
+    if (!e.QuestionPosed() || question == nullptr || question->Count() < 2)
+        return false;
+    const std::uint32_t now = d.clock.Driven();
+    const int target = question->Item(e.TargetToneIndex())->GetPitch();
+    if (d.phase == 0) {
+        if (pianoFirst && d.right) {
+            auto* piano = d.main.PageArea()->findChild<tPianoWidget*>("Piano");
+            if (piano == nullptr || !piano->isVisible()) {
+                if (QAction* input = ListenerRun::FindAction("Action_AnswerInput_Piano"); input != nullptr && !input->isChecked())
+                    input->trigger();
+                return false;
+            }
+            const tRect key = piano->Piano().KeyRectOf(target);
+            ListenerRun::HandClick(piano, QPoint((key.Left + key.Right) / 2, key.Bottom - 10));
+        } else {
+            d.tape.Place(now + 1500, SungTake({{d.right ? target + shift : target + 1, 0, 1200}}));
+        }
+        d.phase = 1;
+        d.phaseAt = now + 3000;
+        return false;
+    }
+    if (now < d.phaseAt)
+        return false;
+    PressKey(d.main, Qt::Key_F8);
+    return true;
+}
+
 const std::vector<tMicArea>& Areas()
 {
     static const std::vector<tMicArea> areas = {
@@ -614,6 +651,9 @@ const std::vector<tMicArea>& Areas()
              PressKey(d.main, Qt::Key_F8);
              return true;
          },
+         [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExIntervalSing&>(e).EditVoice(); },
+         false},
+        {"IntervalSingingAfterThePiano", 12, "microphone pitch", [](tDrive& d) { return SingInterval(d, 0, true); },
          [](tExerciseBaseClass& e) -> const tCXStaffVoice* { return dynamic_cast<tExIntervalSing&>(e).EditVoice(); },
          false},
         {"MelodicSightReading", 13, "microphone pitch",
@@ -1439,6 +1479,127 @@ TEST_P(Keyboard, IntervalSingingAnswered)
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Keyboard, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return std::string(info.param ? "OneByOne" : "Chords"); });
 
+// Melodic sight-reading played on a MIDI keyboard in time, one note of the
+// melody left out: that note alone is marked wrong, and the feedback counts
+// as right exactly the notes marked right.
+TEST(KeyboardTake, MelodicSightReadingWithANoteLeftOut)
+{
+    MidiPorts::LoopbackBackend loopback;
+    const int keyboard = loopback.AddSource("Keyboard");
+    struct tKey {
+        std::uint32_t at;
+        std::uint8_t status;
+        std::uint8_t pitch;
+    };
+    std::vector<tKey> keys;
+    std::size_t next = 0;
+    int leftOut = -1;
+    int score = -1;
+    std::vector<int> colours;
+    int acceptable = -1;
+    int scored = -1;
+    std::string info;
+    std::vector<std::pair<const char*, std::function<bool(tDrivenStep&)>>> steps = {
+        {"MIDI input on",
+         [](tDrivenStep&) {
+             QAction* midi = FindAction("Action_AnswerInput_MidiIn");
+             if (midi == nullptr || !midi->isEnabled())
+                 return false;
+             if (!midi->isChecked())
+                 midi->trigger();
+             return midi->isChecked();
+         }},
+        {"the keyboard named in the settings",
+         [](tDrivenStep& s) {
+             QAction* settings = s.main.Entry("Menub_Programsettings");
+             if (settings == nullptr)
+                 return false;
+             settings->trigger();
+             return true;
+         }},
+        {"new question",
+         [](tDrivenStep& s) {
+             PressKey(s.main, Qt::Key_F5);
+             return true;
+         }},
+        {"the take begins",
+         [&](tDrivenStep& s) {
+             auto* e = dynamic_cast<tExMeloRead*>(s.exercise);
+             if (e == nullptr || e->QuestionVoice() == nullptr || e->QuestionVoice()->Count() == 0 || e->GetPitchVoiceList() == nullptr
+                 || e->PlayerEventCount < e->CountInLength || e->CountInLength <= 0)
+                 return false;
+             const tCXStaffVoice& melody = *e->QuestionVoice();
+             const tCXVoiceListPitch& take = *e->GetPitchVoiceList();
+             const double tempo = take.Tempo() > 0 ? take.Tempo() : 90;
+             std::vector<int> pitched;
+             for (int i = 0; i < melody.Count(); ++i)
+                 if (!melody.Item(i)->Rest && !melody.Item(i)->Tied)
+                     pitched.push_back(i);
+             if (pitched.size() < 3)
+                 return false;
+             leftOut = pitched[pitched.size() / 2];
+             double ms = 0;
+             for (int i = 0; i < melody.Count(); ++i) {
+                 const tCXNoteEx& note = *melody.Item(i);
+                 const double length = note.GetDurationTicks() * 60000.0 / 840.0 / tempo;
+                 if (!note.Rest && i != leftOut) {
+                     const auto pitch = static_cast<std::uint8_t>(note.GetPitch());
+                     keys.push_back({static_cast<std::uint32_t>(take.TimeOffset() + std::lround(ms + 15)), 0x90, pitch});
+                     keys.push_back({static_cast<std::uint32_t>(take.TimeOffset() + std::lround(ms + length - 40)), 0x80, pitch});
+                 }
+                 ms += length;
+             }
+             return true;
+         }},
+        {"the keys played",
+         [&](tDrivenStep& s) {
+             while (next < keys.size() && keys[next].at <= s.now) {
+                 loopback.Inject(keyboard, {keys[next].status, keys[next].pitch, static_cast<std::uint8_t>(keys[next].status == 0x90 ? 90 : 0)});
+                 ++next;
+             }
+             return next == keys.size();
+         }},
+        {"scored",
+         [&](tDrivenStep& s) {
+             auto* e = dynamic_cast<tExMeloRead*>(s.exercise);
+             if (e == nullptr || !e->Answered())
+                 return false;
+             score = e->LastScore;
+             for (int i = 0; i < e->QuestionVoice()->Count(); ++i)
+                 colours.push_back(e->QuestionVoice()->Item(i)->ColourIndex);
+             if (const tAEPitch* evaluator = e->GetPitchEvaluator()) {
+                 acceptable = evaluator->AcceptableCount();
+                 scored = evaluator->ScoredCount();
+             }
+             info = LabelText("Label_Info");
+             return true;
+         }},
+    };
+    const tDrivenRun run = RunDriven("keyboard_sightreading", 13, loopback, steps, [](QWidget& modal) {
+        if (modal.objectName() == "Tipform") {
+            modal.close();
+            return true;
+        }
+        if (modal.objectName() != "tProgramSettings")
+            return false;
+        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stuck, std::vector<std::string>{});
+    ASSERT_GE(leftOut, 0);
+    ASSERT_EQ(colours.size() > static_cast<std::size_t>(leftOut), true);
+    std::vector<int> wrong;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        if (colours[i] != 5 && colours[i] != 7)
+            wrong.push_back(static_cast<int>(i));
+    EXPECT_EQ(wrong, std::vector<int>{leftOut}) << info << " score " << score;
+    EXPECT_EQ(acceptable, scored - 1) << info;
+    EXPECT_EQ(info, std::to_string(scored - 1) + " of " + std::to_string(scored) + " notes right.");
+    EXPECT_GE(score, 100 * (scored - 1) / scored - 1);
+}
+
 void PrintTo(const tMicArea& area, std::ostream* out) { *out << area.name; }
 
 class MicArea : public testing::TestWithParam<tMicArea> {};
@@ -1486,6 +1647,9 @@ TEST_P(MicArea, RightAndWrong)
         EXPECT_NE(marks[0].find('5'), std::string::npos) << marks[0];
         EXPECT_EQ(marks[0].find_first_not_of("57"), std::string::npos) << marks[0];
         EXPECT_NE(marks[1].find_first_not_of("57"), std::string::npos) << marks[1];
+    }
+    if (std::string(area.name).rfind("IntervalSinging", 0) == 0) {
+        EXPECT_EQ(wrong.marks.size(), 2u) << "the given tone and the sung one: " << wrong.info;
     }
     EXPECT_TRUE(right.staffShown) << "the answered question can be seen on the staff";
     EXPECT_TRUE(wrong.staffShown) << "the answered question can be seen on the staff";

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "exercises/chordprogid.h"
+#include "exercises/exbases.h"
 #include "exercises/intervalsam.h"
+#include "exercises/rhythmnotation.h"
+#include "music/rhythm.h"
 #include "exercises/ui/controlbutton.h"
 #include "audio/soundfont.h"
 #include "core/programsettings.h"
@@ -27,7 +30,10 @@
 #include "exercises/tonesid.h"
 #include "instruments/chordquality.h"
 #include "instruments/ui/answerbuttons.h"
+#include "instruments/ui/solfege.h"
+#include "music/answeroptions.h"
 #include "music/chordvoices.h"
+#include "music/keys.h"
 #include "shell/ui/tests/listener_run.h"
 
 namespace {
@@ -212,6 +218,337 @@ TEST(Listener, AChordProgressionIsAnsweredRightByItsButtonAndChordByChord)
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 
+
+// The text of a label of the main window.
+std::string LabelOf(tCantorixMain& main, const char* name)
+{
+    auto* label = main.findChild<QLabel*>(name);
+    return label != nullptr ? label->text().toStdString() : std::string();
+}
+
+struct tOwnChords {
+    bool answered = false;
+    bool right = true;
+    int score = -1;
+    int chosen = -1;
+    int identified = -1;
+    int chosenMark = -1;
+    int askedMark = -1;
+    std::string result;
+    std::string correctTotal;
+    // The answer's chords as (distance of the root above the tonic, quality),
+    // and the chosen progression's.
+    std::vector<std::pair<int, int>> entered;
+    std::vector<std::pair<int, int>> named;
+};
+
+// Chord-progression identification as a listener meets it: a wrong
+// progression chosen by its button enters, and is marked as, the chords it
+// names; then the next question answered chord by chord, each root before
+// its quality. The status counts the right answers.
+TEST(Listener, AChordProgressionChoiceIsItsOwnChordsAndChordsGoOneAfterTheOther)
+{
+    tRun run{"listener_progression_own"};
+    tOwnChords wrong;
+    tOwnChords byChord;
+    int chord = 0;
+    bool rootGiven = false;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        tExChordProgID* exercise = ChordProgExercise();
+        const tChordProgVoice* question = exercise != nullptr ? exercise->QuestionChords() : nullptr;
+        auto read = [&](tOwnChords& seen) {
+            seen.answered = exercise->Answered();
+            seen.right = exercise->LastAnswerRight;
+            seen.score = exercise->LastScore;
+            seen.identified = exercise->IdentifiedItem;
+            seen.result = exercise->ResultText;
+            seen.correctTotal = LabelOf(main, "Label_CorrectTotal");
+            const tKey& key = exercise->EditList()->Key();
+            seen.entered.clear();
+            for (int i = 0; i < exercise->AnswerChords()->Count(); ++i) {
+                const tCXNoteEx* c = exercise->AnswerChords()->Item(i);
+                seen.entered.emplace_back(c->GetPitch() >= 0 ? key.IntervalFromTonic(c->GetPitch()) : -1,
+                                          c->GetChordQuality());
+            }
+            if (const tCXMultiChoiceOptionsList* options = exercise->EditList()->AnswerOptions())
+                for (int i = 0; i < options->Count(); ++i) {
+                    const tCXMultiChoiceOption* option = options->Item(i);
+                    if (tFramedButtonWidget* button = ChoiceButton(main, option->Name); button != nullptr) {
+                        if (option->ItemIndex == seen.chosen)
+                            seen.chosenMark = button->Button().QuestionRelation();
+                        if (option->ItemIndex == exercise->CurrentItem)
+                            seen.askedMark = button->Button().QuestionRelation();
+                    }
+                }
+        };
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1440, 900);
+            if (QAction* area = FindAction("Action_Ex10_ChordProg"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (exercise == nullptr)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        case 2: {
+            if (exercise == nullptr || !exercise->QuestionPosed() || question == nullptr)
+                return 2;
+            // Another progression than the one asked, whose chords differ from it.
+            const tCXMultiChoiceOptionsList* options = exercise->EditList()->AnswerOptions();
+            for (int i = 0; options != nullptr && i < options->Count(); ++i) {
+                const tCXMultiChoiceOption* option = options->Item(i);
+                if (option->ItemIndex == exercise->CurrentItem)
+                    continue;
+                tFramedButtonWidget* button = ChoiceButton(main, option->Name);
+                if (button == nullptr)
+                    continue;
+                wrong.chosen = option->ItemIndex;
+                const tChordItem& chords = exercise->Item(option->ItemIndex).Variants[0];
+                for (int k = 0; k < chords.count; ++k)
+                    wrong.named.emplace_back(((chords.tones[static_cast<std::size_t>(k)].pitch % 12) + 12) % 12,
+                                             chords.tones[static_cast<std::size_t>(k)].code3);
+                QTest::mouseClick(button, Qt::LeftButton);
+                return 3;
+            }
+            return 2;
+        }
+        case 3:
+            if (!exercise->Answered())
+                PressKey(main, Qt::Key_F8);
+            return 4;
+        case 4:
+            if (!exercise->Answered())
+                return 4;
+            read(wrong);
+            PressKey(main, Qt::Key_F5);
+            chord = 0;
+            rootGiven = false;
+            return 5;
+        case 5: {
+            // One chord a tick: its root by scale degree, then its quality.
+            if (exercise->Answered() || !exercise->QuestionPosed() || question == nullptr)
+                return 5;
+            if (chord >= question->Count())
+                return 6;
+            const tCXNoteEx* wanted = question->Item(chord);
+            if (!rootGiven) {
+                QAction* degree = DegreeEntry(main, wanted->Degree);
+                if (degree == nullptr)
+                    return 5;
+                degree->trigger();
+                rootGiven = true;
+                return 5;
+            }
+            tFramedButtonWidget* quality = QualityButton(main, wanted->GetChordQuality());
+            if (quality == nullptr)
+                return 5;
+            QTest::mouseClick(quality, Qt::LeftButton);
+            rootGiven = false;
+            ++chord;
+            return 5;
+        }
+        case 6:
+            if (!exercise->Answered())
+                PressKey(main, Qt::Key_F8);
+            return 7;
+        default:
+            if (!exercise->Answered())
+                return 7;
+            read(byChord);
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(wrong.answered);
+    EXPECT_FALSE(wrong.right) << wrong.result;
+    EXPECT_EQ(wrong.score, 0);
+    EXPECT_EQ(wrong.entered, wrong.named) << "the chosen progression's own chords on the tonic";
+    EXPECT_EQ(wrong.identified, wrong.chosen);
+    EXPECT_EQ(wrong.chosenMark, qrWrong);
+    EXPECT_EQ(wrong.askedMark, qrCorrect);
+    EXPECT_EQ(wrong.correctTotal, "Correct: 0 of 1");
+    EXPECT_TRUE(byChord.answered);
+    EXPECT_TRUE(byChord.right) << byChord.result;
+    EXPECT_EQ(byChord.score, 100);
+    EXPECT_EQ(byChord.correctTotal, "Correct: 1 of 2");
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// Interval identification and melodic dictation say what to do when a
+// question is asked: the info line holds the area's instruction, in the
+// language the program read at its start.
+TEST(Listener, IntervalIdentificationAndMelodicDictationShowTheirInstruction)
+{
+    tRun run{"listener_instruction"};
+    const std::vector<std::pair<const char*, std::string>> areas{
+        {"Action_Ex2_IntvID", "Listen to the interval and identify it."},
+        {"Action_Ex9_MelodyDict", "Listen to the melody and write it down."}};
+    std::vector<std::string> seen(areas.size());
+    std::size_t area = 0;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        auto* tones = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || (area == 0 && TalKernel->CurrentExerciseNumber() != 0))
+                return 0;
+            main.resize(1440, 900);
+            if (QAction* action = FindAction(areas[area].first))
+                action->trigger();
+            return 1;
+        case 1:
+            if (tones == nullptr || tones->State() != 2)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        default: {
+            if (tones == nullptr || !tones->QuestionPosed())
+                return 2;
+            auto* info = main.PageArea()->findChild<QLabel*>("Label_Info");
+            seen[area] = info != nullptr ? info->text().toStdString() : std::string();
+            if (seen[area].find(areas[area].second) == std::string::npos && run.ticks < 500)
+                return 2;   // the question may still be playing
+            return ++area < areas.size() ? 0 : -1;
+        }
+        }
+    });
+    EXPECT_EQ(status, 0);
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        EXPECT_EQ(seen[i].rfind(areas[i].second, 0), 0u) << areas[i].first << ": " << seen[i];
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// Exercise Settings > Evaluate note length reaches the rhythm objects that
+// score: rhythmic dictation's notation check and rhythm imitation's clap
+// score, which then takes no microphone (it hears no lengths).
+TEST(Listener, EvaluateNoteLengthReachesTheRhythmScoring)
+{
+    tRun run{"listener_note_length"};
+    struct tSeen {
+        bool enabled = false;
+        bool before = true;
+        bool after = false;
+        bool micChoosable = true;
+    };
+    tSeen dictation;
+    tSeen imitation;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        tExerciseBaseClass* exercise = TalKernel != nullptr ? TalKernel->CurrentExercise() : nullptr;
+        QAction* option = FindAction("Menub_EvaluateNoteLength");
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1440, 900);
+            if (QAction* area = FindAction("Action_Ex11_RhythmNotate"))
+                area->trigger();
+            return 1;
+        case 1: {
+            auto* notation = dynamic_cast<tRhythmNotation*>(exercise);
+            if (notation == nullptr || notation->State() != 2 || option == nullptr)
+                return 1;
+            dictation.enabled = option->isEnabled();
+            dictation.before = notation->Checker().EvaluateNoteLength;
+            if (option->isChecked())
+                option->trigger();   // start from off
+            option->trigger();
+            dictation.after = notation->Checker().EvaluateNoteLength;
+            option->trigger();   // off again for the next area
+            if (QAction* area = FindAction("Action_Ex4_RhythmImit"))
+                area->trigger();
+            return 2;
+        }
+        default: {
+            auto* clap = dynamic_cast<tClapExercise*>(exercise);
+            if (clap == nullptr || clap->State() != 2 || option == nullptr)
+                return 2;
+            imitation.enabled = option->isEnabled();
+            imitation.before = clap->ClapRhythm().EvaluateNoteLength;
+            option->trigger();
+            imitation.after = clap->ClapRhythm().EvaluateNoteLength;
+            imitation.micChoosable = clap->Controls().IsChoosable(5);
+            option->trigger();
+            return -1;
+        }
+        }
+    });
+    EXPECT_EQ(status, 0);
+    for (const tSeen* seen : {&dictation, &imitation}) {
+        SCOPED_TRACE(seen == &dictation ? "rhythmic dictation" : "rhythm imitation");
+        EXPECT_TRUE(seen->enabled);
+        EXPECT_FALSE(seen->before);
+        EXPECT_TRUE(seen->after);
+    }
+    EXPECT_FALSE(imitation.micChoosable) << "lengths are scored without the microphone";
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// Melodic dictation written with the solfege keys: every click on a key
+// enters one note.
+TEST(Listener, EverySolfegeKeyClickEntersANote)
+{
+    tRun run{"listener_solfege"};
+    int before = -1;
+    int after = -1;
+    int clicks = 0;
+    int melody = 0;
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        auto* tones = TalKernel != nullptr ? dynamic_cast<tExTonesID*>(TalKernel->CurrentExercise()) : nullptr;
+        auto* keys = main.PageArea()->findChild<tSolfegeWidget*>("SolfegeKeyboard");
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1440, 900);
+            if (QAction* area = FindAction("Action_Ex9_MelodyDict"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (tones == nullptr || tones->State() != 2)
+                return 1;
+            if (QAction* solfege = FindAction("Action_AnswerInput_Solfege"); solfege != nullptr && !solfege->isChecked())
+                solfege->trigger();
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        case 2:
+            if (tones == nullptr || !tones->QuestionPosed() || keys == nullptr || !keys->isVisible()
+                || tones->QuestionVoice() == nullptr)
+                return 2;
+            melody = tones->QuestionVoice()->Count();
+            before = tones->EditVoice()->Count();
+            return 3;
+        case 3: {
+            if (clicks >= 4 || clicks + before >= melody - 1) {
+                after = tones->EditVoice()->Count();
+                return -1;
+            }
+            tSolfegeButtonWidget* key = keys->ButtonWidget(clicks % 3);
+            if (key == nullptr)
+                return 3;
+            HandClick(key, key->rect().center());
+            ++clicks;
+            return 3;
+        }
+        default:
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_GT(clicks, 0);
+    EXPECT_EQ(after - before, clicks) << "notes before " << before << ", melody of " << melody;
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
 
 // The pitches of the current exercise's question.
 std::vector<int> QuestionPitches()
