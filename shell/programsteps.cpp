@@ -119,10 +119,11 @@ void tProgramSteps::tDeferredStatistics::Post() { (void)Messages::PostMessage(th
 
 void tProgramSteps::tDeferredStatistics::HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t)
 {
-    // Posted before the main window was shown: once more behind the events
-    // its showing queued, so that it is drawn first.
-    if (message == WM_LOADUSERSTATISTICS && wParam == 0) {
-        (void)Messages::PostMessage(this, WM_LOADUSERSTATISTICS, 1);
+    // Posted before the main window was shown: passed on behind the events
+    // its showing queues (the exposure, then the paint that asks for), so
+    // that the window is drawn first.
+    if (message == WM_LOADUSERSTATISTICS && wParam < 3) {
+        (void)Messages::PostMessage(this, WM_LOADUSERSTATISTICS, wParam + 1);
         return;
     }
     tUserFileList* store = UserFileList();
