@@ -7,7 +7,8 @@
 // loading samples per selected preset), in a child process of its own.
 // The first start (login of the system user, settings written) and a second
 // start on the same folder are measured; --results N first writes N results
-// for the logged-in user, so that the second start reads them.
+// for the logged-in user, so that the second start reads them, and a third
+// start on the folder with that file put aside is measured as the anchor.
 //   startup_bench [runs] [--results N] [--font PATH] [--no-exercise]
 #include <algorithm>
 #include <chrono>
@@ -141,6 +142,8 @@ struct tRun {
     int status = 0;
 };
 
+std::string g_resultsPath;   // the file WriteResults wrote
+
 // Results of the logged-in user, one a minute, so that the next start reads them.
 void WriteResults(int count)
 {
@@ -166,6 +169,7 @@ void WriteResults(int count)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::printf("  wrote %d results to %s\n", count, path.c_str());
+    g_resultsPath = path;
 }
 
 tRun StartOnce(const std::string& folder, bool exercise, int results)
@@ -331,6 +335,14 @@ int main(int argc, char** argv)
               i == 0);
         Print(options.results > 0 ? "Second start on the same folder, with the results" : "Second start on the same folder",
               StartOnce(folder.string(), options.exercise, 0), false);
+        if (options.results > 0 && !g_resultsPath.empty()) {
+            // The anchor: the same folder once more, its results file put aside.
+            std::filesystem::rename(g_resultsPath, g_resultsPath + ".aside");
+            Print("Anchor: third start on the same folder without the results",
+                  StartOnce(folder.string(), options.exercise, 0), false);
+            std::filesystem::rename(g_resultsPath + ".aside", g_resultsPath);
+            g_resultsPath.clear();
+        }
         std::filesystem::remove_all(folder);
     }
     // Each in a child of its own, whose time and memory are its own.

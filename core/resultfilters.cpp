@@ -138,6 +138,10 @@ int tResultFilterList::FindGroupEntry(const tResultInfo& r) const
 void tResultFilterList::AddFiltered(const tResultMemoryList& source)
 {
     Clear();
+    // Appended as they come and sorted once at the end: the order sorted
+    // inserts would give, without an insert per entry.
+    const bool sorted = Sorted();
+    SetSorted(false);
     const tResultFilter& f = *m_filter;
     const double from = std::trunc(f.DateFrom);
     const double toExclusive = std::trunc(f.DateTo) + 1;
@@ -176,6 +180,7 @@ void tResultFilterList::AddFiltered(const tResultMemoryList& source)
             EarliestDay = std::min(EarliestDay, std::trunc(h.StartTime));
         }
     }
+    SetSorted(sorted);
 }
 
 // ---- tResultFilters ----

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
+#include <span>
 
 #include "core/crc32.h"
 #include "core/datafolder.h"
@@ -83,50 +86,162 @@ void SetFieldText(std::uint8_t* field, int size, std::string_view text)
     std::memcpy(field, fitted.data(), fitted.size());
 }
 
-bool ReadWholeHandle(std::int32_t handle, std::vector<std::uint8_t>& bytes)
+// A file read whole into memory that is not zeroed first: a file of
+// 100,000 results is 37 MB.
+struct tFileImage {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> Bytes() const { return {data.get(), size}; }
+};
+
+// From the handle's position (a fresh handle: the start) to the end.
+tFileImage ReadWholeHandle(std::int32_t handle)
 {
-    bytes.clear();
-    // Straight into the image, sized once: a file of 100,000 results is 37 MB.
+    tFileImage image;
     struct stat info {};
     const int fd = Files::HandleFd(handle);
+    std::size_t capacity = 4096;
     if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);   // + 1: room for the read that finds the end
+        capacity = static_cast<std::size_t>(info.st_size) + 1;   // + 1: room for the read that finds the end
+    image.data.reset(new std::uint8_t[capacity]);
     for (;;) {
-        const std::size_t at = bytes.size();
-        const std::size_t piece = std::min<std::size_t>(
-            bytes.capacity() > at ? bytes.capacity() - at : std::size_t{65536}, std::size_t{1} << 30);
-        bytes.resize(at + piece);
-        const std::int32_t n = OSCommon::FileReadFork(handle, bytes.data() + at, static_cast<std::int32_t>(piece));
-        bytes.resize(at + static_cast<std::size_t>(std::max(n, 0)));
+        if (image.size == capacity) {   // the file grew while we read it
+            capacity *= 2;
+            std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity]);
+            std::memcpy(larger.get(), image.data.get(), image.size);
+            image.data = std::move(larger);
+        }
+        const std::size_t piece = std::min<std::size_t>(capacity - image.size, std::size_t{1} << 30);
+        const std::int32_t n =
+            OSCommon::FileReadFork(handle, image.data.get() + image.size, static_cast<std::int32_t>(piece));
         if (n <= 0)
             break;
+        image.size += static_cast<std::size_t>(n);
     }
-    return true;
+    return image;
 }
 
-// Walks the entries of a file image; visit(header, items, headerBytes, itemBytes)
-// gets each complete entry, dropped() is called for a truncated last one.
-template <typename Visit, typename Dropped>
-void ScanEntries(const std::vector<std::uint8_t>& bytes, Visit visit, Dropped dropped)
+std::size_t EntryLength(const std::uint8_t* entry)
 {
+    return kResultHeaderSize + static_cast<std::size_t>(Get16(entry + 360)) * kResultItemSize;
+}
+
+// The entry's check value over its bytes as they lie in the file.
+bool CheckMatches(const std::uint8_t* entry, std::size_t length)
+{
+    std::uint32_t c = Progress::CRC32Buffer(entry, kResultCheckedBytes);
+    Progress::CRC32Update(entry + kResultHeaderSize, c, length - kResultHeaderSize);
+    return c == Get32(entry + kResultCheckedBytes);
+}
+
+// A whole entry at pos: it fits, names an area and a start day, and its
+// check value matches.
+bool WholeEntryAt(std::span<const std::uint8_t> bytes, std::size_t pos)
+{
+    if (bytes.size() - pos < static_cast<std::size_t>(kResultHeaderSize))
+        return false;
+    const std::uint8_t* entry = bytes.data() + pos;
+    const double start = GetDouble(entry + 4);
+    if (entry[2] < 1 || entry[2] > kExerciseCount || !(start > 0 && start < 2958466))   // up to the year 9999
+        return false;
+    const std::size_t length = EntryLength(entry);
+    return bytes.size() - pos >= length && CheckMatches(entry, length);
+}
+
+// The first whole entry in [from, to), or npos.
+std::size_t NextWholeEntry(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t to)
+{
+    for (std::size_t q = from; q < to && q < bytes.size(); ++q)
+        if (WholeEntryAt(bytes, q))
+            return q;
+    return std::string::npos;
+}
+
+// Walks the entries of a file image; visit(headerBytes, itemBytes, itemLength,
+// checkMatches) gets each entry kept. An append cut short leaves a piece of
+// an entry: at the end (it does not fit), or, in files that were appended
+// to after the cut, followed by whole entries, one of which then starts
+// inside the span the piece claims. Such pieces are left out; an entry that
+// fits and has no whole entry inside it is kept even when its check value
+// fails, as a damaged entry always was.
+template <typename Visit>
+tResultFileDamage ScanEntries(std::span<const std::uint8_t> bytes, Visit visit)
+{
+    tResultFileDamage damage;
     std::size_t pos = 0;
+    auto skipTo = [&](std::size_t next) {
+        ++damage.tornPieces;
+        damage.tornBytes += next - pos;
+        pos = next;
+    };
     while (pos < bytes.size()) {
-        if (bytes.size() - pos < static_cast<std::size_t>(kResultHeaderSize)) {
-            dropped();   // a truncated header ends the file
-            return;
+        const std::size_t left = bytes.size() - pos;
+        const std::uint8_t* entry = bytes.data() + pos;
+        const std::size_t length = left >= static_cast<std::size_t>(kResultHeaderSize) ? EntryLength(entry) : 0;
+        if (length == 0 || left < length) {
+            const std::size_t next = NextWholeEntry(bytes, pos + 1, bytes.size());
+            skipTo(next == std::string::npos ? bytes.size() : next);
+            continue;
         }
-        const std::uint8_t* headerBytes = bytes.data() + pos;
-        pos += kResultHeaderSize;
-        tFileResultV6 header;
-        header.FromBytes(headerBytes);
-        const std::size_t itemBytes = static_cast<std::size_t>(header.ItemCount) * kResultItemSize;
-        if (bytes.size() - pos < itemBytes) {
-            dropped();   // items cut short: the item read took the rest of the file
-            return;
+        const bool matches = CheckMatches(entry, length);
+        if (!matches) {
+            const std::size_t next = NextWholeEntry(bytes, pos + 1, pos + length);
+            if (next != std::string::npos) {
+                skipTo(next);
+                continue;
+            }
         }
-        visit(header, headerBytes, bytes.data() + pos, itemBytes);
-        pos += itemBytes;
+        visit(entry, entry + kResultHeaderSize, length - kResultHeaderSize, matches);
+        pos += length;
+        damage.wholeEnd = pos;
     }
+    return damage;
+}
+
+// True when the entries' own lengths lead from the start exactly to the
+// end: nothing torn at the end. Reads only the length fields, a piece at a time.
+bool FramingEndsAtEnd(int fd, std::uint64_t size)
+{
+    const auto pieceSize = static_cast<std::size_t>(std::min<std::uint64_t>(size, std::uint64_t{1} << 20));
+    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[std::max<std::size_t>(pieceSize, 2)]);
+    std::uint64_t pieceAt = 0;
+    std::size_t pieceLength = 0;
+    std::uint64_t pos = 0;
+    while (pos < size) {
+        const std::uint64_t field = pos + 360;
+        if (field + 2 > size)
+            return false;
+        if (field < pieceAt || field + 2 > pieceAt + pieceLength) {
+            const ssize_t n = ::pread(fd, piece.get(), std::max<std::size_t>(pieceSize, 2), static_cast<off_t>(field));
+            if (n < 2)
+                return false;
+            pieceAt = field;
+            pieceLength = static_cast<std::size_t>(n);
+        }
+        pos += kResultHeaderSize + static_cast<std::uint64_t>(Get16(piece.get() + (field - pieceAt))) * kResultItemSize;
+    }
+    return pos == size;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    (void)::fsync(dir);
+    ::close(dir);
+}
+
+// Said once per file and damage in a run: every later reading would find it again.
+void ReportTorn(const std::string& path, const tResultFileDamage& damage)
+{
+    static std::set<std::string> reported;
+    if (!damage.Torn() || !reported.insert(path + '\n' + std::to_string(damage.tornBytes)).second)
+        return;
+    DialogHelpers::ShowInfoMessage(
+        Fmt::SafeFormat(LangText(kTxtResultFileTorn), {path, static_cast<int>(std::min<std::size_t>(damage.tornBytes, 0x7FFFFFFF))}),
+        "");
 }
 
 tFileResultExtV6 ItemsFromBytes(const std::uint8_t* p, int count)
@@ -409,26 +524,59 @@ void tResultMemoryList::SetSorted(bool sorted)
     m_sorted = sorted;
 }
 
-void ParseResultEntries(const std::vector<std::uint8_t>& bytes, double cutOff, bool check, tResultMemoryList& list)
+void tResultMemoryList::AddResults(std::vector<tResultPtr> results)
 {
+    const std::size_t first = m_entries.size();
+    m_entries.reserve(first + results.size());
+    for (tResultPtr& result : results)
+        if (result) {
+            std::string key = DataAxs::ResultSortKey(*result);
+            m_entries.push_back(Entry{std::move(key), std::move(result)});
+        }
+    if (!m_sorted)
+        return;
+    // Sorted inserts one by one put each after the equal keys before it: a
+    // stable sort of the new ones merged after the old ones.
+    auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    const auto middle = m_entries.begin() + static_cast<std::ptrdiff_t>(first);
+    std::stable_sort(middle, m_entries.end(), byKey);
+    std::inplace_merge(m_entries.begin(), middle, m_entries.end(), byKey);
+}
+
+tResultFileDamage ParseResultEntries(std::span<const std::uint8_t> bytes, double cutOff, bool check,
+                                     tResultMemoryList& list)
+{
+    struct tKept {
+        const std::uint8_t* entry;
+        bool matches;
+    };
     const bool cutOffActive = cutOff > -5;
-    ScanEntries(
-        bytes,
-        [&](const tFileResultV6& header, const std::uint8_t*, const std::uint8_t* itemBytes, std::size_t) {
-            if (cutOffActive && !(header.LessonNumber > 0 && (header.Flags & 1) && header.StartTime > cutOff))
-                return;
-            auto result = std::make_shared<tResultInfo>();
-            result->Header = header;
-            const tFileResultExtV6 items = ItemsFromBytes(itemBytes, header.ItemCount);
-            result->SetItems(items);
-            result->Attempts = 1;
-            if (check)
-                result->SetMatchFlag(tResultInfo::CalcCheck(header, items));
-            else
-                result->CheckState = 2;
-            list.AddResult(std::move(result));
-        },
-        [] {});
+    std::vector<tKept> kept;
+    const tResultFileDamage damage =
+        ScanEntries(bytes, [&](const std::uint8_t* entry, const std::uint8_t*, std::size_t, bool matches) {
+            if (cutOffActive) {
+                const std::uint16_t lesson = Get16(entry + 196);
+                const std::uint16_t flags = Get16(entry + 206);
+                if (!(lesson > 0 && (flags & 1) && GetDouble(entry + 4) > cutOff))
+                    return;
+            }
+            kept.push_back({entry, matches});
+        });
+    // One block for all of them; each list entry shares the block.
+    auto block = std::make_shared<std::vector<tResultInfo>>(kept.size());
+    std::vector<tResultPtr> results;
+    results.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        tResultInfo& result = (*block)[i];
+        result.Header.FromBytes(kept[i].entry);
+        if (result.Header.ItemCount > 0)
+            result.SetItems(ItemsFromBytes(kept[i].entry + kResultHeaderSize, result.Header.ItemCount));
+        result.Attempts = 1;
+        result.CheckState = check ? (kept[i].matches ? 1 : 0) : 2;
+        results.emplace_back(block, &result);
+    }
+    list.AddResults(std::move(results));
+    return damage;
 }
 
 void tResultFileList::SetUser(std::int32_t id)
@@ -474,10 +622,9 @@ bool tResultFileList::ReadResults(double cutOff)
     const std::int32_t handle = DataAxs::OpenFileReadOnly(FilePath);
     if (handle <= 0)
         return false;
-    std::vector<std::uint8_t> bytes;
-    ReadWholeHandle(handle, bytes);
+    const tFileImage image = ReadWholeHandle(handle);
     OSCommon::FileCloseFork(handle);
-    ParseResultEntries(bytes, cutOff, DataAxs::CurrentUserChecksResults(), *this);
+    ReportTorn(FilePath, ParseResultEntries(image.Bytes(), cutOff, DataAxs::CurrentUserChecksResults(), *this));
     return true;
 }
 
@@ -511,28 +658,99 @@ bool tResultFileList::SaveWithBackup(bool makeBackup)
 
 bool tResultFileList::AppendToFile(const tResultInfo& result)
 {
-    const std::string path = DataAxs::GetResultFilePath(DataAxs::GetResultUserId(result.Header));
+    return AppendEntries(DataAxs::GetResultUserId(result.Header), {&result}, false);
+}
+
+bool tResultFileList::AppendEntries(std::int32_t userId, const std::vector<const tResultInfo*>& entries,
+                                    bool skipStored, int* stored)
+{
+    if (stored != nullptr)
+        *stored = 0;
+    const std::string path = DataAxs::GetResultFilePath(userId);
     if (path.empty())
         return false;
     const std::int32_t handle = OpenCurrentResultFile(path);
     if (handle <= 0)
         return false;
-    tFileResultV6 header = result.Header;
-    header.ItemCount = static_cast<std::uint16_t>(std::min<std::size_t>(result.Items.size(), 0xFFFF));
-    header.Check = tResultInfo::CalcCheck(header, result.GetStoredItems());
-    std::vector<std::uint8_t> bytes;
-    AppendEntryBytes(result, header, bytes);
     const int fd = Files::HandleFd(handle);
-    const off_t oldLength = fd >= 0 ? ::lseek(fd, 0, SEEK_END) : -1;
-    bool ok = oldLength >= 0;
-    if (ok) {
-        ok = Files::WriteFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size()))
-             == static_cast<std::int64_t>(bytes.size());
-        if (!ok && ::ftruncate(fd, oldLength) != 0) {
-            // nothing more can be done; the next read drops the partial entry
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        OSCommon::FileCloseFork(handle);
+        return false;
+    }
+    const auto oldLength = static_cast<std::uint64_t>(info.st_size);
+    // The file read whole only where it is needed: to know what it holds, or
+    // when its entries do not end where the file ends.
+    tFileImage image;
+    tResultFileDamage damage;
+    damage.wholeEnd = static_cast<std::size_t>(oldLength);
+    struct tStoredKey {
+        std::uint8_t area;
+        double start;
+        std::uint16_t asked;
+        std::uint16_t score;
+    };
+    std::vector<tStoredKey> held;
+    if (skipStored || !FramingEndsAtEnd(fd, oldLength)) {
+        image = ReadWholeHandle(handle);
+        damage = ScanEntries(image.Bytes(), [&](const std::uint8_t* entry, const std::uint8_t*, std::size_t, bool) {
+            if (skipStored)
+                held.push_back({entry[2], GetDouble(entry + 4), Get16(entry + 210), Get16(entry + 208)});
+        });
+    }
+    std::vector<std::uint8_t> bytes;
+    int added = 0;
+    for (const tResultInfo* result : entries) {
+        const tFileResultV6& h = result->Header;
+        if (skipStored && std::any_of(held.begin(), held.end(), [&](const tStoredKey& k) {
+                return k.area == h.ExerciseType && k.start == h.StartTime && k.asked == h.Asked && k.score == h.Score;
+            }))
+            continue;
+        tFileResultV6 header = h;
+        header.ItemCount = static_cast<std::uint16_t>(std::min<std::size_t>(result->Items.size(), 0xFFFF));
+        header.Check = tResultInfo::CalcCheck(header, result->GetStoredItems());
+        AppendEntryBytes(*result, header, bytes);
+        if (skipStored)
+            held.push_back({h.ExerciseType, h.StartTime, h.Asked, h.Score});
+        ++added;
+    }
+    bool ok = true;
+    int syncFd = -1;
+    if (damage.Torn() || damage.wholeEnd != oldLength) {
+        // Torn pieces go: the whole entries and the new ones replace the file
+        // at once, so a cut now leaves the old file.
+        std::vector<std::uint8_t> kept;
+        kept.reserve(image.size + bytes.size());
+        (void)ScanEntries(image.Bytes(), [&](const std::uint8_t* entry, const std::uint8_t*, std::size_t itemLength, bool) {
+            kept.insert(kept.end(), entry, entry + kResultHeaderSize + itemLength);
+        });
+        kept.insert(kept.end(), bytes.begin(), bytes.end());
+        ok = ReplaceFile(path, kept);
+        if (ok)
+            ReportTorn(path, damage);
+    } else if (!bytes.empty()) {
+        ok = ::lseek(fd, static_cast<off_t>(oldLength), SEEK_SET) >= 0
+             && Files::WriteFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size()))
+                    == static_cast<std::int64_t>(bytes.size());
+        if (!ok && ::ftruncate(fd, static_cast<off_t>(oldLength)) != 0) {
+            // nothing more can be done; the next read leaves the piece out
         }
+        // To the disk before the caller counts it stored; through a second
+        // description of the same file, so that the lock, which goes with the
+        // first, is not held while the disk works.
+        syncFd = ok ? ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (ok && syncFd < 0)
+            ok = ::fdatasync(fd) == 0;
     }
     OSCommon::FileCloseFork(handle);
+    if (syncFd >= 0) {
+        ok = ::fdatasync(syncFd) == 0;
+        ::close(syncFd);
+    }
+    if (ok && !bytes.empty() && oldLength == 0)
+        SyncFolderOf(path);   // a new file: its name must last as well
+    if (ok && stored != nullptr)
+        *stored = added;
     return ok;
 }
 
@@ -548,14 +766,14 @@ bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int
     const std::int32_t handle = OpenCurrentResultFile(path);
     if (handle <= 0)
         return false;
-    std::vector<std::uint8_t> bytes;
-    ReadWholeHandle(handle, bytes);
+    const tFileImage image = ReadWholeHandle(handle);
     std::vector<std::uint8_t> kept;
     int count = 0;
-    ScanEntries(
-        bytes,
-        [&](const tFileResultV6& header, const std::uint8_t* headerBytes, const std::uint8_t* itemBytes,
-            std::size_t itemLength) {
+    const tResultFileDamage damage = ScanEntries(
+        image.Bytes(),
+        [&](const std::uint8_t* headerBytes, const std::uint8_t* itemBytes, std::size_t itemLength, bool) {
+            tFileResultV6 header;
+            header.FromBytes(headerBytes);
             const bool valid = DataAxs::GetResultUserId(header) != 0;
             const bool late = std::trunc(header.StartTime) > cutDay;
             const bool course = valid && !late && keepCourse && header.LessonNumber > 0;
@@ -566,8 +784,8 @@ bool tResultFileList::DeleteResultsUpTo(std::int32_t userId, double cutDate, int
             } else {
                 ++count;
             }
-        },
-        [&] { ++count; });
+        });
+    count += damage.tornPieces;
     const bool ok = ReplaceFile(path, kept);
     OSCommon::FileCloseFork(handle);
     if (!ok)

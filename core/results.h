@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,7 @@ constexpr int kExerciseCount = 14;
 // Interface texts of the file messages.
 constexpr int kTxtResultFileBusy = 5027;
 constexpr int kTxtResultFileDelete = 5042;
+constexpr int kTxtResultFileTorn = 9170;
 
 // Correct and asked counts of one built-in question item.
 struct tResultItemPair {
@@ -145,6 +147,9 @@ public:
     int IndexOfResult(const tResultInfo& result) const;
     // Appends, or inserts after equal keys when the list is sorted.
     int AddResult(tResultPtr result);
+    // The same for many at once, sorted in one pass: the order is the one
+    // AddResult would give them one by one.
+    void AddResults(std::vector<tResultPtr> results);
     void Delete(int index);
     virtual void Clear() { m_entries.clear(); }
     bool Sorted() const { return m_sorted; }
@@ -173,8 +178,15 @@ public:
     // temporary file, so the old or the new file is there, never a part.
     bool SaveWithBackup(bool makeBackup);
 
+    // Appends after the file's last whole entry (a torn tail is cut off and
+    // reported) and returns once the entry is on the disk.
     static bool AppendToFile(const tResultInfo& result);
     static bool AppendResult(const tResultInfo& result) { return AppendToFile(result); }
+    // The same for several entries of one user, with one open and one read of
+    // the file. skipStored: an entry the file holds already (same area, start,
+    // asked and score) is not added again. stored: how many were added.
+    static bool AppendEntries(std::int32_t userId, const std::vector<const tResultInfo*>& entries, bool skipStored,
+                              int* stored = nullptr);
     // Keeps entries after the cut day; written to ".tmp" and renamed over
     // the file. False (file untouched) on any failure. With keepCourse,
     // results of a course lesson stay whatever their day; keptCourse counts
@@ -211,9 +223,27 @@ private:
 // The program's running results, one per area.
 tTemporarlyResults& TemporarlyResults();
 
+// What a results file image held besides whole entries: pieces of entries
+// whose writing was cut off (a power loss while one was appended), which
+// the reading leaves out. An entry that is whole but fails its check value
+// is kept (CheckState 0); one that another whole entry starts inside of is
+// a torn piece.
+struct tResultFileDamage {
+    int tornPieces = 0;
+    std::size_t tornBytes = 0;
+    std::size_t wholeEnd = 0;   // where the last entry kept ends
+    bool Torn() const { return tornPieces > 0; }
+};
+
 // Parses a whole results file image the way ReadResults does (exposed for
 // tests and the import). check: compute CheckState, else 2.
-void ParseResultEntries(const std::vector<std::uint8_t>& bytes, double cutOff, bool check, tResultMemoryList& list);
+tResultFileDamage ParseResultEntries(std::span<const std::uint8_t> bytes, double cutOff, bool check,
+                                     tResultMemoryList& list);
+inline tResultFileDamage ParseResultEntries(const std::vector<std::uint8_t>& bytes, double cutOff, bool check,
+                                            tResultMemoryList& list)
+{
+    return ParseResultEntries(std::span<const std::uint8_t>(bytes), cutOff, check, list);
+}
 
 namespace DataAxs {
 // True when the user store's current user has effective access 2 or 3,

@@ -7,12 +7,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
+#include "core/crc32.h"
+#include "core/dialoghelpers.h"
 #include "platform/files.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
 
 namespace {
 
@@ -72,58 +79,55 @@ std::vector<std::uint8_t> RecordBytes(const tResultInfo& entry)
     return bytes;
 }
 
-std::vector<std::uint8_t> ReadAll(int fd)
+// The whole records from the start, one record at a time, up to readCap
+// bytes (capped is set when a record would pass it); stops at the first
+// record cut short, damaged or of no exercise, as ReadPending does.
+std::vector<std::uint8_t> ReadRecords(int fd, std::uint64_t readCap, bool& capped)
 {
+    capped = false;
     std::vector<std::uint8_t> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0)
-        return bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return {};
-    const std::int64_t n = Files::ReadFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    std::uint64_t pos = 0;
+    for (;;) {
+        std::uint8_t header[kResultHeaderSize];
+        if (::pread(fd, header, sizeof header, static_cast<off_t>(pos)) != static_cast<ssize_t>(sizeof header))
+            break;
+        const std::size_t itemBytes = static_cast<std::size_t>(header[360] | header[361] << 8) * kResultItemSize;
+        const std::size_t length = kResultHeaderSize + itemBytes;
+        if (pos + length > readCap) {
+            capped = true;
+            break;
+        }
+        const std::size_t at = bytes.size();
+        bytes.resize(at + length);
+        std::memcpy(bytes.data() + at, header, sizeof header);
+        if (itemBytes > 0
+            && ::pread(fd, bytes.data() + at + kResultHeaderSize, itemBytes, static_cast<off_t>(pos + kResultHeaderSize))
+                   != static_cast<ssize_t>(itemBytes)) {
+            bytes.resize(at);
+            break;
+        }
+        std::uint32_t check = Progress::CRC32Buffer(bytes.data() + at, kResultCheckedBytes);
+        Progress::CRC32Update(bytes.data() + at + kResultHeaderSize, check, itemBytes);
+        const std::uint8_t area = header[2];
+        const std::uint32_t stored = static_cast<std::uint32_t>(header[362]) | static_cast<std::uint32_t>(header[363]) << 8
+                                     | static_cast<std::uint32_t>(header[364]) << 16
+                                     | static_cast<std::uint32_t>(header[365]) << 24;
+        if (check != stored || area < 1 || area > kExerciseCount) {
+            bytes.resize(at);
+            break;
+        }
+        pos += length;
+    }
     return bytes;
 }
 
-// An entry the user's results file already holds: stored before the journal
-// went, by a start that stopped half way through its recovery.
-bool AlreadyStored(const tResultInfo& entry)
-{
-    const std::string path = DataAxs::GetResultFilePath(DataAxs::GetResultUserId(entry.Header));
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const std::vector<std::uint8_t> bytes = ReadAll(fd);
-    ::close(fd);
-    tResultMemoryList stored;
-    ParseResultEntries(bytes, -10, false, stored);
-    for (int i = 0; i < stored.Count(); ++i) {
-        const tFileResultV6& h = stored.GetResult(i)->Header;
-        if (h.ExerciseType == entry.Header.ExerciseType && h.StartTime == entry.Header.StartTime &&
-            h.Asked == entry.Header.Asked && h.Score == entry.Header.Score)
-            return true;
-    }
-    return false;
-}
-
-// The pending results of one dead program's journal, stored; false when one
-// could not be written (the journal then stays for the next start).
-bool StoreJournal(const std::vector<std::uint8_t>& bytes, int& stored)
-{
-    bool ok = true;
-    for (const tResultPtr& entry : tResultsJournal::ReadPending(bytes)) {
-        if (DataAxs::GetResultUserId(entry->Header) <= 0)
-            continue;   // nobody's results: no file can take them
-        if (AlreadyStored(*entry))
-            continue;
-        if (tResultFileList::AppendToFile(*entry))
-            ++stored;
-        else
-            ok = false;
-    }
-    return ok;
-}
+// A dead program's journal, held (locked) while its results are stored.
+struct tAbandoned {
+    std::string path;
+    bool compacted = false;   // a ".jnl.new" whose compaction did not finish
+    int fd = -1;
+    std::vector<tResultPtr> pending;
+};
 
 }  // namespace
 
@@ -313,7 +317,8 @@ std::vector<tResultPtr> tResultsJournal::ReadPending(const std::vector<std::uint
     return pending;
 }
 
-int tResultsJournal::RecoverAbandoned(const std::string& folderPath)
+int tResultsJournal::RecoverAbandoned(const std::string& folderPath, const std::function<bool(std::int32_t)>& userExists,
+                                      std::uint64_t readCap)
 {
     std::string folder = folderPath;
     if (!folder.empty() && folder.back() != '/')
@@ -325,22 +330,61 @@ int tResultsJournal::RecoverAbandoned(const std::string& folderPath)
         if (name.rfind(kJournalPrefix, 0) == 0 && (EndsWith(name, kJournalSuffix) || EndsWith(name, kCompactSuffix)))
             names.push_back(name);
     }
-    int stored = 0;
+    std::sort(names.begin(), names.end());
+    std::vector<tAbandoned> journals;
     for (const std::string& name : names) {
-        const std::string path = folder + name;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
+        tAbandoned journal;
+        journal.path = folder + name;
+        journal.compacted = EndsWith(name, kCompactSuffix);
+        journal.fd = ::open(journal.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (journal.fd < 0)
             continue;
         // A journal whose program runs is locked; one removed or replaced by
         // another start's recovery since we listed it no longer has the name.
-        if (!LockJournal(fd) || !StillNamed(fd, path)) {
-            ::close(fd);
+        struct stat info {};
+        if (::fstat(journal.fd, &info) != 0 || !S_ISREG(info.st_mode) || !LockJournal(journal.fd)
+            || !StillNamed(journal.fd, journal.path)) {
+            ::close(journal.fd);
             continue;
         }
         // A compaction that did not finish: the journal it was made from still holds everything.
-        if (EndsWith(name, kCompactSuffix) || StoreJournal(ReadAll(fd), stored))
-            ::unlink(path.c_str());
-        ::close(fd);
+        if (!journal.compacted) {
+            bool capped = false;
+            journal.pending = ReadPending(ReadRecords(journal.fd, readCap, capped));
+            if (capped)
+                DialogHelpers::ShowInfoMessage(
+                    Fmt::SafeFormat(LangText(kTxtJournalTooLarge),
+                                    {journal.path, static_cast<int>(std::min<std::uint64_t>(readCap >> 20, 0x7FFFFFFF))}),
+                    "");
+        }
+        journals.push_back(std::move(journal));
+    }
+    // Each user's results file is opened and read once for all its pending results.
+    std::map<std::int32_t, std::vector<const tResultInfo*>> byUser;
+    for (const tAbandoned& journal : journals)
+        for (const tResultPtr& entry : journal.pending) {
+            const std::int32_t user = DataAxs::GetResultUserId(entry->Header);
+            // Nobody's results, or a user this folder does not have: no file is made for them.
+            if (user > 0 && userExists && userExists(user))
+                byUser[user].push_back(entry.get());
+        }
+    std::set<std::int32_t> failed;
+    int stored = 0;
+    for (const auto& [user, entries] : byUser) {
+        int added = 0;
+        if (tResultFileList::AppendEntries(user, entries, true, &added))
+            stored += added;
+        else
+            failed.insert(user);
+    }
+    for (tAbandoned& journal : journals) {
+        // One whose results could not all be written stays for the next start.
+        const bool keep = std::any_of(journal.pending.begin(), journal.pending.end(), [&](const tResultPtr& entry) {
+            return failed.count(DataAxs::GetResultUserId(entry->Header)) > 0;
+        });
+        if (!keep)
+            ::unlink(journal.path.c_str());
+        ::close(journal.fd);
     }
     return stored;
 }

@@ -19,10 +19,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/results.h"
+
+// Interface text of the journal that is too large.
+constexpr int kTxtJournalTooLarge = 9171;
 
 class tResultsJournal {
 public:
@@ -56,12 +60,19 @@ public:
     // Stores the pending results of every journal in folder whose program no
     // longer runs in the results files of their users (an entry the file
     // already holds is not added twice) and removes those journals. Live
-    // journals are left alone. Returns the number of results stored.
-    static int RecoverAbandoned(const std::string& folder);
+    // journals are left alone; results of a user for whom userExists is
+    // false are dropped. A journal is read record by record, at most readCap
+    // bytes (said in a box when it has more). Returns the number of results stored.
+    static int RecoverAbandoned(const std::string& folder, const std::function<bool(std::int32_t)>& userExists,
+                                std::uint64_t readCap = kReadCap);
 
     // Journals grow by one record per answer; past this size the live
     // records are written to a new file that replaces the old one.
     static constexpr std::size_t kCompactSize = 1u << 20;
+    // Above any journal the program writes: at most kCompactSize and one
+    // record (up to 65,535 items, 3.7 MB) before it is compacted, and after
+    // that one record per exercise.
+    static constexpr std::uint64_t kReadCap = std::uint64_t{64} << 20;
 
 private:
     bool EnsureOpen();

@@ -33,6 +33,7 @@
 #include "core/users.h"
 #include "core/userservices.h"
 #include "platform/audiodevice.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 #include "core/userstore.h"
@@ -106,6 +107,30 @@ tProgramSteps::~tProgramSteps()
 {
     if (m_resultsJournal && ActiveResultsJournal() == m_resultsJournal.get())
         SetActiveResultsJournal(nullptr);
+}
+
+namespace {
+constexpr unsigned WM_LOADUSERSTATISTICS = 1290;
+}
+
+tProgramSteps::tDeferredStatistics::~tDeferredStatistics() { Messages::Poster().Discard(this); }
+
+void tProgramSteps::tDeferredStatistics::Post() { (void)Messages::PostMessage(this, WM_LOADUSERSTATISTICS); }
+
+void tProgramSteps::tDeferredStatistics::HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t)
+{
+    // Posted before the main window was shown: passed on behind the events
+    // its showing queues (the exposure, then the paint that asks for), so
+    // that the window is drawn first.
+    if (message == WM_LOADUSERSTATISTICS && wParam < 3) {
+        (void)Messages::PostMessage(this, WM_LOADUSERSTATISTICS, wParam + 1);
+        return;
+    }
+    tUserFileList* store = UserFileList();
+    tUserInfo* user = store ? store->CurrentUser() : nullptr;
+    // A window that needed them may have computed them already.
+    if (message == WM_LOADUSERSTATISTICS && user && !user->ResultSummary.Loaded)
+        store->LoadUserResults(user, true);
 }
 
 void tProgramSteps::InitModules()
@@ -269,10 +294,9 @@ void tProgramSteps::RunInitStep(InitStep step)
     switch (step) {
     case InitStep::CreateTemporaryResults:
         m_temporaryResults = std::make_unique<tTemporarlyResults>();
-        // The results of a program on this data folder that ended without
-        // closing go to their users' files before anyone loads them; this
-        // run journals its own from its first scored answer.
-        (void)tResultsJournal::RecoverAbandoned(DataDir() + "Results/");
+        // This run journals its results from its first scored answer; those
+        // of a program that ended without closing are stored once the users
+        // are known (ImportOldUsers).
         m_resultsJournal = std::make_unique<tResultsJournal>(DataDir() + "Results/");
         SetActiveResultsJournal(m_resultsJournal.get());
         break;
@@ -312,6 +336,12 @@ void tProgramSteps::RunInitStep(InitStep step)
     case InitStep::ImportOldUsers:
         if (std::filesystem::exists(DataDir() + "Users.da6"))
             (void)m_users->ImportV6Users();
+        // The results of a program on this data folder that ended without
+        // closing go to their users' files before anyone loads them; a
+        // journal never makes a file for a user the folder does not have.
+        (void)tResultsJournal::RecoverAbandoned(DataDir() + "Results/", [this](std::int32_t id) {
+            return m_users && Files::IsRegularFile(m_users->GetUserFileName(id));   // the user's profile
+        });
         break;
     case InitStep::LoadClassList:
         m_classes = std::make_unique<tClassList>(DataDir());
@@ -359,7 +389,8 @@ void tProgramSteps::RunInitStep(InitStep step)
     case InitStep::FixFormButtons:
         break;   // Qt lays buttons out itself
     case InitStep::LoadUserResults:
-        UserFileList()->LoadUserResults(CurrentUser(), true);
+        UserFileList()->LoadUserResults(CurrentUser(), false);   // class names and courses now
+        m_deferredStatistics.Post();
         break;
     case InitStep::ExtendInfoBoard:
         m_windows.ExtendInfoBoard(CurrentUser()->GetFullName());

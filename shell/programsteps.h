@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/instancelock.h"
+#include "platform/messages.h"
 #include "shell/kernel.h"
 #include "shell/shellwindows.h"
 #include "shell/startup.h"
@@ -115,6 +116,16 @@ private:
     bool m_midiStarted = false;
     std::unique_ptr<IShellKernel> m_kernel;
     bool m_firstRun = false;
+
+    // The current user's result statistics, computed once the home screen
+    // shows: it shows none of them.
+    class tDeferredStatistics final : public Messages::IMessageReceiver {
+    public:
+        ~tDeferredStatistics() override;
+        void Post();
+        void HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+    };
+    tDeferredStatistics m_deferredStatistics;
 
     std::unique_ptr<tTemporarlyResults> m_temporaryResults;
     std::unique_ptr<tResultsJournal> m_resultsJournal;

@@ -1,6 +1,7 @@
 #include "core/resultsjournal.h"
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ tResultInfo Running(int area, int asked, int right, int ownItems = 0)
     r.Header.ItemCount = static_cast<std::uint16_t>(r.Items.size());
     return r;
 }
+
+// The data folder's only user.
+bool KnownUser(std::int32_t id) { return id == 12; }
 
 std::vector<std::string> Journals(const std::string& folder)
 {
@@ -208,7 +212,7 @@ TEST_F(ResultsJournalTest, AnAbandonedJournalIsStoredOnceAndALiveOneIsLeftAlone)
     ASSERT_TRUE(live.Record(Running(8, 1, 1)));
     ASSERT_EQ(Journals(m_results).size(), 2u);
 
-    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results), 2);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 2);
     EXPECT_EQ(Journals(m_results), std::vector<std::string>{fs::path(live.FilePath()).filename().string()});
     tResultMemoryList stored = Stored();
     ASSERT_EQ(stored.Count(), 2);
@@ -222,12 +226,12 @@ TEST_F(ResultsJournalTest, AnAbandonedJournalIsStoredOnceAndALiveOneIsLeftAlone)
 
     // A start that stored them and died before the journal went: the journal is back.
     WriteBytes(m_results + deadName, deadBytes);
-    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results), 0);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 0);
     EXPECT_EQ(Stored().Count(), 2);
     EXPECT_EQ(Journals(m_results).size(), 1u);
     // A compaction cut short leaves a new file beside the journal it came from: removed.
     WriteBytes(m_results + "Running_1_2.jnl.new", deadBytes);
-    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results), 0);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 0);
     EXPECT_EQ(Journals(m_results).size(), 1u);
 }
 
@@ -255,14 +259,14 @@ TEST_F(ResultsJournalTest, AKilledProgramsJournalIsStoredAtTheNextStart)
     ::close(ready[0]);
     EXPECT_EQ(done, 'y');
 
-    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results), 0) << "the program still runs";
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 0) << "the program still runs";
     EXPECT_EQ(Journals(m_results).size(), 1u);
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
 
-    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results), 1);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 1);
     EXPECT_TRUE(Journals(m_results).empty());
     tResultMemoryList stored = Stored();
     ASSERT_EQ(stored.Count(), 1);
@@ -285,5 +289,92 @@ TEST_F(ResultsJournalTest, ALongSessionKeepsTheJournalSmall)
     EXPECT_EQ(pending[0]->Header.Asked, answers % 2 == 0 ? answers - 1 : answers);
     EXPECT_EQ(pending[1]->Header.Asked, answers % 2 == 0 ? answers : answers - 1);
     EXPECT_EQ(Journals(m_results).size(), 1u);
-    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results), 0) << "still live after the rewrite";
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 0) << "still live after the rewrite";
+}
+
+// A journal of any size is read a record at a time: a sparse file of
+// 200 GiB behind two records costs what the records cost; the reading stops
+// at its cap with a box that names the file.
+TEST_F(ResultsJournalTest, AHugeJournalIsReadRecordByRecordUpToItsCap)
+{
+    {
+        tResultsJournal dead(m_results);
+        ASSERT_TRUE(dead.Record(Running(3, 2, 1)));
+        ASSERT_TRUE(dead.Record(Running(1, 1, 1, 1)));
+    }
+    const std::string path = m_results + Journals(m_results).at(0);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(200) << 30), 0);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 2);
+    EXPECT_EQ(Stored().Count(), 2);
+    EXPECT_TRUE(Journals(m_results).empty());
+    EXPECT_TRUE(m_dialogs.boxes.empty());
+
+    m_texts.Texts().Set(kTxtJournalTooLarge, "%s: only %d MB read.");
+    std::vector<std::uint8_t> records;
+    for (int asked = 1; asked <= 20; ++asked) {
+        tResultsJournal one(m_results + "one/");
+        ASSERT_TRUE(one.Record(Running(5, asked, 1)));
+        const std::vector<std::uint8_t> record = ReadBytes(one.FilePath());
+        records.insert(records.end(), record.begin(), record.end());
+        one.Discard();
+    }
+    WriteBytes(m_results + "Running_1_1.jnl", records);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser, 8 * kResultHeaderSize + 10), 1);
+    ASSERT_EQ(m_dialogs.boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs.boxes[0].message, m_results + "Running_1_1.jnl: only 0 MB read.");
+    const tResultMemoryList stored = Stored();
+    ASSERT_EQ(stored.Count(), 3);
+    EXPECT_EQ(stored.GetResult(2)->Header.ExerciseType, 5);
+    EXPECT_EQ(stored.GetResult(2)->Header.Asked, 8) << "the last record under the cap";
+    EXPECT_TRUE(Journals(m_results).empty());
+}
+
+// Pending results of fourteen exercises over a results file of many: the
+// file is read once for all of them, not once for each.
+TEST_F(ResultsJournalTest, RecoveryReadsTheResultsFileOnce)
+{
+    tResultFileList file;
+    file.SetUser(12);
+    for (int i = 0; i < 200; ++i) {
+        auto r = std::make_shared<tResultInfo>(Running(1 + i % 14, 3, 1, i % 3));
+        r->Header.StartTime = 45000 + i;
+        r->Header.Check = r->ComputeCheck();
+        file.AddResult(r);
+    }
+    ASSERT_TRUE(file.SaveWithBackup(false));
+    {
+        tResultsJournal dead(m_results);
+        for (int area = 1; area <= kExerciseCount; ++area)
+            ASSERT_TRUE(dead.Record(Running(area, 2, 1)));
+    }
+    const std::string results = DataAxs::GetResultFilePath(12);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, results.c_str(), IN_ACCESS | IN_OPEN | IN_CLOSE), 0);
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), kExerciseCount);
+    int reads = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+            reads += (reinterpret_cast<inotify_event*>(at)->mask & IN_ACCESS) != 0 ? 1 : 0;
+    ::close(watch);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(Stored().Count(), 200 + kExerciseCount);
+}
+
+// A journal planted in the shared folder, or one whose user was deleted,
+// makes no results file for a user the folder does not have.
+TEST_F(ResultsJournalTest, AJournalOfAnUnknownUserMakesNoResultsFile)
+{
+    {
+        tResultsJournal dead(m_results);
+        ASSERT_TRUE(dead.Record(Running(3, 2, 1)));
+        tResultInfo stranger = Running(4, 5, 5);
+        DataAxs::SetResultUserId(stranger.Header, 4711);
+        ASSERT_TRUE(dead.Record(stranger));
+    }
+    EXPECT_EQ(tResultsJournal::RecoverAbandoned(m_results, KnownUser), 1);
+    EXPECT_EQ(Stored().Count(), 1);
+    EXPECT_FALSE(fs::exists(m_results + "Res4711.da6"));
+    EXPECT_TRUE(Journals(m_results).empty());
 }

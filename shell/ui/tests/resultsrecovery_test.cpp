@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -314,6 +316,64 @@ TEST_P(ResultsSavedAtTheClose, AreThereAfterARestart)
     EXPECT_TRUE(seen.resultsShown);
     EXPECT_EQ(seen.rows, road.rows);
     EXPECT_EQ(seen.journals, std::vector<std::string>{});
+    EXPECT_EQ(seen.unexpected, std::vector<std::string>{});
+}
+
+// Interval comparison answered three times (right, wrong, right), the
+// program quit with Yes to the results question; the boxes it showed.
+std::vector<FakeDialogHost::Box> AnswerThreeAndSave(const std::string& shared)
+{
+    tRun run{"results_torn", shared};
+    run.host.defaultAnswer = DialogHelpers::idYes;
+    tComparisonAnswers answers(3);
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        step = answers.Step(main, step);
+        return step == tComparisonAnswers::kDone ? -1 : step;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answers.Answered(), 3);
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+    return run.host.boxes;
+}
+
+// A results file whose last entry was cut half way by a power loss: the
+// next start reads the user's results before it right and says what was
+// lost; the new results go after the last whole entry, and the start after
+// that shows both sessions.
+TEST(ResultsRecovery, ATornResultsFileIsReadRightAndTakesTheNextResults)
+{
+    TempFolder folder{"results_torn_folder"};
+    const std::string& shared = folder.Path();
+    (void)AnswerThreeAndSave(shared);
+    QDirIterator files(QString::fromStdString(shared), {"Res*.da6"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    const std::string path = QFileInfo(files.next()).absoluteFilePath().toStdString();
+    std::vector<char> entry;
+    {
+        std::ifstream in(path, std::ios::binary);
+        entry.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GE(entry.size(), 366u);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(entry.data(), 200);   // the power went while the next one was written
+    }
+
+    const std::vector<FakeDialogHost::Box> boxes = AnswerThreeAndSave(shared);
+    const std::string torn = "The results file " + path +
+                             " held a result that was not written whole, as when the computer stops while a result "
+                             "is stored. It was left out (200 bytes); the other results are read as before.";
+    int tornBoxes = 0;
+    for (const FakeDialogHost::Box& box : boxes)
+        tornBoxes += box.message == torn ? 1 : 0;
+    EXPECT_EQ(tornBoxes, 1) << "the loss is said once";
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().message, "Do you want to save your results?");
+
+    const tRestart seen = Restart(shared);
+    EXPECT_EQ(seen.status, 0);
+    EXPECT_TRUE(seen.resultsShown);
+    EXPECT_EQ(seen.rows, (std::vector<tRow>{{3, 3, 2}, {3, 3, 2}})) << "both sessions, nothing else";
     EXPECT_EQ(seen.unexpected, std::vector<std::string>{});
 }
 
