@@ -7,6 +7,7 @@
 #include "audio/audioinput.h"
 #include "audio/soundfont.h"
 #include "core/datafolder.h"
+#include "core/exerciseid.h"
 #include "core/globaltexts.h"
 #include "core/programsettings.h"
 #include "core/resultsjournal.h"
@@ -48,7 +49,8 @@ void AddSpan(double& total, double span)
 
 bool IsItemExercise(int exercise)
 {
-    return exercise == 1 || exercise == 2 || exercise == 7 || exercise == 8 || exercise == 10;
+    return exercise == ex1ChordID || exercise == ex2IntvID || exercise == ex7ChordInv || exercise == ex8ScaleID
+           || exercise == ex10ChordProg;
 }
 
 // Clef code of a staff layout mode (modes 1 and 2 choose their own).
@@ -375,7 +377,12 @@ bool tExerciseBaseClass::GetPlayStyle() const { return ProgramSettingsRec.Byte(k
 bool tExerciseBaseClass::IsRightWrongExercise() const
 {
     switch (ExerciseNumber) {
-    case 1: case 2: case 3: case 7: case 8: case 12:
+    case ex1ChordID:
+    case ex2IntvID:
+    case ex3IntvComp:
+    case ex7ChordInv:
+    case ex8ScaleID:
+    case ex12IntvSing:
         return true;
     default:
         return false;

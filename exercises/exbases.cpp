@@ -4,6 +4,7 @@
 #include "audio/midiplayer.h"
 #include "core/adminrights.h"
 #include "core/dialoghelpers.h"
+#include "core/exerciseid.h"
 #include "core/programsettings.h"
 #include "setups/exsetups.h"
 #include "exercises/kernel.h"
@@ -26,9 +27,9 @@ tExerciseView& View() { return ExerciseViews::MainView(); }
 // Staff layout group of an exercise: 0 tone, 1 melody, 2 chord progression.
 int LayoutGroup(int exercise)
 {
-    if (exercise == 9 || exercise == 13 || exercise == 14)
+    if (exercise == ex9MeloDict || exercise == ex13MeloRead || exercise == ex14MeloImit)
         return 1;
-    return exercise == 10 ? 2 : 0;
+    return exercise == ex10ChordProg ? 2 : 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "audio/midiplayer.h"
 #include "core/datafolder.h"
+#include "core/exerciseid.h"
 #include "core/programsettings.h"
 #include "core/results.h"
 #include "core/resultsjournal.h"
@@ -19,7 +20,11 @@
 
 namespace {
 
-bool IsItemStatisticsExercise(int n) { return n == 1 || n == 2 || n == 7 || n == 8 || n == 10 || n == 12; }
+bool IsItemStatisticsExercise(int n)
+{
+    return n == ex1ChordID || n == ex2IntvID || n == ex7ChordInv || n == ex8ScaleID || n == ex10ChordProg
+           || n == ex12IntvSing;
+}
 
 std::uint16_t Clamp16(std::int64_t value)
 {

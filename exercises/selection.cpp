@@ -10,6 +10,7 @@
 #include "audio/midiplayer.h"
 #include "core/datafolder.h"
 #include "core/dialoghelpers.h"
+#include "core/exerciseid.h"
 #include "core/globaltexts.h"
 #include "core/maintimer.h"
 #include "core/programsettings.h"
@@ -503,11 +504,11 @@ void tTalKernel::UpdateExerciseControls()
         int value = block.ToneNamingPreset();
         if (value == 0) {
             std::size_t offset = kPsToneNamingStyle;
-            if (n == 8)
+            if (n == ex8ScaleID)
                 offset = 2197;
-            else if (n == 9 || n == 12 || n == 13 || n == 14)
+            else if (n == ex9MeloDict || n == ex12IntvSing || n == ex13MeloRead || n == ex14MeloImit)
                 offset = 2196;
-            else if (n == 10)
+            else if (n == ex10ChordProg)
                 offset = 1012;
             value = SettingsByte(offset);
             if (value == 0)

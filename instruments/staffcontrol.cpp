@@ -7,6 +7,7 @@
 #include "music/canvas.h"
 #include "music/labels.h"
 #include "music/realtimelists.h"
+#include "music/sheetlayout.h"
 #include "music/voicelists.h"
 
 namespace StaffColours {
@@ -28,10 +29,9 @@ namespace {
 
 bool IsBlackKeyPitch(int pitch)
 {
-    switch (PosMod(pitch, 12)) {
-    case 1: case 3: case 6: case 8: case 10: return true;
-    default: return false;
-    }
+    // C# D# F# G# A# within the octave.
+    constexpr bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+    return kBlack[PosMod(pitch, 12)];
 }
 
 }  // namespace
@@ -259,11 +259,11 @@ int tCXStaffControl::PitchLimit(bool lowest) const
     // The outer pitches of the staff lines by clef: lowest, highest.
     int bottom = 0;
     int top = 0;
-    switch (stave ? stave->Clef : 5) {
-    case 0: bottom = 65; top = 76; break;
-    case 1: bottom = 45; top = 55; break;
-    case 2: bottom = 55; top = 65; break;
-    case 6: bottom = 53; top = 64; break;
+    switch (stave ? stave->Clef : kClefNone) {
+    case kClefTreble: bottom = 65; top = 76; break;
+    case kClefBass: bottom = 45; top = 55; break;
+    case kClefAlto: bottom = 55; top = 65; break;
+    case kClefTrebleOctaveDown: bottom = 53; top = 64; break;
     default: return -1;
     }
     if (lowest) {

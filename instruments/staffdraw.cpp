@@ -10,12 +10,13 @@
 #include "music/canvas.h"
 #include "music/labeldraw.h"
 #include "music/labels.h"
+#include "music/sheetlayout.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 
 namespace {
 
-bool PitchedClef(int clef) { return clef == 0 || clef == 1 || clef == 2 || clef == 6; }
+bool PitchedClef(int clef) { return IsPitchedClef(clef); }
 
 constexpr int kSharpPitches[6] = {77, 72, 79, 74, 69, 76};
 constexpr int kFlatPitches[6] = {71, 76, 69, 74, 67, 72};
@@ -24,8 +25,9 @@ constexpr int kFlatPitches[6] = {71, 76, 69, 74, 67, 72};
 int KeyShift(int clef)
 {
     switch (clef) {
-    case 1: return -24;
-    case 2: case 6: return -12;
+    case kClefBass: return -24;
+    case kClefAlto:
+    case kClefTrebleOctaveDown: return -12;
     default: return 0;
     }
 }

@@ -7,6 +7,8 @@
 
 #include "instruments/editmanager.h"
 #include "instruments/staffcontrol.h"
+#include "music/notes.h"
+#include "music/sheetlayout.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -26,10 +28,12 @@ int tCXStaffControl::PitchAtRow(int rowTop, int clef, int y, bool upperGrand, bo
     const int s = m_step;
     int a = 0;
     switch (clef) {
-    case 0: case 6: a = rowTop + 5 * s; break;
-    case 1: a = rowTop - s; break;
-    case 2: a = rowTop + 2 * s; break;
-    case 3: case 4: return -2;
+    case kClefTreble:
+    case kClefTrebleOctaveDown: a = rowTop + 5 * s; break;
+    case kClefBass: a = rowTop - s; break;
+    case kClefAlto: a = rowTop + 2 * s; break;
+    case kClefRhythm:
+    case kClefRhythmAlt: return -2;
     default: return -1;
     }
     const int n = FloorDiv(((s / 4) + 14 * s + a - y) * 2, s);
@@ -248,8 +252,8 @@ void tCXStaffControl::MouseMove(int x, int y)
                 }
                 if (shape != crRubber && shape != crTie) {
                     const tStave* stave = GetVoiceList()->System().GetStave(note->StaveIndex);
-                    const int clef = stave ? stave->Clef : 5;
-                    const bool pitched = clef == 0 || clef == 1 || clef == 2 || clef == 6;
+                    const int clef = stave ? stave->Clef : kClefNone;
+                    const bool pitched = IsPitchedClef(clef);
                     const bool draggable = !note->Rest && pitched && note->Relation != qrPreselected &&
                                            !note->GetFlag(kNoteFlagInputRest) && note->GetFlag(kNoteFlagNew) &&
                                            !voice->FixedPitch;
@@ -295,8 +299,11 @@ void tCXStaffControl::MouseAccidental(int staffPitch, int x)
     if (k >= -1 && k <= 1) {
         int b0 = 0;
         switch (t) {
-        case -2: case -1: case 1: case 2: b0 = t; break;
-        case 0: b0 = k; break;
+        case atDoubleSharp:
+        case atSharp:
+        case atFlat:
+        case atDoubleFlat: b0 = t; break;
+        case atNoAccidental: b0 = k; break;
         default: b0 = 0; break;
         }
         const int g = std::clamp(x - m_pressX - b0 * 2 * s2, -5 * s2, 5 * s2);

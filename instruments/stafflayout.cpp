@@ -13,6 +13,7 @@
 #include "music/labeldraw.h"
 #include "music/labels.h"
 #include "music/realtimelists.h"
+#include "music/sheetlayout.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -33,7 +34,7 @@ int AccidentalReachPct(tAccidentalType type, bool up)
     }
 }
 
-bool PitchedClef(int clef) { return clef == 0 || clef == 1 || clef == 2 || clef == 6; }
+bool PitchedClef(int clef) { return IsPitchedClef(clef); }
 
 // The staff pitch a rest shows at on a pitched staff.
 int RestPitch(int clef)

@@ -33,7 +33,14 @@ constexpr std::uint8_t kClefTreble = 0;
 constexpr std::uint8_t kClefBass = 1;
 constexpr std::uint8_t kClefAlto = 2;
 constexpr std::uint8_t kClefRhythm = 3;         // two line spacings, no pitch
+constexpr std::uint8_t kClefRhythmAlt = 4;      // drawn and read as the rhythm clef
+constexpr std::uint8_t kClefNone = 5;           // no clef drawn
 constexpr std::uint8_t kClefTrebleOctaveDown = 6;
+// The clefs that give a line a pitch.
+constexpr bool IsPitchedClef(int clef)
+{
+    return clef == kClefTreble || clef == kClefBass || clef == kClefAlto || clef == kClefTrebleOctaveDown;
+}
 
 // Staff kinds of tSystem::SetStaffKind.
 constexpr int kStaffKindGrand = 1;

@@ -1,5 +1,7 @@
 #include "shell/answerarea.h"
 
+#include "core/exerciseid.h"
+
 #include <algorithm>
 #include <array>
 
@@ -50,7 +52,7 @@ tInstrumentSizes SizeInstruments(int h, std::uint32_t mask, int clientWidth, int
     if (staff) {
         s.staff = std::max(kStaffReserve + h - s.piano - s.guitar, kMinStaffHeight);
         s.staffWidth = clientWidth - 2 * kMargin;
-        if (area == 4 || area == 5 || area == 13 || area == 14)
+        if (area == ex4RhythmImit || area == ex5RhythmRead || area == ex13MeloRead || area == ex14MeloImit)
             s.staffWidth = std::min(s.staffWidth, piano.fullWidth);
     }
     return s;
