@@ -91,7 +91,7 @@ std::vector<std::uint8_t> ReadAll(int fd)
 bool AlreadyStored(const tResultInfo& entry)
 {
     const std::string path = DataAxs::GetResultFilePath(DataAxs::GetResultUserId(entry.Header));
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = path.empty() ? -1 : Files::OpenFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     const std::vector<std::uint8_t> bytes = ReadAll(fd);
@@ -170,7 +170,7 @@ bool tResultsJournal::EnsureOpen()
                   static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + static_cast<unsigned long long>(now.tv_nsec),
                   kJournalSuffix);
     const std::string path = m_folder + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = Files::OpenFile(path, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0)
         return false;
     // Any user's program on the shared folder may store and remove it later.
@@ -242,7 +242,7 @@ bool tResultsJournal::Compact()
     // The live records go to a new file, locked before it takes the name, so
     // that the name always leads to a whole journal of a live program.
     const std::string next = m_path.substr(0, m_path.size() - std::string(kJournalSuffix).size()) + kCompactSuffix;
-    const int fd = ::open(next.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = Files::OpenFile(next, O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (fd < 0)
         return false;
     (void)::fchmod(fd, 0666);
@@ -252,7 +252,7 @@ bool tResultsJournal::Compact()
     const bool written = LockJournal(fd) &&
                          Files::WriteFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size())) ==
                              static_cast<std::int64_t>(bytes.size()) &&
-                         ::fdatasync(fd) == 0 && ::rename(next.c_str(), m_path.c_str()) == 0;
+                         ::fdatasync(fd) == 0 && Files::RenameFile(next, m_path) == 0;
     if (!written) {
         ::unlink(next.c_str());
         ::close(fd);
@@ -328,7 +328,7 @@ int tResultsJournal::RecoverAbandoned(const std::string& folderPath)
     int stored = 0;
     for (const std::string& name : names) {
         const std::string path = folder + name;
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = Files::OpenFile(path, O_RDWR);
         if (fd < 0)
             continue;
         // A journal whose program runs is locked; one removed or replaced by
