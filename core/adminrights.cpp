@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/shellcmd.h"
+#include "core/accountstore.h"
 
 namespace AdminRights {
 namespace {
@@ -72,7 +73,13 @@ tAdminAnswer AskAdminRight()
 
 bool RequestAdminRight()
 {
-    return AskAdminRight() == tAdminAnswer::Granted;
+    if (AskAdminRight() != tAdminAnswer::Granted)
+        return false;
+    // The account an administrator of the computer vouched for confirms
+    // the rights it writes into the shared profiles.
+    if (AccountStore::Active())
+        (void)AccountStore::CreateRightsKey();
+    return true;
 }
 
 std::string FullNameFromGecos(std::string_view gecos, std::string_view login)

@@ -87,8 +87,17 @@ bool FindDataFolderUnguarded(std::string& folder)
 
 tFolders& Folders() { return g_folders; }
 
-ScopedFolders::ScopedFolders(const tFolders& folders) : m_previous(g_folders) { g_folders = folders; }
-ScopedFolders::~ScopedFolders() { g_folders = m_previous; }
+ScopedFolders::ScopedFolders(const tFolders& folders) : m_previous(g_folders), m_previousRoot(Files::SharedRoot())
+{
+    g_folders = folders;
+    Files::SetSharedRoot(folders.SharedDataDir);
+}
+
+ScopedFolders::~ScopedFolders()
+{
+    g_folders = m_previous;
+    Files::SetSharedRoot(m_previousRoot);
+}
 
 void InitBundleFolders()
 {
@@ -119,6 +128,7 @@ void InitTempFolder()
 
 void InitDataLocation()
 {
+    Files::SetSharedRoot(Paths::SharedRoot());
     g_folders.SharedDataDir = tServerSettings().GetDefaultDataPath();
     if (FindDataFolder(g_folders.SharedDataDir, true))
         (void)CreateDataFolders(g_folders.SharedDataDir);   // folders added by newer versions
@@ -177,8 +187,8 @@ std::int32_t OpenFileWithRetry(const std::string& path, const std::string& headi
     if (created)
         *created = false;
     std::int32_t handle = OSCommon::FileOpenFork(path, mode);
-    if (handle > 0)
-        return handle;
+    if (handle > 0 || Files::IsRefusal(OSCommon::LastFileErrno))
+        return handle;   // a refused file was named in its own box
     std::string caption = heading;
     if (!caption.empty())
         caption += '\n';

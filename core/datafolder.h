@@ -27,7 +27,8 @@ struct tFolders {
 };
 tFolders& Folders();
 
-// Installs other folder globals for the object's lifetime (tests).
+// Installs other folder globals for the object's lifetime, the shared data
+// folder as the no-follow root of the file layer (tests).
 class ScopedFolders {
 public:
     explicit ScopedFolders(const tFolders& folders);
@@ -37,6 +38,7 @@ public:
 
 private:
     tFolders m_previous;
+    std::string m_previousRoot;
 };
 
 // The path macros and their lengths.

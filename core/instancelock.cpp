@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <sstream>
+
+#include "platform/files.h"
+#include "core/osfiles.h"
 
 namespace InstanceLock {
 
@@ -62,11 +66,23 @@ tHolder ParseHolder(const std::string& text)
 
 tProgramInstanceLock::tProgramInstanceLock(const std::string& folder) : m_path(folder + kFileName)
 {
-    // Not handed on to the programs this one starts, which would otherwise
-    // keep the lock after it ended.
-    m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd < 0)
+    // Not handed on to the programs this one starts (Files::OpenFile adds
+    // O_CLOEXEC), which would otherwise keep the lock after it ended; never
+    // through a link planted in the shared folder.
+    m_fd = Files::OpenFile(m_path, O_RDWR | O_CREAT, 0666);
+    // Every account that may use the folder must be able to open the file,
+    // or its copy would find no lock to wait for.
+    if (m_fd >= 0)
+        (void)fchmod(m_fd, 0666);   // works for the owner; the umask took the bits away
+    // Left 0644 by an older version under another account: a lock on a
+    // read-only descriptor holds as well.
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = Files::OpenFile(m_path, O_RDONLY);
+    if (m_fd < 0) {
+        if (Files::IsRefusal(errno))
+            OSCommon::ReportRefusedFile(m_path);
         return;
+    }
     if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
         m_state = tState::Held;
         WriteOwn();

@@ -13,9 +13,12 @@
 #include <cerrno>
 #include <climits>
 #include <functional>
+#include <set>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
 #include "core/dialoghelpers.h"
 
 namespace OSCommon {
@@ -290,6 +293,9 @@ std::int16_t MacErrorFromErrno(int error)
     case EPERM: return -54;          // permissions error
     case EROFS: return -46;          // volume locked through software
     case EISDIR: return -1302;       // a directory
+    case Files::kRefusedLink:
+    case Files::kRefusedKind:
+    case Files::kRefusedOutside: return -54;   // not ours to open: a permissions error
     case ENAMETOOLONG: return -37;   // bad file name
     case EMFILE:
     case ENFILE: return -42;         // too many files open
@@ -297,6 +303,22 @@ std::int16_t MacErrorFromErrno(int error)
     case EDQUOT: return -1425;       // quota exhausted
     default: return -36;             // I/O error
     }
+}
+
+std::string RefusedFileText(const std::string& path)
+{
+    const std::string& format = LangText(kTxtFileRefused);
+    if (format.empty())
+        return "Cantorix did not open " + path + ": it is a link or not a plain file.";
+    return SafeFormat(format, {path});
+}
+
+void ReportRefusedFile(const std::string& path)
+{
+    static std::set<std::string> reported;   // main thread
+    if (!reported.insert(path).second)
+        return;
+    DialogHelpers::ShowInfoMessage(RefusedFileText(path), "");
 }
 
 std::string MacOSErrorText(std::int16_t code)
@@ -324,7 +346,10 @@ std::int32_t FileOpenFork(const std::string& path, int mode)
     const std::int16_t macError = MacErrorFromErrno(handle > 0 ? 0 : error);
     LastFileError = LastFileErrorFor(macError);
     LastMacFileError = macError;
-    if (macError != 0 && macError != kErrFileBusy && macError != kErrFileNotFound && macError != kErrEndOfFile)
+    LastFileErrno = handle > 0 ? 0 : error;
+    if (Files::IsRefusal(LastFileErrno))
+        ReportRefusedFile(path);
+    else if (macError != 0 && macError != kErrFileBusy && macError != kErrFileNotFound && macError != kErrEndOfFile)
         DialogHelpers::ShowInfoMessage("FSOpenFork error on file: " + path, MacOSErrorText(macError));
     return handle;
 }
@@ -343,6 +368,9 @@ std::int32_t FileCreateFork(const std::string& path)
     }
     LastFileError = handle > 0 ? kFileOpened : (error == Files::kBusy ? kFileBusy : kFileNotFound);
     LastMacFileError = MacErrorFromErrno(handle > 0 ? 0 : error);
+    LastFileErrno = handle > 0 ? 0 : error;
+    if (Files::IsRefusal(LastFileErrno))
+        ReportRefusedFile(path);
     return handle;
 }
 
@@ -363,6 +391,9 @@ std::int32_t FileCreateNewFork(const std::string& path)
     }
     LastMacFileError = MacErrorFromErrno(handle > 0 ? 0 : error);
     LastFileError = LastFileErrorFor(LastMacFileError);
+    LastFileErrno = handle > 0 ? 0 : error;
+    if (Files::IsRefusal(LastFileErrno))
+        ReportRefusedFile(path);
     return handle;
 }
 
@@ -455,7 +486,19 @@ bool CopyFileFork(const std::string& source, const std::string& target, bool fai
 
 bool SetFilePermissionsRW(const std::string& path)
 {
-    return !path.empty() && chmod(path.c_str(), 0666) == 0;
+    if (path.empty())
+        return false;
+    // Through a descriptor: a link planted in the shared folder must not
+    // open some other file of ours to everyone.
+    const int fd = Files::OpenFile(path, O_RDONLY);
+    if (fd < 0) {
+        if (Files::IsRefusal(errno))
+            ReportRefusedFile(path);
+        return false;
+    }
+    const bool done = fchmod(fd, 0666) == 0;
+    close(fd);
+    return done;
 }
 
 bool SetFolderPermissions(const std::string& path)
@@ -463,7 +506,19 @@ bool SetFolderPermissions(const std::string& path)
     std::string folder = path;
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return !folder.empty() && chmod(folder.c_str(), 0777) == 0;
+    if (folder.empty())
+        return false;
+    if (!Files::IsBelowSharedRoot(folder))
+        return chmod(folder.c_str(), 0777) == 0;
+    const Files::FolderOfFile parent(folder);
+    if (parent.Fd() < 0 || parent.CheckName(parent.Name()) != EISDIR)
+        return false;
+    const int fd = openat(parent.Fd(), parent.Name().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool done = fchmod(fd, 0777) == 0;
+    close(fd);
+    return done;
 }
 
 bool ForceFolders(const std::string& path)
@@ -486,8 +541,16 @@ bool ForceFolders(const std::string& path)
             consider(path.substr(0, i + 1));
     }
     consider(path);
-    for (const auto& folder : missing)
-        (void)mkdir(folder.c_str(), 0777);
+    for (const auto& folder : missing) {
+        if (!Files::IsBelowSharedRoot(folder)) {
+            (void)mkdir(folder.c_str(), 0777);
+            continue;
+        }
+        // Never inside a folder reached through a link.
+        const Files::FolderOfFile parent(folder);
+        if (parent.Fd() >= 0)
+            (void)mkdirat(parent.Fd(), parent.Name().c_str(), 0777);
+    }
     const bool exists = Files::IsFolder(path);
     // Explicit, as the umask would keep other users out of the new folders.
     for (const auto& folder : missing)

@@ -31,6 +31,16 @@ inline std::int32_t LastFileError = 0;
 // The Mac OS error code behind LastFileError (0 opened), so that a failure
 // can be reported in words.
 inline std::int16_t LastMacFileError = 0;
+// The errno behind it, so that a refused file (Files::IsRefusal) can be told.
+inline int LastFileErrno = 0;
+
+// Language text of a file the shared data folder refuses (a link, not a
+// plain file, or a path out of the folder).
+inline constexpr int kTxtFileRefused = 9140;
+// The refusal in words, naming the path.
+std::string RefusedFileText(const std::string& path);
+// Shows it in an information box, once per path in a session.
+void ReportRefusedFile(const std::string& path);
 
 // Attribute bits of ListFiles; 0 lists plain files.
 constexpr int faReadOnly = 0x01;
@@ -49,7 +59,7 @@ constexpr std::int16_t kErrFileExists = -48;
 
 // Opens path in mode; a handle greater than 0, or -1. Sets LastFileError;
 // errors other than busy, not found and end of file also show an
-// information box. In create mode a missing file is created (0666) and the
+// information box (a refused file: ReportRefusedFile). In create mode a missing file is created (0666) and the
 // file is then opened for shared reading and writing.
 std::int32_t FileOpenFork(const std::string& path, int mode);
 // Creates or empties the file (0666) and opens it for reading and writing,

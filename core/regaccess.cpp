@@ -192,7 +192,9 @@ std::string SettingsStoreDir()
     return file.substr(0, file.rfind('/') + 1);
 }
 
-tOSregAccess::tOSregAccess() : tOSregAccess(SettingsStoreDir()) {}
+// The program's own store lies in the shared root, which every account may
+// write into: from here on its files are opened without following links.
+tOSregAccess::tOSregAccess() : tOSregAccess((Files::SetSharedRoot(Paths::SharedRoot()), SettingsStoreDir())) {}
 
 tOSregAccess::tOSregAccess(const std::string& folder)
 {

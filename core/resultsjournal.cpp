@@ -174,7 +174,7 @@ bool tResultsJournal::EnsureOpen()
                   static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + static_cast<unsigned long long>(now.tv_nsec),
                   kJournalSuffix);
     const std::string path = m_folder + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = Files::OpenFile(path, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0)
         return false;
     // Any user's program on the shared folder may store and remove it later.
@@ -246,7 +246,7 @@ bool tResultsJournal::Compact()
     // The live records go to a new file, locked before it takes the name, so
     // that the name always leads to a whole journal of a live program.
     const std::string next = m_path.substr(0, m_path.size() - std::string(kJournalSuffix).size()) + kCompactSuffix;
-    const int fd = ::open(next.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = Files::OpenFile(next, O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (fd < 0)
         return false;
     (void)::fchmod(fd, 0666);
@@ -256,7 +256,7 @@ bool tResultsJournal::Compact()
     const bool written = LockJournal(fd) &&
                          Files::WriteFully(fd, bytes.data(), static_cast<std::int64_t>(bytes.size())) ==
                              static_cast<std::int64_t>(bytes.size()) &&
-                         ::fdatasync(fd) == 0 && ::rename(next.c_str(), m_path.c_str()) == 0;
+                         ::fdatasync(fd) == 0 && Files::RenameFile(next, m_path) == 0;
     if (!written) {
         ::unlink(next.c_str());
         ::close(fd);
@@ -336,7 +336,7 @@ int tResultsJournal::RecoverAbandoned(const std::string& folderPath, const std::
         tAbandoned journal;
         journal.path = folder + name;
         journal.compacted = EndsWith(name, kCompactSuffix);
-        journal.fd = ::open(journal.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        journal.fd = Files::OpenFile(journal.path, O_RDWR);
         if (journal.fd < 0)
             continue;
         // A journal whose program runs is locked; one removed or replaced by

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/langtexts.h"
 #include "core/dialoghelpers.h"
+#include "core/osfiles.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ std::unique_ptr<tFileStream> TryCycle(const std::string& path, Files::Access acc
             if (opened.fd >= 0)
                 return std::make_unique<tFileStream>(opened.fd);
             lastError = opened.error;
+            if (Files::IsRefusal(lastError))
+                return nullptr;   // waiting would not change a planted link
         }
         WaitBeforeNextAttempt();
     }
@@ -65,6 +68,10 @@ std::unique_ptr<tFileStream> tSharedFiles::OpenShared(const std::string& path, b
         int lastError = ENOENT;
         if (auto stream = TryCycle(path, Files::Access::Read, Files::Deny::Write, Files::Create::No, lastError))
             return stream;
+        if (Files::IsRefusal(lastError)) {
+            OSCommon::ReportRefusedFile(path);
+            return nullptr;
+        }
         if (UserCancels(path))
             return nullptr;
     }
@@ -82,6 +89,10 @@ std::unique_ptr<tFileStream> tSharedFiles::OpenExclusive(const std::string& path
     for (;;) {
         if (auto stream = TryCycle(path, Files::Access::ReadWrite, Files::Deny::All, create, lastError))
             return stream;
+        if (Files::IsRefusal(lastError)) {
+            OSCommon::ReportRefusedFile(path);
+            return nullptr;
+        }
         if (UserCancels(path))
             break;
     }
@@ -99,9 +110,12 @@ bool tSharedFiles::ReplaceContents(const std::string& path, std::span<const std:
     const auto held = OpenExclusive(path, errorPrefix, false);
     if (!held)
         return false;
-    if (Files::ReplaceContents(path, bytes) == 0)
+    const int error = Files::ReplaceContents(path, bytes);
+    if (error == 0)
         return true;
+    if (Files::IsRefusal(error))
+        OSCommon::ReportRefusedFile(path);
     if (!existed)
-        ::unlink(path.c_str());   // still ours: all other openers are denied
+        (void)Files::RemoveFile(path);   // still ours: all other openers are denied
     return false;
 }

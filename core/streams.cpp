@@ -135,7 +135,7 @@ std::unique_ptr<tFileStream> OpenWithFlags(const std::string& path, int flags)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = Files::OpenFile(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;

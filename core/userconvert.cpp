@@ -216,5 +216,5 @@ bool tUserFileListV61::ImportV6Users()
         if (!Files::Exists(backup))
             break;
     }
-    return std::rename(oldFile.c_str(), backup.c_str()) == 0;
+    return Files::RenameFile(oldFile, backup) == 0;
 }

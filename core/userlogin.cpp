@@ -5,6 +5,8 @@
 #include "core/dialoghelpers.h"
 #include "core/passwords.h"
 #include "core/usercase.h"
+#include "platform/format.h"
+#include "platform/langtexts.h"
 
 tUserInfo* tUserMemoryList::FindUserByName(const std::string& name, bool anyAccount) const
 {
@@ -54,6 +56,21 @@ bool tUserMemoryList::Login(const std::string& account, const std::string& name,
     m_current = listed ? listed : AddUser(std::move(looked));
     if (!m_current->DetailsLoaded)
         (void)ReloadUser(*m_current);
+    bool rewrite = m_current->MoveCloudPasswordToAccount();
+    switch (m_current->ConfirmRightsAtLogin()) {
+    case tUserInfo::tRightsAtLogin::Kept: break;
+    case tUserInfo::tRightsAtLogin::ConfirmedNow: rewrite = true; break;
+    case tUserInfo::tRightsAtLogin::Lowered: {
+        const std::string& format = LangText(tUserInfo::kTxtRightsLowered);
+        const std::string name = m_current->GetFullName().empty() ? m_current->username : m_current->GetFullName();
+        DialogHelpers::ShowInfoMessage(format.empty() ? "The rights of " + name + " could not be confirmed."
+                                                      : SafeFormat(format, {name}),
+                                       "");
+        break;
+    }
+    }
+    if (rewrite && m_current->DetailsLoaded)
+        (void)WriteUserFile(*m_current, "");
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include "core/accountstore.h"
 #include "core/datafolder.h"
 #include "core/passwords.h"
 #include "core/streams.h"
@@ -218,16 +219,24 @@ void tUserInfo::WriteXmlFields(pugi::xml_node node, std::uint8_t sections, bool 
     if (cloudForm) {
         AddText(node, "username", cloudUsername);
     } else {
+        std::uint8_t level = access;
+        std::uint8_t cloudLevel = cloudaccess;
+        std::string check;
+        RightsToWrite(level, cloudLevel, check);
         AddText(node, "userID", std::to_string(userID));
-        AddText(node, "access", std::to_string(access));
-        AddText(node, "cloudaccess", std::to_string(cloudaccess));
+        AddText(node, "access", std::to_string(level));
+        AddText(node, "cloudaccess", std::to_string(cloudLevel));
+        if (!check.empty())
+            AddText(node, "rightsCheck", check);
         AddText(node, "username", username);
         AddText(node, "password", password);   // the salted hash
         AddText(node, "firstname", firstname);
         AddText(node, "lastname", lastname);
         AddText(node, "cloudAccount", cloudAccount);
         AddText(node, "cloudUsername", cloudUsername);
-        if (m_writeCloudPassword)
+        // The system account keeps it; only a profile that still carried it
+        // when read, and whose user has not logged in since, keeps it here.
+        if (m_writeCloudPassword && (m_cloudPasswordInProfile || !AccountStore::Active()))
             AddText(node, "cloudPassword", GetCloudPassword());
         AddText(node, "cloudLastSyncLocaltime", DateText(cloudLastSyncLocaltime));
         AddText(node, "cloudLastSyncServertime", std::to_string(cloudLastSyncServertime));
@@ -337,8 +346,10 @@ bool tUserInfo::ReadXml(bool several, tStream& stream, bool compactAllowed)
     if (!root)
         return true;
     if (!several) {
-        if (std::string_view(root.name()) == "user")
+        if (std::string_view(root.name()) == "user") {
             ReadXmlFields(root, false);
+            NoteReadRights();
+        }
         return true;
     }
     for (pugi::xml_node user = root.child("user"); user; user = user.next_sibling("user"))
@@ -414,6 +425,9 @@ void tUserInfo::ReadXmlFields(pugi::xml_node node, bool fromCloud)
             SetCloudUsername(text);
         } else if (tag == "cloudPassword") {
             SetCloudPassword(text);
+            m_cloudPasswordInProfile = true;
+        } else if (tag == "rightsCheck") {
+            rightsCheck = std::string(text);
         } else if (tag == "cloudLastSyncLocaltime") {
             ParseNumber(text, cloudLastSyncLocaltime);
         } else if (tag == "cloudLastSyncServertime") {
@@ -547,4 +561,19 @@ void tUserInfo::AssignFromUser(tUserInfo& other)
     (void)ReadXml(false, copy, false);
     password = other.password;
     cloudPassword = other.cloudPassword;   // not in the text form
+    m_cloudPasswordInProfile = other.m_cloudPasswordInProfile;
+    // The text form holds what the profile stores; the session's rights,
+    // lowered or confirmed, go across as they are.
+    access = other.access;
+    cloudaccess = other.cloudaccess;
+    rightsCheck = other.rightsCheck;
+    m_readAccess = other.m_readAccess;
+    m_readCloudAccess = other.m_readCloudAccess;
+    m_readRightsData = other.m_readRightsData;
+    m_rightsConfirmed = other.m_rightsConfirmed;
+    m_rightsLowered = other.m_rightsLowered;
+    m_claimedAccess = other.m_claimedAccess;
+    m_claimedCloudAccess = other.m_claimedCloudAccess;
+    m_loweredAccess = other.m_loweredAccess;
+    m_loweredCloudAccess = other.m_loweredCloudAccess;
 }

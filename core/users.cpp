@@ -436,8 +436,12 @@ std::unique_ptr<tUserInfo> tUserInfo::CreateWithDetails(bool detailsLoaded)
 int tUserInfo::WriteIndexData(tStream& stream)
 {
     const bool cloud = HasOption(uoEnableCloudSync);
+    std::uint8_t level = access;
+    std::uint8_t cloudLevel = cloudaccess;
+    std::string check;
+    RightsToWrite(level, cloudLevel, check);   // the index holds no check value: the profile decides
     int written = OSCommon::WriteLongwordValue(stream, static_cast<std::uint32_t>(userID));
-    written += OSCommon::WriteByteValue(stream, access);
+    written += OSCommon::WriteByteValue(stream, level);
     written += OSCommon::WriteString16(stream, username);
     written += OSCommon::WriteString16(stream, cloud ? cloudAccount : std::string());
     written += OSCommon::WriteString16(stream, cloud ? cloudUsername : std::string());
@@ -445,7 +449,7 @@ int tUserInfo::WriteIndexData(tStream& stream)
     written += CloudClasses.SaveToStream(stream);
     written += OSCommon::WriteString16(stream, firstname);
     written += OSCommon::WriteString16(stream, lastname);
-    written += OSCommon::WriteByteValue(stream, cloudaccess);
+    written += OSCommon::WriteByteValue(stream, cloudLevel);
     Modified = false;
     return written;
 }

@@ -232,6 +232,39 @@ public:
     // summary-loaded flag that a reload of the user list clears.
     tResultSummary ResultSummary;
 
+    // ---- rights check and online password (userrights.cpp) ----
+    // A teacher's or an administrator's level (access or cloud access 2 or
+    // 3) holds only with a check value this system account can confirm
+    // (AccountStore): any account may write the shared profile. Blank-
+    // separated "<key id>:<HMAC>" values, one per confirming account.
+    std::string rightsCheck;
+    static bool IsRaisedLevel(std::uint8_t level) { return level == 2 || level == 3; }
+    // The values the check value covers, as one text.
+    std::string RightsData(std::uint8_t level, std::uint8_t cloudLevel) const;
+    // Notes the levels and check value just read from the profile.
+    void NoteReadRights();
+    bool RightsConfirmed() const { return m_rightsConfirmed; }
+    bool RightsLowered() const { return m_rightsLowered; }
+    // At login: levels this account cannot confirm are confirmed when the
+    // administrator right is granted (polkit), else lowered to a student's
+    // for the session while the profile keeps what it holds.
+    enum class tRightsAtLogin { Kept, ConfirmedNow, Lowered };
+    tRightsAtLogin ConfirmRightsAtLogin();
+    // Language text of the lowered login.
+    static constexpr int kTxtRightsLowered = 9141;
+    // The levels and check value a write stores.
+    void RightsToWrite(std::uint8_t& level, std::uint8_t& cloudLevel, std::string& check) const;
+    // An online password read from the profile itself (older versions kept it
+    // there): it stays in the profile until the user logs in on an account,
+    // which then keeps it (MoveCloudPasswordToAccount).
+    bool CloudPasswordInProfile() const { return m_cloudPasswordInProfile; }
+    // True when the profile must be written again without it.
+    bool MoveCloudPasswordToAccount();
+    // Reads the password this account keeps for the profile, unless the
+    // profile still carries one; keeps a changed one after a write.
+    void LoadCloudPasswordFromAccount();
+    void KeepCloudPasswordInAccount();
+
 private:
     void ReadXmlPref(pugi::xml_node pref, bool fromCloud);
     void ReadXmlClasses(pugi::xml_node node);
@@ -240,4 +273,16 @@ private:
     void WriteXmlCourseStates(pugi::xml_node node, bool cloudForm);
 
     bool m_writeCloudPassword = false;   // only while writing the compact form
+    bool m_cloudPasswordInProfile = false;
+    // The rights as read: a save keeps them as they are unless this
+    // account confirmed them or this program changed them.
+    std::uint8_t m_readAccess = 1;
+    std::uint8_t m_readCloudAccess = 0;
+    std::string m_readRightsData;
+    bool m_rightsConfirmed = false;
+    bool m_rightsLowered = false;
+    std::uint8_t m_claimedAccess = 0;
+    std::uint8_t m_claimedCloudAccess = 0;
+    std::uint8_t m_loweredAccess = 0;
+    std::uint8_t m_loweredCloudAccess = 0;
 };

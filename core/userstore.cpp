@@ -333,7 +333,11 @@ bool tUserFileListV61::WriteUserFile(tUserInfo& user, const std::string& path)
     if (!user.WriteXml(kSectionsAll, false, true, document, false))
         return false;
     (void)OSCommon::ForceFolders(std::filesystem::path(target).parent_path().string());
-    return tSharedFiles::ReplaceContents(target, document.Bytes(), SaveHeading(user));
+    if (!tSharedFiles::ReplaceContents(target, document.Bytes(), SaveHeading(user)))
+        return false;
+    if (path.empty())
+        user.KeepCloudPasswordInAccount();
+    return true;
 }
 
 bool tUserFileListV61::ReloadUser(tUserInfo& user)
@@ -348,6 +352,7 @@ bool tUserFileListV61::ReloadUser(tUserInfo& user)
     tMemoryStream data(file->ReadRemaining());
     if (!user.ReadXml(false, data, true))
         return false;
+    user.LoadCloudPasswordFromAccount();
     user.DetailsLoaded = true;
     return true;
 }

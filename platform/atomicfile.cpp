@@ -11,18 +11,12 @@
 namespace Files {
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // The rename itself reaches the disk only with the folder. A file system
 // that cannot sync a folder still has the new file in place, so a failure
 // here is no failure of the rewrite.
-void SyncFolder(const std::string& path)
+void SyncFolder(const FolderOfFile& folder)
 {
-    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)fsync(fd);
         close(fd);
@@ -32,10 +26,10 @@ void SyncFolder(const std::string& path)
 // The shared folder lets every user plant a file or a link under our
 // temporary name; removing it first and creating exclusively means we only
 // ever write a file this call made.
-int CreateTemporary(const std::string& temp, int& fd)
+int CreateTemporary(const FolderOfFile& folder, const std::string& temp, int& fd)
 {
-    (void)unlink(temp.c_str());   // what cannot go makes the exclusive create fail
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    (void)unlinkat(folder.Fd(), temp.c_str(), 0);   // what cannot go makes the exclusive create fail
+    fd = openat(folder.Fd(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     // Explicit, because the umask would take the shared bits away.
@@ -57,21 +51,28 @@ int WriteAndSync(int fd, std::span<const std::uint8_t> bytes)
 
 int ReplaceContents(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const std::string temp = path + ".tmp";
+    const FolderOfFile folder(path);
+    if (folder.Fd() < 0)
+        return folder.Error();
+    // Renaming over a planted link would not write through it, but the
+    // link says someone meddled: the old name is left as it is.
+    if (const int refusal = folder.CheckName(folder.Name()))
+        return refusal;
+    const std::string temp = folder.Name() + ".tmp";
     int fd = -1;
-    int error = CreateTemporary(temp, fd);
+    int error = CreateTemporary(folder, temp, fd);
     if (error == 0)
         error = WriteAndSync(fd, bytes);
     if (fd >= 0 && close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && rename(temp.c_str(), path.c_str()) != 0)
+    if (error == 0 && renameat(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name().c_str()) != 0)
         error = errno;
     if (error != 0) {
         if (fd >= 0)
-            (void)unlink(temp.c_str());   // only the file this call made
+            (void)unlinkat(folder.Fd(), temp.c_str(), 0);   // only the file this call made
         return error;
     }
-    SyncFolder(path);
+    SyncFolder(folder);
     return 0;
 }
 
@@ -98,7 +99,7 @@ int ReplaceContentsLocked(const std::string& path, std::span<const std::uint8_t>
     const int error = ReplaceContents(path, bytes);
     // Still ours: nobody else could open it while we deny all.
     if (error != 0 && lock.created)
-        (void)unlink(path.c_str());
+        (void)RemoveFile(path);
     close(lock.fd);
     return error;
 }

@@ -21,7 +21,9 @@ constexpr int kReplaceLockDelayMs = 50;
 
 // Replaces the contents of path by bytes. The caller holds path's lock
 // (LockForReplace, or an exclusive open of its own). The new file gets mode
-// 0666 whatever the umask. A "<path>.tmp" left by an interrupted rewrite is
+// 0666 whatever the umask. Below the shared root the folder is reached
+// without links and a link or another kind of file in path's place is
+// refused (Files::IsRefusal), never replaced. A "<path>.tmp" left by an interrupted rewrite is
 // removed first, never written through. Returns 0, or the errno of the step
 // that failed; path is then untouched and no temporary file is left. Any thread.
 [[nodiscard]] int ReplaceContents(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Files {
 namespace {
@@ -84,13 +85,102 @@ int TakeDenyLocks(int fd, bool writable, Deny deny)
     return 0;
 }
 
-bool StillNamesFile(const std::string& path, int fd)
+std::mutex g_rootMutex;
+std::string g_sharedRoot;
+
+std::string RootCopy()
+{
+    std::lock_guard<std::mutex> guard(g_rootMutex);
+    return g_sharedRoot;
+}
+
+// The parts of a path below the root; false for an empty, "." or ".." part
+// other than doubled slashes.
+bool SplitBelow(const std::string& relative, std::vector<std::string>& parts)
+{
+    std::size_t at = 0;
+    while (at <= relative.size()) {
+        const std::size_t slash = relative.find('/', at);
+        const std::size_t end = slash == std::string::npos ? relative.size() : slash;
+        const std::string part = relative.substr(at, end - at);
+        if (part == "." || part == "..")
+            return false;
+        if (!part.empty())
+            parts.push_back(part);
+        if (slash == std::string::npos)
+            break;
+        at = slash + 1;
+    }
+    return true;
+}
+
+// The refusal for what name is in the folder, 0 for a plain file or none.
+int KindRefusal(int folder, const std::string& name)
+{
+    struct stat info{};
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    if (S_ISLNK(info.st_mode))
+        return kRefusedLink;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : kRefusedKind;
+}
+
+std::string FolderPart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool StillNamesFile(const FolderOfFile& folder, int fd)
 {
     struct stat byPath{};
     struct stat byFd{};
-    if (stat(path.c_str(), &byPath) != 0 || fstat(fd, &byFd) != 0)
+    const int flags = folder.Guarded() ? AT_SYMLINK_NOFOLLOW : 0;
+    if (fstatat(folder.Fd(), folder.Name().c_str(), &byPath, flags) != 0 || fstat(fd, &byFd) != 0)
         return false;
     return byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
+}
+
+// openat for the last part: below the root never through a link and never
+// anything but a plain file; a pipe must not block the open.
+int OpenName(const FolderOfFile& folder, int flags, mode_t mode)
+{
+    if (folder.Fd() < 0) {
+        errno = folder.Error();
+        return -1;
+    }
+    if (const int refusal = folder.CheckName(folder.Name())) {
+        errno = refusal;
+        return -1;
+    }
+    const int extra = O_CLOEXEC | (folder.Guarded() ? O_NOFOLLOW | O_NONBLOCK : 0);
+    int fd = -1;
+    do {
+        fd = openat(folder.Fd(), folder.Name().c_str(), flags | extra, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENXIO) {
+            const int refusal = folder.Guarded() ? KindRefusal(folder.Fd(), folder.Name()) : 0;
+            if (refusal != 0)
+                errno = refusal;
+        }
+        return -1;
+    }
+    if (!folder.Guarded())
+        return fd;
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        const int error = fstat(fd, &info) != 0 ? errno : kRefusedKind;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 struct RawOpen {
@@ -100,22 +190,22 @@ struct RawOpen {
     bool created = false;
 };
 
-RawOpen OpenDescriptor(const std::string& path, Access access, Create create)
+RawOpen OpenDescriptor(const FolderOfFile& folder, Access access, Create create)
 {
     RawOpen r;
     r.writable = access != Access::Read;
-    const int flags = O_CLOEXEC | (r.writable ? O_RDWR : O_RDONLY);
+    const int flags = r.writable ? O_RDWR : O_RDONLY;
     if (create != Create::No) {
-        r.fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        r.fd = OpenName(folder, flags | O_CREAT | O_EXCL, 0666);
         r.created = r.fd >= 0;
         if (r.fd < 0 && errno == EEXIST)
-            r.fd = open(path.c_str(), flags);
+            r.fd = OpenName(folder, flags, 0);
     } else {
-        r.fd = open(path.c_str(), flags);
+        r.fd = OpenName(folder, flags, 0);
     }
     if (r.fd < 0 && access == Access::ReadWriteIfAllowed && (errno == EACCES || errno == EROFS)) {
         r.writable = false;
-        r.fd = open(path.c_str(), O_CLOEXEC | O_RDONLY);
+        r.fd = OpenName(folder, O_RDONLY, 0);
     }
     if (r.fd < 0)
         r.error = errno;
@@ -152,11 +242,126 @@ std::int32_t g_nextHandle = 1;
 
 }  // namespace
 
+bool IsRefusal(int error)
+{
+    return error == kRefusedLink || error == kRefusedKind || error == kRefusedOutside;
+}
+
+void SetSharedRoot(const std::string& root)
+{
+    std::string value = root;
+    if (!value.empty() && value.back() != '/')
+        value += '/';
+    std::lock_guard<std::mutex> guard(g_rootMutex);
+    g_sharedRoot = value;
+}
+
+std::string SharedRoot() { return RootCopy(); }
+
+bool IsBelowSharedRoot(const std::string& path)
+{
+    const std::string root = RootCopy();
+    return !root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+ScopedSharedRoot::ScopedSharedRoot(const std::string& root) : m_previous(RootCopy()) { SetSharedRoot(root); }
+ScopedSharedRoot::~ScopedSharedRoot() { SetSharedRoot(m_previous); }
+
+FolderOfFile::FolderOfFile(const std::string& path)
+{
+    const std::string root = RootCopy();
+    m_guarded = IsBelowSharedRoot(path);
+    if (!m_guarded) {
+        const std::size_t slash = path.rfind('/');
+        m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (m_name.empty()) {
+            m_error = EISDIR;   // "folder/" names the folder itself
+            return;
+        }
+        m_fd = open(FolderPart(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_error = m_fd < 0 ? errno : 0;
+        return;
+    }
+    std::vector<std::string> parts;
+    if (!SplitBelow(path.substr(root.size()), parts) || parts.empty()) {
+        m_error = parts.empty() ? EISDIR : kRefusedOutside;
+        return;
+    }
+    if (path.back() == '/') {
+        m_error = EISDIR;
+        return;
+    }
+    m_name = parts.back();
+    parts.pop_back();
+    // The root as the system resolves it: where the data lives is the
+    // installation's choice, not something another account plants.
+    int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string& part : parts) {
+        if (fd < 0)
+            break;
+        const int next = openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        if (next < 0) {
+            const int refusal = KindRefusal(fd, part);
+            errno = refusal == kRefusedLink ? kRefusedLink : refusal == kRefusedKind ? ENOTDIR : error;
+        }
+        CloseQuietly(fd);
+        fd = next;
+    }
+    m_fd = fd;
+    m_error = fd < 0 ? errno : 0;
+}
+
+FolderOfFile::~FolderOfFile()
+{
+    if (m_fd >= 0)
+        CloseQuietly(m_fd);
+}
+
+int FolderOfFile::CheckName(const std::string& name) const
+{
+    if (m_fd < 0)
+        return m_error;
+    const int refusal = KindRefusal(m_fd, name);
+    return refusal == EISDIR || m_guarded ? refusal : 0;
+}
+
+int OpenFile(const std::string& path, int flags, mode_t mode)
+{
+    const FolderOfFile folder(path);
+    return OpenName(folder, flags, mode);
+}
+
+int RenameFile(const std::string& from, const std::string& to)
+{
+    const FolderOfFile source(from);
+    const FolderOfFile target(to);
+    if (source.Fd() < 0)
+        return source.Error();
+    if (target.Fd() < 0)
+        return target.Error();
+    if (const int refusal = source.CheckName(source.Name()))
+        return refusal;
+    // A link in the target's place would only be replaced, yet it was planted: refuse it.
+    if (const int refusal = target.CheckName(target.Name()))
+        return refusal;
+    return renameat(source.Fd(), source.Name().c_str(), target.Fd(), target.Name().c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path)
+{
+    const FolderOfFile folder(path);
+    if (folder.Fd() < 0)
+        return folder.Error();
+    return unlinkat(folder.Fd(), folder.Name().c_str(), 0) == 0 ? 0 : errno;
+}
+
 OpenResult Open(const std::string& path, Access access, Deny deny, Create create)
 {
     OpenResult result;
+    const FolderOfFile folder(path);
     for (int attempt = 0; attempt < kReopenTries; ++attempt) {
-        const RawOpen raw = OpenDescriptor(path, access, create);
+        const RawOpen raw = OpenDescriptor(folder, access, create);
         if (raw.fd < 0) {
             result.error = raw.error;
             return result;
@@ -177,7 +382,7 @@ OpenResult Open(const std::string& path, Access access, Deny deny, Create create
         }
         // The lock holds the file we opened; if the name now leads to a
         // replacement, the lock guards nothing anyone else will open.
-        if (!StillNamesFile(path, raw.fd)) {
+        if (!StillNamesFile(folder, raw.fd)) {
             CloseQuietly(raw.fd);
             continue;
         }
@@ -196,22 +401,39 @@ OpenResult Open(const std::string& path, Access access, Deny deny, Create create
     return result;
 }
 
+namespace {
+
+bool StatPath(const std::string& path, struct stat& info)
+{
+    if (!IsBelowSharedRoot(path))
+        return stat(path.c_str(), &info) == 0;
+    std::string file = path;
+    while (file.size() > 1 && file.back() == '/')
+        file.pop_back();
+    if (!IsBelowSharedRoot(file))
+        return stat(file.c_str(), &info) == 0;
+    const FolderOfFile folder(file);
+    return folder.Fd() >= 0 && fstatat(folder.Fd(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
 bool Exists(const std::string& path)
 {
     struct stat info{};
-    return stat(path.c_str(), &info) == 0;
+    return StatPath(path, info);
 }
 
 bool IsRegularFile(const std::string& path)
 {
     struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
 bool IsFolder(const std::string& path)
 {
     struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
 std::int64_t ReadFully(int fd, void* buffer, std::int64_t count)

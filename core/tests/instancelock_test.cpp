@@ -1,5 +1,6 @@
 #include "core/instancelock.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/tests/temp_folder.h"
+#include "core/tests/fake_dialog_host.h"
 
 namespace {
 
@@ -53,6 +56,49 @@ TEST(InstanceLock, AFileLeftByACrashedCopyIsTakenOver)
     tProgramInstanceLock lock(dir);
     EXPECT_EQ(lock.State(), tState::Held);
     EXPECT_EQ(InstanceLock::ParseHolder(Contents(dir + InstanceLock::kFileName)).pid, getpid());
+}
+
+// Every account that may use the folder must be able to open the lock, or
+// its copy finds no lock and starts beside ours: the file is 0666 whatever
+// the umask, and one left read-only (another account's, by an older
+// version) still holds between two copies.
+TEST(InstanceLock, TheLockHoldsForEveryAccountOfTheFolder)
+{
+    TempFolder folder{"instancelock_accounts"};
+    const std::string path = folder.Path(InstanceLock::kFileName);
+    const mode_t previous = umask(022);
+    {
+        tProgramInstanceLock first(folder.Path());
+        EXPECT_EQ(first.State(), tState::Held);
+        EXPECT_EQ(FileMode(path), 0666);
+    }
+    umask(previous);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    tProgramInstanceLock first(folder.Path());
+    EXPECT_EQ(first.State(), tState::Held);
+    tProgramInstanceLock second(folder.Path());
+    EXPECT_EQ(second.State(), tState::HeldByOther);
+}
+
+// A link planted in the shared folder in the lock's place is refused and
+// named; the file it leads to is not touched.
+TEST(InstanceLock, ALinkInTheLocksPlaceIsRefused)
+{
+    TempFolder folder{"instancelock_link"};
+    TempFolder outside{"instancelock_link_outside"};
+    const Files::ScopedSharedRoot root{folder.Path()};
+    FakeDialogHost host;
+    DialogHelpers::SetHost(&host);
+    WriteText(outside.Path("victim"), "kept");
+    std::filesystem::create_symlink(outside.Path("victim"), folder.Path(InstanceLock::kFileName));
+    {
+        tProgramInstanceLock lock(folder.Path());
+        EXPECT_EQ(lock.State(), tState::Unavailable);
+    }
+    DialogHelpers::SetHost(nullptr);
+    EXPECT_EQ(Contents(outside.Path("victim")), "kept");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_NE(host.boxes[0].message.find(folder.Path(InstanceLock::kFileName)), std::string::npos);
 }
 
 TEST(InstanceLock, AFolderThatTakesNoFileIsUnavailable)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/tests/temp_folder.h"
 #include "platform/tests/scoped_env.h"
 #include "core/datafolder.h"
@@ -176,6 +177,9 @@ TEST_F(SettingsFileTest, ReadErrorsAreReportedAndShortFilesAreNot)
         {"file short of a record", File::Short, false, false, nullptr},
         {"no own record, template used", File::TemplateOnly, false, true, nullptr},
     };
+    // The unreadable file is a link, which the data folder would refuse
+    // before any read; here the read itself must fail.
+    const Files::ScopedSharedRoot unguarded{""};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(FilePath());

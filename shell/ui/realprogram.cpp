@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "core/accountstore.h"
 #include "core/maintimer.h"
 #include "core/ui/qtmaintimer.h"
 #include "setup/configwizard.h"
@@ -82,6 +83,18 @@ private:
     MainTimers::TMaker m_previous;
 };
 
+// The account's own folder while the program runs; the one before afterwards.
+class tScopedAccountStore {
+public:
+    tScopedAccountStore() : m_previous(AccountStore::Folder()) { AccountStore::SetFolder(AccountStore::DefaultFolder()); }
+    ~tScopedAccountStore() { AccountStore::SetFolder(m_previous); }
+    tScopedAccountStore(const tScopedAccountStore&) = delete;
+    tScopedAccountStore& operator=(const tScopedAccountStore&) = delete;
+
+private:
+    std::string m_previous;
+};
+
 }  // namespace
 
 int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tStepObserver observer,
@@ -127,6 +140,9 @@ int RunCantorixProgram(const std::vector<std::string>& files, tProgramSteps::tSt
             keeper->start();
         });
     };
+    // Online passwords and the rights key stay with the system account, out
+    // of the data folder that every account may read and write.
+    const tScopedAccountStore account;
     tProgramSteps steps(windows, makeKernel);
     steps.SetStepObserver(std::move(observer));
     steps.SetStartStepObserver(std::move(startObserver));
