@@ -273,8 +273,12 @@ void tCXMidiPlayer::AddVoiceToTrack(const tCXVoice* voice, const tPlayType* play
         return;
     tMIDIOut* output = OutputFor(m_currentProfile);
     const int count = voice->Count();
-    if (!output || !output->IsOpen() || count == 0)
+    if (count == 0)
         return;
+    // Without an open output the notes keep their time in silence: an
+    // exercise that waits for the question's end must still get there.
+    if (output != nullptr && !output->IsOpen())
+        output = nullptr;
     if (last < 0 || last >= count)
         last = count - 1;
     first = std::max(first, 0);

@@ -1,11 +1,13 @@
 #include "audio/soundfont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <sys/stat.h>
 
 #include <fluidsynth.h>
 
+#include "platform/langtexts.h"
 #include "core/dialoghelpers.h"
 #include "core/regaccess.h"
 
@@ -295,17 +297,18 @@ _fluid_sfont_t* tSoundFonts::DoFindSfont(int fontId) const
     return nullptr;
 }
 
-TSF2MIDIOut* tSoundFonts::CreateOutput(std::uint8_t kind, const std::string& path)
+TSF2MIDIOut* tSoundFonts::CreateOutput(std::uint8_t kind, const std::string& path, const std::string& name)
 {
     const int id = m_nextId++;
-    auto output = std::make_unique<TSF2MIDIOut>(*this, id, kind, path);
+    auto output = std::make_unique<TSF2MIDIOut>(*this, id, kind, path, name);
     return static_cast<TSF2MIDIOut*>(m_outputs.AddDevice(std::move(output)));
 }
 
 // --- TSF2MIDIOut ---
 
-TSF2MIDIOut::TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path)
-    : tMIDIOut(deviceIndex, kind, BaseNameWithoutExtension(path)), m_owner(owner), m_path(std::move(path))
+TSF2MIDIOut::TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path, std::string name)
+    : tMIDIOut(deviceIndex, kind, name.empty() ? BaseNameWithoutExtension(path) : std::move(name)), m_owner(owner),
+      m_path(std::move(path))
 {
 }
 
@@ -478,11 +481,43 @@ int TSF2MIDIOut::PitchBend(int channel, int low, int high)
 
 // --- module ---
 
+namespace {
+bool g_noOutputUntold = false;   // StartMidi made no output; the box is yet to come
+}  // namespace
+
 tMIDIOutList* MIDIOutList() { return g_outputs.get(); }
 tMIDIInList* MIDIInList() { return g_inputs.get(); }
 tSoundFonts* SoundFonts() { return g_soundFonts.get(); }
 
 namespace Midi {
+
+std::vector<std::string> SoundFontFoldersFor(const char* xdgDataDirs)
+{
+    std::vector<std::string> list = {"/usr/share/sounds/sf2/", "/usr/share/soundfonts/"};
+    const std::string dirs =
+        xdgDataDirs != nullptr && *xdgDataDirs != '\0' ? xdgDataDirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        std::string dir = dirs.substr(start, end - start);
+        // Relative entries are invalid in the variable and would depend on the working folder.
+        if (!dir.empty() && dir[0] == '/') {
+            if (dir.back() != '/')
+                dir += '/';
+            dir += "sounds/sf2/";
+            if (std::find(list.begin(), list.end(), dir) == list.end())
+                list.push_back(dir);
+        }
+        start = end + 1;
+    }
+    return list;
+}
+
+std::vector<std::string>& SystemSoundFontFolders()
+{
+    static std::vector<std::string> folders = SoundFontFoldersFor(std::getenv("XDG_DATA_DIRS"));
+    return folders;
+}
 
 tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::string& dataDir)
 {
@@ -493,10 +528,21 @@ tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::st
             if (FileExists(folder + name + ".sf2")) {
                 result.found = true;
                 result.folder = folder;
+                result.path = folder + name + ".sf2";
                 DefaultSoundFontName() = name;
                 return result;
             }
         }
+    // The package installed the font after the program was built, or the build never had it.
+    for (const char* name : kSystemSoundFontNames)
+        for (const std::string& folder : SystemSoundFontFolders())
+            if (FileExists(folder + name + ".sf2")) {
+                result.found = true;
+                result.folder = folder;
+                result.path = folder + name + ".sf2";
+                DefaultSoundFontName() = "FluidR3 GM Cantorix";
+                return result;
+            }
     DefaultSoundFontName() = "FluidR3 Cantorix";
     return result;
 }
@@ -526,18 +572,35 @@ void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const
     }
     const tDefaultFont font = FindDefaultSoundFont(resourcesDir, dataDir);
     if (font.found) {
-        TSF2MIDIOut* output = g_soundFonts->CreateOutput(tMIDIOut::kKindDefaultSoundFont,
-                                                         font.folder + DefaultSoundFontName() + ".sf2");
+        TSF2MIDIOut* output =
+            g_soundFonts->CreateOutput(tMIDIOut::kKindDefaultSoundFont, font.path, DefaultSoundFontName());
         // The windows come up while the font loads; its first use waits.
         if (!g_soundFonts->LoadFontInBackground(output))
             output->Open();
         output->SetEnabled(false);
     }
     g_outputs->AddHardwareOutputs();
+    // A SoundFont the synthesizer rejected is no output; a port opens when chosen.
+    bool anyOutput = false;
+    for (int i = 0; i < g_outputs->Count(); ++i) {
+        const tMIDIOut* output = g_outputs->Device(i);
+        anyOutput = anyOutput || dynamic_cast<const TSF2MIDIOut*>(output) == nullptr || output->IsOpen();
+    }
+    g_noOutputUntold = !anyOutput;
+}
+
+void TellWhenNoOutput()
+{
+    // Questions still keep their length without an output; the user learns why they are silent.
+    if (!g_noOutputUntold)
+        return;
+    g_noOutputUntold = false;
+    DialogHelpers::ShowAppMessageBox(LangText(kTxtNoMidiOutput), "", DialogHelpers::mbOk | DialogHelpers::mbIconWarning);
 }
 
 void ShutdownMidi()
 {
+    g_noOutputUntold = false;
     MIDIInputMuted() = true;
     g_outputs.reset();
     g_soundFonts.reset();

@@ -78,7 +78,7 @@ public:
     _fluid_sfont_t* FindSfont(int fontId) const;
 
     // Creates a SoundFont output (closed) and adds it to the output list.
-    TSF2MIDIOut* CreateOutput(std::uint8_t kind, const std::string& path);
+    TSF2MIDIOut* CreateOutput(std::uint8_t kind, const std::string& path, const std::string& name = {});
 
     _fluid_synth_t* Synth() const { return m_synth; }
     bool HasAudioDriver() const { return m_audioDriver != nullptr; }
@@ -120,7 +120,8 @@ private:
 
 class TSF2MIDIOut final : public tMIDIOut {
 public:
-    TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path);
+    // name empty: the file's name without folder and extension.
+    TSF2MIDIOut(tSoundFonts& owner, int deviceIndex, std::uint8_t kind, std::string path, std::string name = {});
 
     // True while the font loads in the background (the file was found).
     bool IsOpen() const override { return m_loading.load(std::memory_order_acquire) || m_fontId != 0; }
@@ -184,12 +185,28 @@ inline constexpr const char* kDefaultAudioDriver = "pulseaudio";
 // The box shown when the synthesizer's audio driver did not open.
 inline constexpr const char* kNoAudioDriverMessage = "Error starting the SoundFont audio output";
 
+// The box shown when no MIDI output at all could be made.
+inline constexpr int kTxtNoMidiOutput = 9041;
+
 struct tDefaultFont {
     bool found = false;
-    std::string folder;   // ends in "Soundfonts/"
+    std::string folder;   // ends in "Soundfonts/", or the system folder that held it
+    std::string path;     // the file to load
 };
+// The system's SoundFont folders, each ending in '/', searched after the
+// program's own: /usr/share/sounds/sf2/, /usr/share/soundfonts/, then
+// sounds/sf2/ under each of $XDG_DATA_DIRS (else /usr/local/share:/usr/share).
+// Read from the environment on first use; tests put their own folders here.
+std::vector<std::string>& SystemSoundFontFolders();
+// The list for a value of $XDG_DATA_DIRS (null or empty: the default).
+std::vector<std::string> SoundFontFoldersFor(const char* xdgDataDirs);
+// Debian's General MIDI fonts, in the order tried (every folder for a name
+// before the next name).
+inline constexpr const char* kSystemSoundFontNames[] = {"FluidR3_GM", "default-GM", "TimGM6mb"};
 // Tries "FluidR3 GM Cantorix.sf2" under resources and data folder, then
-// "FluidR3 Cantorix.sf2"; sets DefaultSoundFontName.
+// "FluidR3 Cantorix.sf2", then the system's GM fonts; sets
+// DefaultSoundFontName. A system font takes the GM name, so that it is the
+// output the settings and the wizard know as the built-in one.
 tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::string& dataDir);
 
 // Creates the input and output lists, the synthesizer with the default
@@ -197,6 +214,10 @@ tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::st
 // empty reads the settings store.
 void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const std::string& dataDir,
                const std::string& audioDriver = {});
+// When StartMidi made no output at all (no SoundFont, no port): the box that
+// says what to install or choose, once; later calls do nothing. Called when
+// the user's language is loaded.
+void TellWhenNoOutput();
 void ShutdownMidi();
 
 }  // namespace Midi

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/format.h"
+#include "platform/langtexts.h"
+#include "core/dialoghelpers.h"
 #include "core/sysinfo.h"
 
 namespace OSCommon {
@@ -230,7 +233,12 @@ void ShowHelpTopic(int helpContext)
         return;
     std::string page;
     HelpContextToFile(helpContext, page);
-    (void)OpenDocument(HelpFolder + page);
+    const std::string path = HelpFolder + page;
+    OpenDocument(path, [path](bool shown) {
+        constexpr int kTxtHelpNotShown = 9040;
+        if (!shown)
+            DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtHelpNotShown), {path}), "");
+    });
 }
 
 }  // namespace OSCommon

@@ -53,7 +53,8 @@ bool FindLanguageFile(const std::string& languageFolder, std::string_view name, 
 // The page of a help-context number (10002..10081); the start page for
 // numbers without a page of their own.
 void HelpContextToFile(int helpContext, std::string& pageName);
-// Opens the page with the desktop; nothing while HelpFolder is empty.
+// Opens the page with the desktop; nothing while HelpFolder is empty. A page
+// nothing could show is named in a box.
 void ShowHelpTopic(int helpContext);
 
 }  // namespace OSCommon

@@ -95,7 +95,7 @@ void tLinkLabelHandler::OpenLink(const std::string& linkText) const
     const tResolvedLink link = ResolveLink(linkText);
     // The system shows its own message when a target cannot be opened.
     if (link.Kind == tLinkKind::lkMail)
-        (void)MailComposer::ComposeMailMessage("", "", "", "", link.Target);
+        MailComposer::ComposeMailMessage("", "", "", "", link.Target);
     else
-        (void)OSCommon::OpenDocument(link.Target);
+        OSCommon::OpenDocument(link.Target);
 }

@@ -93,12 +93,15 @@ std::vector<std::string> BuildMailCommand(const std::string& subject, const std:
     return argv;
 }
 
-int ComposeMailMessage(const std::string& subject, const std::string& body, const std::string& attachmentPath,
-                       const std::string& recipientName, const std::string& recipientAddress)
+void ComposeMailMessage(const std::string& subject, const std::string& body, const std::string& attachmentPath,
+                        const std::string& recipientName, const std::string& recipientAddress,
+                        std::function<void(int status)> finished)
 {
-    const ShellCmd::RunResult result =
-        ShellCmd::Runner().Run(BuildMailCommand(subject, body, attachmentPath, recipientName, recipientAddress));
-    return result.started ? result.exitStatus : -1;
+    ShellCmd::Runner().Start(BuildMailCommand(subject, body, attachmentPath, recipientName, recipientAddress),
+                             [finished = std::move(finished)](const ShellCmd::RunResult& result) {
+                                 if (finished)
+                                     finished(result.started ? result.exitStatus : -1);
+                             });
 }
 
 }  // namespace MailComposer

@@ -3,18 +3,20 @@
 // Opens a new message in the user's mail program (xdg-email), ready to send,
 // with a subject, a body, one recipient and one attached file. The command
 // gets every value as an argument of its own, never through a shell. Main
-// thread: it waits for xdg-email, which returns once the mail program has
-// the message.
+// thread; xdg-email may run as long as the mail program, so it is not waited for.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace MailComposer {
 
-// The exit status of xdg-email (0 when the message was handed over); -1
-// when it could not be started. Callers decide whether to tell the user.
-int ComposeMailMessage(const std::string& subject, const std::string& body, const std::string& attachmentPath,
-                       const std::string& recipientName, const std::string& recipientAddress);
+// Starts xdg-email and returns at once. finished (may be empty) hears later,
+// on the main thread, its exit status (0 when the message was handed over),
+// -1 when it could not be started. Callers decide whether to tell the user.
+void ComposeMailMessage(const std::string& subject, const std::string& body, const std::string& attachmentPath,
+                        const std::string& recipientName, const std::string& recipientAddress,
+                        std::function<void(int status)> finished = {});
 
 // The argument vector ComposeMailMessage runs: the body gets three line
 // feeds appended; an empty subject, attachment or unusable recipient is left out.

@@ -319,9 +319,15 @@ void GetDocumentsFolder(std::string& folder)
     std::filesystem::create_directories(folder, ignored);
 }
 
-bool OpenFile(const std::string& path) { return ShellCmd::OpenTarget(path); }
+void OpenFile(const std::string& path, std::function<void(bool shown)> shown)
+{
+    ShellCmd::OpenTarget(path, std::move(shown));
+}
 
-bool OpenDocument(const std::string& target) { return ShellCmd::OpenTarget(target); }
+void OpenDocument(const std::string& target, std::function<void(bool shown)> shown)
+{
+    ShellCmd::OpenTarget(target, std::move(shown));
+}
 
 bool PrintFileWithLpr(const std::string& path) { return ShellCmd::PrintFile(path); }
 

@@ -6,6 +6,7 @@
 // address. Main thread, except GetTickMs (any thread).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +66,11 @@ int GetKeyboardUIMode();
 void GetDesktopFolder(std::string& folder);
 void GetDocumentsFolder(std::string& folder);
 
-// Hand a file, folder or web address to the desktop. True when the opener
-// could be started; its exit status is not examined.
-bool OpenFile(const std::string& path);
-bool OpenDocument(const std::string& target);
+// Hand a file, folder or web address to the desktop without waiting for it;
+// shown (may be empty) hears later on the main thread whether the opener
+// started and showed it (exit status 0).
+void OpenFile(const std::string& path, std::function<void(bool shown)> shown = {});
+void OpenDocument(const std::string& target, std::function<void(bool shown)> shown = {});
 // Prints with lpr fitted to the page. True when lpr could be started.
 bool PrintFileWithLpr(const std::string& path);
 // System preference panes do not exist here: returns the "not found" status

@@ -15,19 +15,21 @@ std::string FeedbackAddress()
     return ini ? ini->ReadString(kMainKeyPath, kAddressSetting, kDefaultAddress) : std::string(kDefaultAddress);
 }
 
-bool SendFeedbackMail()
+void SendFeedbackMail()
 {
     const std::string address = FeedbackAddress();
-    int status = -1;
+    const auto failed = [address] {
+        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtWriteByHand), {address}), "");
+    };
     try {
-        status = MailComposer::ComposeMailMessage("Cantorix suggestions", "", "", "Cantorix development", address);
+        MailComposer::ComposeMailMessage("Cantorix suggestions", "", "", "Cantorix development", address,
+                                         [failed](int status) {
+                                             if (status != 0)
+                                                 failed();
+                                         });
     } catch (...) {
-        status = -1;   // shown below like any other failure
+        failed();
     }
-    if (status == 0)
-        return true;
-    DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtWriteByHand), {address}), "");
-    return false;
 }
 
 }  // namespace Feedback

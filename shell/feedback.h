@@ -15,7 +15,7 @@ inline constexpr const char* kDefaultAddress = "suggestions@cantorix.example";
 std::string FeedbackAddress();
 // Opens the message; when the mail program is missing or fails (any status
 // but 0: xdg-email's 1 is a usage error), a box gives the address so that
-// the user can write by hand. True when the message was handed over.
-bool SendFeedbackMail();
+// the user can write by hand. Returns at once; the box may come later.
+void SendFeedbackMail();
 
 }  // namespace Feedback

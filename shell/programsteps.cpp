@@ -10,6 +10,7 @@
 #include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiplayer.h"
+#include "audio/musicbridge.h"
 #include "audio/soundfont.h"
 #include "exercises/kernel.h"
 #include "setup/configwizard.h"
@@ -220,6 +221,8 @@ void tProgramSteps::RunStartStep(StartStep step)
         ProfilesUnit::SetProfiles(m_profiles.get());
         m_player = std::make_unique<tCXMidiPlayer>(m_profiles.get(), MIDIOutList());
         CXMidiPlayer = m_player.get();
+        // The profiles' program changes, the clap sample and the note-by-note silencing reach the outputs.
+        Audio::InstallMusicServices();
         break;
     case StartStep::CreateMainCommon:
         m_windows.CreateMainCommon();
@@ -397,6 +400,8 @@ void tProgramSteps::RunInitStep(InitStep step)
         break;
     case InitStep::ShowMainWindow:
         m_windows.ShowMainWindow();
+        // Before the wizard, which offers the outputs there are, and in the user's language.
+        Midi::TellWhenNoOutput();
         break;
     case InitStep::RunConfigWizard:
         RunConfigWizard();
@@ -580,6 +585,7 @@ void tProgramSteps::Run(ShutStep step)
     case ShutStep::FreePlayerAndProfiles:
         CXMidiPlayer = nullptr;
         m_player.reset();
+        Audio::UninstallMusicServices();
         if (m_midiStarted)
             Midi::ShutdownMidi();
         m_midiStarted = false;

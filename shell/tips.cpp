@@ -110,9 +110,9 @@ void OpenTipLink(const std::string& linkText)
 {
     const tLinkLabelHandler::tResolvedLink link = ResolveTipLink(linkText);
     if (link.Kind == tLinkLabelHandler::tLinkKind::lkMail)
-        (void)MailComposer::ComposeMailMessage("", "", "", "", link.Target);
+        MailComposer::ComposeMailMessage("", "", "", "", link.Target);
     else
-        (void)OSCommon::OpenDocument(link.Target);
+        OSCommon::OpenDocument(link.Target);
 }
 
 }  // namespace Tips

@@ -208,10 +208,11 @@ bool ExportUserToMail(tUserInfo& user, bool exporterIsTeacher, const std::string
     const std::string folder = Paths::PrivateTempDir();
     if (folder.empty() || !ExportUser(user, exporterIsTeacher, folder + archiveName, parts))
         return false;
-    if (MailComposer::ComposeMailMessage("Cantorix", "", folder + archiveName, "", user.email) != 0) {
-        DialogHelpers::ShowInfoMessage(LangText(kTxtMailFailed), "");
-        return false;
-    }
+    // The archive stays for the mail program, which may take it long after this returns.
+    MailComposer::ComposeMailMessage("Cantorix", "", folder + archiveName, "", user.email, [](int status) {
+        if (status != 0)
+            DialogHelpers::ShowInfoMessage(LangText(kTxtMailFailed), "");
+    });
     return true;
 }
 

@@ -45,7 +45,9 @@ bool ExportUser(tUserInfo& user, bool exporterIsTeacher, const std::string& arch
 
 // The archive in the program's private temporary folder, attached to a new
 // mail to the user's address. The archive stays until the program exits:
-// the mail program may read it after the message was handed over.
+// the mail program may read it after the message was handed over. True once
+// the archive is written and the mail program started; a failing one is
+// named in a box when it ends.
 inline constexpr int kTxtMailFailed = 4038;
 bool ExportUserToMail(tUserInfo& user, bool exporterIsTeacher, const std::string& archiveName, std::uint8_t& parts);
 // The default archive name: the full name, else the user name, else "Export", with ".cxz".

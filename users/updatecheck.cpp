@@ -123,8 +123,10 @@ void OpenUpdatePage()
 {
     const std::string address = BuildUpdateUrl();
     // Qt shows message texts as they are: no "&&" for accelerators here.
-    if (!OSCommon::OpenDocument(address))
-        DialogHelpers::ShowInfoMessage(address, "");
+    OSCommon::OpenDocument(address, [address](bool shown) {
+        if (!shown)
+            DialogHelpers::ShowInfoMessage(address, "");
+    });
 }
 
 }   // namespace CheckForUpdate
@@ -189,7 +191,7 @@ void tUpdateCheck::UpdateCheckDone()
     if (DialogHelpers::ShowAppMessageBox(LangText(CheckForUpdate::kTxtUpdateTitle), text,
                                          DialogHelpers::mbYesNo | DialogHelpers::mbIconQuestion) ==
         DialogHelpers::idYes)
-        (void)OSCommon::OpenDocument(CheckForUpdate::BuildUpdateUrl());
+        OSCommon::OpenDocument(CheckForUpdate::BuildUpdateUrl());
     user->lastNotifiedUpdateBuild = latest;
     (void)user->Save();
 }

@@ -281,6 +281,26 @@ TEST_F(PlayerTest, AMutedVoiceAddsNothingWhereverItIsPlayed)
     EXPECT_TRUE(TrackText(2).empty());
 }
 
+// A question on a machine without a sound output still takes its time: the
+// exercises that count in and then wait for the question's end get there.
+TEST_F(PlayerTest, AVoiceWithoutAnOpenOutputKeepsItsLengthInSilence)
+{
+    tCXVoice voice(true);
+    Fill(voice, {60, 64, 67});
+    for (const bool withOutput : {true, false}) {
+        SCOPED_TRACE(withOutput);
+        player->Stop();
+        out->open = withOutput;   // a SoundFont that never loaded stays closed
+        player->AddVoice(&voice, 0, nullptr, nullptr, -1);
+        EXPECT_EQ(player->BufferPlayer().TrackLength(1), 3 * 840);
+        const auto events = player->BufferPlayer().TrackEvents(1);
+        const bool anySent = std::any_of(events.begin(), events.end(), [&](const tPlayerEvent& e) {
+            return e.kind == MIDIPlayer::kEventMidi && e.device != nullptr;
+        });
+        EXPECT_EQ(anySent, withOutput);
+    }
+}
+
 TEST_F(PlayerTest, MetronomeBarAccentModes)
 {
     struct Case {

@@ -8,7 +8,9 @@
 
 #include <fluidsynth.h>
 
+#include "core/tests/fake_dialog_host.h"
 #include "platform/clock.h"
+#include "platform/langtexts.h"
 #include "platform/midiports.h"
 
 namespace {
@@ -151,8 +153,22 @@ TEST(SoundFontFileDriver, WritesToTheNamedFile)
     std::remove(path.c_str());
 }
 
+// The system's SoundFont folders for one test: its own, never the machine's.
+class ScopedSoundFontFolders {
+public:
+    explicit ScopedSoundFontFolders(std::vector<std::string> folders) : m_saved(Midi::SystemSoundFontFolders())
+    {
+        Midi::SystemSoundFontFolders() = std::move(folders);
+    }
+    ~ScopedSoundFontFolders() { Midi::SystemSoundFontFolders() = m_saved; }
+
+private:
+    std::vector<std::string> m_saved;
+};
+
 TEST(SoundFontSearch, GmNameIsTriedInBothFoldersFirst)
 {
+    const ScopedSoundFontFolders none({});
     const std::string root = ::testing::TempDir() + "cx_sf_search/";
     const std::string res = root + "res/", data = root + "data/";
     for (const std::string& d : {root, res, data, res + "Soundfonts/", data + "Soundfonts/"})
@@ -171,8 +187,129 @@ TEST(SoundFontSearch, GmNameIsTriedInBothFoldersFirst)
     EXPECT_EQ(Midi::DefaultSoundFontName(), "FluidR3 Cantorix");
 }
 
+TEST(SoundFontSearch, SystemFontsComeAfterTheOwnByDebiansNames)
+{
+    const std::string root = ::testing::TempDir() + "cx_sf_system/";
+    const std::string res = root + "res/", data = root + "data/", first = root + "sf2/", second = root + "soundfonts/";
+    for (const std::string& d : {root, res, data, res + "Soundfonts/", first, second})
+        ::mkdir(d.c_str(), 0777);
+    const ScopedSoundFontFolders folders({first, second});
+    auto touch = [](const std::string& p) { std::ofstream(p) << "x"; };
+    struct Case {
+        std::vector<std::string> files;
+        std::string chosen;   // empty: none found
+        const char* name;
+    };
+    const Case cases[] = {
+        {{second + "TimGM6mb.sf2"}, second + "TimGM6mb.sf2", "FluidR3 GM Cantorix"},
+        // Every folder is searched for a name before the next name is tried.
+        {{first + "TimGM6mb.sf2", second + "FluidR3_GM.sf2"}, second + "FluidR3_GM.sf2", "FluidR3 GM Cantorix"},
+        {{first + "TimGM6mb.sf2", first + "default-GM.sf2"}, first + "default-GM.sf2", "FluidR3 GM Cantorix"},
+        {{second + "FluidR3_GM.sf2", res + "Soundfonts/FluidR3 Cantorix.sf2"}, res + "Soundfonts/FluidR3 Cantorix.sf2",
+         "FluidR3 Cantorix"},
+        {{first + "GeneralUser.sf2", second + "timgm6mb.sf2"}, "", "FluidR3 Cantorix"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& f : c.files)
+            touch(f);
+        const Midi::tDefaultFont found = Midi::FindDefaultSoundFont(res, data);
+        EXPECT_EQ(found.found, !c.chosen.empty()) << c.chosen;
+        EXPECT_EQ(found.path, c.chosen);
+        EXPECT_EQ(Midi::DefaultSoundFontName(), c.name) << c.chosen;
+        for (const std::string& f : c.files)
+            std::remove(f.c_str());
+    }
+}
+
+TEST(SoundFontSearch, SystemFoldersFollowXdgDataDirs)
+{
+    const std::vector<std::string> fixed = {"/usr/share/sounds/sf2/", "/usr/share/soundfonts/"};
+    struct Case {
+        const char* dirs;
+        std::vector<std::string> more;
+    };
+    const Case cases[] = {
+        {nullptr, {"/usr/local/share/sounds/sf2/"}},
+        {"", {"/usr/local/share/sounds/sf2/"}},
+        {"/opt/a:/usr/share/:relative::/opt/b/", {"/opt/a/sounds/sf2/", "/opt/b/sounds/sf2/"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected = fixed;
+        expected.insert(expected.end(), c.more.begin(), c.more.end());
+        EXPECT_EQ(Midi::SoundFontFoldersFor(c.dirs), expected) << (c.dirs ? c.dirs : "unset");
+    }
+}
+
+TEST(SoundFontStart, AFontOnlyInASystemFolderBecomesTheDefaultOutput)
+{
+    if (!Exists(kSmallFont))
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    RecordingSleeper sleeper;
+    ScopedSleeper scopedSleeper(sleeper);
+    MidiPorts::LoopbackBackend ports;
+    MidiPorts::ScopedMidiBackend scopedPorts(ports);
+    const std::string root = ::testing::TempDir() + "cx_sf_start_system/";
+    const std::string sf2 = root + "sf2/";
+    for (const std::string& d : {root, sf2})
+        ::mkdir(d.c_str(), 0777);
+    const std::string link = sf2 + "TimGM6mb.sf2";
+    std::remove(link.c_str());
+    ASSERT_EQ(::symlink(kSmallFont, link.c_str()), 0);
+    const ScopedSoundFontFolders folders({sf2});
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost dialogs(host);
+    Midi::StartMidi("", root + "res/", root + "data/", tSoundFonts::kNoAudioDriver);
+    ASSERT_NE(MIDIOutList(), nullptr);
+    ASSERT_EQ(MIDIOutList()->Count(), 1);
+    auto* def = dynamic_cast<TSF2MIDIOut*>(MIDIOutList()->Device(0));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->Name(), "FluidR3 GM Cantorix");   // the settings and the wizard know it by this name
+    EXPECT_EQ(def->Kind(), tMIDIOut::kKindDefaultSoundFont);
+    EXPECT_TRUE(def->IsOpen());
+    def->SelectProgram(0, 0, 0);
+    EXPECT_EQ(def->NoteOn(0, 60, 100), 0);
+    EXPECT_GT(Peak(SoundFonts()->Synth(), 4096), 500);
+    Midi::TellWhenNoOutput();
+    EXPECT_TRUE(host.boxes.empty());
+    Midi::ShutdownMidi();
+    Midi::MIDIInputMuted() = false;
+    std::remove(link.c_str());
+}
+
+TEST(SoundFontStart, NoOutputAtAllIsSaidOnce)
+{
+    RecordingSleeper sleeper;
+    ScopedSleeper scopedSleeper(sleeper);
+    const std::string root = ::testing::TempDir() + "cx_sf_start_none/";
+    ::mkdir(root.c_str(), 0777);
+    const ScopedSoundFontFolders folders({root});
+    LangTexts::ScopedLangTexts texts;
+    texts.Texts().Set(Midi::kTxtNoMidiOutput, "No sound output: install a SoundFont.");
+    for (const bool withPort : {false, true}) {
+        SCOPED_TRACE(withPort);
+        MidiPorts::LoopbackBackend ports;
+        if (withPort)
+            ports.AddDestination("Port");
+        MidiPorts::ScopedMidiBackend scopedPorts(ports);
+        FakeDialogHost host;
+        const DialogHelpers::ScopedDialogHost dialogs(host);
+        Midi::StartMidi("", root + "res/", root + "data/", tSoundFonts::kNoAudioDriver);
+        ASSERT_NE(MIDIOutList(), nullptr);
+        EXPECT_EQ(MIDIOutList()->Count(), withPort ? 1 : 0);
+        EXPECT_TRUE(host.boxes.empty()) << "said once the user's language is loaded";
+        Midi::TellWhenNoOutput();
+        Midi::TellWhenNoOutput();
+        ASSERT_EQ(host.boxes.size(), withPort ? 0u : 1u);
+        if (!withPort)
+            EXPECT_EQ(host.boxes[0].message, "No sound output: install a SoundFont.");
+        Midi::ShutdownMidi();
+        Midi::MIDIInputMuted() = false;
+    }
+}
+
 TEST(SoundFontStart, DefaultFontOpensFirstAndNotEnabled)
 {
+    const ScopedSoundFontFolders none({});
     if (!Exists(kSmallFont))
         GTEST_SKIP() << "timgm6mb-soundfont is not installed";
     RecordingSleeper sleeper;

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/langtexts.h"
 #include "platform/shellcmd.h"
 #include "platform/tests/scoped_env.h"
 #include "platform/tests/temp_folder.h"
+#include "core/tests/fake_dialog_host.h"
 
 namespace {
 
@@ -110,6 +112,30 @@ TEST_F(LanguageFolderTest, HelpOpensOnlyOnceAFolderIsKnown)
     OSCommon::ShowHelpTopic(10044);
     ASSERT_EQ(runner.commands.size(), 1u);
     EXPECT_EQ(runner.commands[0].back(), m_dir + "scales_and_modes.html");
+}
+
+TEST_F(LanguageFolderTest, AHelpPageNothingShowsIsNamedInABox)
+{
+    FakeDialogHost host;
+    const DialogHelpers::ScopedDialogHost dialogs(host);
+    LangTexts::ScopedLangTexts texts;
+    texts.Texts().Set(9040, "The help page %s could not be opened.");
+    ShellCmd::RecordingRunner runner;
+    const ShellCmd::ScopedRunner scope(runner);
+    OSCommon::HelpFolder = m_dir;
+    runner.holdStarted = true;   // the browser is still coming up: nothing to say yet
+    OSCommon::ShowHelpTopic(10044);
+    EXPECT_TRUE(host.boxes.empty());
+    runner.AnswerHeld();
+    EXPECT_TRUE(host.boxes.empty()) << "shown";
+    runner.holdStarted = false;
+    for (const ShellCmd::RunResult failed : {ShellCmd::RunResult{true, 3}, ShellCmd::RunResult{false, -1}}) {
+        runner.result = failed;
+        OSCommon::ShowHelpTopic(10044);
+    }
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].message, "The help page " + m_dir + "scales_and_modes.html could not be opened.");
+    OSCommon::HelpFolder.clear();
 }
 
 TEST(HelpContexts, EveryNumberHasItsPage)

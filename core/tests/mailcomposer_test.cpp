@@ -19,7 +19,7 @@ TEST(MailComposer, EachValueIsOneArgumentWithQuotesAndSpacesKept)
     const std::string body = "Line one\nLine 'two' with  two spaces";
     const std::string path = "/tmp/my report's \"final\".pdf";
 
-    EXPECT_EQ(MailComposer::ComposeMailMessage(subject, body, path, "Ann Lee", "ann@example.org"), 0);
+    MailComposer::ComposeMailMessage(subject, body, path, "Ann Lee", "ann@example.org");
 
     ASSERT_EQ(runner.commands.size(), 1u);
     const Argv expected = {"xdg-email", "--utf8",  "--subject", subject, "--body", body + "\n\n\n",
@@ -27,7 +27,7 @@ TEST(MailComposer, EachValueIsOneArgumentWithQuotesAndSpacesKept)
     EXPECT_EQ(runner.commands[0], expected);
 }
 
-TEST(MailComposer, ReturnsTheCommandStatus)
+TEST(MailComposer, HandsOnTheCommandStatus)
 {
     struct Case { ShellCmd::RunResult result; int status; };
     const Case cases[] = {{{true, 0}, 0}, {{true, 3}, 3}, {{false, -1}, -1}};
@@ -35,7 +35,9 @@ TEST(MailComposer, ReturnsTheCommandStatus)
         ShellCmd::RecordingRunner runner;
         runner.result = c.result;
         ShellCmd::ScopedRunner scoped(runner);
-        EXPECT_EQ(MailComposer::ComposeMailMessage("s", "b", "/tmp/a.pdf", "", "a@b.c"), c.status);
+        int status = -2;
+        MailComposer::ComposeMailMessage("s", "b", "/tmp/a.pdf", "", "a@b.c", [&status](int s) { status = s; });
+        EXPECT_EQ(status, c.status);
     }
 }
 

@@ -99,13 +99,18 @@ TEST(SystemCommands, TargetsReachTheCommandAsOneArgument)
     ShellCmd::RecordingRunner runner;
     const ShellCmd::ScopedRunner scope(runner);
     const std::string odd = "/tmp/a \"b\" $HOME; rm x.pdf";
-    EXPECT_TRUE(OSCommon::OpenDocument(odd));
+    bool shown = false;
+    OSCommon::OpenDocument(odd, [&shown](bool s) { shown = s; });
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(OSCommon::PrintFileWithLpr(odd));
     ASSERT_EQ(runner.commands.size(), 2u);
     EXPECT_EQ(runner.commands[0], (std::vector<std::string>{"xdg-open", odd}));
     EXPECT_EQ(runner.commands[1], (std::vector<std::string>{"lpr", "-o", "fit-to-page", "-T", "Cantorix", odd}));
-    runner.result = {false, -1};
-    EXPECT_FALSE(OSCommon::OpenFile("/tmp/x"));
+    for (const ShellCmd::RunResult failed : {ShellCmd::RunResult{false, -1}, ShellCmd::RunResult{true, 3}}) {
+        runner.result = failed;
+        OSCommon::OpenFile("/tmp/x", [&shown](bool s) { shown = s; });
+        EXPECT_FALSE(shown) << failed.exitStatus;
+    }
     EXPECT_NE(OSCommon::OpenPreferencePane("Sound.prefPane"), 0);
 }
 

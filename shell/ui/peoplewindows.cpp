@@ -375,8 +375,10 @@ void MailCourse()
     std::string path;
     if (!FileChList::ChooseCourseToOpen(path))
         return;
-    if (MailComposer::ComposeMailMessage("Cantorix", "", DataAxs::ExpandPathMacros(path), "", "") == -1)
-        DialogHelpers::ShowInfoMessage(LangText(ExpImp::kTxtMailFailed), "");
+    MailComposer::ComposeMailMessage("Cantorix", "", DataAxs::ExpandPathMacros(path), "", "", [](int status) {
+        if (status == -1)
+            DialogHelpers::ShowInfoMessage(LangText(ExpImp::kTxtMailFailed), "");
+    });
 }
 
 void DeleteCloudCourse()

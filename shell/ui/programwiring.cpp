@@ -308,7 +308,9 @@ void ConnectBeforeForms()
     // A course's description shows in the tips window, as the program's other notes do.
     FileChooserServices().ShowTipText = [](const std::string& text) { Tips::ShowTipText(text); };
     // A printed report opens in the desktop's PDF viewer.
-    Report::tReports::OpenPdf() = [](const std::string& path) { return ShellCmd::OpenTarget(path); };
+    Report::tReports::OpenPdf() = [](const std::string& path, std::function<void(bool)> shown) {
+        ShellCmd::OpenTarget(path, std::move(shown));
+    };
 }
 
 void DisconnectBeforeForms()

@@ -94,7 +94,7 @@ void tQtShellWindows::InstallHandlers(IShellKernel& kernel)
         if (m_splash)
             m_splash->PrepareAboutView();
     });
-    common.SetHandler("SendFeedbackMail", [](QObject*) { (void)Feedback::SendFeedbackMail(); });
+    common.SetHandler("SendFeedbackMail", [](QObject*) { Feedback::SendFeedbackMail(); });
     common.SetHandler("Menub_ExitCantorixClick", [this](QObject*) {
         if (m_main)
             m_main->close();

@@ -307,9 +307,9 @@ int main(int argc, char** argv)
             for (int i = 0; i < 40; ++i)
                 AddResults(*ben);
             std::string pdf;
-            Report::tReports::OpenPdf() = [&pdf](const std::string& path) {
+            Report::tReports::OpenPdf() = [&pdf](const std::string& path, std::function<void(bool)> shown) {
                 pdf = path;
-                return true;
+                shown(true);
             };
             Report::DialogRunner() = [&](Report::tReports& dialog) {
                 dialog.Binding().SelectUsersChange(1);

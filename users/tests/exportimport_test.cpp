@@ -266,8 +266,13 @@ TEST_F(ExportImportTest, MailAttachesTheArchiveAndKeepsIt)
     EXPECT_TRUE(std::filesystem::exists(archivePath));   // the mail program may read it later
     std::filesystem::remove(archivePath);
 
-    runner.result = {true, 3};
-    EXPECT_FALSE(ExportUserToMail(*anna, false, "x.cxz", parts));
+    runner.result = {true, 3};   // no mail program: the box comes when xdg-email ends
+    runner.holdStarted = true;
+    EXPECT_TRUE(ExportUserToMail(*anna, false, "x.cxz", parts));
+    const std::size_t before = host.boxes.size();
+    runner.AnswerHeld();
+    ASSERT_EQ(host.boxes.size(), before + 1);
+    EXPECT_EQ(host.boxes.back().message, LangText(kTxtMailFailed));
     std::filesystem::remove(Paths::PrivateTempDir() + "x.cxz");
 }
 

@@ -192,4 +192,7 @@ TEST_F(UpdateCheckTest, UpdatePageShowsItsAddressWhenNoBrowserStarts)
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].message, CheckForUpdate::BuildUpdateUrl());   // "&" as it is
     EXPECT_NE(host.boxes[0].message.find("&os=osx&lan=deutsch"), std::string::npos);
+    runner.result = {true, 3};   // xdg-open found no browser
+    CheckForUpdate::OpenUpdatePage();
+    EXPECT_EQ(host.boxes.size(), 2u);
 }

@@ -126,10 +126,10 @@ std::function<void(tReports&)>& DialogRunner()
     return runner;
 }
 
-std::function<bool(const std::string&)>& tReports::OpenPdf()
+tReports::tOpenPdf& tReports::OpenPdf()
 {
-    static std::function<bool(const std::string&)> open = [](const std::string& path) {
-        return OSCommon::OpenFile(path);
+    static tOpenPdf open = [](const std::string& path, std::function<void(bool)> shown) {
+        OSCommon::OpenFile(path, std::move(shown));
     };
     return open;
 }
@@ -497,8 +497,15 @@ bool tReports::PrintClick()
         DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtPdfFailed), {m_lastPdf}), "");
         return false;
     }
-    if (!OpenPdf() || !OpenPdf()(m_lastPdf))
-        DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtPdfNotShown), {m_lastPdf}), "");
+    // The viewer may come later or never: the box only needs the file's name.
+    const auto notShown = [pdf = m_lastPdf](bool shown) {
+        if (!shown)
+            DialogHelpers::ShowInfoMessage(SafeFormat(LangText(kTxtPdfNotShown), {pdf}), "");
+    };
+    if (!OpenPdf())
+        notShown(false);
+    else
+        OpenPdf()(m_lastPdf, notShown);
     return true;
 }
 

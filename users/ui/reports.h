@@ -58,8 +58,9 @@ public:
     bool ExportClick();
     // The file the last PrintClick wrote.
     const std::string& LastPdf() const { return m_lastPdf; }
-    // Replaces opening the PDF (tests).
-    static std::function<bool(const std::string& path)>& OpenPdf();
+    // Opens the PDF without waiting; shown hears later whether a viewer showed it.
+    using tOpenPdf = std::function<void(const std::string& path, std::function<void(bool shown)> shown)>;
+    static tOpenPdf& OpenPdf();
 
 private:
     void BuildControls();

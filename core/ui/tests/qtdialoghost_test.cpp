@@ -26,7 +26,7 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "core_ui_tests";
         static char* argv[] = {name, nullptr};

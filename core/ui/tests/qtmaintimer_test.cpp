@@ -14,7 +14,7 @@ void App()
     // The folder's Qt environment normally made the application already.
     if (QApplication::instance() != nullptr)
         return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "core_ui_tests";
     static char* argv[] = {name, nullptr};

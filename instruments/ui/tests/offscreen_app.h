@@ -19,7 +19,7 @@ public:
     {
         if (QApplication::instance() != nullptr)
             return;
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "instruments_ui_tests";
         static char* argv[] = {name, nullptr};

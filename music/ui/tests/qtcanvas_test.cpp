@@ -43,7 +43,7 @@ protected:
     static void SetUpTestSuite()
     {
         if (QGuiApplication::instance() == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
             static int argc = 1;
             static char name[] = "music_ui_tests";
             static char* argv[] = {name, nullptr};

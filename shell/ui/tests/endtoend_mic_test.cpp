@@ -45,6 +45,7 @@
 #include "audio/audioinput.h"
 #include "audio/midiplayer.h"
 #include "audio/wavfile.h"
+#include "platform/langtexts.h"
 #include "core/dialoghelpers.h"
 #include "core/maintimer.h"
 #include "core/ui/qtmaintimer.h"
@@ -1609,6 +1610,7 @@ TEST_P(MicArea, RightAndWrong)
     const std::string plugin = Paths::ExeDir() + "CantorixPitch.so";
     ASSERT_TRUE(std::filesystem::exists(plugin)) << "the pitch plug-in belongs beside the program: " << plugin;
     const tMicArea& area = GetParam();
+    ASSERT_TRUE(HasTestSoundOutput());
     const tAreaRun run = DriveArea(area);
 
     EXPECT_EQ(run.status, 0);
@@ -1670,6 +1672,41 @@ TEST_P(MicArea, RightAndWrong)
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, MicArea, testing::ValuesIn(Areas()),
+                         [](const testing::TestParamInfo<tMicArea>& info) { return std::string(info.param.name); });
+
+// No SoundFont anywhere and no MIDI port: the start says so once, what to
+// install or choose, and the silent question still takes its time, so the
+// exercises that count in after it take the answer and score it.
+class SilentArea : public testing::TestWithParam<tMicArea> {};
+
+TEST_P(SilentArea, WithoutAnySoundOutputTheQuestionEndsAndTheAnswerIsScored)
+{
+    const std::vector<std::string> saved = Midi::SystemSoundFontFolders();
+    Midi::SystemSoundFontFolders().clear();
+    const tAreaRun run = DriveArea(GetParam());
+    Midi::SystemSoundFontFolders() = saved;
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exercise, GetParam().number);
+    EXPECT_EQ(run.failures, std::vector<std::string>{});
+    ASSERT_EQ(run.answers.size(), 2u);
+    EXPECT_EQ(run.answers[0].score, 100) << run.answers[0].info;
+    EXPECT_LT(run.answers[1].score, 100) << run.answers[1].info;
+    ASSERT_FALSE(LangText(Midi::kTxtNoMidiOutput).empty());
+    EXPECT_EQ(run.boxes, (std::vector<std::string>{LangText(Midi::kTxtNoMidiOutput), "Do you want to save your results?"}));
+}
+
+std::vector<tMicArea> CountedInAfterTheQuestion()
+{
+    std::vector<tMicArea> areas;
+    for (const tMicArea& area : Areas())
+        if (std::string(area.name) == "RhythmImitation" || std::string(area.name) == "MelodicImitation" ||
+            std::string(area.name) == "RhythmErrorDetection")
+            areas.push_back(area);
+    return areas;
+}
+
+INSTANTIATE_TEST_SUITE_P(NoSound, SilentArea, testing::ValuesIn(CountedInAfterTheQuestion()),
                          [](const testing::TestParamInfo<tMicArea>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -677,6 +677,7 @@ class Area : public ::testing::TestWithParam<tArea> {};
 TEST_P(Area, RightAndWrong)
 {
     const tArea& area = GetParam();
+    ASSERT_TRUE(HasTestSoundOutput());
     tProgramRun run{(std::string("endtoend_") + area.name).c_str()};
     run.host.defaultAnswer = DialogHelpers::idYes;   // save the results as the program closes
     const tRun seen = tAreaDriver(area, run).Drive();

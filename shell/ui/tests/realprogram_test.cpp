@@ -424,6 +424,7 @@ bool SameImage(const QIcon& icon, const QPixmap& picture)
 // dialogs, the wizard and the chooser call reach the running windows.
 TEST(RealProgram, EveryServiceAndHookIsConnectedAndReachesTheWindows)
 {
+    ASSERT_TRUE(HasTestSoundOutput());
     tProgramRun run{"wiring"};
     ShellCmd::RecordingRunner commands;
     ShellCmd::ScopedRunner scopedCommands(commands);

@@ -556,6 +556,9 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
     std::vector<FakeDialogHost::Box> noExercise;
     bool allTickedAgain = false;
     std::vector<FakeDialogHost::Box> printed;
+    ShellCmd::RecordingRunner opener;
+    opener.result = {true, 3};   // xdg-open without a program for PDF files
+    const ShellCmd::ScopedRunner scopedOpener(opener);
     {
         tRun run{shared.Path()};
         tScript script;
@@ -590,7 +593,8 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
     ASSERT_EQ(noExercise.size(), 1u);
     EXPECT_EQ(noExercise.front().message, LangText(9801));
     EXPECT_TRUE(allTickedAgain);
-    // No viewer on this machine: the box names the file written.
+    // No viewer: the box names the file written.
+    ASSERT_EQ(opener.commands.size(), 1u);   // the PDF went to the desktop
     ASSERT_EQ(printed.size(), 1u);
     const std::string& said = printed.front().message;
     const std::size_t at = said.find('/');
@@ -607,6 +611,67 @@ TEST(TeacherRoad, ThePdfReportSaysWhatIsMissingAndCarriesItsTitle)
     const std::string info = RunTool("pdfinfo '" + pdf + "' 2>/dev/null");
     EXPECT_NE(info.find("Title:"), std::string::npos) << info;
     EXPECT_EQ(info.find("Title:           \n"), std::string::npos) << info;
+}
+
+// A PDF viewer that stays open as long as its window (xdg-open waits for it
+// without a desktop): the program goes on answering meanwhile, and when the
+// opener ends with a failure, after the report window is long closed, the
+// box still names the file written.
+TEST(TeacherRoad, AViewerThatRunsLongLeavesTheWindowAnswering)
+{
+    TempFolder shared{"teacher_pdf_long"};
+    PrepareTeacherAndStudent(shared.Path());
+    ShellCmd::RecordingRunner opener;
+    opener.holdStarted = true;
+    const ShellCmd::ScopedRunner scopedOpener(opener);
+    std::vector<FakeDialogHost::Box> whilePrinting;
+    std::vector<FakeDialogHost::Box> afterTheOpener;
+    bool reopened = false;
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        script.Add("a result", [] { return AddStudentResult(true); });
+        script.Add("open the report", [] { return TriggerLater("Action_Print"); });
+        script.Add("print", [&] {
+            QWidget* reports = Modal("tReports");
+            if (reports == nullptr)
+                return false;
+            if (auto* interval = reports->findChild<QCheckBox*>("CheckBox_Exercise2"))
+                interval->setChecked(true);
+            run.host.boxes.clear();
+            Click(reports, "Button_Print");
+            whilePrinting = run.host.boxes;
+            Click(reports, "Button_Close");
+            return true;
+        });
+        // The viewer still runs: the menus still work.
+        script.Add("the report again", [] { return TriggerLater("Action_Print"); });
+        script.Add("it opens", [&] {
+            QWidget* reports = Modal("tReports");
+            if (reports == nullptr)
+                return false;
+            reopened = opener.held.size() == 1;
+            Click(reports, "Button_Close");
+            return true;
+        });
+        script.Add("the viewer gives up", [&] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            run.host.boxes.clear();
+            opener.result = {true, 3};
+            opener.AnswerHeld();
+            afterTheOpener = run.host.boxes;
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    ASSERT_EQ(opener.commands.size(), 1u);
+    EXPECT_EQ(opener.commands[0][0], "xdg-open");
+    EXPECT_TRUE(whilePrinting.empty()) << "nothing to say while the viewer is starting";
+    EXPECT_TRUE(reopened);
+    ASSERT_EQ(afterTheOpener.size(), 1u);
+    EXPECT_EQ(afterTheOpener[0].message, SafeFormat(LangText(9201), {opener.commands[0][1]}));
 }
 
 // A label of the main window's status strip.
@@ -739,6 +804,9 @@ TEST(TeacherRoad, ChordsAnsweredInAnOwnCourseFillTheCsvAndTheReport)
     TempFolder out{"teacher_chords_out"};
     std::vector<FakeDialogHost::Box> printed;
     std::vector<std::string> cut;   // exercise names the report window cuts
+    ShellCmd::RecordingRunner opener;
+    opener.result = {true, 3};   // xdg-open without a program for PDF files
+    const ShellCmd::ScopedRunner scopedOpener(opener);
     {
         tRun run{shared.Path()};
         tScript script;

@@ -79,9 +79,9 @@ protected:
         texts.Texts().Set(kTxtExported, "These files were exported:");
         GlobalTexts::Tables().ExerciseNames[2] = "Interval identification";
         GlobalTexts::Tables().ExerciseNames[4] = "Rhythm imitation";
-        tReports::OpenPdf() = [this](const std::string& path) {
+        tReports::OpenPdf() = [this](const std::string& path, std::function<void(bool)> shown) {
             opened.push_back(path);
-            return true;
+            shown(true);
         };
     }
     ~ReportsWindowTest() override
