@@ -13,11 +13,6 @@ bool PlainOrDotted(const tCXNoteEx& note) { return note.Modifier <= 1; }
 
 bool IsPlainSixteenth(const tCXNoteEx& note) { return note.NoteValue == 2 && note.Modifier == 0; }
 
-bool IsPitchedClef(int clef)
-{
-    return clef == kClefTreble || clef == kClefBass || clef == kClefAlto || clef == kClefTrebleOctaveDown;
-}
-
 // Single notes at or above the threshold get stems down: the middle line,
 // except on the octave-lower treble clef, which keeps the treble threshold
 // of its sounding octave.

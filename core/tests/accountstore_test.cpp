@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/test_account.h"
 #include "core/tests/user_fixtures.h"
 #include "core/userprofile.h"
 #include "platform/shellcmd.h"
@@ -28,23 +29,6 @@ public:
 
 private:
     std::string m_previous;
-};
-
-class tPolkit final : public ShellCmd::ICommandRunner {
-public:
-    explicit tPolkit(int status) : m_status(status) {}
-    ShellCmd::RunResult Run(const std::vector<std::string>& argv) override
-    {
-        asked += !argv.empty() && argv.front() == "pkcheck";
-        ShellCmd::RunResult r;
-        r.started = true;
-        r.exitStatus = m_status;
-        return r;
-    }
-    int asked = 0;
-
-private:
-    int m_status;
 };
 
 class RightsCheck : public UserStoreFixture {

@@ -7,8 +7,35 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/accountstore.h"
+#include "platform/shellcmd.h"
+
+// Answers pkcheck with one exit status and counts the questions.
+class tPolkit final : public ShellCmd::ICommandRunner {
+public:
+    explicit tPolkit(int status) : m_status(status) {}
+    ShellCmd::RunResult Run(const std::vector<std::string>& argv) override
+    {
+        if (!argv.empty() && argv.front() == "pkcheck")
+            ++asked;
+        ShellCmd::RunResult result;
+        result.started = true;
+        result.exitStatus = m_status;
+        return result;
+    }
+    void Start(const std::vector<std::string>& argv, ShellCmd::Finished finished) override
+    {
+        const ShellCmd::RunResult result = Run(argv);
+        if (finished)
+            finished(result);
+    }
+    int asked = 0;
+
+private:
+    int m_status;
+};
 
 class tTestAccount {
 public:

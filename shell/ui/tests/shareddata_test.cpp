@@ -60,25 +60,6 @@ bool ShownWith(const FakeDialogHost& host, const std::string& text)
     return false;
 }
 
-// Answers pkcheck with one exit status.
-class tPolkit final : public ShellCmd::ICommandRunner {
-public:
-    explicit tPolkit(int status) : m_status(status) {}
-    ShellCmd::RunResult Run(const std::vector<std::string>& argv) override
-    {
-        if (!argv.empty() && argv.front() == "pkcheck")
-            ++asked;
-        ShellCmd::RunResult result;
-        result.started = true;
-        result.exitStatus = m_status;
-        return result;
-    }
-    int asked = 0;
-
-private:
-    int m_status;
-};
-
 }  // namespace
 
 // Another account replaced the settings file by a link to a file of the
