@@ -5,6 +5,7 @@
 
 #include "core/datelocale.h"
 #include "core/programsettings.h"
+#include "core/settingsaccess.h"
 #include "core/userstore.h"
 #include "platform/langtexts.h"
 
@@ -76,7 +77,8 @@ void tResultFilter::LoadDefaults()
 void tResultFilter::SaveAsDefaults() const
 {
     ProgramSettingsRec.SetDouble(kPsStatFilterStartDate, CustomFrom);
-    ProgramSettingsRec.SetDouble(kPsStatFilterEndDate, CustomTo);
+    // An end of today is kept as today, so that tomorrow's filter ends tomorrow.
+    DataAxs::SetStatFilterEndDate(ProgramSettingsRec, CustomTo);
     ProgramSettingsRec.SetByte(kPsStatFilterPeriod, PeriodKind == 6 ? 5 : PeriodKind);
     ProgramSettingsRec.SetByte(kPsStatFilterCourseType, CourseType);
     ProgramSettingsRec.SetText(kPsStatFilterCourseName, kPsStatFilterCourseNameHigh, CourseName);
@@ -182,7 +184,7 @@ tResultFilters::tResultFilters()
 {
     BestAttemptOnly = ProgramSettingsRec.Byte(kPsStatFilterBestOnly) != 0;
     DateFrom = ProgramSettingsRec.Double(kPsStatFilterStartDate);
-    DateTo = ProgramSettingsRec.Double(kPsStatFilterEndDate);
+    DateTo = DataAxs::GetStatFilterEndDate(ProgramSettingsRec);   // -1 stands for today
     CourseName = StoredCourseName();
     CourseType = ProgramSettingsRec.Byte(kPsStatFilterCourseType);
     UserSelection = ProgramSettingsRec.Word(kPsStatFilterUserSelector);
@@ -194,7 +196,7 @@ tResultFilters::~tResultFilters()
         return;
     ProgramSettingsRec.SetByte(kPsStatFilterBestOnly, BestAttemptOnly ? 1 : 0);
     ProgramSettingsRec.SetDouble(kPsStatFilterStartDate, DateFrom);
-    ProgramSettingsRec.SetDouble(kPsStatFilterEndDate, DateTo);
+    DataAxs::SetStatFilterEndDate(ProgramSettingsRec, DateTo);
     ProgramSettingsRec.SetText(kPsStatFilterCourseName, kPsStatFilterCourseNameHigh, CourseName);
     ProgramSettingsRec.SetByte(kPsStatFilterCourseType, static_cast<std::uint8_t>(std::clamp(CourseType, 0, 3)));
     ProgramSettingsRec.SetWord(kPsStatFilterUserSelector, static_cast<std::uint16_t>(UserSelection));
