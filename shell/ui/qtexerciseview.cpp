@@ -31,6 +31,7 @@
 #include "instruments/ui/staff.h"
 #include "instruments/ui/textdisplay.h"
 #include "music/profiles.h"
+#include "music/rhythm.h"
 #include "music/tonenaming.h"
 #include "shell/mainforms.h"
 #include "shell/optionsetters.h"
@@ -497,8 +498,13 @@ public:
     void SetEvaluateNoteLength(bool on) override
     {
         Check("Menub_EvaluateNoteLength", on);
-        if (ShownExercise() != nullptr && ProfilesUnit::Profiles() != nullptr)
-            ProfilesUnit::Profiles()->EvaluateNoteLength = on;
+        tExerciseBaseClass* exercise = ShownExercise();
+        if (exercise == nullptr || ProfilesUnit::Profiles() == nullptr)
+            return;
+        ProfilesUnit::Profiles()->EvaluateNoteLength = on;
+        // Evaluating note lengths claps with the second sample.
+        if (exercise->HasOption(kObClapSounds) && ProgramSettingsRec.Byte(OptionSetters::kPsClickSource) == 1)
+            Rytme::LoadRhythmSound();
     }
     void SetAutoAnswer(int value) override
     {
