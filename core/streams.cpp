@@ -246,14 +246,6 @@ std::string TextBeforeZero(const std::uint8_t* bytes, std::size_t count)
 
 }   // namespace
 
-std::string ChunkIdToString(std::uint32_t id)
-{
-    std::string text(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        text[static_cast<std::size_t>(i)] = static_cast<char>((id >> (8 * i)) & 0xFF);
-    return text;
-}
-
 bool ReadByteChecked(tStream& stream, std::uint8_t& value)
 {
     return stream.Read(&value, 1) == 1;

@@ -115,8 +115,6 @@ constexpr std::uint32_t ChunkId(const char (&id)[5])
          | static_cast<std::uint32_t>(static_cast<unsigned char>(id[2])) << 16
          | static_cast<std::uint32_t>(static_cast<unsigned char>(id[3])) << 24;
 }
-// The four characters of an identifier, for messages and logs.
-std::string ChunkIdToString(std::uint32_t id);
 
 // Little-endian integers. Reads are true only when the full width was read
 // (the value is undefined otherwise); writes return the bytes accepted.

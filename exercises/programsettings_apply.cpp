@@ -30,6 +30,7 @@
 #include "music/builtintones.h"
 #include "music/keys.h"
 #include "music/profiles.h"
+#include "music/rhythm.h"
 #include "music/midiservices.h"
 #include "music/tonenaming.h"
 #include "platform/langtexts.h"
@@ -67,7 +68,6 @@ constexpr std::size_t kPsOverviewColumns = kPsMainToolbar;   // the overview's 1
 constexpr std::size_t kPsResultColumns = kPsSecondToolbar;   // the results grid's 12 columns
 constexpr std::size_t kPsColumnPairSize = kPsToolButtonSize;
 constexpr int kWindowMaximised = 2;
-constexpr std::uint8_t kClickSample = 1;
 
 constexpr int kTxtImportingSongs = 1964;
 constexpr int kTxtLanguageNextStart = 5016;
@@ -490,6 +490,7 @@ void ApplyProgramSettings(tTalKernel& kernel, bool languageOnly, bool keepData)
             ApplyViewOptions(rec);
             t.ApplyWindowSettings();
             ApplyFolders();
+            Rytme::LoadRhythmSound();   // from the media folder just set
             t.ApplyTipButtonSetting();
             ResultFilter().LoadDefaults();
             ApplySoundFonts();
@@ -656,9 +657,7 @@ void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMID
         if (rec.Longword(kPsTipsMask) != old.Longword(kPsTipsMask))
             t.ApplyTipButtonSetting();
         // The clap click's sample is read now, not at the first clap.
-        if (rec.Byte(kPsClickSource) == kClickSample && !Audio::RhythmSoundFileName().empty())
-            if (MidiServices::ISoundCache* cache = MidiServices::SoundCache())
-                (void)cache->CacheSound(Audio::RhythmSoundFileName());
+        Rytme::LoadRhythmSound();
         MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(rec.DeviceBlock(), 0));
         ApplyViewOptions(rec);
         if (DeviceNames(devices) != oldDevices)

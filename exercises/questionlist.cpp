@@ -13,6 +13,7 @@
 #include "music/builtintones.h"
 #include "music/editvoice.h"
 #include "music/keys.h"
+#include "music/notes.h"
 #include "music/tonedata.h"
 #include "music/voicelists.h"
 #include "music/voices.h"
@@ -282,14 +283,10 @@ std::vector<int> tExQuestionList::RootCandidatesFor(int item, int variant, bool 
     } else if (auto* generator = dynamic_cast<tVGPitchExSetup*>(Generator())) {
         allowed = generator->NextRootSet(rootOffset);
     }
-    int lowest = 127;
-    int highest = -128;
-    for (int t = 0; t < tones.count; ++t) {
-        lowest = std::min<int>(lowest, tones.tones[static_cast<std::size_t>(t)].pitch);
-        highest = std::max<int>(highest, tones.tones[static_cast<std::size_t>(t)].pitch);
-    }
-    if (tones.count == 0)
-        lowest = highest = 0;
+    // A damaged count reads no tone beyond the item; offsets are signed bytes.
+    const std::uint16_t span = NoteDef::ChordItemPitchRange(tones);
+    const int lowest = static_cast<std::int8_t>(span & 0xFF);
+    const int highest = static_cast<std::int8_t>(span >> 8);
     const std::uint16_t range = Setup()->GetRangeValue();
     int low = (range & 0xFF) - lowest;
     int high = (range >> 8) - highest;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "music/builtintones.h"
+#include "core/usercase.h"
 #include "music/keys.h"
 #include "platform/langtexts.h"
 
@@ -307,7 +308,7 @@ void UpdateChordSuffixes()
 {
     const auto& chords = PredefinedTones().chords;
     for (int q = cqMb5; q <= cq9; ++q)
-        Suffixes()[static_cast<std::size_t>(q)] = LowerAscii(chords[static_cast<std::size_t>(kChordOfQuality[q])].name);
+        Suffixes()[static_cast<std::size_t>(q)] = UserCase::Lower(chords[static_cast<std::size_t>(kChordOfQuality[q])].name);
 }
 
 void ResetChordSuffixes()

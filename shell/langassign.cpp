@@ -10,6 +10,7 @@
 #include "music/profiles.h"
 #include "music/tonedata.h"
 #include "music/tonenaming.h"
+#include "music/voices.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -92,6 +93,9 @@ void AssignShellTables(int id, const std::string& text)
         t.TxtTable4130[5] = text + " (Cantorix Studio)";
     if (const int i = IndexOf({3286, 3288, 3290, 3292, 3294, 3296, 3298}, id); i >= 0)
         t.TxtTable3286[static_cast<std::size_t>(i)] = text;
+    // The staff's voice names by name kind: 2 melody, 3 soprano to 6 bass.
+    if (const int kind = IndexOf({-1, -1, 3286, 3292, 3294, 3296, 3298}, id); kind >= 0)
+        VoicesUnit::SetVoiceKindName(kind, text);
     if (id == 3001 || id == 3003)
         t.TxtTable3001[static_cast<std::size_t>((id - 3001) / 2)] = text;
     const int range = IndexOf({1736, 1737, 1738, 1744, 1739, 3292, 3294, 3296, 3298, 3293, 3295, 3297, 3299}, id);
@@ -158,12 +162,7 @@ void RefreshToneNames()
     if (data)
         if (tToneDefinitionList* list = data->GetList(kToneKindInversion))
             list->UpdateNames();
-    const auto& chords = PredefinedTones().chords;
-    for (int q = 3; q <= 20; ++q) {
-        const int c = MusicDef::ChordForQuality(q);
-        if (c >= 0 && c < kBuiltInChords)
-            MusicDef::SetChordSuffix(q, UserCase::Lower(chords[static_cast<std::size_t>(c)].name));
-    }
+    MusicDef::UpdateChordSuffixes();
     if (data)
         if (tToneDefinitionList* list = data->GetList(kToneKindProgression))
             list->UpdateNames();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/programsettings.h"
+#include "core/settingsaccess.h"
 #include "platform/langtexts.h"
 
 namespace {
@@ -156,6 +157,33 @@ TEST_F(ResultFiltersTest, AStoredEndOfZeroOrLessIsToday)
         EXPECT_EQ(loaded.CustomTo, kToday) << stored;
         EXPECT_EQ(loaded.DateTo, kToday) << stored;
     }
+}
+
+// A custom end of today is remembered as today: the next day's filters end on
+// the next day, and a statistics filter never reads the -1 as a day of 1899.
+TEST_F(ResultFiltersTest, ACustomEndOfTodayFollowsTheCalendar)
+{
+    {
+        const DataAxs::ScopedNow now(kToday + 0.5);
+        tResultFilter kernel;
+        kernel.CustomTo = kToday;
+        kernel.SaveAsDefaults();
+        EXPECT_EQ(ProgramSettingsRec.Double(kPsStatFilterEndDate), -1.0);
+        tResultFilters statistics;
+        statistics.SetPeriod(6);
+        EXPECT_EQ(statistics.GetDateTo(), kToday);
+        statistics.SetDateTo(kToday);
+    }
+    EXPECT_EQ(ProgramSettingsRec.Double(kPsStatFilterEndDate), -1.0);
+
+    const DataAxs::ScopedNow tomorrow(kToday + 1.25);
+    const DataAxs::ScopedResultFilterToday nextDay(kToday + 1);
+    tResultFilter kernel;
+    kernel.LoadDefaults();
+    EXPECT_EQ(kernel.CustomTo, kToday + 1);
+    tResultFilters statistics;
+    statistics.SetPeriod(6);
+    EXPECT_EQ(statistics.GetDateTo(), kToday + 1);
 }
 
 TEST_F(ResultFiltersTest, StatisticsFilterNotifiesOnChangesOnly)

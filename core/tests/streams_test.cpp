@@ -141,6 +141,19 @@ TEST(String16, OverlongTextNeverWrapsTheLength)
     EXPECT_EQ(WriteString16(exact, std::string(65535, 'z')), 2 + 65535);
 }
 
+namespace {
+
+// The four characters of an identifier, low byte first.
+std::string ChunkIdToString(std::uint32_t id)
+{
+    std::string text(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        text[static_cast<std::size_t>(i)] = static_cast<char>((id >> (8 * i)) & 0xFF);
+    return text;
+}
+
+}   // namespace
+
 TEST(Chunks, IdentifierSpellsCharactersInFileOrder)
 {
     tMemoryStream s;

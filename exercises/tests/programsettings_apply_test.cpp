@@ -411,14 +411,33 @@ protected:
 
 class RecordingSoundCache final : public MidiServices::ISoundCache {
 public:
-    void SetClapSoundFileName(const std::string&) override {}
+    void SetClapSoundFileName(const std::string& path) override { clapFile = path; }
     bool CacheSound(const std::string& path) override
     {
         cached.push_back(path);
         return true;
     }
     std::vector<std::string> cached;
+    std::string clapFile;
 };
+
+// The clap sample the settings name is the clap's sound from the start, not
+// only after the settings dialog's OK; no name keeps whatever was there.
+TEST_F(ProgramSettingsTest, StartUpLoadsTheClapSampleTheSettingsName)
+{
+    RecordingSoundCache cache;
+    MidiServices::ScopedServices services(nullptr, &cache);
+    DataAxs::SetWaveSoundName(ProgramSettingsRec, 0, "");
+    KernelSettings::ApplyProgramSettings(kernel, false, false);
+    EXPECT_TRUE(cache.cached.empty());
+    DataAxs::SetWaveSoundName(ProgramSettingsRec, 0, "Woodblock.wav");
+    KernelSettings::ApplyProgramSettings(kernel, false, false);
+    const std::string path = DataAxs::Folders().MediaDir + "Woodblock.wav";
+    EXPECT_EQ(cache.clapFile, path);
+    EXPECT_EQ(cache.cached, std::vector<std::string>{path});
+    KernelSettings::ApplyProgramSettings(kernel, true, false);   // a language change loads no sound
+    EXPECT_EQ(cache.cached.size(), 1u);
+}
 
 // The settings over fake devices and a settings store of its own.
 class ProgramSettingsDevicesTest : public ProgramSettingsTest {
@@ -607,8 +626,6 @@ TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
     KernelSettings::SetTargets(&dialog);
     RecordingSoundCache cache;
     MidiServices::ScopedServices services(nullptr, &cache);
-    const std::string clapFile = Audio::RhythmSoundFileName();
-    Audio::RhythmSoundFileName() = "TapClap.wav";
     tMIDIInList inputs;
     KernelSettings::LanguageReloadPending = false;
     SetLangText(5016, "The new language comes with the next start.");
@@ -617,6 +634,7 @@ TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
         ProgramSettingsRec.SetText(kPsLanguageName, kPsLanguageNameHigh, "Svenska");
         ProgramSettingsRec.SetText(kPsScreenFontName, kPsScreenFontNameHigh, "DejaVu Serif");
         ProgramSettingsRec.SetByte(2376, 1);
+        DataAxs::SetWaveSoundName(ProgramSettingsRec, 0, "TapClap.wav");
         ProgramSettingsRec.SetSmallInt(1074, 33);
         ProgramSettingsRec.SetByte(2195, 1);
     };
@@ -627,7 +645,10 @@ TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
     ASSERT_EQ(harness.host.boxes.size(), 1u);
     EXPECT_EQ(harness.host.boxes[0].message, "The new language comes with the next start.");
     EXPECT_EQ(dialog.fonts, std::vector<std::string>{"DejaVu Serif"});
-    EXPECT_EQ(cache.cached, std::vector<std::string>{"TapClap.wav"});
+    // The sample the settings name, from the media folder.
+    const std::string clapPath = DataAxs::Folders().MediaDir + "TapClap.wav";
+    EXPECT_EQ(cache.clapFile, clapPath);
+    EXPECT_EQ(cache.cached, std::vector<std::string>{clapPath});
     EXPECT_EQ(MIDIPlayer::SyncOffset(), 33);
     EXPECT_EQ(dialog.guitarSet, 1);
     EXPECT_EQ(dialog.tips, std::vector<int>{0});
@@ -640,7 +661,6 @@ TEST_F(ProgramSettingsDevicesTest, OkTakesWhatTheDialogChanged)
     EXPECT_EQ(dialog.fonts.size(), 1u);
     EXPECT_EQ(dialog.tips.size(), 1u);
     KernelSettings::LanguageReloadPending = false;
-    Audio::RhythmSoundFileName() = clapFile;
     KernelSettings::SetTargets(&targets);
 }
 

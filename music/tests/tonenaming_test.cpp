@@ -122,6 +122,10 @@ TEST_F(NamingFixture, ChordAndProgressionNames)
     MusicDef::UpdateChordSuffixes();
     EXPECT_EQ(MusicDef::ChordSuffix(cqMi), "m");
     EXPECT_EQ(MusicDef::ChordSuffix(cq7), "seventh");
+    texts.Texts().Set(3010, "\u0421\u0415\u041f\u0422");   // any language's capitals
+    BuiltinTones::ApplyLanguageTexts();
+    MusicDef::UpdateChordSuffixes();
+    EXPECT_EQ(MusicDef::ChordSuffix(cq7), "\u0441\u0435\u043f\u0442");
     EXPECT_EQ(MusicDef::ChordSuffix(cqMaj), "");
     EXPECT_EQ(MusicDef::ChordSuffix(99), "");
 

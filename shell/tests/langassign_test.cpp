@@ -13,6 +13,7 @@
 #include "music/builtintones.h"
 #include "music/profiles.h"
 #include "music/tonenaming.h"
+#include "music/voices.h"
 #include "platform/langtexts.h"
 #include "shell/tests/fake_langforms.h"
 
@@ -157,6 +158,20 @@ TEST_F(LangAssign, TablesAndObjects)
     Main(5216, "Paragraph");
     EXPECT_EQ(ShellTexts().TipTexts[1], "First tip");
     EXPECT_EQ(ShellTexts().TxtTable5210[6], "Paragraph");
+
+    // A staff voice's name by its kind comes from the language.
+    Main(3286, "Melodie");
+    Main(3296, "Tenor");
+    tCXStaffVoice voice(false, "");
+    std::string name;
+    voice.NameKind = 2;
+    voice.GetVoiceName(name);
+    EXPECT_EQ(name, "Melodie");
+    voice.NameKind = 5;
+    voice.GetVoiceName(name);
+    EXPECT_EQ(name, "Tenor");
+    VoicesUnit::SetVoiceKindName(2, "");
+    VoicesUnit::SetVoiceKindName(5, "");
 }
 
 TEST_F(LangAssign, FileMenuOfEveryRegisteredWindow)
