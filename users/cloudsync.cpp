@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr std::string_view kCloudCacheMacro = "$$CLOUDCACHE$$/";
+// Marks a results download that tells what the service holds after a post
+// whose reply was lost.
+constexpr std::uint64_t kConfirmsPost = 1;
 
 bool IsLoginProblem(tWebConnectResult result)
 {
@@ -159,8 +163,20 @@ void tCloudSync::AdvanceProgress(int step)
 
 void tCloudSync::HandleDone(tWebConnectResult result, tAsyncHTTPSend& request, const tResponseData& reply)
 {
-    --m_pending;
     const int method = request.Tag;
+    // Before the count drops, so a waiting window stays up for the held post.
+    if (method == Webconnect::wmPostResults && result != weNoError)
+        m_postUncertain = true;   // lost or refused: the next post asks first
+    if (method == Webconnect::wmGetResults && request.UserData == kConfirmsPost) {
+        const bool post = m_postAfterConfirm;
+        m_postAfterConfirm = false;
+        if (result == weNoError) {
+            m_postUncertain = false;
+            if (post)
+                PostUnsentResults();
+        }
+    }
+    --m_pending;
     if (method == Webconnect::wmGetResults)
         SendNextResultRequests();
     if (result == weNoError || result == weUserStale) {
@@ -236,11 +252,11 @@ void tCloudSync::SyncBeforeExit()
 
 // ---- results ----
 
-void tCloudSync::RequestResults(const std::vector<std::string>& names)
+tAsyncHTTPSend* tCloudSync::RequestResults(const std::vector<std::string>& names)
 {
     tUserFileList* store = UserFileList();
     if (!store)
-        return;
+        return nullptr;
     tXMLresultRequestList users;
     for (const std::string& name : names) {
         // A listed user is read as it is in memory: reloading it from its
@@ -254,9 +270,17 @@ void tCloudSync::RequestResults(const std::vector<std::string>& names)
             users.push_back({name, std::max<std::int64_t>(user->cloudLastSyncServertime, 0)});
     }
     if (users.empty())
-        return;
+        return nullptr;
+    const tUserInfo* current = Current();
+    const bool confirms = m_postUncertain && current &&
+                          std::any_of(users.begin(), users.end(), [&](const tXMLresultRequest& r) {
+                              return r.UserName == current->cloudUsername;
+                          });
     ++m_pending;
-    m_connector->GetResults(users);
+    tAsyncHTTPSend* request = m_connector->GetResults(users);
+    if (request && confirms)
+        request->UserData = kConfirmsPost;
+    return request;
 }
 
 void tCloudSync::SendNextResultRequests()
@@ -305,6 +329,17 @@ bool tCloudSync::MergeResultsOfUser(const tXMLresultlist& list, std::int64_t ser
     std::set<std::string> keys;
     for (int i = 0; i < file.Count(); ++i)
         keys.insert(file.Key(i));
+    if (const tUserInfo* current = Current(); current && current->userID == user->userID) {
+        if (m_serviceHasUser != user->userID)
+            m_serviceHas.clear();
+        m_serviceHasUser = user->userID;
+        for (const tXMLresultData& downloaded : list.Results) {
+            if (downloaded.Inactive)
+                m_serviceHas.erase(downloaded.LocalTime);
+            else
+                m_serviceHas.insert(downloaded.LocalTime);
+        }
+    }
     bool changed = false;
     for (const tXMLresultData& downloaded : list.Results) {
         auto result = std::make_shared<tResultInfo>();
@@ -348,18 +383,41 @@ void tCloudSync::PostUnsentResults()
     tUserInfo* user = Current();
     if (!IsActive() || !user || user->cloudUsername.empty())
         return;
+    // The service may hold what went out last: ask it before anything goes again.
+    if (m_postUncertain) {
+        if (!m_postAfterConfirm && RequestResults({user->cloudUsername}))
+            m_postAfterConfirm = true;
+        return;
+    }
     tResultFileList file;
     if (!file.LoadUserFrom(*user))
         return;
+    const bool known = m_serviceHasUser == user->userID;
     tXMLresultlist list;
     list.UserName = user->cloudUsername;
+    bool skipped = false;
+    double firstToSend = 0;
     for (int i = 0; i < file.Count(); ++i) {
         const tResultInfo& result = *file.GetResult(i);
         tXMLresultData data;
         data.LocalTime = Webconnect::EncodeLocalTime(result.Header.StartTime);
+        // The service reported this one: sending it again would store a copy.
+        if (known && m_serviceHas.count(data.LocalTime)) {
+            skipped = true;
+            continue;
+        }
+        if (list.Results.empty() || result.Header.StartTime < firstToSend)
+            firstToSend = result.Header.StartTime;
         data.AssignedCourseResult = (result.Header.Flags & 2) != 0;
         data.Data = EntryBytes(result);
         list.Results.push_back(std::move(data));
+    }
+    if (skipped) {
+        // What the service holds counts as sent; only results dated from the
+        // first one still to send on stay unsent (the cut-off is exclusive).
+        const double sentUpTo =
+            list.Results.empty() ? DateLocale::Now() : std::nextafter(firstToSend, -HUGE_VAL);
+        user->cloudLastSyncLocaltime = std::max(user->cloudLastSyncLocaltime, sentUpTo);
     }
     if (list.Results.empty())
         return;

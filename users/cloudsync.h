@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,7 @@ private:
     void CloseProgressWhenIdle();
     void AdvanceProgress(int step);
 
-    void RequestResults(const std::vector<std::string>& names);
+    tAsyncHTTPSend* RequestResults(const std::vector<std::string>& names);
     void SendNextResultRequests();
     void RequestClasses();
     void RequestTutorList();
@@ -139,4 +140,11 @@ private:
     std::int64_t m_listingStamp = 0;    // the stored time the running listing repeats
     int m_processedUsers = 0;
     bool m_errorShown = false;
+    // A results post ended without its reply: the service may hold it. Until a
+    // results download of the user confirms what it holds, nothing is posted.
+    bool m_postUncertain = false;
+    bool m_postAfterConfirm = false;    // the held post goes once confirmed
+    // Local time codes of the current user's results the service reported.
+    std::int32_t m_serviceHasUser = -1;
+    std::set<std::int64_t> m_serviceHas;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dialoghelpers.h"
+#include "core/results.h"
 #include "core/streams.h"
 #include "core/usercase.h"
 #include "core/userstore.h"
@@ -236,6 +237,21 @@ void StoreUser(tUserInfo& u, const tEditorInput& in, const tEditorLayout& layout
         u.SetOption(uoAllowDeleteTutorResults, in.allowDeleteTutorResults);
     }
     u.Modified = true;
+}
+
+bool LinkLeavesResultsLocal(bool wasLinked, const tUserInfo& user)
+{
+    if (wasLinked || !user.HasOption(uoEnableCloudSync) || user.userID < 0)
+        return false;
+    tResultFileList file;
+    if (!file.LoadUser(user.userID))
+        return false;
+    for (int i = 0; i < file.Count(); ++i) {
+        const tFileResultV6& header = file.GetResult(i)->Header;
+        if (!(header.LessonNumber > 0 && (header.Flags & 1)))
+            return true;
+    }
+    return false;
 }
 
 std::uint8_t RightState(const std::vector<const tUserInfo*>& users, tUserOption option)

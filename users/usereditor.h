@@ -143,6 +143,12 @@ int AdminRightUnavailableText(AdminRights::tAdminAnswer answer);
 void StoreUser(tUserInfo& u, const tEditorInput& input, const tEditorLayout& layout, const tUserInfo& edited,
                bool cloudApproved, const std::function<bool()>& requestAdmin);
 
+// Linking a profile to the online service uploads only course-lesson results
+// taken while linked; true when the user has results that never go, so the
+// editor says so once the link is made.
+inline constexpr int kTxtEarlierResultsStayLocal = 9110;
+bool LinkLeavesResultsLocal(bool wasLinked, const tUserInfo& user);
+
 // The two student rights of several users: 0 off, 1 on, 2 mixed.
 std::uint8_t RightState(const std::vector<const tUserInfo*>& users, tUserOption option);
 // 2 leaves the user as it is.

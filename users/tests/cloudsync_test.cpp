@@ -605,3 +605,72 @@ TEST_F(CloudSyncTest, DeletionQueueRunsFiveAtATime)
         EXPECT_EQ(cloud.users[name].results.size(), 1u) << name;
     EXPECT_TRUE(sync->DeleteUserQueue().Empty());
 }
+
+// A results post whose reply is lost may or may not have been stored. The
+// next uploads first ask the service what it holds and send only the rest:
+// the service ends with the result once, whether the lost post was stored or
+// not, in the same session or after a new start.
+TEST_F(CloudSyncTest, ALostPostReplyNeverLeavesASecondCopy)
+{
+    struct tCase {
+        const char* name;
+        bool stored;      // the service kept the post whose reply was lost
+        bool restart;     // the next uploads come from a new synchroniser
+    };
+    const tCase cases[] = {
+        {"stored, same session", true, false},
+        {"not stored, same session", false, false},
+        {"stored, after a restart", true, true},
+        {"not stored, after a restart", false, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sync = std::make_unique<tCloudSync>();
+        sync->SetCredentials(teacher);
+        cloud.users["teach"].results.clear();
+        cloud.log.clear();
+        teacher->cloudLastSyncLocaltime = -1;
+        teacher->cloudLastSyncServertime = -1;
+        tResultInfo result = MakeResult(45020.25);
+        DataAxs::SetResultUserId(result.Header, teacher->userID);
+        result.Header.Flags = 1;   // to upload
+        result.Header.LessonNumber = 1;
+        result.Header.Check = result.ComputeCheck();
+        fs::remove(DataAxs::GetResultFilePath(teacher->userID));
+        ASSERT_TRUE(tResultFileList::AppendToFile(result));
+
+        int lost = 1;
+        service.SetHandler([&](const std::string& head, const std::string& body) {
+            const bool post = body.find("method=\"postresults\"") != std::string::npos;
+            if (post && lost > 0) {
+                --lost;
+                FakeCloud::tBehaviour behaviour;
+                if (c.stored)
+                    behaviour = cloud.Handle(head, body);
+                behaviour.closeMidBody = true;
+                return behaviour;
+            }
+            return cloud.Handle(head, body);
+        });
+        sync->UploadResults();
+        ASSERT_TRUE(WaitUntil([&] { return sync->PendingCount() == 0; }));
+        ASSERT_EQ(lost, 0);
+        EXPECT_EQ(cloud.users["teach"].results.size(), c.stored ? 1u : 0u);
+
+        if (c.restart) {
+            sync = std::make_unique<tCloudSync>();
+            sync->SetCredentials(teacher);
+        } else {
+            sync->UploadResults();
+            ASSERT_TRUE(WaitUntil([&] { return sync->PendingCount() == 0; }));
+        }
+        sync->SyncAll();
+        sync->SyncBeforeExit();
+        ASSERT_EQ(cloud.users["teach"].results.size(), 1u);
+        EXPECT_EQ(cloud.users["teach"].results[0].localTime, Webconnect::EncodeLocalTime(45020.25));
+        EXPECT_GT(teacher->cloudLastSyncLocaltime, 45020.25);   // counted as sent now
+        EXPECT_EQ(cloud.Count("postresults"), 1);   // the stored lost one, or the one after the unstored
+        service.DropHandler();   // before the case's locals go
+        service.SetHandler(cloud.Handler());
+    }
+}

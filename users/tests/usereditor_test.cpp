@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/results.h"
 #include "core/tests/user_fixtures.h"
 #include "platform/langtexts.h"
 
@@ -393,3 +394,45 @@ TEST(AdminRightText, OnlyAnAnswerThatAskedNobodyIsExplained)
 }
 
 }  // namespace
+
+// Only course-lesson results taken while linked go to the service: a profile
+// linked with any other result on file is told that those stay here.
+class LinkNotice : public UserStoreFixture {};
+
+TEST_F(LinkNotice, SaidWhenEarlierResultsStayOnThisComputer)
+{
+    struct tCase {
+        const char* name;
+        bool wasLinked, linked;
+        std::vector<std::pair<int, int>> results;   // lesson number, flags
+        bool told;
+    };
+    const tCase cases[] = {
+        {"no results", false, true, {}, false},
+        {"course result before the link", false, true, {{2, 0}}, true},
+        {"free practice", false, true, {{0, 0}}, true},
+        {"only results already marked to go", false, true, {{1, 1}, {3, 3}}, false},
+        {"marked and unmarked", false, true, {{1, 1}, {1, 0}}, true},
+        {"linked before", true, true, {{2, 0}}, false},
+        {"not linked", false, false, {{2, 0}}, false},
+    };
+    int n = 0;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tUserInfo* user = store.AddUser(MakeUser(-1, 1, "U" + std::to_string(++n)));
+        ASSERT_TRUE(user->Save());
+        double start = 45100;
+        for (const auto& [lesson, flags] : c.results) {
+            tResultInfo result;
+            result.Header.ExerciseType = 1;
+            result.Header.StartTime = ++start;
+            result.Header.LessonNumber = static_cast<std::uint16_t>(lesson);
+            result.Header.Flags = static_cast<std::uint16_t>(flags);
+            DataAxs::SetResultUserId(result.Header, user->userID);
+            result.Header.Check = result.ComputeCheck();
+            ASSERT_TRUE(tResultFileList::AppendToFile(result));
+        }
+        user->SetOption(uoEnableCloudSync, c.linked);
+        EXPECT_EQ(LinkLeavesResultsLocal(c.wasLinked, *user), c.told);
+    }
+}

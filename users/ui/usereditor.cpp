@@ -636,6 +636,7 @@ bool tAddUserForm::EditUser(tUserInfo& user, bool atLogin)
 {
     const std::uint8_t before = user.GetEffectiveAccess();
     const bool wasStudent = before == 1 || before == 5;
+    const bool wasLinked = user.HasOption(uoEnableCloudSync);
     PrepareEdit(user, atLogin);
     if (m_cloudEnable->isChecked())
         StartCloudCheck(true);   // the online profile refills the dialog
@@ -647,6 +648,8 @@ bool tAddUserForm::EditUser(tUserInfo& user, bool atLogin)
         return false;
     StoreUser(user, ReadInput(), m_layout, m_cloud.Edited(), m_cloud.Approved(), RequestAdminRight);
     (void)user.Save();
+    if (LinkLeavesResultsLocal(wasLinked, user))
+        DialogHelpers::ShowInfoMessage(LangText(kTxtEarlierResultsStayLocal), "");
     const tUserFileList* store = UserFileList();
     const std::uint8_t after = user.GetEffectiveAccess();
     const bool isStudent = after == 1 || after == 5;

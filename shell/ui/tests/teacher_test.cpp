@@ -271,13 +271,25 @@ bool HasBox(const FakeDialogHost& host, const std::string& text)
 // The teacher links her profile to the school's online account in her own
 // user editor: the editor checks the account with the service, the profile
 // comes back with her teacher level, and the next start keeps her rights.
+// The result she made before the link never goes up, and she is told so.
 TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTeachersRights)
 {
     TempFolder shared{"teacher_cloud"};
-    PrepareTeacherAndStudent(shared.Path());
+    PrepareTeacher(shared.Path(), true, [](tUserFileList& store, tUserInfo*) {
+        const tUserInfo* teacher = store.CurrentUser();
+        WriteOwnCourse(DataAxs::Folders().CommonDir + "Own.tut");
+        tResultInfo result;
+        result.Header.ExerciseType = 1;
+        result.Header.StartTime = 45100.5;
+        result.Header.LessonNumber = 1;
+        DataAxs::SetResultUserId(result.Header, teacher->userID);
+        result.Header.Check = result.ComputeCheck();
+        EXPECT_TRUE(tResultFileList::AppendToFile(result));
+    });
     tSchoolService school;
     school.cloud.users["tina"].fields = "<access>2</access><firstname>Tina</firstname><lastname>Teacher</lastname>";
     bool checkedBox = false;
+    bool toldEarlierResultsStay = false;
     {
         tRun run{shared.Path()};
         tScript script;
@@ -315,11 +327,17 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
             Click(editor, "Button_AddOk");
             return true;
         });
-        script.Add("uploaded and closed", [] { return QApplication::activeModalWidget() == nullptr; });
+        script.Add("uploaded and closed", [&] {
+            if (QApplication::activeModalWidget() != nullptr)
+                return false;
+            toldEarlierResultsStay = HasBox(run.host, LangText(9110));
+            return true;
+        });
         EXPECT_EQ(script.Run(), 0);
         EXPECT_EQ(script.stuck, std::vector<std::string>{});
     }
     EXPECT_TRUE(checkedBox);
+    EXPECT_TRUE(toldEarlierResultsStay);
     EXPECT_GE(school.Count("getuser"), 1);
     EXPECT_EQ(school.Count("checkaccount"), 1);
     EXPECT_EQ(school.Count("edituser"), 1);
