@@ -31,10 +31,10 @@
 #include "exercises/kernel.h"
 #include "music/editvoice.h"
 #include "music/voicelists.h"
+#include "shell/ui/tests/killed_child.h"
 #include "shell/ui/tests/listener_run.h"
 #include "users/ui/resultsgrid.h"
 
-extern char** environ;
 
 namespace ResultsRecovery {
 
@@ -236,29 +236,8 @@ TEST(ResultsRecovery, AProgramKilledWithUnsavedResultsGivesThemBackAtTheNextStar
 {
     TempFolder shared{"results_killed_folder"};
     const std::string log = shared.Path() + "child.log";
-    std::vector<std::string> variables;
-    for (char** v = environ; *v != nullptr; ++v)
-        if (std::strncmp(*v, kChildFolderVariable, std::strlen(kChildFolderVariable)) != 0)
-            variables.emplace_back(*v);
-    variables.push_back(std::string(kChildFolderVariable) + "=" + shared.Path());
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string filter = std::string("--gtest_filter=") + kChildTest;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::string self = "/proc/self/exe";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, self.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = RunChildTest(kChildTest, kChildFolderVariable, shared.Path(), log);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "see " << log;
     EXPECT_EQ(JournalsIn(shared.Path()).size(), 1u) << "the killed program's journal";
 

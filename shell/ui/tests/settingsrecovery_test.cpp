@@ -26,9 +26,9 @@
 #include "audio/soundfont.h"
 #include "core/programsettings.h"
 #include "exercises/kernel.h"
+#include "shell/ui/tests/killed_child.h"
 #include "shell/ui/tests/listener_run.h"
 
-extern char** environ;
 
 namespace SettingsRecovery {
 
@@ -133,29 +133,8 @@ TEST(SettingsRecovery, SettingsChangedInAKilledProgramAreThereAtTheNextStart)
 {
     TempFolder shared{"settings_killed_folder"};
     const std::string log = shared.Path() + "child.log";
-    std::vector<std::string> variables;
-    for (char** v = environ; *v != nullptr; ++v)
-        if (std::strncmp(*v, kChildFolderVariable, std::strlen(kChildFolderVariable)) != 0)
-            variables.emplace_back(*v);
-    variables.push_back(std::string(kChildFolderVariable) + "=" + shared.Path());
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string filter = std::string("--gtest_filter=") + kChildTest;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    std::string self = "/proc/self/exe";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, self.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = RunChildTest(kChildTest, kChildFolderVariable, shared.Path(), log);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "see " << log;
 
     const tRestart seen = Restart(shared.Path());
