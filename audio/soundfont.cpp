@@ -550,6 +550,9 @@ tDefaultFont FindDefaultSoundFont(const std::string& resourcesDir, const std::st
 void StartMidi(const std::string& exeDir, const std::string& resourcesDir, const std::string& dataDir,
                const std::string& audioDriver)
 {
+    // A program started again in the same process (a restart in the tests)
+    // hears its keyboard again after the last one's shutdown muted it.
+    MIDIInputMuted() = false;
     g_inputs = std::make_unique<tMIDIInList>();
     g_inputs->AddSources(nullptr);
     g_outputs = std::make_unique<tMIDIOutList>();

@@ -293,7 +293,7 @@ tSettingsDevices Devices()
 {
     if (g_devices)
         return *g_devices;
-    return {MIDIOutList(), AudioOutput(), AudioInput, ProfilesUnit::Profiles()};
+    return {MIDIOutList(), AudioOutput(), AudioInput, ProfilesUnit::Profiles(), MIDIInList()};
 }
 
 void SetDevices(const tSettingsDevices* devices) { g_devices = devices; }
@@ -317,6 +317,11 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
     // The outputs may have opened on the record of before the login.
     tProgramSettingsRec delays = rec;
     MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(delays.DeviceBlock(), 0));
+    // The keyboard chosen in the settings is connected from the start, not
+    // only once the settings window was confirmed; one that is gone is left.
+    if (tMIDIInList* inputs = devices.Inputs)
+        if (tMIDIIn* input = inputs->FindByName(Midi::InputDeviceName()))
+            inputs->SetActiveInput(input);
     // Without a stored name (a first run) the output starts on the system's
     // default device; nothing else would start it, and every sound is silent.
     if (tAudioOutputApi* out = devices.AudioOut) {

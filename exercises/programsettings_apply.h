@@ -115,6 +115,7 @@ struct tSettingsDevices {
     tAudioOutputApi* AudioOut = nullptr;
     tAudioInputApi* AudioIn = nullptr;
     tCXProfiles* Profiles = nullptr;
+    tMIDIInList* Inputs = nullptr;
 };
 
 namespace KernelSettings {

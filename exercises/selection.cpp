@@ -472,8 +472,9 @@ void tTalKernel::UpdateExerciseControls()
         if (midi->Checked() != midiOn) {
             midi->SetEnabled(true);
             midi->SetChecked(midiOn);
-            host.ApplyMidiInputState();
         }
+        // The input is bound to the exercise now shown, also when the entry stays as it was.
+        host.ApplyMidiInputState();
         midi->SetEnabled(has(kOptMidiInput));
     }
     if (view.Action_AnswerInput_Microphone)

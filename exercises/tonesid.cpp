@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
 #include "core/dialoghelpers.h"
@@ -182,9 +183,12 @@ void tExTonesID::OnAnswerManagerEvent(tCXInstrumentManagerBase& sender, std::uin
         ShowStatusText();
         const tCXBasicManager* manager = AnswerManager();
         SetButtonEnabled(2, manager && manager->MidiInputMode != 0 && !AnswerEmpty());
-        if (AutoAnswerMode != 0 && IsAnswerComplete())
+        // Keys of a MIDI keyboard still held may belong to the same answer.
+        if (AutoAnswerMode != 0 && IsAnswerComplete() && Midi::HeldNotes().count == 0)
             CheckAnswer();
     }
+    if (code == mcExternalToneEnded && !Answered() && QuestionPosed() && AutoAnswerMode != 0 && IsAnswerComplete())
+        CheckAnswer();
 }
 
 void tExTonesID::OnAnswerChanged()

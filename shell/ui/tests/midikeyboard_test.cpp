@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "exercises/kernel.h"
 #include "exercises/tonesid.h"
 #include "music/voicelists.h"
+#include "platform/tests/temp_folder.h"
 #include "shell/ui/tests/listener_run.h"
 
 namespace MidiKeyboardTest {
@@ -50,7 +52,7 @@ struct tKeyboardSeen {
 // Switches the MIDI input on in interval identification (unless it is on
 // already), moves to melodic dictation, asks and plays one key.
 int PlayInSecondArea(tCantorixMain& main, int step, tKeyboardSeen& seen, MidiPorts::LoopbackBackend& loopback, int keyboard,
-                     int other, int& wait)
+                     int other, int& wait, bool offAndOn = false)
 {
     if (QApplication::activeModalWidget() != nullptr)
         return step;
@@ -76,6 +78,11 @@ int PlayInSecondArea(tCantorixMain& main, int step, tKeyboardSeen& seen, MidiPor
         return 10;
     }
     case 10:
+        if (offAndOn)   // as a player does whose keyboard was silent: Ctrl+F11 twice
+            if (QAction* midi = FindAction("Action_AnswerInput_MidiIn")) {
+                midi->trigger();
+                midi->trigger();
+            }
         if (QAction* area = FindAction("Action_Ex9_MelodyDict"))
             area->trigger();
         return 2;
@@ -111,6 +118,20 @@ int PlayInSecondArea(tCantorixMain& main, int step, tKeyboardSeen& seen, MidiPor
     }
 }
 
+// Confirms the program settings as they open; a tip for a new device is closed.
+bool ConfirmSettings(QWidget& modal)
+{
+    if (modal.objectName() == "Tipform") {
+        modal.close();
+        return true;
+    }
+    if (modal.objectName() != "tProgramSettings")
+        return false;
+    if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+        QTest::mouseClick(ok, Qt::LeftButton);
+    return true;
+}
+
 void ExpectPlayedKeyEntered(const tKeyboardSeen& seen)
 {
     EXPECT_TRUE(seen.midiEntryChecked) << "the Answer Input menu shows the MIDI input on";
@@ -144,6 +165,251 @@ TEST(MidiKeyboard, AnswersInTheAreaMovedTo)
         [&](tCantorixMain& main, int step) { return PlayInSecondArea(main, step, seen, loopback, keyboard, -1, wait); });
     EXPECT_EQ(status, 0);
     ExpectPlayedKeyEntered(seen);
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// The MIDI entry switched off and on before the move: the keyboard answers in
+// the next area too, without switching it once more.
+TEST(MidiKeyboard, AnswersInTheAreaMovedToAfterTheEntryWasSwitchedOffAndOn)
+{
+    tRun run{"midi_moved_again"};
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend installed{loopback};
+    const int keyboard = loopback.AddSource("Keyboard");
+    run.watcher.take = ConfirmSettings;
+    tKeyboardSeen seen;
+    int wait = 0;
+    const int status = run.Drive([&](tCantorixMain& main, int step) {
+        return PlayInSecondArea(main, step, seen, loopback, keyboard, -1, wait, true);
+    });
+    EXPECT_EQ(status, 0);
+    ExpectPlayedKeyEntered(seen);
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+struct tRestartSeen {
+    int listenersAtHome = -1;
+    bool midiEntryChecked = false;
+    std::vector<int> before, after;                 // around the first key
+    std::vector<int> beforeSecond, afterSecond;     // around a key after Preferences > OK
+    int played = -1, playedSecond = -1;
+};
+
+// In melodic dictation straight from the home screen: one key, then the
+// program settings confirmed, then another key.
+int PlayAfterRestart(tCantorixMain& main, int step, tRestartSeen& seen, MidiPorts::LoopbackBackend& loopback, int keyboard,
+                     int& wait)
+{
+    if (QApplication::activeModalWidget() != nullptr)
+        return step;
+    const auto key = [&](int pitch) {
+        loopback.Inject(keyboard, {0x90, static_cast<std::uint8_t>(pitch), 90});
+        loopback.Inject(keyboard, {0x80, static_cast<std::uint8_t>(pitch), 0});
+        wait = 0;
+    };
+    tExTonesID* exercise = TonesExercise(9);
+    switch (step) {
+    case 0:
+        if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return 0;
+        seen.listenersAtHome = loopback.Listeners(keyboard);
+        main.resize(1366, 740);
+        if (QAction* area = FindAction("Action_Ex9_MelodyDict"))
+            area->trigger();
+        return 1;
+    case 1:
+        if (exercise == nullptr)
+            return 1;
+        PressKey(main, Qt::Key_F5);
+        return 2;
+    case 2: {
+        if (exercise == nullptr || !exercise->QuestionPosed() || (CXMidiPlayer != nullptr && CXMidiPlayer->BufferPlayer().IsPlaying()))
+            return 2;
+        const std::vector<int> question = VoicePitches(exercise->QuestionVoice());
+        if (question.size() < 3)
+            return 2;
+        QAction* midi = FindAction("Action_AnswerInput_MidiIn");
+        seen.midiEntryChecked = midi != nullptr && midi->isChecked();
+        seen.before = VoicePitches(exercise->EditVoice());
+        seen.played = question[1];
+        seen.playedSecond = question[2];
+        key(seen.played);
+        return 3;
+    }
+    case 3:
+        if (++wait < 15)   // the keys arrive as posted messages
+            return 3;
+        if (exercise != nullptr)
+            seen.after = VoicePitches(exercise->EditVoice());
+        if (QAction* settings = main.Entry("Menub_Programsettings"))
+            settings->trigger();
+        return 4;
+    case 4:
+        if (exercise == nullptr)
+            return 4;
+        seen.beforeSecond = VoicePitches(exercise->EditVoice());
+        key(seen.playedSecond);
+        return 5;
+    case 5:
+        if (++wait < 15)
+            return 5;
+        if (exercise != nullptr)
+            seen.afterSecond = VoicePitches(exercise->EditVoice());
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+struct tIntervalTake {
+    std::vector<int> keys;       // played, held together
+    std::vector<int> question;   // the interval asked
+    std::vector<int> entered;    // the answer then
+    int score = -1;
+};
+
+// Interval identification: a question answered by the one key of its answer
+// tone, then one by both keys held together.
+int AnswerIntervals(tCantorixMain& main, int step, std::vector<tIntervalTake>& takes, MidiPorts::LoopbackBackend& loopback,
+                    int keyboard, int& wait)
+{
+    if (QApplication::activeModalWidget() != nullptr)
+        return step;
+    tExTonesID* exercise = TonesExercise(2);
+    switch (step) {
+    case 0:
+        if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return 0;
+        main.resize(1366, 740);
+        if (QAction* area = FindAction("Action_Ex2_IntvID"))
+            area->trigger();
+        return 1;
+    case 1: {
+        QAction* midi = FindAction("Action_AnswerInput_MidiIn");
+        if (exercise == nullptr || midi == nullptr || !midi->isEnabled())
+            return 1;
+        if (!midi->isChecked())
+            midi->trigger();
+        if (QAction* settings = main.Entry("Menub_Programsettings"))
+            settings->trigger();   // the keyboard named there
+        return 2;
+    }
+    case 2:
+        if (exercise == nullptr)
+            return 2;
+        PressKey(main, Qt::Key_F5);
+        return 3;
+    case 3: {
+        if (exercise == nullptr || !exercise->QuestionPosed() || exercise->Answered() ||
+            (CXMidiPlayer != nullptr && CXMidiPlayer->BufferPlayer().IsPlaying()))
+            return 3;
+        tIntervalTake take;
+        take.question = VoicePitches(exercise->QuestionVoice());
+        const std::vector<int> given = VoicePitches(exercise->EditVoice());
+        if (take.question.size() != 2 || given.size() != 1)
+            return 3;
+        take.keys = take.question;
+        if (takes.empty())   // the first take: the answer tone alone
+            take.keys.erase(std::find(take.keys.begin(), take.keys.end(), given.front()));
+        for (const int key : take.keys)
+            loopback.Inject(keyboard, {0x90, static_cast<std::uint8_t>(key), 90});
+        for (const int key : take.keys)
+            loopback.Inject(keyboard, {0x80, static_cast<std::uint8_t>(key), 0});
+        takes.push_back(take);
+        wait = 0;
+        return 4;
+    }
+    case 4:
+        if (++wait < 15)   // the keys arrive as posted messages
+            return 4;
+        if (exercise == nullptr)
+            return -1;
+        takes.back().entered = VoicePitches(exercise->EditVoice());
+        std::sort(takes.back().entered.begin(), takes.back().entered.end());
+        if (!exercise->Answered())
+            PressKey(main, Qt::Key_F8);
+        return 5;
+    case 5:
+        if (exercise == nullptr || !exercise->Answered())
+            return 5;
+        takes.back().score = exercise->LastScore;
+        if (takes.size() < 2) {
+            PressKey(main, Qt::Key_F5);
+            return 3;
+        }
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+// A keyboard player answers an interval with the key of the answer tone: the
+// given tone stays and the interval is right; both keys held together are
+// right as well.
+TEST(MidiKeyboard, OneKeyAnswersAnInterval)
+{
+    tRun run{"midi_interval"};
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend installed{loopback};
+    const int keyboard = loopback.AddSource("Keyboard");
+    run.watcher.take = ConfirmSettings;
+    std::vector<tIntervalTake> takes;
+    int wait = 0;
+    const int status =
+        run.Drive([&](tCantorixMain& main, int step) { return AnswerIntervals(main, step, takes, loopback, keyboard, wait); });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(takes.size(), 2u);
+    for (const tIntervalTake& take : takes) {
+        std::vector<int> question = take.question;
+        std::sort(question.begin(), question.end());
+        EXPECT_EQ(take.entered, question) << take.keys.size() << " key(s)";
+        EXPECT_EQ(take.score, 100) << take.keys.size() << " key(s)";
+    }
+    EXPECT_EQ(takes[0].keys.size(), 1u);
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// The keyboard chosen in the program settings is connected at the next start
+// and answers in the first area entered, without the settings or Ctrl+F11;
+// after Preferences > OK it still answers.
+TEST(MidiKeyboard, TheChosenKeyboardAnswersFromTheNextStart)
+{
+    TempFolder folder{"midi_restart_folder"};
+    {
+        tRun run{"midi_restart_first", folder.Path()};
+        MidiPorts::LoopbackBackend loopback;
+        MidiPorts::ScopedMidiBackend installed{loopback};
+        const int keyboard = loopback.AddSource("Keyboard");
+        run.watcher.take = ConfirmSettings;
+        tKeyboardSeen seen;
+        int wait = 0;
+        // MIDI input on in interval identification and the keyboard named in the settings.
+        const int status = run.Drive([&](tCantorixMain& main, int step) {
+            const int next = PlayInSecondArea(main, step, seen, loopback, keyboard, -1, wait);
+            return next == 10 ? -1 : next;
+        });
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+    }
+    tRun run{"midi_restart_second", folder.Path()};
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend installed{loopback};
+    (void)loopback.AddSource("Other");
+    const int keyboard = loopback.AddSource("Keyboard");
+    run.watcher.take = ConfirmSettings;
+    tRestartSeen seen;
+    int wait = 0;
+    const int status =
+        run.Drive([&](tCantorixMain& main, int step) { return PlayAfterRestart(main, step, seen, loopback, keyboard, wait); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen.listenersAtHome, 1) << "the stored keyboard is connected at the start";
+    EXPECT_TRUE(seen.midiEntryChecked);
+    std::vector<int> expected = seen.before;
+    expected.push_back(seen.played);
+    EXPECT_EQ(seen.after, expected) << "the first key answers";
+    expected = seen.beforeSecond;
+    expected.push_back(seen.playedSecond);
+    EXPECT_EQ(seen.afterSecond, expected) << "a key after Preferences > OK answers";
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 
