@@ -423,6 +423,32 @@ std::string tProgramSettings::NumberText(int code) const
     }
 }
 
-// No row of the dialog ever becomes the learning target, so incoming notes
-// and program changes change nothing while it is shown.
-void tProgramSettings::HandleMidiLearn(std::uint32_t) {}
+void tProgramSettings::HandleMidiLearn(std::uint32_t message)
+{
+    const std::uint32_t status = message & 0xF0;
+    const int number = static_cast<int>((message >> 8) & 0x7F);
+    if (status == 0xC0) {
+        int tag = -1;
+        switch (m_learnTarget) {
+        case kLearnPiano: tag = kRowPiano; break;
+        case kLearnGuitar: tag = kRowGuitar; break;
+        case kLearnRhythmSust: tag = kRowRhythmSust; break;
+        case kLearnRhythm: tag = kRowRhythm; break;
+        case kLearnMetronome: tag = kRowMetronome; break;
+        default: return;
+        }
+        const tProgramList& programs = Row(tag).Programs;
+        for (std::size_t entry = 0; entry < programs.size(); ++entry)
+            if (programs[entry].value == number) {
+                ChooseProgram(tag, static_cast<int>(entry));
+                return;
+            }
+    } else if (status == 0x90 && ((message >> 16) & 0x7F) != 0) {
+        switch (m_learnTarget) {
+        case kLearnRhythmTone: ChooseTone(kRowRhythm, number); break;
+        case kLearnMetronomeTone: ChooseTone(kRowMetronome, number); break;
+        case kLearnFirstBeatTone: ChooseTone(kRowFirstBeat, number); break;
+        default: break;
+        }
+    }
+}

@@ -74,6 +74,19 @@ enum tInstrumentRowTag : int {
 };
 constexpr int kInstrumentRowTags[] = {kRowPiano, kRowGuitar, kRowRhythmSust, kRowRhythm, kRowMetronome, kRowFirstBeat};
 
+// The list of the instruments page that MIDI learn chooses in.
+enum tLearnTarget : int {
+    kLearnNone = -1,
+    kLearnPiano = 3,            // instrument lists: a program change
+    kLearnRhythm = 4,
+    kLearnMetronome = 5,
+    kLearnRhythmTone = 6,       // tone lists: a note-on
+    kLearnMetronomeTone = 7,
+    kLearnFirstBeatTone = 8,
+    kLearnGuitar = 9,
+    kLearnRhythmSust = 10,
+};
+
 // What one row's lists hold and show.
 struct tInstrumentRow {
     int Channel = 0;                  // entry of the channel list, -1 none
@@ -219,9 +232,14 @@ public:
     std::string ChannelText(int code) const;
     std::string TypeText(int code) const;
     std::string NumberText(int code) const;
-    // MIDI learn: no row is ever the learning target, so messages change nothing.
+    // MIDI learn: while a list of the instruments page is the target, a
+    // program change chooses that program in an instrument list and a note-on
+    // that tone in a tone list, and the row's demo plays. Other messages, and
+    // any message while there is no target (LoadSettings clears it), change nothing.
     void HandleMidiLearn(std::uint32_t message);
     int LearnTarget() const { return m_learnTarget; }
+    // A tLearnTarget, or kLearnNone.
+    void SetLearnTarget(int target) { m_learnTarget = target; }
 
     // --- devices and instrument sounds (live) ---
     // FormCreate: fills the device lists and chains the output list's

@@ -259,6 +259,57 @@ TEST_F(ProgramSettingsDevices, HoldToPlaySendsNoteOnWhilePressedAndNoteOffOnRele
     EXPECT_EQ(Notes(ports, dest, 0x90)[0][1], 39);
 }
 
+// MIDI learn: a program change chooses in the instrument list that is the
+// target, a key in the tone list; other messages and other lists stay.
+TEST_F(ProgramSettingsDevices, MidiLearnChoosesInTheTargetListOnly)
+{
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, nullptr, nullptr, &player});
+    dialog.SetLearnTarget(kLearnPiano);
+    dialog.LoadSettings(rec);
+    EXPECT_EQ(dialog.LearnTarget(), kLearnNone) << "loading clears the target";
+    dialog.FormShow();
+    const auto programChange = [](int program) { return 0xC3u | static_cast<std::uint32_t>(program) << 8; };
+    const auto noteOn = [](int note, int velocity) {
+        return 0x90u | static_cast<std::uint32_t>(note) << 8 | static_cast<std::uint32_t>(velocity) << 16;
+    };
+    struct Case {
+        int target;
+        std::uint32_t message;
+        int pianoProgram, guitarProgram, rhythmTone, firstBeatTone;   // -1: as before
+    };
+    const Case cases[] = {
+        {kLearnNone, programChange(24), -1, -1, -1, -1},
+        {kLearnPiano, programChange(24), 24, -1, -1, -1},
+        {kLearnPiano, noteOn(40, 90), -1, -1, -1, -1},
+        {kLearnGuitar, programChange(30), -1, 30, -1, -1},
+        {kLearnRhythmTone, noteOn(38, 100), -1, -1, 38, -1},
+        {kLearnRhythmTone, noteOn(45, 0), -1, -1, -1, -1},   // a key let go
+        {kLearnRhythmTone, programChange(7), -1, -1, -1, -1},
+        {kLearnFirstBeatTone, noteOn(76, 64), -1, -1, -1, 76},
+        {kLearnFirstBeatTone, 0x4030B0u, -1, -1, -1, -1},   // a controller
+    };
+    for (const Case& c : cases) {
+        const int piano = dialog.RowProgram(kRowPiano);
+        const int guitar = dialog.RowProgram(kRowGuitar);
+        const int rhythm = dialog.RowTone(kRowRhythm);
+        const int firstBeat = dialog.RowTone(kRowFirstBeat);
+        dialog.SetLearnTarget(c.target);
+        dialog.HandleMidiLearn(c.message);
+        player.Stop();
+        const auto expect = [](int want, int before) { return want < 0 ? before : want; };
+        EXPECT_EQ(dialog.RowProgram(kRowPiano), expect(c.pianoProgram, piano)) << std::hex << c.message;
+        EXPECT_EQ(dialog.RowProgram(kRowGuitar), expect(c.guitarProgram, guitar)) << std::hex << c.message;
+        EXPECT_EQ(dialog.RowTone(kRowRhythm), expect(c.rhythmTone, rhythm)) << std::hex << c.message;
+        EXPECT_EQ(dialog.RowTone(kRowFirstBeat), expect(c.firstBeatTone, firstBeat)) << std::hex << c.message;
+    }
+    // What was learnt is stored with OK.
+    tProgramSettingsRec out = rec;
+    dialog.StoreSettings(out);
+    EXPECT_EQ(profiles.PianoProfile->Program, 24);
+    EXPECT_EQ(profiles.ClapProfile->Note, 38);
+}
+
 TEST_F(ProgramSettingsDevices, RowsStoreChannelBankAndKeepTheProgramWithoutAChoice)
 {
     profiles.PianoProfile->Program = 5;

@@ -1,6 +1,7 @@
 #include "setup/ui/programsettingsform.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -98,6 +99,8 @@ constexpr int kTxtSyncStop = 805;
 constexpr int kTxtInstruments = 135;
 constexpr int kTxtChannel = 127;
 constexpr int kTxtBank = 126;
+constexpr int kTxtLearnInstrument = 9042;
+constexpr int kTxtLearnTone = 9043;
 constexpr int kTxtProgram = 125;
 constexpr int kTxtVelocity = 132;
 constexpr int kTxtTone = 4709;
@@ -203,6 +206,49 @@ TProgramSettingsForm::TProgramSettingsForm(tCXProfiles& profiles, QWidget* paren
     });
     if (const auto& caption = ProgramSettingsServices().Caption)
         setWindowTitle(Q(caption()));
+    // MIDI learn chooses in the list that has the focus; the focus leaving
+    // the program (to another window, a synthesizer's own) keeps the target.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && (now == this || isAncestorOf(now) || LearnTargetOf(now) != kLearnNone))
+            m_model.SetLearnTarget(LearnTargetOf(now));
+    });
+}
+
+int TProgramSettingsForm::LearnTargetOf(const QWidget* widget) const
+{
+    const auto row = [this](int tag) -> const tRowWidgets* {
+        const auto found = m_rowWidgets.find(tag);
+        return found == m_rowWidgets.end() ? nullptr : &found->second;
+    };
+    const struct {
+        int tag;
+        bool tone;
+        int target;
+    } lists[] = {{kRowPiano, false, kLearnPiano},          {kRowGuitar, false, kLearnGuitar},
+                 {kRowRhythmSust, false, kLearnRhythmSust}, {kRowRhythm, false, kLearnRhythm},
+                 {kRowMetronome, false, kLearnMetronome},   {kRowRhythm, true, kLearnRhythmTone},
+                 {kRowMetronome, true, kLearnMetronomeTone}, {kRowFirstBeat, true, kLearnFirstBeatTone}};
+    // An open list's popup is a window of its own whose parent is the list.
+    for (const QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget())
+        for (const auto& list : lists)
+            if (const tRowWidgets* r = row(list.tag); r != nullptr && w == (list.tone ? r->tone : r->instrument))
+                return list.target;
+    return kLearnNone;
+}
+
+void TProgramSettingsForm::HandleMidiLearn(std::uint32_t message)
+{
+    const tProgramSettings& model = m_model;
+    const auto before = [&] {
+        std::vector<int> chosen;
+        for (const int tag : kInstrumentRowTags)
+            chosen.push_back(model.Row(tag).ProgramIndex * 128 + model.RowTone(tag));
+        return chosen;
+    };
+    const std::vector<int> was = before();
+    m_model.HandleMidiLearn(message);
+    if (before() != was)
+        SyncDevices();
 }
 
 QWidget* TProgramSettingsForm::BuildEnvironment()
@@ -561,6 +607,7 @@ QWidget* TProgramSettingsForm::BuildInstruments()
                 w.bank->setEditable(true);
                 w.instrument = Named(new QComboBox(box), r.instrument);
                 w.instrument->setMinimumContentsLength(18);
+                w.instrument->setToolTip(LangQText(kTxtLearnInstrument));
                 grid->addWidget(w.channel, line, 1);
                 grid->addWidget(w.bank, line, 2);
                 grid->addWidget(w.instrument, line, 3);
@@ -589,6 +636,7 @@ QWidget* TProgramSettingsForm::BuildInstruments()
             if (r.tone) {
                 w.tone = Named(new QComboBox(box), r.tone);
                 w.tone->addItems(drums);
+                w.tone->setToolTip(LangQText(kTxtLearnTone));
                 grid->addWidget(w.tone, line, 5);
                 connect(w.tone, qOverload<int>(&QComboBox::activated), this, [this, tag](int i) {
                     m_model.ChooseTone(tag, i);

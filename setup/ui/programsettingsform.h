@@ -40,7 +40,7 @@ public:
 
     // The kernel's routes while the dialog exists.
     void SyncTestBeat(int value);
-    void HandleMidiLearn(std::uint32_t message) { m_model.HandleMidiLearn(message); }
+    void HandleMidiLearn(std::uint32_t message);
     // Brings the device and instrument pages up to the model.
     void SyncDevices();
 
@@ -58,6 +58,8 @@ private:
     void SyncRemote();
     void SyncAudio();
     int SelectedCode() const;
+    // The MIDI learn target of a widget: the learning list it is or belongs to.
+    int LearnTargetOf(const QWidget* widget) const;
 
     tProgramSettings m_model;
     QTabWidget* m_pages;

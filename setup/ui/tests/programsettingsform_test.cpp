@@ -243,6 +243,38 @@ TEST_F(ProgramSettingsWindow, TheOpenDialogIsReachableForThePlayerEventsAndMidiL
     EXPECT_EQ(TProgramSettingsForm::Current(), nullptr);
 }
 
+// MIDI learn chooses in the list that has the focus and shows the choice;
+// with the focus elsewhere in the window a key changes nothing.
+TEST_F(ProgramSettingsWindow, MidiLearnFollowsTheFocusedList)
+{
+    TProgramSettingsForm form(profiles, nullptr, tProgramSettingsDevices{});
+    form.Load(rec, 3);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    auto* rhythmTone = form.findChild<QComboBox*>("ComboBox_RhythmTone");
+    auto* firstBeatTone = form.findChild<QComboBox*>("ComboBox_Metronome1Tone");
+    auto* velocity = form.findChild<QWidget*>("Edit_RhythmVelocity");
+    ASSERT_TRUE(rhythmTone != nullptr && firstBeatTone != nullptr && velocity != nullptr);
+    const auto key = [](int note) { return 0x90u | static_cast<std::uint32_t>(note) << 8 | 100u << 16; };
+    rhythmTone->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form.Model().LearnTarget(), kLearnRhythmTone);
+    form.HandleMidiLearn(key(38));
+    EXPECT_EQ(rhythmTone->currentIndex(), 38) << "the played key is the list's tone";
+    firstBeatTone->setFocus();
+    QApplication::processEvents();
+    form.HandleMidiLearn(key(76));
+    EXPECT_EQ(firstBeatTone->currentIndex(), 76);
+    EXPECT_EQ(rhythmTone->currentIndex(), 38);
+    velocity->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form.Model().LearnTarget(), kLearnNone);
+    form.HandleMidiLearn(key(40));
+    EXPECT_EQ(rhythmTone->currentIndex(), 38);
+    EXPECT_EQ(firstBeatTone->currentIndex(), 76);
+}
+
 TEST_F(ProgramSettingsWindow, TheDialogTakesTheMainWindowsFont)
 {
     QWidget main;
