@@ -637,8 +637,11 @@ void ShowProgramSettings(tTalKernel& kernel, int page, tMIDIInList* inputs, tMID
     if (inputs)
         inputs->EnableInput(15);   // MIDI learn
     if (!t.ShowSettingsDialog()) {
+        // Cancelled: the input of before, or none as before.
         if (inputs && !input.empty())
             (void)inputs->SelectInputByName(input);
+        else if (inputs)
+            inputs->SetActiveInput(nullptr);
         if (outputs) {
             if (tMIDIOut* device = outputs->FindByName(pitched))
                 outputs->SelectPitchOutput(device);

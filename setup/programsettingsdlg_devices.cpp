@@ -886,6 +886,10 @@ void tProgramSettings::FormShow()
     if (m_devices.Player)
         m_savedPlayTag = m_devices.Player->PlayTag();
     m_loading = false;
+    // The input the window shows plays into it (MIDI learn) before it is
+    // chosen again; with none stored yet it shows the first.
+    if (m_devices.Inputs && !m_devices.Inputs->ActiveInput())
+        ChooseMidiInput(m_inputIndex);
 }
 
 void tProgramSettings::FormHide()

@@ -310,6 +310,30 @@ TEST_F(ProgramSettingsDevices, MidiLearnChoosesInTheTargetListOnly)
     EXPECT_EQ(profiles.ClapProfile->Note, 38);
 }
 
+// With no keyboard chosen yet the window shows the first input: that one
+// is connected while the window is shown, so what it shows plays into it.
+TEST_F(ProgramSettingsDevices, TheShownMidiInputIsConnectedWhileTheWindowShows)
+{
+    const int keys = ports.AddSource("Keys");
+    tMIDIInList inputs;
+    inputs.AddSources(nullptr);
+    Midi::InputDeviceName().clear();
+    tProgramSettings dialog(profiles);
+    dialog.AttachDevices({&outputs, &inputs, nullptr, &player});
+    dialog.LoadSettings(rec);
+    EXPECT_EQ(ports.Listeners(keys), 0);
+    dialog.FormShow();
+    EXPECT_EQ(dialog.MidiInIndex(), 0);
+    ASSERT_NE(inputs.ActiveInput(), nullptr);
+    EXPECT_EQ(inputs.ActiveInput()->Name(), "Keys");
+    EXPECT_EQ(ports.Listeners(keys), 1);
+    dialog.FormHide();
+    tProgramSettingsRec out = rec;
+    dialog.StoreSettings(out);
+    EXPECT_EQ(Midi::InputDeviceName(), "Keys");
+    Midi::InputDeviceName().clear();
+}
+
 TEST_F(ProgramSettingsDevices, RowsStoreChannelBankAndKeepTheProgramWithoutAChoice)
 {
     profiles.PianoProfile->Program = 5;

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <string>
@@ -410,6 +412,59 @@ TEST(MidiKeyboard, TheChosenKeyboardAnswersFromTheNextStart)
     expected = seen.beforeSecond;
     expected.push_back(seen.playedSecond);
     EXPECT_EQ(seen.afterSecond, expected) << "a key after Preferences > OK answers";
+    EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
+}
+
+// MIDI learn in the running program: the settings window, opened with no
+// keyboard chosen yet, hears the keyboard it shows; the focused tone list
+// takes the played key. Cancelled, the program has no keyboard again.
+TEST(MidiKeyboard, TheSettingsWindowLearnsAToneFromTheKeyboard)
+{
+    tRun run{"midi_learn"};
+    MidiPorts::LoopbackBackend loopback;
+    MidiPorts::ScopedMidiBackend installed{loopback};
+    const int keyboard = loopback.AddSource("Keyboard");
+    int learnt = -1;
+    int listenersShown = -1;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tProgramSettings")
+            return false;
+        listenersShown = loopback.Listeners(keyboard);
+        if (auto* pages = modal.findChild<QTabWidget*>("PageControl1"))
+            pages->setCurrentIndex(3);
+        auto* tone = modal.findChild<QComboBox*>("ComboBox_RhythmTone");
+        if (tone != nullptr) {
+            modal.activateWindow();
+            QApplication::setActiveWindow(&modal);
+            tone->setFocus();   // as a click on the list gives it
+            QApplication::processEvents();
+            loopback.Inject(keyboard, {0x99, 50, 100});
+            loopback.Inject(keyboard, {0x89, 50, 0});
+            QTest::qWait(600);   // the key arrives as a posted message
+            learnt = tone->currentIndex();
+        }
+        if (auto* cancel = modal.findChild<QAbstractButton*>("Button_Cancel"))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        return true;
+    };
+    int listenersAfter = -1;
+    const int status = run.Drive([&](tCantorixMain& main, int step) {
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        if (step == 0) {
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            if (QAction* settings = main.Entry("Menub_Programsettings"))
+                settings->trigger();
+            return 1;
+        }
+        listenersAfter = loopback.Listeners(keyboard);
+        return -1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listenersShown, 1) << "the keyboard the window shows is connected";
+    EXPECT_EQ(learnt, 50) << "the played key is the rhythm tone";
+    EXPECT_EQ(listenersAfter, 0) << "cancelled with no keyboard chosen before";
     EXPECT_EQ(run.watcher.unexpected, std::vector<std::string>{});
 }
 
