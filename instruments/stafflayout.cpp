@@ -621,10 +621,10 @@ void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
 {
     // Within a chord an accidental takes the first column (counted leftwards
     // from the heads) that no accidental less than 3 steps above or below it
-    // holds. A flat, sharp or natural holds its own column. A double flat is
-    // drawn wider to the left: it keeps a free column on its right and holds
-    // the column on its left too, so its neighbour there stands clear of all
-    // of it (Gb4, Bbb4, Db5; the two double flats of Eb-Gb-Bbb-Dbb).
+    // holds. A flat, sharp or natural holds its own column; a double flat,
+    // drawn wider to the left, holds the column on its left too, so its
+    // neighbour there stands clear of all of it (Gb4, Bbb4, Db5; the two
+    // double flats of Eb-Gb-Bbb-Dbb).
     struct tHeld {
         int first;
         int last;
@@ -641,7 +641,7 @@ void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
             const tAccidentalType type = note.GetDisplayAccidental().GetType();
             if (type == atNoAccidental)
                 continue;
-            const int span = type == atDoubleFlat ? 3 : 1;
+            const int span = type == atDoubleFlat ? 2 : 1;
             int column = 0;
             for (bool moved = true; moved;) {
                 moved = false;
@@ -652,7 +652,7 @@ void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
                     }
             }
             held.push_back({column, column + span - 1, note.BasePoint.y});
-            note.SetAccidentalColumn(type == atDoubleFlat ? column + 1 : column);
+            note.SetAccidentalColumn(column);
         }
         first = last + 1;
     }

@@ -236,7 +236,7 @@ TEST(StaffLayout, AnAccidentalBesideADoubleFlatClearsIt)
                 EXPECT_GT(chord[i]->AccidentalColumn(), chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
             }
             if (i > 0 && tones[i].spelled == atDoubleFlat) {
-                EXPECT_GT(chord[i]->AccidentalColumn() - 1, chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
+                EXPECT_GT(chord[i]->AccidentalColumn(), chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
             }
         }
     }
