@@ -619,29 +619,40 @@ void tCXStaffControl::ChooseDisplayAccidental(tCXStaffVoice& voice, int index, t
 
 void tCXStaffControl::StackAccidentals(tCXStaffVoice& voice)
 {
-    // Within a chord, an accidental less than 3 steps from the previous one moves a column out.
+    // Within a chord an accidental takes the first column (counted leftwards
+    // from the heads) that no accidental less than 3 steps above or below it
+    // holds. A flat, sharp or natural holds its own column; a double flat,
+    // drawn wider to the left, holds the column on its left too, so its
+    // neighbour there stands clear of all of it (Gb4, Bbb4, Db5; the two
+    // double flats of Eb-Gb-Bbb-Dbb).
+    struct tHeld {
+        int first;
+        int last;
+        int y;
+    };
+    std::vector<tHeld> held;
     for (int first = 0; first < voice.Count();) {
         int last = first;
         while (last + 1 < voice.Count() && voice.GetNote(last + 1)->StartTicks == voice.GetNote(first)->StartTicks)
             ++last;
-        int next = 0;   // the first column left of the previous accidental
-        int previousExtra = 0;
-        int previousY = 0;
-        bool any = false;
+        held.clear();
         for (int i = first; i <= last; ++i) {
             tCXNoteEx& note = *voice.GetNote(i);
             const tAccidentalType type = note.GetDisplayAccidental().GetType();
             if (type == atNoAccidental)
                 continue;
-            // A double flat is a column wider: its neighbour moves out past all of it.
-            const int extra = type == atDoubleFlat ? 1 : 0;
-            const bool near = any && std::abs(note.BasePoint.y - previousY) < 3 * m_step;
-            const int column = near ? std::min(next, 2 + previousExtra) : 0;
-            note.SetAccidentalColumn(column + extra);
-            next = column + extra + 1;
-            previousExtra = extra;
-            previousY = note.BasePoint.y;
-            any = true;
+            const int span = type == atDoubleFlat ? 2 : 1;
+            int column = 0;
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const tHeld& h : held)
+                    if (std::abs(note.BasePoint.y - h.y) < 3 * m_step && column <= h.last && column + span - 1 >= h.first) {
+                        column = h.last + 1;
+                        moved = true;
+                    }
+            }
+            held.push_back({column, column + span - 1, note.BasePoint.y});
+            note.SetAccidentalColumn(column);
         }
         first = last + 1;
     }

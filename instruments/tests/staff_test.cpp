@@ -1,5 +1,7 @@
 #include "instruments/staffcontrol.h"
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -234,9 +236,59 @@ TEST(StaffLayout, AnAccidentalBesideADoubleFlatClearsIt)
                 EXPECT_GT(chord[i]->AccidentalColumn(), chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
             }
             if (i > 0 && tones[i].spelled == atDoubleFlat) {
-                EXPECT_GT(chord[i]->AccidentalColumn() - 1, chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
+                EXPECT_GT(chord[i]->AccidentalColumn(), chord[i - 1]->AccidentalColumn()) << tones[i].pitch;
             }
         }
+    }
+}
+
+// Drawn, the accidentals of a chord never cover one another: each sign's
+// ink (as wide as the music font draws it, in staff steps) keeps clear of
+// every sign less than 2.5 steps above or below it, double flats included.
+TEST(StaffLayout, TheAccidentalsOfAChordNeverCoverEachOther)
+{
+    struct tTone {
+        int pitch;
+        tAccidentalType spelled;
+    };
+    const std::vector<std::vector<tTone>> chords = {
+        {{50, atDoubleFlat}, {54, atFlat}},                                       // Ebb3 Gb3
+        {{66, atFlat}, {69, atDoubleFlat}, {73, atFlat}},                         // Gb4 Bbb4 Db5
+        {{63, atFlat}, {66, atFlat}, {69, atDoubleFlat}, {72, atDoubleFlat}},     // Eb4 Gb4 Bbb4 Dbb5
+        {{66, atFlat}, {69, atDoubleFlat}, {72, atDoubleFlat}, {76, atFlat}},     // Gb4 Bbb4 Dbb5 Fb5
+        {{61, atSharp}, {65, atSharp}, {68, atSharp}, {72, atSharp}},             // C#4 E#4 G#4 B#4
+        {{62, atSharp}, {64, atDoubleFlat}, {67, atSharp}},                       // D#4 Fbb4 G#4
+    };
+    // Ink widths of the classic font's signs, in staff steps.
+    const auto inkWidth = [](const std::string& glyph) {
+        return glyph == tStaffTruetype::AccidentalGlyph(atDoubleFlat) ? 1.45 : 0.9;
+    };
+    for (const auto& tones : chords) {
+        SCOPED_TRACE(tones.front().pitch);
+        tStaffFixture f(2000);
+        f.voice->ChordGrouping = true;
+        for (const tTone& tone : tones) {
+            auto note = std::make_unique<tCXNoteEx>(tone.pitch, tone.spelled, -1, 7);
+            note->SetNoteValue(4, 0, false);
+            f.voice->AddNote(note.release());
+        }
+        f.voice->GetNote(f.voice->Count() - 1)->GroupEnd = true;
+        f.Render();
+        struct tSign {
+            double left, right;
+            int y;
+        };
+        std::vector<tSign> signs;
+        for (const auto& text : f.canvas.texts)
+            for (tAccidentalType type : {atSharp, atFlat, atDoubleFlat})
+                if (text.text == tStaffTruetype::AccidentalGlyph(type))
+                    signs.push_back({double(text.x), text.x + inkWidth(text.text) * f.staff.Step(), text.y});
+        ASSERT_EQ(signs.size(), tones.size());
+        for (std::size_t a = 0; a < signs.size(); ++a)
+            for (std::size_t b = a + 1; b < signs.size(); ++b)
+                if (std::abs(signs[a].y - signs[b].y) < 2.5 * f.staff.Step())
+                    EXPECT_TRUE(signs[a].right <= signs[b].left || signs[b].right <= signs[a].left)
+                        << "signs " << a << " and " << b;
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/streams.h"
+#include "music/keys.h"
 #include "music/tonenaming.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
@@ -201,4 +204,51 @@ TEST(ChordLeadSheetVoice, SongStreamRoundTripRegeneratesTheHarmony)
     EXPECT_EQ(HarmonyPitches(*reloaded.GetVoice(1)), HarmonyPitches(*list.GetVoice(1)));
     EXPECT_EQ(reloaded.GetVoice(1)->Count(), 9);   // C with bass, G7 with bass
     SongStream::SetChordVoiceSupport(previous);
+}
+
+// The dominant seventh of every minor key, its root entered on the key's
+// fifth degree as a progression writes it: the harmonic minor's raised
+// seventh (the chord's third) carries its accidental on top of the key
+// signature, every other tone is the signature's own (F# A# C# E in B minor).
+TEST(ChordProgVoice, AMinorKeysDominantRaisesOnlyItsSeventhDegree)
+{
+    LangTexts::ScopedLangTexts texts;
+    ScopedToneNaming naming;
+    struct tCase {
+        int signature;
+        const char* tones;   // the chord's tones as written, lowest first
+    };
+    const tCase cases[] = {
+        {-6, "Bb D F Ab"},  {-5, "F A C Eb"},   {-4, "C E G Bb"},  {-3, "G B D F"},
+        {-2, "D F# A C"},   {-1, "A C# E G"},   {0, "E G# B D"},   {1, "B D# F# A"},
+        {2, "F# A# C# E"},  {3, "C# E# G# B"},  {4, "G# B# D# F#"}, {5, "D# Fx A# C#"},
+    };
+    static const char* const kLetters = "CDEFGAB";
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.signature);
+        tKey key(c.signature);
+        key.SetModeDegree(5);
+        tChordProgVoice voice(0, "Chords");
+        voice.SetKey(&key);
+        voice.AddBass = false;
+        voice.VoicingMode = 0;
+        std::unique_ptr<tCXHarmonyVoice> harmony(voice.ReleaseHarmonyVoice());
+        const int root = 48 + (key.GetTonicPitchClass() + 7) % 12;
+        voice.AddNote(Chord(root, cq7, 4));
+        std::string written;
+        int raised = 0;
+        for (tCXNoteEx* tone : *harmony) {
+            const int step = NoteDef::SharpStep(tone->GetStaffPitch());
+            const int offset = -static_cast<int>(tone->GetAccidental().GetType());
+            const int inKey = -static_cast<int>(key.GetKeyAccidentalAtStep(step));
+            written += std::string(written.empty() ? "" : " ") + kLetters[step];
+            written += offset == 2 ? "x" : offset == 1 ? "#" : offset == -1 ? "b" : offset == -2 ? "bb" : "";
+            if (offset != inKey) {
+                EXPECT_EQ(offset, inKey + 1) << "only a raise on the signature";
+                ++raised;
+            }
+        }
+        EXPECT_EQ(written, c.tones);
+        EXPECT_EQ(raised, 1) << "the leading tone alone";
+    }
 }
