@@ -599,7 +599,10 @@ bool SingInterval(tDrive& d, int shift, bool pianoFirst)
             const tRect key = piano->Piano().KeyRectOf(target);
             ListenerRun::HandClick(piano, QPoint((key.Left + key.Right) / 2, key.Bottom - 10));
         } else {
-            d.tape.Place(now + 1500, SungTake({{d.right ? target + shift : target + 1, 0, 1200}}));
+            // An octave off that lands on the reference itself is the other octave.
+            const int reference = question->Item(e.ReferenceToneIndex)->GetPitch();
+            const int sung = std::abs(shift) == 12 && target + shift == reference ? target - shift : target + shift;
+            d.tape.Place(now + 1500, SungTake({{d.right ? sung : target + 1, 0, 1200}}));
         }
         d.phase = 1;
         d.phaseAt = now + 3000;
@@ -1708,5 +1711,37 @@ std::vector<tMicArea> CountedInAfterTheQuestion()
 
 INSTANTIATE_TEST_SUITE_P(NoSound, SilentArea, testing::ValuesIn(CountedInAfterTheQuestion()),
                          [](const testing::TestParamInfo<tMicArea>& info) { return std::string(info.param.name); });
+
+// Interval singing, the other tone sung an octave below the target (above
+// it where below is the reference tone itself): the setup's "any octave"
+// reaches the scoring, so it is right; with absolute identification (as a
+// setup without that preset gives) it is wrong.
+TEST(IntervalSingingOctave, AnOctaveBelowIsRightWhereOctavesDoNotCount)
+{
+    const auto editVoice = [](tExerciseBaseClass& e) -> const tCXStaffVoice* {
+        return dynamic_cast<tExIntervalSing&>(e).EditVoice();
+    };
+    const tMicArea anyOctave{"IntervalSingingAnyOctave", 12, "microphone pitch",
+                             [](tDrive& d) { return SingInterval(d, -12, false); }, editVoice, false};
+    const tMicArea absolute{"IntervalSingingAbsolute", 12, "microphone pitch",
+                            [](tDrive& d) {
+                                if (d.right && NoteIdentificationMode != 0) {
+                                    d.exercise.Controls().Bytes()[9] = 0;
+                                    TalKernel->UpdateExerciseControls();
+                                }
+                                return SingInterval(d, -12, false);
+                            },
+                            editVoice, false};
+    const tAreaRun preset = DriveArea(anyOctave);
+    EXPECT_EQ(preset.failures, std::vector<std::string>{});
+    ASSERT_EQ(preset.answers.size(), 2u);
+    EXPECT_EQ(preset.answers[0].score, 100) << "an octave below with any octave: " << preset.answers[0].info;
+    EXPECT_LT(preset.answers[1].score, 100) << "a semitone off: " << preset.answers[1].info;
+
+    const tAreaRun exact = DriveArea(absolute);
+    EXPECT_EQ(exact.failures, std::vector<std::string>{});
+    ASSERT_EQ(exact.answers.size(), 2u);
+    EXPECT_LT(exact.answers[0].score, 100) << "an octave below, absolute: " << exact.answers[0].info;
+}
 
 }  // namespace
