@@ -67,7 +67,8 @@ int tAudioRhythmDetect::OnsetLatencyFor(double deviceLatencyMs)
 {
     if (!(deviceLatencyMs >= 0.0) || deviceLatencyMs > 2000.0)
         return kDefaultOnsetLatencyMs;
-    return static_cast<int>(std::lround(kMicBufferMs + deviceLatencyMs));
+    // The buffer's first frame is at least a buffer old once the buffer is full.
+    return static_cast<int>(std::lround(std::max(deviceLatencyMs, kMicBufferMs)));
 }
 
 void tAudioRhythmDetect::SetSensitivity(int index)
@@ -80,6 +81,8 @@ void tAudioRhythmDetect::Reset()
     m_armed = true;
     m_quietCount = 0;
     m_minimum = 65535;
+    m_riseAge = -1;
+    m_previousEnergy = 0;
 }
 
 int tAudioRhythmDetect::BlockEnergy(const std::int16_t* block)
@@ -103,14 +106,30 @@ int tAudioRhythmDetect::DetectOnsets(const std::int16_t* buffer, std::int32_t t,
     int count = 0;
     for (int b = 0; b < kBlocks; ++b) {
         const int energy = BlockEnergy(buffer + b * kBlockFrames);
+        // A steady tone's block energy swings with its phase in the block;
+        // two blocks together hold it nearly level.
+        const int pair = energy + m_previousEnergy;
+        m_previousEnergy = energy;
         m_minimum = std::min(m_minimum, energy);
         if (m_armed) {
             if (energy > m_minimum + m_threshold) {
-                times[count++] = t + 6 * b - onsetLatencyMs;
+                m_riseTime = t + 6 * b - onsetLatencyMs;
+                m_risePeak = pair;
+                m_riseAge = 0;
                 m_quietCount = 0;
                 m_armed = false;
             }
             continue;
+        }
+        if (m_riseAge >= 0) {
+            // A clap is over in a few blocks; a tone keeps its strength.
+            m_risePeak = std::max(m_risePeak, pair);
+            if (pair - 2 * m_minimum <= (m_risePeak - 2 * m_minimum) / 4) {
+                times[count++] = m_riseTime;
+                m_riseAge = -1;
+            } else if (++m_riseAge >= kDecayBlocks) {
+                m_riseAge = -1;
+            }
         }
         if (energy < m_minimum + m_threshold / 2 + 2)
             ++m_quietCount;
@@ -339,10 +358,8 @@ void tAudioInput::StartAudioInput()
     });
     m_accepting = true;
     m_running = true;
-    if (m_stream && m_stream->Start()) {
-        RhythmDetect().onsetLatencyMs = tAudioRhythmDetect::OnsetLatencyFor(m_stream->InputLatencyMs());
+    if (m_stream && m_stream->Start())
         return;
-    }
     // The caller hears that the input stopped, as after a Stop.
     StopStream();
     Post(WM_MICLEVEL, 0, kMicLevelStopped);
@@ -409,6 +426,10 @@ void tAudioInput::OnCapture(const float* samples, int frames, int channels)
         if (m_fill == kMicBufferFrames) {
             m_fill = 0;
             m_frameCount += kMicBufferFrames;
+            // Set here, on the device's thread, as a device may learn its
+            // delay from its first buffers.
+            if (m_stream)
+                RhythmDetect().onsetLatencyMs = tAudioRhythmDetect::OnsetLatencyFor(m_stream->InputLatencyMs());
             if (!ProcessBuffer())
                 return;
         }

@@ -54,18 +54,25 @@ public:
     bool Armed() const { return m_armed; }
 
     // Detects onsets in a buffer taken at time t (ms); writes their times to
-    // times and returns how many. Allocation-free.
+    // times and returns how many. Allocation-free. A rise counts as a clap
+    // once the energy of two blocks has fallen back to a quarter within
+    // kDecayBlocks blocks; a sound that holds (a sung or played tone) is no
+    // clap. So an onset near a buffer's end is reported with the next
+    // buffer, at its own time.
     int DetectOnsets(const std::int16_t* buffer, std::int32_t t, tOnsetTimes& times);
+    // Blocks after the rise within which a clap has died down (about 46 ms).
+    static constexpr int kDecayBlocks = 8;
     // The energy of one 256-frame block (bins 5 to 120, shifted right by 14).
     int BlockEnergy(const std::int16_t* block);
 
     // How much older a clap is than the time of the buffer that shows it:
-    // the buffer's own length and the device's input delay. The input sets
-    // it from the device's report when a capture starts; 71 is the usual
-    // sum for a device that reports nothing.
+    // how old the buffer's first frame was when the device handed the buffer
+    // on. The input sets it from the device's report as buffers arrive; 71
+    // is the usual figure for a device that reports nothing.
     static constexpr int kDefaultOnsetLatencyMs = 71;
     int onsetLatencyMs = kDefaultOnsetLatencyMs;
-    // The value for a device's reported input delay (negative: none reported).
+    // The value for the age a device reports for a buffer's first frame
+    // (negative: none reported); never less than a buffer's length.
     static int OnsetLatencyFor(double deviceLatencyMs);
 
 private:
@@ -75,6 +82,12 @@ private:
     int m_threshold = 100;
     int m_quietCount = 0;
     int m_minimum = 65535;
+    // The rise waiting to die down: its time, the highest energy of two
+    // blocks since, and the blocks it has waited (-1: none waiting).
+    std::int32_t m_riseTime = 0;
+    int m_risePeak = 0;
+    int m_riseAge = -1;
+    int m_previousEnergy = 0;   // of the block before
 };
 
 // In-place radix-2 FFT of 256 complex values (interleaved re, im) already in

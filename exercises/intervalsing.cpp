@@ -217,8 +217,24 @@ void tExIntervalSing::CheckAnswer()
     const bool firstToneShown = ShowFirstTone && FirstToneState != 2;
     const tCXEditVoice* answer = EditVoice();
     const bool loneTonePlayed = answer && answer->Count() == 1 && answer->Item(0)->Relation != qrPreselected;
-    if (!Answered() && QuestionPosed() && AnswerCount() == 1 && (!firstToneShown || loneTonePlayed))
+    if (!Answered() && QuestionPosed() && AnswerCount() == 1 && (!firstToneShown || loneTonePlayed)) {
         InsertReferenceTone();
+    } else if (!Answered() && QuestionPosed() && NoteIdentificationMode == 1 && AnswerCount() == 2 &&
+               answer->Item(0)->Relation == qrPreselected && answer->Item(1)->Relation != qrPreselected) {
+        // The shown reference and the sung tone: where octaves do not count the
+        // reference goes to the octave of the sung tone, as an inserted one does.
+        const int sung = static_cast<std::int8_t>(answer->Item(1)->GetPitch());
+        const tCXStaffVoice* question = QuestionVoice();
+        if (question && TargetToneIndex() < question->Count() &&
+            IntervalSing::ReferenceOctave(sung - static_cast<std::int8_t>(question->Item(TargetToneIndex())->GetPitch())) != 0) {
+            tCXEditVoice* edit = EditVoice();
+            const bool undo = edit->UndoEnabled();
+            edit->SetUndoEnabled(false);
+            (void)edit->DeleteNote(0);
+            edit->SetUndoEnabled(undo);
+            InsertReferenceTone();
+        }
+    }
     tExQuestionList::CheckAnswer();
 }
 

@@ -17,6 +17,7 @@
 #include "users/cloudsync.h"
 
 tTalKernel* TalKernel = nullptr;
+std::uint8_t NoteIdentificationMode = 0;
 tToneDataV6* SavedUserToneData = nullptr;
 bool CourseToneDataActive = false;
 bool FirstRunOfThisBuild = false;

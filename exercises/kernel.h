@@ -137,8 +137,6 @@ public:
     void ResetExerciseLessons();
     bool ConfirmProgramClose();
 
-    // Note identification in use: 0 absolute, 1 any octave, 2 relative.
-    std::uint8_t NoteIdentificationMode = 0;
     // Microphone on or off for the current exercise (event routing).
     void SwitchMicrophone(bool on, bool quiet);
     // Bit N: the microphone wizard was left unfinished for exercise N, so the
@@ -198,6 +196,12 @@ private:
 
 // The one kernel; set while it exists.
 extern tTalKernel* TalKernel;
+
+// How entered tones are compared with the question, program-wide: 0 absolute
+// pitch, 1 any octave, 2 relative to the first tone. Set by the exercise
+// controls (a setup's preset or the user's choice) and the note-identification
+// menu; read by every exercise that scores tones.
+extern std::uint8_t NoteIdentificationMode;
 
 // The kernel's globals; null (false) while no kernel exists. ToneData()
 // (music/tonedata.h) is the kernel's active tone data.

@@ -467,7 +467,7 @@ void tExMeloImit::RepeatQuestion()
         CXMidiPlayer->SetPlayStyle(1);
     CXMidiPlayer->Start(true);
     list->SetStarted(false);
-    list->OctaveFold = TalKernel && TalKernel->NoteIdentificationMode == 1;
+    list->OctaveFold = NoteIdentificationMode == 1;
     Continuing = true;
     TakeBar = 0;
     if (const tVGMelody* generator = GetMelodyGenerator())

@@ -212,7 +212,7 @@ void tExMeloRead::RepeatQuestion()
         list->Pitches().Clear();
         list->SetStarted(SeveralVoices);
         list->LeadInBar = true;
-        list->OctaveFold = TalKernel && TalKernel->NoteIdentificationMode == 1;
+        list->OctaveFold = NoteIdentificationMode == 1;
     }
     ResetAnswerInput();
     if (HasSeveralVoices())

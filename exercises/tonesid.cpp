@@ -23,8 +23,6 @@
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
-std::uint8_t NoteIdentificationMode = 0;
-
 namespace {
 
 constexpr int kTxtReady = 406;
@@ -42,7 +40,6 @@ constexpr int kTxtTheQuestion = 1816;
 constexpr int kTxtToneListError = 9411;
 constexpr std::uint8_t kInputMask = 129;
 constexpr int kQuarterTicks = 840;
-constexpr int kNoteFlagMovable = 5;
 
 tExerciseView& View() { return ExerciseViews::MainView(); }
 
@@ -755,12 +752,10 @@ void tExTonesID::GiveFirstTone()
     auto copy = tCXNoteEx::CreateCopy(*m_questionVoice->Item(given));
     copy->ChordTypeIndex = 0;
     copy->Relation = qrPreselected;
-    if (NoteIdentificationMode == 0) {
-        FirstToneState = 1;
-    } else {
-        FirstToneState = 3;
-        copy->SetFlag(kNoteFlagMovable, true);
-    }
+    // The given tone stays given in every comparison mode: a withdrawn mark
+    // would let the next entered tone delete it. Interval singing moves it
+    // to the sung tone's octave itself when octaves do not count.
+    FirstToneState = 1;
     m_editVoice->AddNote(std::move(copy));
     // The entered tones follow the given one.
     (void)m_editVoice->CursorToEnd();

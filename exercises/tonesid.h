@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exercises/exbases.h"
+#include "exercises/kernel.h"
 #include "exercises/selection.h"
 #include "music/notes.h"
 
@@ -22,10 +23,6 @@ class tCXEditVoice;
 class tCXEditVoiceManager;
 class tCXStaffVoice;
 class tCXVoiceListEdit;
-
-// How entered tones are compared with the question: 0 absolute pitch,
-// 1 any octave, 2 relative to the first tone.
-extern std::uint8_t NoteIdentificationMode;
 
 constexpr int kToneIdItemCount = 120;
 

@@ -47,9 +47,10 @@ public:
     virtual bool Start() = 0;
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;
-    // How long a sample takes from the device's input to the capture
-    // call-back, in milliseconds, as the device reports it; negative when it
-    // reports nothing. Main thread, after Start.
+    // How old the first sample of a capture call-back's buffer is when the
+    // call-back gets it, in milliseconds, as the device reports it (the time
+    // the buffer took to fill and the device's own delay); negative when it
+    // reports nothing. After Start, on any thread.
     virtual double InputLatencyMs() const { return -1.0; }
 };
 using OutputStream = IStream;

@@ -3,6 +3,7 @@
 // 32768 gets the device's integers unchanged.
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/audiodevice_pa.h"
@@ -26,17 +27,38 @@ public:
         return OpenStream(&in, nullptr, format, &tPortAudioInput::Callback);
     }
 
+    // The host APIs count the stream's latency differently (ALSA with the
+    // buffer, JACK without it), so the call-backs' own capture times are taken
+    // once they come; until then the stream's figure, which is at least the
+    // device's part.
     double InputLatencyMs() const override
     {
+        const double measured = m_firstSampleAgeMs.load();
+        if (measured >= 0)
+            return measured;
         const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
         return info && info->inputLatency >= 0 ? info->inputLatency * 1000.0 : -1.0;
     }
 
 private:
-    static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+    // The age of the buffer's first sample by the host's clock, smoothed as
+    // the input smooths its buffer times; times a host does not fill are left out.
+    void NoteCaptureTime(const PaStreamCallbackTimeInfo* time)
+    {
+        if (time == nullptr || time->currentTime <= 0 || time->inputBufferAdcTime <= 0)
+            return;
+        const double age = (time->currentTime - time->inputBufferAdcTime) * 1000.0;
+        if (age < 0 || age > 2000)
+            return;
+        const double before = m_firstSampleAgeMs.load();
+        m_firstSampleAgeMs.store(before < 0 ? age : before * 0.8 + age * 0.2);
+    }
+
+    static int Callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                         PaStreamCallbackFlags, void* self)
     {
         auto* stream = static_cast<tPortAudioInput*>(self);
+        stream->NoteCaptureTime(time);
         if (input == nullptr || !stream->m_capture)
             return paContinue;
         const auto* samples = static_cast<const std::int16_t*>(input);
@@ -56,6 +78,7 @@ private:
     CaptureCallback m_capture;
     int m_channels = 1;
     std::vector<float> m_floats;
+    std::atomic<double> m_firstSampleAgeMs{-1.0};
 };
 
 }  // namespace

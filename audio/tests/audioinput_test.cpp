@@ -1,7 +1,9 @@
 #include "audio/audioinput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,73 @@ TEST(MicOnsets, ClapInBlockThreeIsTimedFromTheBuffer)
     EXPECT_FALSE(detector.Armed());
 }
 
+namespace {
+
+// A voice-like tone: 220 Hz with overtones up to 2.6 kHz, so that it has
+// energy where claps have theirs; `rise` ms of fade-in.
+std::vector<std::int16_t> SungVowel(double ms, double rise)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(ms * 44.1));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / 44100.0;
+        double v = 0;
+        for (int k = 1; k <= 12; ++k)
+            v += (k == 1 ? 8000.0 : 5000.0 / k) * std::sin(2 * M_PI * 220.0 * k * t);
+        const double fade = rise > 0 ? std::min(1.0, t * 1000.0 / rise) : 1.0;
+        samples[i] = static_cast<std::int16_t>(std::clamp(v * fade, -32000.0, 32000.0));
+    }
+    return samples;
+}
+
+// The onsets of a recording fed buffer by buffer, buffer k taken at 10000 + 46.44 k ms
+// (the time of its end); the detector's delay is one buffer.
+std::vector<std::int32_t> OnsetsOf(const std::vector<std::int16_t>& recording)
+{
+    tAudioRhythmDetect detector;
+    detector.onsetLatencyMs = 46;
+    std::vector<std::int32_t> found;
+    for (std::size_t start = 0, k = 1; start + kMicBufferFrames <= recording.size(); start += kMicBufferFrames, ++k) {
+        tAudioRhythmDetect::tOnsetTimes times{};
+        const int n = detector.DetectOnsets(recording.data() + start, static_cast<std::int32_t>(std::lround(10000 + kMicBufferMs * k)), times);
+        found.insert(found.end(), times.begin(), times.begin() + n);
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(MicOnsets, AToneThatHoldsIsNoClapAClapIs)
+{
+    struct Case {
+        const char* what;
+        double toneMs;     // a sung tone from 100 ms on, so long
+        double riseMs;
+        std::vector<double> claps;   // 20 ms noise bursts at these times (ms)
+    };
+    const Case cases[] = {
+        {"a held tone", 400, 0, {}},
+        {"a tone that swells in", 400, 40, {}},
+        {"a short sung note", 90, 10, {}},
+        {"claps around a tone", 300, 20, {40, 560, 900}},
+        {"a clap in a buffer's last block", 0, 0, {7 * 5.805 + 2 * 46.44}},
+        {"claps alone", 0, 0, {200, 450, 700}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int16_t> recording(30 * kMicBufferFrames, 0);
+        const std::vector<std::int16_t> tone = SungVowel(c.toneMs, c.riseMs);
+        std::copy(tone.begin(), tone.end(), recording.begin() + static_cast<std::ptrdiff_t>(100 * 44.1));
+        std::mt19937 noise(3);
+        std::uniform_int_distribution<int> amplitude(-20000, 20000);
+        for (double at : c.claps)
+            for (int i = 0; i < 20 * 44; ++i)
+                recording[static_cast<std::size_t>(at * 44.1) + i] = static_cast<std::int16_t>(amplitude(noise));
+        const std::vector<std::int32_t> onsets = OnsetsOf(recording);
+        ASSERT_EQ(onsets.size(), c.claps.size()) << c.what;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            EXPECT_NEAR(onsets[i], 10000 + c.claps[i], 7) << c.what << ", clap " << i;
+    }
+}
+
 TEST_F(MicInput, ClicksFromAFileGiveOnsetTimes)
 {
     // Clicks at known sample positions; one comes five blocks after the
@@ -173,11 +242,16 @@ TEST_F(MicInput, ClicksFromAFileGiveOnsetTimes)
     EXPECT_EQ(input.FrameCount(), 48u * 2048);
 }
 
-TEST(MicOnsetLatency, TheDevicesReportedDelayAndTheBufferMakeTheCorrection)
+TEST(MicOnsetLatency, TheAgeOfTheBuffersFirstFrameIsTheCorrection)
 {
-    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(0.0), 46);     // a file: the buffer's length only
-    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(10.0), 56);
-    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(-1.0), 71);    // nothing reported: the usual sum
+    // What the device reports is how old a buffer's first frame is when the
+    // buffer is handed on (ALSA's PortAudio streams count their 2048-frame
+    // period in it); a full buffer's first frame is never younger than the buffer.
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(0.0), 46);     // a file, or JACK: the buffer's length
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(10.0), 46);
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(46.4399), 46);  // ALSA with a 2048-frame period
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(76.4), 76);     // and a device delay of 30 ms
+    EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(-1.0), 71);    // nothing reported: the usual figure
     EXPECT_EQ(tAudioRhythmDetect::OnsetLatencyFor(1e9), 71);     // nonsense is not believed
 }
 

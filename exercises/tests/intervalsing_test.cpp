@@ -98,6 +98,43 @@ TEST(IntervalSing, SungToneIsJudgedAgainstTheTarget)
     }
 }
 
+// With the reference shown as the first tone, a tone sung an octave off
+// takes the reference along where octaves do not count, as a reference put
+// in before a lone sung tone does; the shown tone stays given until then.
+TEST(IntervalSing, ShownReferenceFollowsTheSungOctave)
+{
+    struct Case {
+        int mode;
+        int sung;
+        std::vector<int> answer;
+        bool right;
+    };
+    const Case cases[] = {
+        {1, 48, {52, 48}, true},
+        {1, 72, {76, 72}, true},
+        {1, 60, {64, 60}, true},
+        {1, 49, {52, 49}, false},   // a semitone off in the lower octave
+        {0, 48, {64, 48}, false},
+        {0, 60, {64, 60}, true},
+    };
+    for (const Case& c : cases) {
+        ToneIdRig<tExIntervalSing> rig(12, {kMajorThirdDown}, 48, 72);
+        tExIntervalSing& ex = rig.Ex();
+        AskOnRoot60(rig);
+        ScopedNoteIdMode mode(c.mode);
+        ex.SetShowFirstTone(true);
+        ASSERT_EQ(Pitches(ex.EditVoice()), (std::vector<int>{64})) << "the reference is shown";
+        ex.EditVoice()->AddNote(std::make_unique<tCXNoteEx>(c.sung, atNoAccidental, -1, 7));
+        ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
+        ASSERT_EQ(ex.EditVoice()->Count(), 2) << "the sung tone joins the shown reference, mode " << c.mode;
+        EXPECT_TRUE(ex.EditVoice()->Item(0)->IsPreselected());
+        ex.CheckAnswer();
+        ASSERT_TRUE(ex.Answered());
+        EXPECT_EQ(Pitches(ex.EditVoice()), c.answer) << "sung " << c.sung << " mode " << c.mode;
+        EXPECT_EQ(ex.LastAnswerRight, c.right) << "sung " << c.sung << " mode " << c.mode;
+    }
+}
+
 TEST(IntervalSing, ReferenceOctaveAndSungPairs)
 {
     const std::pair<int, int> octaves[] = {{0, 0}, {6, 0}, {-6, 0}, {7, 1}, {17, 1}, {18, 2}, {19, 2}, {-7, -1}, {-12, -1}, {-19, -2}};

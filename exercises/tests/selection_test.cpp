@@ -163,7 +163,7 @@ TEST_F(SelectionTest, ForcedOptionsAndNoteIdentification)
         Ex(n).Controls().SetChoosable(1u << 22);
         ProgramSettingsRec.View().SetByte(988 + static_cast<std::size_t>(n), 2);
         kernel->UpdateExerciseControls();
-        EXPECT_EQ(kernel->NoteIdentificationMode, n == 1 ? 2 : 1) << n;
+        EXPECT_EQ(NoteIdentificationMode, n == 1 ? 2 : 1) << n;
     }
 }
 

@@ -182,11 +182,14 @@ TEST(ToneId, FirstToneHintFollowsTheComparisonMode)
         EXPECT_EQ(ex.EditVoice()->Count(), 0);
         EXPECT_EQ(ex.FirstToneState, 0);
     }
+    // Any octave: the given tone is given all the same, not a withdrawn one
+    // that the next entered tone would delete.
     ModeGuard mode(1);
     ex.SetShowFirstTone(true);
-    EXPECT_EQ(ex.FirstToneState, 3);
-    EXPECT_TRUE(ex.EditVoice()->Item(0)->GetFlag(5));   // the comparison may move it by octaves
-    // After the mode changes the given tone is given again in the new mode.
+    ASSERT_EQ(ex.EditVoice()->Count(), 1);
+    EXPECT_EQ(ex.FirstToneState, 1);
+    EXPECT_TRUE(ex.EditVoice()->Item(0)->IsPreselected());
+    // After the mode changes the given tone is given again.
     NoteIdentificationMode = 0;
     ex.RefreshFirstTone();
     ASSERT_EQ(ex.EditVoice()->Count(), 1);
@@ -194,9 +197,11 @@ TEST(ToneId, FirstToneHintFollowsTheComparisonMode)
     NoteIdentificationMode = 1;
     ex.SetShowFirstTone(false);
     ex.SetShowFirstTone(true);
-    EXPECT_EQ(ex.FirstToneState, 3);
+    ex.EditVoice()->AddNote(std::make_unique<tCXNoteEx>(ex.QuestionVoice()->Item(1)->GetPitch(), atNoAccidental, -1, 7));
     ex.OnAnswerManagerEvent(rig.manager, mcNoteInserted);
-    EXPECT_EQ(ex.FirstToneState, 2);
+    ASSERT_EQ(ex.EditVoice()->Count(), 2) << "the entered tone joins the given one";
+    EXPECT_TRUE(ex.EditVoice()->Item(0)->IsPreselected());
+    EXPECT_EQ(ex.FirstToneState, 1);
 }
 
 TEST(ToneId, FirstToneHintJoinsTheInstructionWithADashOnlyWhenThereIsOne)

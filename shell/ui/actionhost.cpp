@@ -453,8 +453,7 @@ void tQtActionHost::InstallOptionHandlers()
     });
     on("NoteIDItemClick", [this](IViewSelectionHost&, QObject* sender) {
         const int mode = TagOf(sender);
-        if (TalKernel != nullptr)
-            TalKernel->NoteIdentificationMode = static_cast<std::uint8_t>(mode);
+        NoteIdentificationMode = static_cast<std::uint8_t>(mode);
         const int n = CurrentExerciseNumber();
         if (n >= 1 && n <= 14)
             ProgramSettingsRec.SetByte(NoteIdentificationByte(n), static_cast<std::uint8_t>(mode));
@@ -531,7 +530,7 @@ void tQtActionHost::InstallOptionHandlers()
             CheckMenuEntry("Menub_Tonenaming", ToneNaming().Style - 1);
     });
     m_common.SetHandler("Menub_NoteIdentificationClick", [this](QObject*) {
-        CheckMenuEntry("Menub_NoteIdentification", TalKernel != nullptr ? TalKernel->NoteIdentificationMode : 1);
+        CheckMenuEntry("Menub_NoteIdentification", NoteIdentificationMode);
     });
     m_common.SetHandler("Menub_NoteArticulationClick", [this](QObject*) {
         int articulation = 1;

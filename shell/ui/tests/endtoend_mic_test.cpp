@@ -200,11 +200,35 @@ public:
     std::unique_ptr<AudioDevice::InputStream> OpenInput(int deviceId, const AudioDevice::tStreamFormat& format,
                                                         AudioDevice::CaptureCallback capture) override
     {
-        return in.OpenInput(deviceId >= 100 ? deviceId - 100 : deviceId, format, std::move(capture));
+        auto stream = in.OpenInput(deviceId >= 100 ? deviceId - 100 : deviceId, format, std::move(capture));
+        if (stream == nullptr || deviceDelayMs < 0)
+            return stream;
+        return std::make_unique<tDelayedInput>(std::move(stream), kMicBufferMs + deviceDelayMs);
     }
 
     AudioDevice::NullBackend out;
     AudioDevice::WavInputBackend in;
+    // A device that hands each buffer on this much after its last frame and
+    // reports its first frame's age (the buffer and the delay), as ALSA's
+    // PortAudio streams do; negative: the WAV input as it is.
+    int deviceDelayMs = -1;
+
+private:
+    class tDelayedInput final : public AudioDevice::InputStream {
+    public:
+        tDelayedInput(std::unique_ptr<AudioDevice::InputStream> inner, double reportedMs)
+            : m_inner(std::move(inner)), m_reportedMs(reportedMs)
+        {
+        }
+        bool Start() override { return m_inner->Start(); }
+        void Stop() override { m_inner->Stop(); }
+        bool IsRunning() const override { return m_inner->IsRunning(); }
+        double InputLatencyMs() const override { return m_reportedMs; }
+
+    private:
+        std::unique_ptr<AudioDevice::InputStream> m_inner;
+        double m_reportedMs;
+    };
 };
 
 // What reaches the microphone: sounds placed at clock times, fed buffer by
@@ -228,7 +252,7 @@ public:
         }
         if (m_opened == 0)
             return;
-        const double end = (m_fed + kMicBufferFrames) / kFramesPerMs;
+        const double end = (m_fed + kMicBufferFrames) / kFramesPerMs + std::max(0, m_audio.deviceDelayMs);
         if (nowMs - m_streamStart < end)
             return;
         std::vector<std::int16_t> block(kMicBufferFrames, 0);
@@ -431,6 +455,8 @@ struct tDrive {
     std::vector<double>& onsets;        // the claps placed, ms from the take's start
     int& phase;              // the answer's own steps, 0 at the question
     std::uint32_t& phaseAt;  // and a clock time it may wait for
+    int shiftMs = 0;          // the right take's claps this much late (early when negative)
+    bool singBetween = false; // a tone is sung between two claps of the right take
 };
 
 // Beats of the newest playback, and the time of beat k of it predicted from
@@ -485,6 +511,9 @@ struct tMicArea {
     bool marksNotes = true;   // interval singing marks no tones
     bool setupAgain = false;  // the exercise setup is confirmed once more before the questions
     bool reviewOwnTake = false;  // the own take is played back after the right answer
+    int deviceDelayMs = -1;      // the input device's own delay (tTestAudio)
+    int shiftMs = 0;             // the right take's claps this much off the beat
+    bool singBetween = false;    // and a tone sung between them
 };
 
 // Claps in time: the take starts at the bar line after the given beat.
@@ -505,13 +534,47 @@ bool ClapAt(tDrive& d, int startBeat, bool pad, const tCXStaffVoice& voice)
     std::vector<double> onsets = Onsets(voice, msPerTick);
     if (!d.right && onsets.size() > 1)
         onsets.resize(1);   // only the first clap: the rest is missing
+    if (d.right && d.shiftMs != 0) {
+        // The take starts after the bar line: the clock can move the whole take.
+        for (double& onset : onsets)
+            onset += d.shiftMs;
+    }
     d.onsets = onsets;
     if (pad) {
         for (double onset : onsets)
             d.taps.push_back(start + static_cast<std::uint32_t>(std::lround(onset)));
         return true;
     }
-    d.tape.Place(start, ClapTake(onsets));
+    // An early take may begin before the bar line: the tape starts at its first clap then.
+    const double first = onsets.empty() ? 0 : std::min(0.0, onsets.front());
+    std::vector<double> fromFirst = onsets;
+    for (double& onset : fromFirst)
+        onset -= first;
+    d.tape.Place(start + static_cast<std::uint32_t>(std::lround(first)), ClapTake(fromFirst));
+    if (d.right && d.singBetween) {
+        // A sung "la" in the widest gap between claps, or after the last clap
+        // until the rhythm's end, clear of both claps.
+        int ticks = 0;
+        for (int i = 0; i < voice.Count(); ++i)
+            ticks += voice.Item(i)->GetDurationTicks();
+        const double rhythmEnd = ticks * msPerTick;
+        double from = 0;
+        double widest = 0;
+        for (std::size_t i = 0; i < onsets.size(); ++i) {
+            const double next = i + 1 < onsets.size() ? onsets[i + 1] : rhythmEnd;
+            if (next - onsets[i] > widest) {
+                widest = next - onsets[i];
+                from = onsets[i];
+            }
+        }
+        if (widest < 300) {
+            d.findings.push_back("no gap of 300 ms between claps for the sung tone: " + std::to_string(widest));
+            return true;
+        }
+        const double length = std::min(400.0, widest - 200);
+        const int pitch = 57;   // A3, a comfortable "la"
+        d.tape.Place(start + static_cast<std::uint32_t>(std::lround(from + 100)), SungTake({{pitch, 0, length}}));
+    }
     return true;
 }
 
@@ -599,7 +662,10 @@ bool SingInterval(tDrive& d, int shift, bool pianoFirst)
             const tRect key = piano->Piano().KeyRectOf(target);
             ListenerRun::HandClick(piano, QPoint((key.Left + key.Right) / 2, key.Bottom - 10));
         } else {
-            d.tape.Place(now + 1500, SungTake({{d.right ? target + shift : target + 1, 0, 1200}}));
+            // An octave off that lands on the reference itself is the other octave.
+            const int reference = question->Item(e.ReferenceToneIndex)->GetPitch();
+            const int sung = std::abs(shift) == 12 && target + shift == reference ? target - shift : target + shift;
+            d.tape.Place(now + 1500, SungTake({{d.right ? sung : target + 1, 0, 1200}}));
         }
         d.phase = 1;
         d.phaseAt = now + 3000;
@@ -743,6 +809,7 @@ tAreaRun DriveArea(const tMicArea& area)
     MidiPorts::LoopbackBackend loopback;
     MidiPorts::ScopedMidiBackend midi(loopback);
     tTestAudio audio;
+    audio.deviceDelayMs = area.deviceDelayMs;
     audio.in.SetPace(AudioDevice::tWavInputPace::Manual);
     AudioDevice::ScopedAudioBackend audioBackend(audio);
     tDrivenClock clock;
@@ -935,7 +1002,8 @@ tAreaRun DriveArea(const tMicArea& area)
                 }
             }
             if (!given) {
-                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, run.marksShown, run.findings, onsets, phase, phaseAt};
+                tDrive d{clock, tape, spy, *main, *exercise, run.answers.empty(), taps, run.marksShown, run.findings, onsets, phase, phaseAt,
+                         area.shiftMs, area.singBetween};
                 given = area.answer(d);
             }
             if (exercise->AnsweredCount == previousAnswered) {
@@ -1708,5 +1776,92 @@ std::vector<tMicArea> CountedInAfterTheQuestion()
 
 INSTANTIATE_TEST_SUITE_P(NoSound, SilentArea, testing::ValuesIn(CountedInAfterTheQuestion()),
                          [](const testing::TestParamInfo<tMicArea>& info) { return std::string(info.param.name); });
+
+// Interval singing, the other tone sung an octave below the target (above
+// it where below is the reference tone itself): the setup's "any octave"
+// reaches the scoring, so it is right; with absolute identification (as a
+// setup without that preset gives) it is wrong.
+TEST(IntervalSingingOctave, AnOctaveBelowIsRightWhereOctavesDoNotCount)
+{
+    const auto editVoice = [](tExerciseBaseClass& e) -> const tCXStaffVoice* {
+        return dynamic_cast<tExIntervalSing&>(e).EditVoice();
+    };
+    const tMicArea anyOctave{"IntervalSingingAnyOctave", 12, "microphone pitch",
+                             [](tDrive& d) { return SingInterval(d, -12, false); }, editVoice, false};
+    const tMicArea absolute{"IntervalSingingAbsolute", 12, "microphone pitch",
+                            [](tDrive& d) {
+                                if (d.right && NoteIdentificationMode != 0) {
+                                    d.exercise.Controls().Bytes()[9] = 0;
+                                    TalKernel->UpdateExerciseControls();
+                                }
+                                return SingInterval(d, -12, false);
+                            },
+                            editVoice, false};
+    const tAreaRun preset = DriveArea(anyOctave);
+    EXPECT_EQ(preset.failures, std::vector<std::string>{});
+    ASSERT_EQ(preset.answers.size(), 2u);
+    EXPECT_EQ(preset.answers[0].score, 100) << "an octave below with any octave: " << preset.answers[0].info;
+    EXPECT_LT(preset.answers[1].score, 100) << "a semitone off: " << preset.answers[1].info;
+
+    const tAreaRun exact = DriveArea(absolute);
+    EXPECT_EQ(exact.failures, std::vector<std::string>{});
+    ASSERT_EQ(exact.answers.size(), 2u);
+    EXPECT_LT(exact.answers[0].score, 100) << "an octave below, absolute: " << exact.answers[0].info;
+}
+
+tMicArea RhythmImitationArea()
+{
+    for (const tMicArea& area : Areas())
+        if (std::string(area.name) == "RhythmImitation")
+            return area;
+    return {};
+}
+
+// Claps off the beat by the same time, early or late, into a device that
+// hands its buffers on 30 ms late and reports its first frame's age (the
+// buffer and the delay, as ALSA's streams do): each clap is recorded when it
+// was clapped, and the early take scores as the late one.
+TEST(ClapTiming, EarlyAndLateByTheSameTimeScoreAlike)
+{
+    tMicArea area = RhythmImitationArea();
+    ASSERT_EQ(area.number, 4);
+    area.deviceDelayMs = 30;
+    std::map<int, tAnswerSeen> takes;
+    for (int shift : {-60, 60}) {
+        area.shiftMs = shift;
+        const tAreaRun run = DriveArea(area);
+        EXPECT_EQ(run.failures, std::vector<std::string>{}) << shift;
+        ASSERT_EQ(run.answers.size(), 2u) << shift;
+        takes[shift] = run.answers[0];
+        EXPECT_FALSE(run.answers[0].clapOffsets.empty()) << "every clap recorded, " << shift;
+        for (int offset : run.answers[0].clapOffsets)
+            EXPECT_LE(std::abs(offset), 8) << "a clap " << shift << " ms off the beat recorded " << offset << " ms off";
+    }
+    const tAnswerSeen& early = takes[-60];
+    const tAnswerSeen& late = takes[60];
+    std::fprintf(stderr, "60 ms early: %d \"%s\"; 60 ms late: %d \"%s\"\n", early.score, early.info.c_str(), late.score,
+                 late.info.c_str());
+    // 60 ms lies outside the exact window. The detector times a clap by its
+    // 6 ms block, so the two takes may lie a block apart: a few points.
+    EXPECT_LT(late.score, 100);
+    EXPECT_GT(late.score, 75);
+    EXPECT_NEAR(early.score, late.score, 4);
+}
+
+// A tone sung between two claps of the take is no clap: the take scores as
+// the claps alone.
+TEST(ClapTiming, AToneSungBetweenClapsIsNoClap)
+{
+    tMicArea area = RhythmImitationArea();
+    ASSERT_EQ(area.number, 4);
+    area.singBetween = true;
+    const tAreaRun run = DriveArea(area);
+    EXPECT_EQ(run.failures, std::vector<std::string>{});
+    EXPECT_EQ(run.findings, std::vector<std::string>{});
+    ASSERT_EQ(run.answers.size(), 2u);
+    const tAnswerSeen& right = run.answers[0];
+    EXPECT_EQ(right.score, 100) << right.info;
+    EXPECT_FALSE(right.clapOffsets.empty()) << "as many claps recorded as clapped: " << right.info;
+}
 
 }  // namespace
