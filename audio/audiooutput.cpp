@@ -126,6 +126,7 @@ tPlaylistItem tAudioOutputApi::Append(std::shared_ptr<tSoundObject> sound, bool 
     item->sound = std::move(sound);
     std::lock_guard guard(m_lock);
     m_playlist.push_back(item);
+    NoteSilence();
     return item;
 }
 
@@ -145,6 +146,7 @@ void tAudioOutputApi::RemovePlaylistItem(const tPlaylistObject* item)
     // A detached item lives on in the caller's reference; the list's own
     // reference is all that freeing means here.
     m_playlist.erase(it);
+    NoteSilence();
 }
 
 void tAudioOutputApi::StopAllSounds()
@@ -159,6 +161,7 @@ void tAudioOutputApi::ClearPlaylistAndCache()
     std::lock_guard guard(m_lock);
     m_playlist.clear();
     m_cache.clear();
+    NoteSilence();
 }
 
 void tAudioOutputApi::SelectOutputDeviceByName(const std::string& name)
@@ -181,18 +184,24 @@ void tAudioOutputApi::AddSynth(_fluid_synth_t* synth)
     std::lock_guard guard(m_lock);
     if (synth && std::find(m_synths.begin(), m_synths.end(), synth) == m_synths.end())
         m_synths.push_back(synth);
+    NoteSilence();
 }
 
 void tAudioOutputApi::RemoveSynth(_fluid_synth_t* synth)
 {
     std::lock_guard guard(m_lock);
     std::erase(m_synths, synth);
+    NoteSilence();
 }
 
 void tAudioOutputApi::Render(std::int16_t* buffer, int frames, int channels)
 {
     if (!buffer || frames <= 0 || channels <= 0)
         return;
+    if (m_silent.load(std::memory_order_acquire)) {
+        std::fill_n(buffer, static_cast<std::size_t>(frames) * channels, std::int16_t{0});
+        return;
+    }
     std::unique_lock guard(m_lock, std::try_to_lock);
     if (m_shuttingDown || !guard.owns_lock()) {
         std::fill_n(buffer, static_cast<std::size_t>(frames) * channels, std::int16_t{0});

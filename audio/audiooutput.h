@@ -111,6 +111,8 @@ private:
     };
     tPlaylistItem Append(std::shared_ptr<tSoundObject> sound, bool freeWhenDone);
     void MixSynths(std::int16_t* buffer, int frames, int channels, double gain);
+    // Caller holds the lock, after a change of the playlist or synthesizers.
+    void NoteSilence() { m_silent.store(m_playlist.empty() && m_synths.empty(), std::memory_order_release); }
 
     std::vector<tCacheEntry> m_cache;
     std::vector<tPlaylistItem> m_playlist;
@@ -122,6 +124,8 @@ private:
     std::vector<std::int16_t> m_workLeft;
     std::vector<std::int16_t> m_workRight;
     std::atomic<bool> m_shuttingDown{false};
+    // Nothing to mix: the render call-back writes silence without the lock.
+    std::atomic<bool> m_silent{true};
     std::string m_lastError;
 };
 

@@ -7,6 +7,7 @@
 
 #include <fluidsynth.h>
 
+#include "platform/jackclient.h"
 #include "platform/langtexts.h"
 #include "core/dialoghelpers.h"
 #include "core/regaccess.h"
@@ -34,6 +35,51 @@ std::unique_ptr<tMIDIInList> g_inputs;
 std::unique_ptr<tSoundFonts> g_soundFonts;
 
 }  // namespace
+
+// The synthesizer as a sound source of the program's JACK client. While no
+// voice sounds and nothing was sent for a few seconds (the reverb's tail),
+// the cycle renders nothing: the ports keep the client's silence.
+class tJackSynth final : public Jack::ISource {
+public:
+    tJackSynth(Jack::tClient& client, fluid_synth_t* synth, std::atomic<bool>& activity)
+        : m_client(client), m_synth(synth), m_activity(activity), m_left(kChunk), m_right(kChunk)
+    {
+    }
+    ~tJackSynth() override { m_client.RemoveSource(this); }
+    bool Attach() { return m_client.AddSource(this); }
+
+    void Mix(float* left, float* right, int frames) override
+    {
+        const bool sent = m_activity.exchange(false, std::memory_order_relaxed);
+        if (sent || fluid_synth_get_active_voice_count(m_synth) > 0) {
+            m_quietFrames = 0;
+        } else {
+            const long tail = static_cast<long>(kTailSeconds * std::max(1, m_client.SampleRate()));
+            if (m_quietFrames >= tail)
+                return;
+            m_quietFrames += frames;
+        }
+        for (int done = 0; done < frames;) {
+            const int n = std::min(kChunk, frames - done);
+            fluid_synth_write_float(m_synth, n, m_left.data(), 0, 1, m_right.data(), 0, 1);
+            for (int f = 0; f < n; ++f) {
+                left[done + f] += m_left[static_cast<std::size_t>(f)];
+                right[done + f] += m_right[static_cast<std::size_t>(f)];
+            }
+            done += n;
+        }
+    }
+
+private:
+    static constexpr int kChunk = 512;
+    static constexpr double kTailSeconds = 3.0;
+    Jack::tClient& m_client;
+    fluid_synth_t* m_synth;
+    std::atomic<bool>& m_activity;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+    long m_quietFrames = 0;   // process thread only
+};
 
 // --- tSoundFonts ---
 
@@ -65,6 +111,13 @@ std::vector<std::string> tSoundFonts::AudioDriverCandidates() const
         return {};
     if (!m_audioDriverName.empty())
         return {m_audioDriverName};
+    if (Jack::ClientOpen()) {
+        std::vector<std::string> drivers{"jack"};
+        for (const std::string& driver : AutomaticAudioDrivers())
+            if (driver != "jack")
+                drivers.push_back(driver);
+        return drivers;
+    }
     return AutomaticAudioDrivers();
 }
 
@@ -153,6 +206,10 @@ int tSoundFonts::CreateSynth()
     DeleteSynth();
     if (!IsLoaded())
         return -1;
+    // The JACK client runs at the server's rate; the synthesizer renders at it.
+    const std::vector<std::string> drivers = AudioDriverCandidates();
+    if (!drivers.empty() && drivers.front() == "jack" && Jack::ClientOpen())
+        SetSampleRate(Jack::Client()->SampleRate());
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth)
         return -1;
@@ -166,6 +223,15 @@ int tSoundFonts::CreateAudioDriver()
     if (!m_settings || !m_synth)
         return -1;
     for (const std::string& driver : AudioDriverCandidates()) {
+        if (driver == "jack")
+            if (Jack::tClient* client = Jack::Client()) {
+                auto jack = std::make_unique<tJackSynth>(*client, m_synth, m_activity);
+                if (jack->Attach()) {
+                    m_jackSynth = std::move(jack);
+                    m_openedDriver = driver;
+                    return 0;
+                }
+            }
         if (fluid_settings_setstr(m_settings, "audio.driver", driver.c_str()) != FLUID_OK)
             continue;   // not built into this FluidSynth
         m_audioDriver = new_fluid_audio_driver(m_settings, m_synth);
@@ -182,6 +248,7 @@ void tSoundFonts::DeleteAudioDriver()
     if (m_audioDriver)
         delete_fluid_audio_driver(m_audioDriver);
     m_audioDriver = nullptr;
+    m_jackSynth.reset();   // returns after its last cycle
     m_openedDriver.clear();
 }
 
@@ -221,6 +288,7 @@ int tSoundFonts::DoLoadFont(const std::string& path, TSF2MIDIOut* output)
     m_fontOutputs.push_back(output);
     m_fontIds.push_back(id);
     fluid_synth_program_reset(m_synth);
+    NoteActivity();
     return id;
 }
 
@@ -264,6 +332,7 @@ bool tSoundFonts::UnloadFont(const std::string& path, int fontId)
     m_fontIds.erase(m_fontIds.begin() + index);
     if (m_synth)
         fluid_synth_sfunload(m_synth, fontId, 1);
+    NoteActivity();
     m_outputs.RemoveDevice(output);
     return true;
 }
@@ -272,6 +341,7 @@ void tSoundFonts::ProgramSelect(int channel, int fontId, int bank, int program)
 {
     if (m_synth)
         fluid_synth_program_select(m_synth, channel, fontId, bank, program);
+    NoteActivity();
 }
 
 int tSoundFonts::FontCount() const
@@ -436,6 +506,7 @@ int TSF2MIDIOut::NoteOff(int channel, int note)
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
     fluid_synth_noteoff(m_owner.Synth(), channel & 0x0F, std::clamp(note, 0, 127));
+    m_owner.NoteActivity();
     return 0;
 }
 
@@ -446,6 +517,7 @@ int TSF2MIDIOut::NoteOn(int channel, int note, int velocity)
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
     fluid_synth_noteon(m_owner.Synth(), channel & 0x0F, std::clamp(note, 0, 127), std::clamp(velocity, 1, 127));
+    m_owner.NoteActivity();
     return 0;
 }
 
@@ -456,6 +528,7 @@ int TSF2MIDIOut::ProgramChange(int channel, int program)
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
     fluid_synth_program_change(m_owner.Synth(), channel & 0x0F, std::clamp(program, 0, 127));
+    m_owner.NoteActivity();
     return 0;
 }
 
@@ -466,6 +539,7 @@ int TSF2MIDIOut::ControlChange(int channel, int controller, int value)
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
     fluid_synth_cc(m_owner.Synth(), channel & 0x0F, std::clamp(controller, 0, 127), std::clamp(value, 0, 127));
+    m_owner.NoteActivity();
     return 0;
 }
 
@@ -476,6 +550,7 @@ int TSF2MIDIOut::PitchBend(int channel, int low, int high)
     if (m_fontId == 0 || !m_owner.Synth())
         return -1;
     fluid_synth_pitch_bend(m_owner.Synth(), channel & 0x0F, std::clamp(low, 0, 127) + std::clamp(high, 0, 127) * 128);
+    m_owner.NoteActivity();
     return 0;
 }
 

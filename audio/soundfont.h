@@ -23,6 +23,7 @@ struct _fluid_audio_driver_t;
 struct _fluid_sfont_t;
 
 class TSF2MIDIOut;
+class tJackSynth;
 
 class tSoundFonts {
 public:
@@ -81,10 +82,17 @@ public:
     TSF2MIDIOut* CreateOutput(std::uint8_t kind, const std::string& path, const std::string& name = {});
 
     _fluid_synth_t* Synth() const { return m_synth; }
-    bool HasAudioDriver() const { return m_audioDriver != nullptr; }
+    bool HasAudioDriver() const { return m_audioDriver != nullptr || m_jackSynth != nullptr; }
+    // Something was sent to the synthesizer: where the program's JACK client
+    // renders it, rendering resumes (it pauses while no voice sounds). Any
+    // thread.
+    void NoteActivity() { m_activity.store(true, std::memory_order_relaxed); }
     // The driver that opened, empty while none is open.
     const std::string& OpenedAudioDriver() const { return m_openedDriver; }
     // The drivers CreateAudioDriver tries, in order; empty for "none".
+    // Automatic while the program's JACK client is open: "jack" first, so
+    // that the synthesizer sounds through that client, beside the sound
+    // output, rather than through a client of FluidSynth's own.
     std::vector<std::string> AudioDriverCandidates() const;
     tMIDIOutList& Outputs() { return m_outputs; }
     const std::string& LibraryPath() const { return m_libraryPath; }
@@ -100,6 +108,9 @@ private:
 
     tMIDIOutList& m_outputs;
     _fluid_audio_driver_t* m_audioDriver = nullptr;
+    // The synthesizer rendered by the program's JACK client ("jack").
+    std::unique_ptr<tJackSynth> m_jackSynth;
+    std::atomic<bool> m_activity{false};
     _fluid_hashtable_t* m_settings = nullptr;
     _fluid_synth_t* m_synth = nullptr;
     std::string m_libraryPath;

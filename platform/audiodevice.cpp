@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/jackclient.h"
+
 namespace AudioDevice {
 
 class NullBackend::tNullStream final : public IStream {
@@ -83,6 +85,9 @@ IAudioBackend& DefaultBackend()
         const char* choice = std::getenv("CANTORIX_AUDIO");
         if (choice && std::strcmp(choice, "null") == 0)
             return std::make_unique<NullBackend>();
+        const bool portAudioOnly = choice && std::strcmp(choice, "portaudio") == 0;
+        if (!portAudioOnly && Jack::Client() != nullptr)
+            return std::make_unique<JackBackend>();
         auto portAudio = std::make_unique<PortAudioBackend>();
         if (!portAudio->Initialised())
             return std::make_unique<NullBackend>();

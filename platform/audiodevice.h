@@ -117,8 +117,24 @@ private:
     bool m_initialised = false;
 };
 
-// The installed backend: PortAudio, or the null backend when $CANTORIX_AUDIO
-// is "null" or PortAudio does not initialise. Created on first use.
+// The program's own JACK client (platform/jackclient.h): one device per
+// other client that has audio ports (the sound card, "system", first),
+// numbered from 1. Sound output and the SoundFont synthesizer share the
+// client's two output ports; a device change moves their connections. Blocks
+// are resampled linearly when the server runs at another rate than the
+// stream asks for.
+class JackBackend final : public IAudioBackend {
+public:
+    std::string Name() const override { return "jack"; }
+    std::vector<tDeviceInfo> ListDevices() override;
+    std::unique_ptr<OutputStream> OpenOutput(int deviceId, const tStreamFormat& format, RenderCallback render) override;
+    std::unique_ptr<InputStream> OpenInput(int deviceId, const tStreamFormat& format, CaptureCallback capture) override;
+};
+
+// The installed backend, created on first use: with $CANTORIX_AUDIO "null"
+// the null backend; "portaudio" PortAudio; otherwise the JACK client when a
+// JACK server runs (PortAudio is then not started, as it would register a
+// JACK client of its own), else PortAudio, else the null backend.
 IAudioBackend& Backend();
 
 class ScopedAudioBackend {

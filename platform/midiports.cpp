@@ -1,6 +1,9 @@
 #include "platform/midiports.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace MidiPorts {
 
@@ -28,8 +31,15 @@ IMidiBackend* g_installed = nullptr;
 
 IMidiBackend& DefaultBackend()
 {
-    static RtMidiBackend backend;
-    return backend;
+    // JACK MIDI rides on the program's own JACK client; RtMidi's would add
+    // a client per port and per listing.
+    static std::unique_ptr<IMidiBackend> backend = [] () -> std::unique_ptr<IMidiBackend> {
+        const char* api = std::getenv("CANTORIX_MIDI_API");
+        if (api && std::strcmp(api, "jack") == 0)
+            return std::make_unique<JackMidiBackend>();
+        return std::make_unique<RtMidiBackend>();
+    }();
+    return *backend;
 }
 
 }  // namespace

@@ -135,7 +135,27 @@ private:
     std::unique_ptr<tProbe> m_probe;
 };
 
-// The installed backend: RtMidi unless a test swapped it. Created on first use.
+// JACK MIDI on the program's own JACK client (platform/jackclient.h): each
+// opened port is a port of that client connected to the chosen one. Names
+// are JACK's full port names. Input drops system exclusive, timing and
+// active-sensing messages, as the RtMidi input does.
+class JackMidiBackend final : public IMidiBackend {
+public:
+    std::string Name() const override { return "jack"; }
+    // The shared client; the name is its own ("Cantorix"), not clientName.
+    int CreateClient(std::string_view clientName) override;
+    bool HasClient() const override;
+    std::vector<std::string> DestinationNames() override;
+    std::vector<std::string> SourceNames() override;
+    std::unique_ptr<IOutputPort> OpenOutput(int destination, std::string_view portName) override;
+    std::unique_ptr<IInputPort> OpenInput(int source, std::string_view portName, InputCallback callback) override;
+
+private:
+    bool m_hasClient = false;
+};
+
+// The installed backend: RtMidi on ALSA, or JACK MIDI when
+// $CANTORIX_MIDI_API is "jack", unless a test swapped it. Created on first use.
 IMidiBackend& Backend();
 
 class ScopedMidiBackend {

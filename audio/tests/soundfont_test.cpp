@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -11,7 +15,9 @@
 #include "core/tests/fake_dialog_host.h"
 #include "platform/clock.h"
 #include "platform/langtexts.h"
+#include "platform/jackclient.h"
 #include "platform/midiports.h"
+#include "platform/tests/jack_server.h"
 
 namespace {
 
@@ -342,4 +348,71 @@ TEST(SoundFontStart, DefaultFontOpensFirstAndNotEnabled)
     EXPECT_EQ(MIDIOutList(), nullptr);
     Midi::MIDIInputMuted() = false;
     std::remove(link.c_str());
+}
+
+namespace {
+
+template <typename Pred>
+bool WaitLong(Pred pred)
+{
+    for (int i = 0; i < 2000 && !pred(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pred();
+}
+
+}  // namespace
+
+// With a JACK server the synthesizer sounds through the program's own JACK
+// client, beside the sound output, and adds no client of FluidSynth's own.
+// While no voice sounds (after the release and the reverb's tail) it is not
+// rendered, so the client's ports carry exact silence; a later note sounds
+// again at once.
+TEST(SoundFontJack, SynthesizerSoundsThroughTheProgramsClientAndRestsWhileSilent)
+{
+    if (!JackServer::Installed() || !Exists(kSmallFont))
+        GTEST_SKIP() << "jackd or timgm6mb-soundfont is not installed";
+    JackServer server;
+    ASSERT_TRUE(server.Ready());
+    Jack::Forget();
+    ASSERT_NE(Jack::Client(), nullptr);
+    {
+        tMIDIOutList outputs;
+        tSoundFonts fonts(outputs, "");
+        ASSERT_FALSE(fonts.AudioDriverCandidates().empty());
+        EXPECT_EQ(fonts.AudioDriverCandidates().front(), "jack");
+        ASSERT_EQ(fonts.CreateSynth(), 0);
+        EXPECT_EQ(fonts.OpenedAudioDriver(), "jack");
+        EXPECT_TRUE(fonts.HasAudioDriver());
+        TSF2MIDIOut* out = fonts.CreateOutput(tMIDIOut::kKindUserSoundFont, kSmallFont);
+        ASSERT_TRUE(out->Open());
+        out->SelectProgram(0, 0, 0);
+
+        auto listener = Jack::tClient::Open("cxlisten");
+        ASSERT_NE(listener, nullptr);
+        std::atomic<float> peak{0.0f};
+        std::atomic<int> silentCycles{0};
+        const int capture = listener->AddCapture({"Cantorix:out_1"}, [&](const float* const* ch, int, int frames) {
+            float block = 0.0f;
+            for (int f = 0; f < frames; ++f)
+                block = std::max(block, std::fabs(ch[0][f]));
+            if (block > peak)
+                peak = block;
+            silentCycles = block == 0.0f ? silentCycles + 1 : 0;
+        });
+        ASSERT_GT(capture, 0);
+
+        EXPECT_EQ(out->NoteOn(0, 60, 100), 0);
+        EXPECT_TRUE(WaitLong([&] { return peak > 0.01f; })) << peak.load();
+        EXPECT_EQ(out->NoteOff(0, 60), 0);
+        // Half a second of exact zeros, within the release and tail.
+        EXPECT_TRUE(WaitLong([&] { return silentCycles > 90; }));
+        peak = 0.0f;
+        EXPECT_EQ(out->NoteOn(0, 64, 100), 0);
+        EXPECT_TRUE(WaitLong([&] { return peak > 0.01f; })) << peak.load();
+        EXPECT_EQ(out->NoteOff(0, 64), 0);
+        listener.reset();
+        fonts.DeleteSynth();
+        EXPECT_FALSE(fonts.HasAudioDriver());
+    }
+    Jack::Forget();
 }

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
+
+#include "platform/audiodevice.h"
+#include "platform/jackclient.h"
+#include "platform/tests/jack_server.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -54,40 +62,6 @@ TEST(MidiLoopback, WiredDestinationFeedsItsSource)
 }
 
 namespace {
-
-// A JACK server of our own on the dummy backend, ended by its PID.
-class JackServer {
-public:
-    JackServer()
-    {
-        if (::access("/usr/bin/jackd", X_OK) != 0)
-            return;
-        m_name = "cxtest" + std::to_string(::getpid());
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::execl("/usr/bin/jackd", "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy", "-r", "44100",
-                    "-p", "256", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const std::string wait = "/usr/bin/jack_wait -s " + m_name + " -w -t 10 >/dev/null 2>&1";
-        m_ready = m_pid > 0 && std::system(wait.c_str()) == 0;
-    }
-    ~JackServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        ::unsetenv("JACK_DEFAULT_SERVER");
-    }
-    bool Ready() const { return m_ready; }
-
-private:
-    std::string m_name;
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 template <typename Pred>
 bool WaitFor(Pred pred)
@@ -151,4 +125,111 @@ TEST(MidiRtMidiJack, MessagesTravelThroughRealPorts)
     EXPECT_TRUE(WaitFor([&] { output->Send(bytes, 3); return synthGot > 0; }));
     input.reset();
     output.reset();
+}
+
+namespace {
+
+// The clients that own ports on the server, by the ports' "client:" prefix.
+std::set<std::string> ClientsWithPorts()
+{
+    std::set<std::string> clients;
+    jack_client_t* watch = jack_client_open("cxwatch", JackNoStartServer, nullptr);
+    if (!watch)
+        return clients;
+    if (const char** ports = jack_get_ports(watch, nullptr, nullptr, 0)) {
+        for (const char** p = ports; *p; ++p) {
+            const std::string name = *p;
+            clients.insert(name.substr(0, name.find(':')));
+        }
+        jack_free(ports);
+    }
+    jack_client_close(watch);
+    return clients;
+}
+
+}  // namespace
+
+// The sound output, the microphone and MIDI in and out all ride on the
+// program's one JACK client: a server wakes one process of ours per cycle.
+// Its output carries what the render call-back writes, and MIDI travels both
+// ways through real ports.
+TEST(MidiJackClient, SoundAndMidiArePortsOfTheProgramsOneClient)
+{
+    if (!JackServer::Installed())
+        GTEST_SKIP() << "jackd is not installed";
+    JackServer server;
+    ASSERT_TRUE(server.Ready());
+    Jack::Forget();
+
+    RtMidiOut keyboard(RtMidi::UNIX_JACK, "cxkeys");
+    keyboard.openVirtualPort("keys");
+    RtMidiIn synth(RtMidi::UNIX_JACK, "cxsynth");
+    std::atomic<int> synthGot{0};
+    synth.setCallback([](double, std::vector<unsigned char>* m, void* n) {
+        if (m->size() == 3 && (*m)[0] == 0x90)
+            ++*static_cast<std::atomic<int>*>(n);
+    }, &synthGot);
+    synth.openVirtualPort("synth");
+
+    MidiPorts::JackMidiBackend midi;
+    ASSERT_EQ(midi.CreateClient("TalMIDI"), 0);
+    const int src = IndexOf(midi.SourceNames(), "cxkeys:keys");
+    const int dest = IndexOf(midi.DestinationNames(), "cxsynth:synth");
+    ASSERT_GE(src, 0);
+    ASSERT_GE(dest, 0);
+    std::atomic<int> inGot{0};
+    std::atomic<std::uint32_t> last{0};
+    auto input = midi.OpenInput(src, "TalMIDIIn", [&](const std::uint8_t* b, std::size_t n) {
+        if (n == 3)
+            last = b[0] | b[1] << 8 | b[2] << 16;
+        ++inGot;
+    });
+    ASSERT_NE(input, nullptr);
+    auto output = midi.OpenOutput(dest, "CX MIDI Out");
+    ASSERT_NE(output, nullptr);
+
+    AudioDevice::JackBackend audio;
+    const auto devices = audio.ListDevices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices.front().name, "system");   // the dummy driver's card
+    EXPECT_GE(devices.front().outputChannels, 2);
+    auto sound = audio.OpenOutput(0, {44100, 2, 256}, [](std::int16_t* buffer, int frames, int channels) {
+        std::fill_n(buffer, static_cast<std::size_t>(frames) * channels, std::int16_t{8192});
+    });
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->Start());
+    auto microphone = audio.OpenInput(0, {44100, 1, 1024}, [](const float*, int, int) {});
+    ASSERT_NE(microphone, nullptr);
+    ASSERT_TRUE(microphone->Start());
+
+    // Another client listens to the program's left output.
+    auto listener = Jack::tClient::Open("cxlisten");
+    ASSERT_NE(listener, nullptr);
+    std::atomic<float> heard{0.0f};
+    const int capture = listener->AddCapture({"Cantorix:out_1"}, [&](const float* const* ch, int, int frames) {
+        if (frames > 0)
+            heard = ch[0][frames - 1];
+    });
+    ASSERT_GT(capture, 0);
+    EXPECT_TRUE(WaitFor([&] { return std::fabs(heard - 0.25f) < 1e-4f; })) << heard.load();
+
+    const std::vector<unsigned char> note = {0x90, 0x3C, 0x40};
+    EXPECT_TRUE(WaitFor([&] { keyboard.sendMessage(&note); return inGot > 0; }));
+    EXPECT_EQ(last.load(), 0x403C90u);
+    const std::uint8_t bytes[3] = {0x90, 0x40, 0x7F};
+    EXPECT_TRUE(WaitFor([&] { output->Send(bytes, 3); return synthGot > 0; }));
+
+    // Output, microphone, MIDI in and MIDI out: one client of ours.
+    EXPECT_EQ(ClientsWithPorts(), (std::set<std::string>{"system", "cxkeys", "cxsynth", "Cantorix", "cxlisten"}));
+
+    // Silence again once the output stops; the ports go with their owners.
+    sound->Stop();
+    EXPECT_TRUE(WaitFor([&] { return heard == 0.0f; }));
+    microphone.reset();
+    input.reset();
+    output.reset();
+    listener.reset();
+    sound.reset();
+    EXPECT_EQ(ClientsWithPorts(), (std::set<std::string>{"system", "cxkeys", "cxsynth", "Cantorix"}));
+    Jack::Forget();
 }
