@@ -6,6 +6,7 @@
 #include "courses/song.h"
 #include "courses/songrefedit.h"
 #include "music/chordvoices.h"
+#include "music/sheetoptions.h"
 #include "music/songstream.h"
 #include "music/tonenaming.h"
 #include "music/timesig.h"
@@ -104,7 +105,6 @@ namespace {
 constexpr int kTxtChordLine = 2202;
 constexpr int kTxtMajor = 2215;
 constexpr int kTxtNoChord = 102;
-constexpr int kSheetChordEditBit = 7;
 constexpr std::uint8_t kMelodyInputMask = 254;
 constexpr std::uint8_t kChordInputMask = 1;
 constexpr int kChordSlotPitch = 69;
@@ -443,7 +443,7 @@ void tSongEditorModel::EditVoiceChanged(int row)
     tCXEditVoice* current = m_voices->GetCurrentVoice();
     if (current)
         current->SetUndoEnabled(true);
-    m_voices->Sheet().SetOption(kSheetChordEditBit, chordVoice);
+    m_voices->Sheet().SetOption(kSheetChordEdit, chordVoice);
     RootVisible = chordVoice;
     if (!chordVoice)
         QualityVisible = BassVisible = false;

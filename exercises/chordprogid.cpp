@@ -6,10 +6,12 @@
 #include "audio/playerevents.h"
 #include "setups/exsetups.h"
 #include "exercises/view.h"
+#include "instruments/solfege.h"
 #include "music/answeroptions.h"
 #include "music/chordvoices.h"
 #include "music/keys.h"
 #include "music/sheetlayout.h"
+#include "music/sheetoptions.h"
 #include "music/tonedata.h"
 #include "music/voicelists.h"
 #include "platform/format.h"
@@ -28,11 +30,9 @@ constexpr int kChVariantMode = 21;
 constexpr int kChProgressionVoicing = 22;
 constexpr int kVoicingAddBassBit = 1;
 constexpr int kVoicingOmitFifthBit = 3;
-constexpr int kOptMultipleChoice = 0;
 constexpr int kChordTicks = 840;
 constexpr int kQuarterNoteValue = 4;
 constexpr int kNoteFlagPlaceholder = 5;
-constexpr int kListOptionRootBelowTonic = 2;
 constexpr int kTxtYourAnswer = 1815;
 constexpr int kTxtTheQuestion = 1816;
 constexpr int kSolutionStaff = 2;   // the grand staff below the answer's
@@ -105,8 +105,8 @@ void tExChordProgID::CreateVoices()
         list->System().AddGrandStaff();
     else
         list->System().AddStave(kClefTreble, false);
-    list->Sheet().SetOption(7, true);
-    list->Sheet().SetOption(2, false);
+    list->Sheet().SetOption(kSheetChordEdit, true);
+    list->Sheet().SetOption(kSheetTimeSignature, false);
     list->Sheet().SetStartGapPct(500);
     list->Sheet().SetStartGap2Pct(200);
     list->Sheet().SetShortestNoteValue(0);
@@ -116,7 +116,7 @@ void tExChordProgID::CreateVoices()
     m_question = AddChordVoice(*list, "Question");
     list->SetMainVoice(m_question);
     AdoptVoices(m_answer, m_question, nullptr);
-    list->SetOptionBit(3, true);
+    list->SetOptionBit(kListOptionStyleSix, true);
     list->TimeSignature().SetPreset(4);
     tInstrumentExercise::CreateVoices();
 }
@@ -154,7 +154,7 @@ void tExChordProgID::ApplySetup()
     }
     if (tCXChordProgVoiceList* list = ProgressionList()) {
         list->ChordOptionMask = qualities;
-        list->SetOptionBit(kListOptionRootBelowTonic, belowTonic);
+        list->SetOptionBit(kListOptionLowerRange, belowTonic);
     }
     if (setup)
         ApplyVoicing(*setup);
@@ -402,7 +402,7 @@ int tExChordProgID::IdentifyAnswer()
 
 bool tExChordProgID::PartialScoring() const
 {
-    return !Controls().IsChoosable(kOptMultipleChoice) && !Controls().IsForced(kOptMultipleChoice);
+    return !Controls().IsChoosable(kOptButtons) && !Controls().IsForced(kOptButtons);
 }
 
 void tExChordProgID::EvaluateAnswer()

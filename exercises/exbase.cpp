@@ -470,13 +470,13 @@ void tExerciseBaseClass::PlayFeedbackSound(bool passed)
 void tExerciseBaseClass::HandInAnswer(int score)
 {
     const bool passed = score >= ProgramSettingsRec.Byte(kPsPassMark);
-    int state = 4;
+    int state = fbLowScore;
     if (score == 100)
-        state = 1;
+        state = fbFullScore;
     else if (passed)
-        state = 2;
+        state = fbPassed;
     else if (score > 20)
-        state = 3;
+        state = fbFailed;
     SetFeedbackState(state, false);
     PlayFeedbackSound(passed);
     AddSpan(AnswerTime, Now() - QuestionStart);
@@ -516,7 +516,7 @@ void tExerciseBaseClass::ApplySetup()
 {
     if (m_setup) {
         m_setup->GetControlFlags(m_controls.Bytes());
-        if (ExerciseNumber == 9 || ExerciseNumber == 13 || ExerciseNumber == 14)
+        if (ExerciseNumber == ex9MeloDict || ExerciseNumber == ex13MeloRead || ExerciseNumber == ex14MeloImit)
             ExerciseBase::UpdateMelodyDatabaseFlag(ExerciseNumber, m_setup);
     }
     const std::uint32_t always = ExerciseBase::AlwaysOnOptions(ExerciseNumber);
@@ -551,7 +551,7 @@ void tExerciseBaseClass::ResetExercise(bool clearTimes)
         if (running)
             StartStopwatch();
     }
-    SetFeedbackState(0, false);
+    SetFeedbackState(fbNone, false);
     if (View().Action_ExCtrl_NewQuestion)
         View().Action_ExCtrl_NewQuestion->SetCaption(LangText(kTxtNewQuestion));
     m_setup = nullptr;
@@ -572,7 +572,7 @@ void tExerciseBaseClass::OnPlayerEvent(int value)
 
 void tExerciseBaseClass::NewQuestion()
 {
-    SetFeedbackState(6, false);
+    SetFeedbackState(fbNewQuestion, false);
     UpdateScoreDisplay();
     if (TalKernel) {
         if (TalKernel->CourseMode)

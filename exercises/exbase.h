@@ -26,17 +26,48 @@ class tExSetupBase;
 class tTutorLesson;
 class TMainTimer;
 
-// Option numbers of the two option sets that the engine reads.
+// Option numbers of the two option sets (choosable, forced) of the control
+// block, named after the setup window's permission boxes. Stored in setups,
+// so they never change.
+constexpr int kOptButtons = 0;
+constexpr int kOptPiano = 1;
+constexpr int kOptGuitar = 2;
+constexpr int kOptStaff = 3;
 constexpr int kOptMidiInput = 4;
 constexpr int kOptMicrophone = 5;
+constexpr int kOptPlayTones = 6;
+constexpr int kOptShowFirstTone = 7;
+constexpr int kOptShowKeySigns = 8;
+constexpr int kOptTempoChange = 9;
+constexpr int kOptAllowRepeatRhythm = 10;   // repeat the question after the answer
+constexpr int kOptEvaluateNoteLength = 11;
+constexpr int kOptAutoRepeat = 12;
+constexpr int kOptAutoNewQuestion = 13;
+constexpr int kOptSolfege = 14;
+constexpr int kOptText = 15;
+constexpr int kOptShowClaps = 16;
+constexpr int kOptShowPitchCurve = 17;
+constexpr int kOptPlayFirstTone = 18;
+constexpr int kOptToneNaming = 21;
+constexpr int kOptAnswerIdentification = 22;
+constexpr int kOptAutoAnswer = 23;
 
-// Option bits of the exercise type (HasOption).
+// Option bits of the exercise type (HasOption): what the type supports.
+constexpr int kObOptionList = 0;         // the answer list carries multiple-choice options
 constexpr int kObClapSounds = 1;
 constexpr int kObArticulation = 2;
+constexpr int kObSustained = 3;          // the sustained articulation applies
 constexpr int kObPlayStyles = 4;
+constexpr int kObItemsNamed = 5;         // items have names, statistics and identification
 constexpr int kObMetronome = 6;
+constexpr int kObReplayLimitMenu = 7;    // the replay-limit menu applies
+constexpr int kObReplayCounter = 8;      // the replay-limit label counts the plays
 constexpr int kObMicClaps = 9;
 constexpr int kObMicPitch = 10;
+constexpr int kObNoteLengths = 11;       // the exercise can score note lengths
+constexpr int kObCountInOnly = 12;       // the main window may play the count-in alone
+constexpr int kObPlayFirstTone = 13;
+constexpr int kObMicOrMidi = 14;         // microphone and MIDI keyboard exclude each other
 
 // Run-flag bits.
 constexpr int kRfMicrophoneWanted = 7;

@@ -38,7 +38,7 @@ int LayoutGroup(int exercise)
 
 tInstrumentExercise::tInstrumentExercise()
 {
-    OptionBits |= (1u << kObArticulation) | (1u << 3) | (1u << 7) | (1u << 8);
+    OptionBits |= (1u << kObArticulation) | (1u << kObSustained) | (1u << kObReplayLimitMenu) | (1u << kObReplayCounter);
 }
 
 void tInstrumentExercise::SetRepeatLimit(int limit)
@@ -153,7 +153,7 @@ tVGRhythm* tRhythmExercise::GetRhythmGenerator() const { return dynamic_cast<tVG
 tClapExercise::tClapExercise() : m_clapRhythm(std::make_unique<tClapRhythm>())
 {
     AnswerManagerKind = 5;
-    OptionBits |= (1u << kObClapSounds) | (1u << kObMetronome) | (1u << kObMicClaps) | (1u << 11);
+    OptionBits |= (1u << kObClapSounds) | (1u << kObMetronome) | (1u << kObMicClaps) | (1u << kObNoteLengths);
     UserValueIndex = 4;
 }
 

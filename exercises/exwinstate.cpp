@@ -1,5 +1,6 @@
 #include "exercises/exwinstate.h"
 
+#include "exercises/exbase.h"
 #include "setups/exsetups.h"
 
 namespace {
@@ -105,7 +106,7 @@ void UpdateMelodyDatabaseFlag(int exercise, const tExSetupBase* setup)
     auto* melody = DataAxs::AsMelodyExSetup(const_cast<tExSetupBase*>(setup));
     if (!melody)
         return;
-    SetBitInSet(NeverTable()[static_cast<std::size_t>(exercise)], 7, melody->QuestionSource == 0);
+    SetBitInSet(NeverTable()[static_cast<std::size_t>(exercise)], kOptShowFirstTone, melody->QuestionSource == 0);
 }
 
 void ResetNeverOptions() { NeverTable() = kBuiltInNever; }

@@ -19,6 +19,17 @@ struct tControlButtonSettings {
     std::string Caption;
 };
 
+// Feedback states (tExWinState::FeedbackState): what the info-line icon
+// shows after an answer or at a new question; 5 is not used.
+enum tFeedbackState : std::uint8_t {
+    fbNone = 0,
+    fbFullScore = 1,
+    fbPassed = 2,
+    fbFailed = 3,       // failed with a score above 20
+    fbLowScore = 4,     // a score of 20 or below
+    fbNewQuestion = 6,
+};
+
 // Window-control bits the engine reads.
 constexpr int kWcInfoLine = 0;
 constexpr int kWcInfoLabel2 = 1;
@@ -39,7 +50,7 @@ public:
     std::uint32_t HiddenControls = 0;
     std::array<tControlButtonSettings, 5> Buttons;
     std::int32_t DefaultButton = -1;
-    std::uint8_t FeedbackState = 0;   // 0 none, 1 full, 2 passed, 3 failed above 20, 4 20 or below, 6 new question
+    std::uint8_t FeedbackState = fbNone;   // a tFeedbackState
     std::string InfoText;
     std::string InfoText2;
     std::string Texts[2];             // set by the language table for the types that show them

@@ -2,6 +2,7 @@
 
 #include "setups/exsetups.h"
 #include "exercises/sources.h"
+#include "music/sheetoptions.h"
 #include "music/voicelists.h"
 #include "music/voices.h"
 #include "platform/random.h"
@@ -9,9 +10,6 @@
 namespace {
 
 constexpr int kFreeTimeSignature = 15;
-constexpr int kSheetKeySignature = 0;
-constexpr int kSheetTimeSignature = 2;
-constexpr int kSheetBarLines = 9;
 constexpr int kVoiceKindRhythm = 3;
 constexpr int kVoiceKindMelody = 2;
 constexpr int kRhythmOnlyOption = 2;

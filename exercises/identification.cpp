@@ -2,6 +2,7 @@
 
 #include "audio/midiplayer.h"
 #include "setups/exsetups.h"
+#include "instruments/solfege.h"
 #include "music/answeroptions.h"
 #include "music/editvoice.h"
 #include "music/tonedata.h"
@@ -149,8 +150,8 @@ void tExChordInvID::CreateVoices()
     tExMultipleChoice::CreateVoices();
     WriteAsChord(*this, true);
     if (tCXVoiceListEdit* list = EditList()) {
-        list->SetOptionBit(0, true);
-        list->SetOptionBit(2, true);
+        list->SetOptionBit(kListOptionTwoOctaves, true);
+        list->SetOptionBit(kListOptionLowerRange, true);
     }
 }
 
@@ -189,7 +190,7 @@ int tExChordInvID::GetRootOffset(int item, bool descending) const
 tExScaleID::tExScaleID()
 {
     OptionBits |= 1u << kObOptionList;
-    OptionBits &= static_cast<std::uint16_t>(~(1u << 3));
+    OptionBits &= static_cast<std::uint16_t>(~(1u << kObSustained));
     ReferenceToneShown = true;
     UserValueIndex = 2;
     InstructionTextId = kTxtScaleInstruction;
@@ -223,7 +224,7 @@ void tExScaleID::ApplySetup()
         Setup()->GetInputSettings(block);
     if (tCXVoiceListEdit* list = EditList(); list && (block[14] != 0 || ReferenceToneShown))
         for (int bit = 0; bit < 8; ++bit)
-            list->SetOptionBit(bit, bit == 1);
+            list->SetOptionBit(bit, bit == kListOptionExtraButton);
 }
 
 bool tExScaleID::ChooseQuestion()
@@ -231,7 +232,7 @@ bool tExScaleID::ChooseQuestion()
     if (!tExMultipleChoice::ChooseQuestion())
         return false;
     if (tCXVoiceListEdit* list = EditList())
-        list->SetOptionBit(2, DescendingQuestion);
+        list->SetOptionBit(kListOptionLowerRange, DescendingQuestion);
     return true;
 }
 

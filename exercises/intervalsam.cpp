@@ -117,7 +117,7 @@ tIntervalSam::tIntervalSam()
     ExerciseBase::SetBitInSet(WinState().Controls, 3, true);
     WinState().HiddenControls = 0xB080;
     WinState().SetUnrestricted(true);
-    OptionBits |= (1u << 4) | (1u << 5);
+    OptionBits |= (1u << kObPlayStyles) | (1u << kObItemsNamed);
 }
 
 tIntervalSam::~tIntervalSam()

@@ -11,6 +11,7 @@
 #include "exercises/settingsbytes.h"
 #include "exercises/view.h"
 #include "instruments/editmanager.h"
+#include "instruments/solfege.h"
 #include "music/chordvoices.h"
 #include "music/editvoice.h"
 #include "music/voicelists.h"
@@ -24,8 +25,6 @@ constexpr int kTxtAllRight = 230;
 constexpr int kTxtPitchesAndRhythms = 238;
 constexpr int kTxtPitches = 1810;
 constexpr int kFreeTimeSignature = 15;
-constexpr int kObNamed = 5;
-constexpr int kObThree = 3;
 constexpr std::uint8_t kMaskWithRhythm = 254;
 constexpr std::uint8_t kMaskWithoutRhythm = 129;
 constexpr std::uint8_t kAsWritten = 4;
@@ -59,8 +58,8 @@ tExMelodicDict::tExMelodicDict()
 {
     AnswerManagerKind = 2;
     SetOptionBit(OptionBits, kObMetronome, true);
-    SetOptionBit(OptionBits, kObNamed, false);
-    SetOptionBit(OptionBits, kObThree, false);
+    SetOptionBit(OptionBits, kObItemsNamed, false);
+    SetOptionBit(OptionBits, kObSustained, false);
     SetStaffLayoutMode(0);
     UserValueIndex = 5;
     InstructionTextId = kTxtInstruction;
@@ -200,7 +199,7 @@ void tExMelodicDict::UpdateWideRangeOption()
 {
     tCXVoiceListEdit* list = EditList();
     if (list && QuestionVoice())
-        list->SetOptionBit(2, list->Key().GetTonicPitch() > QuestionVoice()->LowestPitch());
+        list->SetOptionBit(kListOptionLowerRange, list->Key().GetTonicPitch() > QuestionVoice()->LowestPitch());
     tExTonesID::UpdateWideRangeOption();
 }
 

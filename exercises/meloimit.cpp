@@ -15,6 +15,7 @@
 #include "instruments/pitchmanager.h"
 #include "music/chordvoices.h"
 #include "music/realtimelists.h"
+#include "music/sheetoptions.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -28,7 +29,6 @@ constexpr int kTxtRepeatLimit = 839;
 constexpr int kTxtBarCaption = 1111;
 constexpr int kTxtBarCaptionWithRhythm = 1112;
 constexpr int kTxtImitatePrompt = 1118;
-constexpr int kOptRepeatAfterAnswer = 10;
 constexpr int kWcBarStrip = 6;
 constexpr int kEditStaffBottomMarginPct = 410;
 constexpr int kBarsBeforeRepeat = 3;
@@ -89,7 +89,7 @@ tExMeloImit::tExMeloImit() : m_held(std::make_unique<tHeldMessages>())
     WinState().Buttons[2].ImageIndex = 4;
     WinState().Buttons[3].ImageIndex = 2;
     ExerciseBase::SetBitInSet(WinState().Controls, kWcBarStrip, true);
-    OptionBits |= (1u << 7) | (1u << 8);
+    OptionBits |= (1u << kObReplayLimitMenu) | (1u << kObReplayCounter);
     AnswerBar = -1;
 }
 
@@ -515,7 +515,7 @@ void tExMeloImit::Button3()
     SetButtonEnabled(4, true);
     SetButtonEnabled(2, false);
     SetInfoText(LangText(kTxtOwnAnswer), true);
-    SetFeedbackState(0, true);
+    SetFeedbackState(fbNone, true);
     AnswerBar = -1;
     if (AnswerFromMicrophone) {
         if (tCXPitchManager* manager = GetPitchManager())
@@ -613,7 +613,7 @@ void tExMeloImit::StopQuestion(bool byUser, bool finished, bool stopPlayer)
     SetCurrentNoteIndex(-1);
     ResetStaffScroll();
     SetButtonEnabled(0, !(courseMode && AnswerStep < 1));
-    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptRepeatAfterAnswer));
+    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptAllowRepeatRhythm));
     SetButtonEnabled(3, !(WinState().IsControlVisible(kWcStaff) || (courseMode && !Answered())));
     SetButtonEnabled(2, Answered());
     SetButtonEnabled(4, false);
@@ -663,7 +663,7 @@ void tExMeloImit::SwapVoiceLists()
     list->ClearVoices(nullptr, nullptr);
     list->TimeSignature().AssignSignature(&m_spare->TimeSignature());
     list->Key().CopyKeyFrom(&m_spare->Key());
-    list->Sheet().SetOption(2, m_spare->Sheet().GetOption(2));
+    list->Sheet().SetOption(kSheetTimeSignature, m_spare->Sheet().GetOption(kSheetTimeSignature));
     list->MainVoice()->CopyFrom(m_spare->MainVoice());
     for (const tCXStaffVoice* voice : *m_spare) {
         if (voice == m_spare->MainVoice())

@@ -20,7 +20,6 @@ constexpr int kTxtSolution = 831;
 constexpr int kTxtOwnAnswer = 832;
 constexpr int kTxtSingPrompt = 1116;
 constexpr int kTxtQuestionStaffLabel = 1122;
-constexpr int kOptRepeatAfterAnswer = 10;
 
 tExerciseView& View() { return ExerciseViews::MainView(); }
 
@@ -46,7 +45,7 @@ tExMeloRead::tExMeloRead()
     WinState().Buttons[2].ImageIndex = 4;
     WinState().Buttons[3].ImageIndex = 3;
     ExerciseBase::SetBitInSet(WinState().Controls, kWcStaff, true);
-    OptionBits |= 1u << 13;
+    OptionBits |= 1u << kObPlayFirstTone;
     AnswerBar = -1;
 }
 
@@ -269,7 +268,7 @@ void tExMeloRead::Button3()
     (void)SetDefaultButton(4);
     SetButtonEnabled(2, false);
     SetButtonEnabled(3, false);
-    SetFeedbackState(0, true);
+    SetFeedbackState(fbNone, true);
     tCXVoiceListPitch* list = GetPitchVoiceList();
     if (AnswerFromMicrophone) {
         if (tCXPitchManager* manager = GetPitchManager())
@@ -318,7 +317,7 @@ void tExMeloRead::Button4()
     }
     SetButtonEnabled(4, true);
     (void)SetDefaultButton(4);
-    SetFeedbackState(0, true);
+    SetFeedbackState(fbNone, true);
 }
 
 void tExMeloRead::CheckAnswer()
@@ -330,7 +329,7 @@ void tExMeloRead::CheckAnswer()
     SetButtonEnabled(4, false);
     SetButtonEnabled(3, true);
     SetButtonEnabled(2, true);
-    SetButtonEnabled(1, Controls().IsChoosable(kOptRepeatAfterAnswer));
+    SetButtonEnabled(1, Controls().IsChoosable(kOptAllowRepeatRhythm));
     int score = 0;
     tAEPitch* evaluator = GetPitchEvaluator();
     if (evaluator && QuestionVoice() && GetPitchVoiceList())
@@ -367,7 +366,7 @@ void tExMeloRead::StopQuestion(bool byUser, bool finished, bool stopPlayer)
     }
     const bool courseStart = TalKernel && TalKernel->CourseMode && AnswerStep < 1;
     SetButtonEnabled(0, !courseStart);
-    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptRepeatAfterAnswer));
+    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptAllowRepeatRhythm));
     SetButtonEnabled(4, false);
     if (ReviewMode) {
         ReviewMode = false;

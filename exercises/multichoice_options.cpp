@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/exerciseid.h"
 #include "instruments/manager.h"
 #include "music/answeroptions.h"
 #include "music/voicelists.h"
@@ -11,11 +12,10 @@
 namespace {
 
 constexpr int kTxtGroupCaptionFirst = 525;   // 3, 4, 5 or more tones
-constexpr int kObMultipleChoice = 4;
 
 }  // namespace
 
-tExMultipleChoice::tExMultipleChoice() { OptionBits |= 1u << kObMultipleChoice; }
+tExMultipleChoice::tExMultipleChoice() { OptionBits |= 1u << kObPlayStyles; }
 
 void tExMultipleChoice::ApplySetup()
 {
@@ -81,7 +81,7 @@ void tExMultipleChoice::BuildOptions(tCXMultiChoiceOption& option, tCXVoice& voi
     if (CurrentItem != 0 && !Items[CurrentItem].Variants.empty()) {
         const tToneIdItem& current = Items[CurrentItem];
         const bool descendingInterval =
-            ExerciseNumber == 2 && list && (list->PlayType().PlayChoice() == pcDescending || DescendingQuestion);
+            ExerciseNumber == ex2IntvID && list && (list->PlayType().PlayChoice() == pcDescending || DescendingQuestion);
         if (descendingInterval && entry.Variants[0].count > 1 && current.Variants[0].count > 1) {
             const tToneItem& optionTone = entry.Variants[0].tones[1];
             const tToneItem& questionTone = current.Variants[0].tones[1];

@@ -4,12 +4,14 @@
 #include <array>
 
 #include "core/dialoghelpers.h"
+#include "core/exerciseid.h"
 #include "core/programsettings.h"
 #include "setups/exsetups.h"
 #include "exercises/chordvariants.h"
 #include "exercises/generators.h"
 #include "exercises/settingsbytes.h"
 #include "instruments/editmanager.h"
+#include "instruments/solfege.h"
 #include "music/builtintones.h"
 #include "music/editvoice.h"
 #include "music/keys.h"
@@ -351,12 +353,12 @@ bool tExQuestionList::ChooseListQuestion()
     CurrentItem = pair.Item;
     CurrentVariant = variant;
     ReferenceToneIndex = reference;
-    if (ExerciseNumber == 1) {
-        list->SetOptionBit(2, ReferenceToneShown && reference > 0);
+    if (ExerciseNumber == ex1ChordID) {
+        list->SetOptionBit(kListOptionLowerRange, ReferenceToneShown && reference > 0);
         list->DegreeDisplay = list->DegreeDisplay;   // unchanged
-    } else if (ExerciseNumber == 2 || ExerciseNumber == 12) {
-        list->SetOptionBit(1, ReferenceToneShown);
-        list->SetOptionBit(2, descending);
+    } else if (ExerciseNumber == ex2IntvID || ExerciseNumber == ex12IntvSing) {
+        list->SetOptionBit(kListOptionExtraButton, ReferenceToneShown);
+        list->SetOptionBit(kListOptionLowerRange, descending);
     }
     CurrentRoot = static_cast<std::uint8_t>(candidates[static_cast<std::size_t>(Rand::Random().below(static_cast<int>(candidates.size())))]);
     tLayoutSuspender suspend(*question);
@@ -495,7 +497,7 @@ void tExQuestionList::ApplySpellingAid()
     if (!list || !answer)
         return;
     const int style = ProgramSettingsRec.Byte(kPsToneNamingStyle);
-    if (answer->Count() != 1 || !(style == 1 || style == 2 || ExerciseNumber == 2)) {
+    if (answer->Count() != 1 || !(style == 1 || style == 2 || ExerciseNumber == ex2IntvID)) {
         list->Key().AccidentalPreference = 0;
         return;
     }

@@ -9,6 +9,7 @@
 #include "exercises/view.h"
 #include "instruments/pitchmanager.h"
 #include "music/realtimelists.h"
+#include "music/sheetoptions.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
 
@@ -43,7 +44,7 @@ tExRealTime::tExRealTime()
     for (int bit : {1, 7, 8, 10})
         ExerciseBase::SetBitInSet(WinState().Controls, bit, true);
     WinState().Buttons[0].Enabled = true;
-    OptionBits |= (1u << 6) | (1u << 10) | (1u << 11) | (1u << 14);
+    OptionBits |= (1u << kObMetronome) | (1u << kObMicPitch) | (1u << kObNoteLengths) | (1u << kObMicOrMidi);
     UserValueIndex = 4;
 }
 
@@ -128,7 +129,7 @@ void tExRealTime::BuildQuestionVoice(tCXQuestionVoiceList& list)
         list.System().AddGrandStaff();
     else
         list.System().AddStave(0, false);
-    list.Sheet().SetOption(7, true);
+    list.Sheet().SetOption(kSheetChordEdit, true);
     list.SetBeatUnit(6);
     auto voice = std::make_unique<tCXStaffVoice>(true, kQuestionVoiceName);
     voice->Name = kQuestionVoiceName;
@@ -160,11 +161,11 @@ void tExRealTime::ApplySetup()
         manager->KeepAudio = true;
     }
     if (HasRhythm()) {
-        OptionBits &= static_cast<std::uint16_t>(~(1u << 2));
+        OptionBits &= static_cast<std::uint16_t>(~(1u << kObArticulation));
     } else {
         if (AnswerList())
             AnswerList()->Sheet().SetShortestNoteValue(0);
-        OptionBits |= 1u << 2;
+        OptionBits |= 1u << kObArticulation;
     }
 }
 
@@ -311,7 +312,7 @@ bool tExRealTime::HasRhythm() const
         return false;
     if (setup->QuestionSource == 1)
         return setup->Record[kMeRhythms] != 0;
-    return AnswerList() && AnswerList()->Sheet().GetOption(2);
+    return AnswerList() && AnswerList()->Sheet().GetOption(kSheetTimeSignature);
 }
 
 void tExRealTime::SetCadenceStyle(bool on)

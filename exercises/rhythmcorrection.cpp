@@ -35,7 +35,7 @@ tExerciseView& View() { return ExerciseViews::MainView(); }
 tRhythmCorrection::tRhythmCorrection() : m_correction(std::make_unique<tCorrectionRhythm>())
 {
     AnswerManagerKind = 1;
-    OptionBits |= (1u << 1) | (1u << 6) | (1u << 7) | (1u << 8);
+    OptionBits |= (1u << kObClapSounds) | (1u << kObMetronome) | (1u << kObReplayLimitMenu) | (1u << kObReplayCounter);
     WinState().Buttons[1].ImageIndex = 10;
     WinState().Buttons[2].ImageIndex = 9;
     WinState().Buttons[3].ImageIndex = 2;
@@ -132,7 +132,7 @@ void tRhythmCorrection::ApplySetup()
     }
     if (EditList() && GetRhythmGenerator())
         EditList()->Sheet().SetShortestNoteValue(std::max(1, GetRhythmGenerator()->GetShortestNoteValue() - 1));
-    SetFeedbackState(6, false);
+    SetFeedbackState(fbNewQuestion, false);
 }
 
 void tRhythmCorrection::ResetExercise(bool clearTimes)
@@ -217,7 +217,7 @@ void tRhythmCorrection::Play(bool question)
     else
         Prompt();
     if (Answered())
-        SetFeedbackState(0, true);
+        SetFeedbackState(fbNone, true);
     const tTimeSignature& signature = EditList()->TimeSignature();
     PlayerEventCount = -1;
     player->Stop();

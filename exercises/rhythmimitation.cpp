@@ -41,7 +41,7 @@ tRhythmImitation::tRhythmImitation()
     WinState().Buttons[3].ImageIndex = 2;
     ExerciseBase::SetBitInSet(WinState().Controls, 0, true);
     ExerciseBase::SetBitInSet(WinState().Controls, 6, true);
-    OptionBits |= (1u << 7) | (1u << 8);
+    OptionBits |= (1u << kObReplayLimitMenu) | (1u << kObReplayCounter);
     CurrentBar = -1;
 }
 
@@ -650,7 +650,7 @@ void tRhythmImitation::Button3()
     SetButtonEnabled(4, true);
     SetButtonEnabled(2, false);
     SetInfoText(LangText(kTxtPlayingAnswer), true);
-    SetFeedbackState(0, true);
+    SetFeedbackState(fbNone, true);
 }
 
 void tRhythmImitation::Button4()
@@ -679,7 +679,7 @@ void tRhythmImitation::StopQuestion(bool byUser, bool finished, bool stopPlayer)
     SetCurrentNoteIndex(-1);
     ResetStaffScroll();
     SetButtonEnabled(0, !(course && AnswerStep < 1));
-    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptClapAgain));
+    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptAllowRepeatRhythm));
     SetButtonEnabled(3, !(WinState().IsControlVisible(kWcStaff) || (course && !Answered())));
     SetButtonEnabled(2, Answered());
     SetButtonEnabled(4, false);

@@ -35,7 +35,8 @@ tExerciseView& View() { return ExerciseViews::MainView(); }
 tRhythmNotation::tRhythmNotation() : m_checker(std::make_unique<tNotationRhythm>())
 {
     AnswerManagerKind = 2;
-    OptionBits |= (1u << 1) | (1u << 6) | (1u << 11) | (1u << 7) | (1u << 8);
+    OptionBits |= (1u << kObClapSounds) | (1u << kObMetronome) | (1u << kObNoteLengths) | (1u << kObReplayLimitMenu)
+                  | (1u << kObReplayCounter);
     WinState().Buttons[1].ImageIndex = 3;
     WinState().Buttons[2].ImageIndex = 4;
     WinState().Buttons[3].ImageIndex = 2;
@@ -322,7 +323,7 @@ void tRhythmNotation::Play(bool own)
     else
         Prompt();
     if (own || Answered())
-        SetFeedbackState(0, true);
+        SetFeedbackState(fbNone, true);
     for (int i = 0; i <= 3; ++i)
         SetButtonEnabled(i, false);
     SetButtonEnabled(4, true);

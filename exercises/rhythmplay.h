@@ -28,9 +28,6 @@ constexpr int kTxtReplays = 838;
 
 // Player event value at the end of a playback.
 constexpr int kPlaybackEnd = -2;
-// The choosable option that lets an answered question be clapped again.
-constexpr int kOptClapAgain = 10;
-
 bool LeadIn();
 bool PlayWithMetronome();
 // The program settings' record-with-metronome switch.

@@ -12,6 +12,7 @@
 #include "instruments/clapmanager.h"
 #include "music/realtimelists.h"
 #include "music/rhythm.h"
+#include "music/sheetoptions.h"
 #include "platform/langtexts.h"
 
 using namespace RhythmPlay;
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kRhythmStaffKind = 7;
 constexpr int kNeutral = 7;
-constexpr int kSheetOptionReview = 3;
 
 tExerciseView& View() { return ExerciseViews::MainView(); }
 
@@ -132,7 +132,7 @@ void tRhythmReading::RepeatQuestion()
     SetDisplayState(*list->MainVoice(), kNeutral);
     for (int i : {0, 1, 3, 2})
         SetButtonEnabled(i, false);
-    list->Sheet().SetOption(kSheetOptionReview, false);
+    list->Sheet().SetOption(kSheetCurrentBar, false);
     Reviewing = false;
     list->Claps().Clear();
     list->SetStarted(false);
@@ -296,7 +296,7 @@ void tRhythmReading::CheckAnswer()
     SetButtonEnabled(4, false);
     SetButtonEnabled(3, true);
     SetButtonEnabled(2, true);
-    SetButtonEnabled(1, Controls().IsChoosable(kOptClapAgain));
+    SetButtonEnabled(1, Controls().IsChoosable(kOptAllowRepeatRhythm));
     std::string text;
     const int score = ClapRhythm().ScoreClaps(*list->MainVoice(), list->Claps(), list->Tempo(), text);
     LastScore = score;
@@ -333,7 +333,7 @@ void tRhythmReading::StartReview(bool ownClaps)
         SetButtonEnabled(3, false);
         SetButtonEnabled(2, false);
     }
-    list->Sheet().SetOption(kSheetOptionReview, true);
+    list->Sheet().SetOption(kSheetCurrentBar, true);
     if (LeadIn()) {
         SetInfoText(LangText(kTxtCountIn), true);
     } else {
@@ -367,7 +367,7 @@ void tRhythmReading::StartReview(bool ownClaps)
     SetButtonEnabled(2, false);
     SetButtonEnabled(3, false);
     (void)SetDefaultButton(4);
-    SetFeedbackState(0, true);
+    SetFeedbackState(fbNone, true);
 }
 
 void tRhythmReading::Button3() { StartReview(true); }
@@ -385,7 +385,7 @@ void tRhythmReading::StopQuestion(bool byUser, bool finished, bool stopPlayer)
     SetTapInput(false);
     const bool course = TalKernel && TalKernel->CourseMode;
     SetButtonEnabled(0, !(course && AnswerStep < 1));
-    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptClapAgain));
+    SetButtonEnabled(1, !Answered() || Controls().IsChoosable(kOptAllowRepeatRhythm));
     SetButtonEnabled(4, false);
     if (Reviewing) {
         Reviewing = false;

@@ -380,7 +380,7 @@ void tTalKernel::ApplySelectionControls(int n, int old)
     SetVis("Action_Tutor_Open", n == 0);
     SetVis("Action_TutorEdit", n == 0 && CourseEditingAllowed);
     SetVis("TBXSeparatorItem32", IsVisible("Action_TutorEdit") || IsVisible("Action_ExSetup"));
-    SetEn("Menub_ReplayQuestionLimit", option(7));
+    SetEn("Menub_ReplayQuestionLimit", option(kObReplayLimitMenu));
     for (const ControlRow& row : kControlRows) {
         const bool on = In(row.on, n);
         if (row.prop != Prop::En)
@@ -398,7 +398,7 @@ void tTalKernel::ApplySelectionControls(int n, int old)
     if (group != 0)
         Host().UpdateClefMenu(SettingsByte(kPsStaffLayoutModes + static_cast<std::size_t>(group - 1)));
     if (IViewAction* tonic = view.Menub_PlayTonic)
-        tonic->SetVisible(option(12));
+        tonic->SetVisible(option(kObCountInOnly));
     for (IViewAction* style : {view.Action_Playstyle_Harm, view.Action_Playstyle_Up, view.Action_Playstyle_Down})
         if (style)
             style->SetVisible(option(kObPlayStyles));
@@ -447,12 +447,12 @@ void tTalKernel::UpdateExerciseControls()
 
     // Answer inputs and the window-control set.
     const std::uint16_t inputs = n > 0 ? ProgramSettingsRec.Word(kPsAnswerInputFlags + 2 * static_cast<std::size_t>(n)) : 0;
-    static constexpr std::array<std::pair<int, const char*>, 6> kInputs{{{0, "Action_AnswerInput_Buttons"},
-                                                                         {1, "Action_AnswerInput_Piano"},
-                                                                         {2, "Action_AnswerInput_Guitar"},
-                                                                         {3, "Action_AnswerInput_Staff"},
-                                                                         {14, "Action_AnswerInput_Solfege"},
-                                                                         {15, "Action_AnswerInput_Text"}}};
+    static constexpr std::array<std::pair<int, const char*>, 6> kInputs{{{kOptButtons, "Action_AnswerInput_Buttons"},
+                                                                         {kOptPiano, "Action_AnswerInput_Piano"},
+                                                                         {kOptGuitar, "Action_AnswerInput_Guitar"},
+                                                                         {kOptStaff, "Action_AnswerInput_Staff"},
+                                                                         {kOptSolfege, "Action_AnswerInput_Solfege"},
+                                                                         {kOptText, "Action_AnswerInput_Text"}}};
     std::uint32_t windowControls = 0;
     for (std::size_t bit = 0; bit < kInputs.size(); ++bit) {
         const int option = kInputs[bit].first;
@@ -484,24 +484,24 @@ void tTalKernel::UpdateExerciseControls()
         host.SetStaffZoom(m_currentExercise->GetUserExerciseValue());
 
     const std::uint32_t optionWord = ProgramSettingsRec.Longword(kPsOptionBits);
-    host.SetPlayToneOnClick(on(6, SettingsByte(1013) != 0));
-    host.SetShowFirstTone(on(7, SettingsByte(2199) != 0));
-    host.SetShowClaps(on(16, ((optionWord >> 2) & 1u) != 0));
-    host.SetShowPitchCurve(on(17, ((optionWord >> 3) & 1u) != 0));
-    host.SetPlayFirstTone(on(18, ((optionWord >> 4) & 1u) != 0));
-    SetEn("Menub_PlayToneOnClick", has(6));
-    SetEn("Menub_ShowFirstTone", has(7));
-    SetEn("Menub_ShowClaps", has(16));
-    SetEn("Menub_ShowPitchCurve", has(17));
-    SetEn("Menub_PlayFirstTone", has(18));
+    host.SetPlayToneOnClick(on(kOptPlayTones, SettingsByte(1013) != 0));
+    host.SetShowFirstTone(on(kOptShowFirstTone, SettingsByte(2199) != 0));
+    host.SetShowClaps(on(kOptShowClaps, ((optionWord >> 2) & 1u) != 0));
+    host.SetShowPitchCurve(on(kOptShowPitchCurve, ((optionWord >> 3) & 1u) != 0));
+    host.SetPlayFirstTone(on(kOptPlayFirstTone, ((optionWord >> 4) & 1u) != 0));
+    SetEn("Menub_PlayToneOnClick", has(kOptPlayTones));
+    SetEn("Menub_ShowFirstTone", has(kOptShowFirstTone));
+    SetEn("Menub_ShowClaps", has(kOptShowClaps));
+    SetEn("Menub_ShowPitchCurve", has(kOptShowPitchCurve));
+    SetEn("Menub_PlayFirstTone", has(kOptPlayFirstTone));
 
-    host.SetAutoAnswer(has(23) ? SettingsByte(1014) : block.AutoAnswerPreset());
-    SetEn("Menub_Autoanswer", has(23));
+    host.SetAutoAnswer(has(kOptAutoAnswer) ? SettingsByte(1014) : block.AutoAnswerPreset());
+    SetEn("Menub_Autoanswer", has(kOptAutoAnswer));
 
-    host.SetEvaluateNoteLength(on(11, SettingsByte(kPsEvaluateNoteLength) != 0));
-    SetEn("Menub_EvaluateNoteLength", has(11));
+    host.SetEvaluateNoteLength(on(kOptEvaluateNoteLength, SettingsByte(kPsEvaluateNoteLength) != 0));
+    SetEn("Menub_EvaluateNoteLength", has(kOptEvaluateNoteLength));
 
-    if (has(21)) {
+    if (has(kOptToneNaming)) {
         int value = block.ToneNamingPreset();
         if (value == 0) {
             std::size_t offset = kPsToneNamingStyle;
@@ -522,9 +522,9 @@ void tTalKernel::UpdateExerciseControls()
                                  "Menub_Tonenaming_ScaleDegreeArabic", "Menub_Tonenaming_ScaleDegreeRoman"})
             SetEn(name, free);
     }
-    SetEn("Menub_Tonenaming", has(21));
+    SetEn("Menub_Tonenaming", has(kOptToneNaming));
 
-    const bool idChoice = has(22) && block.NoteIdPreset() == 3;
+    const bool idChoice = has(kOptAnswerIdentification) && block.NoteIdPreset() == 3;
     SetEn("Menub_NoteIDAbsolute", idChoice);
     SetEn("Menub_NoteIDAnyoctave", idChoice);
     SetEn("Menub_NoteIDRelative", idChoice && IsVisible("Menub_NoteIDRelative"));
@@ -540,28 +540,28 @@ void tTalKernel::UpdateExerciseControls()
     host.SetReplayQuestionLimit(block.ReplayLimitPreset() != 0 ? block.ReplayLimitPreset() : SettingsByte(2360));
     SetEn("Menub_ReplayQuestionLimit", block.ReplayLimitPreset() == 0);
 
-    if (has(13)) {
+    if (has(kOptAutoNewQuestion)) {
         host.SetAutoNewQuestion(SettingsByte(2361) != 0, SettingsByte(2363));
         host.SetAutoNewQuestionDelay(SettingsByte(2362));
     } else {
-        host.SetAutoNewQuestion(((b >> 13) & 1u) != 0, 0);
+        host.SetAutoNewQuestion(((b >> kOptAutoNewQuestion) & 1u) != 0, 0);
         host.SetAutoNewQuestionDelay(block.AutoNewQuestionDelayPreset());
     }
-    SetEn("Menub_AutoNewQuestion", has(13));
-    const bool delays = has(13) && n != 4 && n != 14;
+    SetEn("Menub_AutoNewQuestion", has(kOptAutoNewQuestion));
+    const bool delays = has(kOptAutoNewQuestion) && n != ex4RhythmImit && n != ex14MeloImit;
     for (int seconds = 2; seconds <= 20; seconds += 2)
         SetEn("MenubSpin_AutoNewDelay" + std::to_string(seconds), delays);
     SetEn("MenubSpin_AutoNewDelay30", delays);
 
-    if (has(12)) {
+    if (has(kOptAutoRepeat)) {
         host.SetAutoReplayQuestion(SettingsByte(2357) != 0);
         host.SetAutoReplayDelay(SettingsByte(2358));
     } else {
-        host.SetAutoReplayQuestion(((b >> 12) & 1u) != 0);
+        host.SetAutoReplayQuestion(((b >> kOptAutoRepeat) & 1u) != 0);
         host.SetAutoReplayDelay(block.AutoReplayDelayPreset());
     }
-    SetEn("Menub_AutoReplayQuestion", has(12));
-    SetEn("MenubSpin_AutoReplayDelay", has(12));
+    SetEn("Menub_AutoReplayQuestion", has(kOptAutoRepeat));
+    SetEn("MenubSpin_AutoReplayDelay", has(kOptAutoRepeat));
 
     const int limit = block.AnswerTimeLimitPreset() != 0 ? block.AnswerTimeLimitPreset() : SettingsByte(2359);
     host.SetAnswerTimeLimit(limit);
@@ -581,11 +581,11 @@ void tTalKernel::UpdateExerciseControls()
     for (const char* name : {"Menub_NoteArticulation_Sustained", "Menub_NoteArticulation_Legato",
                              "Menub_NoteArticulation_Staccato"})
         SetEn(name, articulationFree);
-    SetVis("Menub_NoteArticulation_Sustained", exOption(3));
+    SetVis("Menub_NoteArticulation_Sustained", exOption(kObSustained));
 
-    SetEn("Action_TempoChange", has(9));
-    SetEn("UpDown_Tempo", has(9));
-    host.SetTempoEdit(!has(9), has(9) ? 0xFFFFFFu : 0xC0C0C0u);
+    SetEn("Action_TempoChange", has(kOptTempoChange));
+    SetEn("UpDown_Tempo", has(kOptTempoChange));
+    host.SetTempoEdit(!has(kOptTempoChange), has(kOptTempoChange) ? 0xFFFFFFu : 0xC0C0C0u);
 
     const bool clicksFree = block.PlayerMode() == 4;
     const int clicks = clicksFree ? SettingsByte(kPsPlayerModeValue) : block.PlayerMode();
@@ -629,7 +629,7 @@ void tTalKernel::UpdateQuestionCounter()
     try {
         const int limit = m_currentExercise->ReplayLimit();
         if (sel.Label_ReplayLimit) {
-            if (m_currentExercise->HasOption(8) && limit > 0) {
+            if (m_currentExercise->HasOption(kObReplayCounter) && limit > 0) {
                 sel.Label_ReplayLimit->SetCaption(m_currentExercise->Answered()
                                                       ? std::to_string(limit)
                                                       : SafeFormat("%d/%d", {m_currentExercise->PlayCount(), limit}));

@@ -8,11 +8,13 @@
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
 #include "core/dialoghelpers.h"
+#include "core/exerciseid.h"
 #include "core/maintimer.h"
 #include "setups/exsetups.h"
 #include "exercises/kernel.h"
 #include "exercises/view.h"
 #include "instruments/editmanager.h"
+#include "instruments/solfege.h"
 #include "music/answeroptions.h"
 #include "music/editvoice.h"
 #include "music/labels.h"
@@ -648,7 +650,7 @@ void tExTonesID::ShowStatusText()
         line = LangText(kTxtPlayingAnswer);
     } else if (Answered()) {
         line = PlayReason == kPlayRepeat ? LangText(kTxtListenToAnswer) : ResultText;
-    } else if (ExerciseNumber == 12 || AnswerEmpty()
+    } else if (ExerciseNumber == ex12IntvSing || AnswerEmpty()
                || (AnswerCount() == 1 && (FirstToneState == 1 || FirstToneState == 3))) {
         GetStatusText(line);
     } else {
@@ -667,7 +669,7 @@ void tExTonesID::ShowStatusText()
             return;
         }
         int found = -1;
-        if (ExerciseNumber != 9 && ExerciseNumber != 10 && ExerciseNumber != 12)
+        if (ExerciseNumber != ex9MeloDict && ExerciseNumber != ex10ChordProg && ExerciseNumber != ex12IntvSing)
             found = IdentifyAnswer();
         if (found > 0)
             tones += "=  " + Items[static_cast<std::size_t>(found)].Name;
@@ -720,12 +722,12 @@ void tExTonesID::UpdateWideRangeOption()
     tCXVoiceListEdit* list = EditList();
     if (!list)
         return;
-    const bool option1 = (list->OptionSet() >> 1) & 1u;
-    const bool option2 = (list->OptionSet() >> 2) & 1u;
+    const bool option1 = (list->OptionSet() >> kListOptionExtraButton) & 1u;
+    const bool option2 = (list->OptionSet() >> kListOptionLowerRange) & 1u;
     const int highest = Fields[1];
     const int lowest = Fields[2];
     const int span = std::max(highest - lowest, highest - list->Key().GetTonicPitch());
-    list->SetOptionBit(0, (option2 && !option1) || span > (option1 ? 12 : 11));
+    list->SetOptionBit(kListOptionTwoOctaves, (option2 && !option1) || span > (option1 ? 12 : 11));
 }
 
 // --- first-tone hint ---
@@ -799,7 +801,7 @@ void tExTonesID::RefreshFirstTone()
 bool tExTonesID::NamesRootTone() const
 {
     const int style = ToneNaming().Style;
-    return (ExerciseNumber == 1 || ExerciseNumber == 7 || ExerciseNumber == 8) && (style == 1 || style == 2);
+    return (ExerciseNumber == ex1ChordID || ExerciseNumber == ex7ChordInv || ExerciseNumber == ex8ScaleID) && (style == 1 || style == 2);
 }
 
 std::string tExTonesID::QuestionLabel() const
@@ -827,7 +829,7 @@ std::string tExTonesID::AnswerLabel() const
             int index = 0;
             const tToneIdItem& item = Items[static_cast<std::size_t>(IdentifiedItem)];
             const int n = m_editVoice->Count();
-            if (ExerciseNumber == 7 && !item.Variants.empty() && item.Variants[0].tones[0].code2 != 255 && n > 0)
+            if (ExerciseNumber == ex7ChordInv && !item.Variants.empty() && item.Variants[0].tones[0].code2 != 255 && n > 0)
                 index = ((n - item.Variants[0].tones[1].code2) % n + n) % n;
             tCXNoteEx* tone = m_editVoice->Item(index);
             const tCXVoiceListEdit* list = EditList();
@@ -911,7 +913,7 @@ void tExTonesID::ShowEditStaff(bool show)
         return;
     }
     tInstrumentExercise::ShowEditStaff(true);
-    if ((m_editVoice && m_editVoice->Sorted()) || ExerciseNumber == 8) {
+    if ((m_editVoice && m_editVoice->Sorted()) || ExerciseNumber == ex8ScaleID) {
         // The answer, a bar line and the question in one voice, each named over
         // its first note: the question voice on the same staff is not drawn a
         // second time over it.

@@ -26,11 +26,6 @@ class tCXVoiceListEdit;
 
 constexpr int kToneIdItemCount = 120;
 
-// Option-word bits of this family.
-constexpr int kObOptionList = 0;     // the answer list carries multiple-choice options
-constexpr int kObItemsNamed = 5;     // items have names, statistics and identification
-constexpr int kObCountInOnly = 12;   // the main window may play the count-in alone
-
 // Play reasons.
 constexpr std::uint8_t kPlayNewQuestion = 0;
 constexpr std::uint8_t kPlayRepeat = 1;

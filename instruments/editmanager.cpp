@@ -6,6 +6,7 @@
 #include "audio/midiplayer.h"
 #include "music/answeroptions.h"
 #include "music/keys.h"
+#include "music/sheetoptions.h"
 #include "music/undo.h"
 #include "music/voicelists.h"
 
@@ -680,7 +681,7 @@ void tCXEditVoiceManager::ResetNoteInput(int noteValue)
     const tCXEditVoice* voice = GetEditVoice();
     m_toolbar->SetAllowedNoteValues(voice ? voice->InputMask() : 1);
     const tCXVoiceListStaff* list = TargetStaffList();
-    m_toolbar->SetWholeNoteGlyph(list && list->Sheet().GetOption(7));
+    m_toolbar->SetWholeNoteGlyph(list && list->Sheet().GetOption(kSheetChordEdit));
     m_toolbar->SetTie(false);
     m_toolbar->SetRest(false);
     m_toolbar->SetGroup(0);

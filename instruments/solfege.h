@@ -44,11 +44,15 @@ private:
     tQuestionRelation m_mark = qrNotSelected;
 };
 
-// Bits of the edit list's solfege option byte.
-constexpr std::uint8_t kSolfegeTwoOctaves = 1u << 0;
-constexpr std::uint8_t kSolfegeExtraButton = 1u << 1;
-constexpr std::uint8_t kSolfegeLowerRange = 1u << 2;
-constexpr std::uint8_t kSolfegeStyleSix = 1u << 3;
+// Bits of the edit list's solfege option byte (tCXVoiceListEdit::SetOptionBit).
+constexpr int kListOptionTwoOctaves = 0;
+constexpr int kListOptionExtraButton = 1;
+constexpr int kListOptionLowerRange = 2;   // a lower range with reversed octave marks
+constexpr int kListOptionStyleSix = 3;     // naming style 6
+constexpr std::uint8_t kSolfegeTwoOctaves = 1u << kListOptionTwoOctaves;
+constexpr std::uint8_t kSolfegeExtraButton = 1u << kListOptionExtraButton;
+constexpr std::uint8_t kSolfegeLowerRange = 1u << kListOptionLowerRange;
+constexpr std::uint8_t kSolfegeStyleSix = 1u << kListOptionStyleSix;
 
 class tCXSolfegeKeyboard : public tCXLimitedInstrument {
 public:

@@ -11,6 +11,7 @@
 #include "music/labeldraw.h"
 #include "music/labels.h"
 #include "music/sheetlayout.h"
+#include "music/sheetoptions.h"
 #include "music/voicelists.h"
 #include "platform/langtexts.h"
 
@@ -197,7 +198,7 @@ void tCXStaffControl::DrawSystemLine(int line)
     }
     // Key signature.
     const int signature = list->Key().Signature();
-    if (sheet.GetOption(0) && signature != 0) {
+    if (sheet.GetOption(kSheetKeySignature) && signature != 0) {
         const bool sharps = signature > 0;
         for (const tStave* stave : system) {
             if (!PitchedClef(stave->Clef))
@@ -213,10 +214,10 @@ void tCXStaffControl::DrawSystemLine(int line)
     }
     if (line == 0) {
         // Only the group a cue selects is shown, as on the piano and the guitar.
-        const bool references = sheet.GetOption(6) && list->Key().SelectedReferenceTones().Count() > 0;
+        const bool references = sheet.GetOption(kSheetReferenceTones) && list->Key().SelectedReferenceTones().Count() > 0;
         if (references) {
             DrawReferenceTones();
-        } else if (sheet.GetOption(2) && list->TimeSignature().Preset() != 0) {
+        } else if (sheet.GetOption(kSheetTimeSignature) && list->TimeSignature().Preset() != 0) {
             // The digits stand on the line two steps below the middle: on a
             // five-line staff the numerator fills the upper half, the
             // denominator the lower one.
@@ -241,7 +242,7 @@ int tCXStaffControl::TimeSignatureBaseY(const tStave& stave, int rowTop) const
 int tCXStaffControl::StaffLinesEnd(int line) const
 {
     const tCXVoiceListStaff* list = GetVoiceList();
-    if (!list || !list->Sheet().GetOption(9))
+    if (!list || !list->Sheet().GetOption(kSheetBarLines))
         return -1;
     const tStaffBars& bars = list->Sheet().Bars();
     const tStaffBar* last = bars.GetBar(bars.Count() - 1);
@@ -678,7 +679,7 @@ void tCXStaffControl::DrawIntervalSteps(tCXStaffVoice& voice)
 void tCXStaffControl::DrawBarLines()
 {
     tCXVoiceListStaff* list = GetVoiceList();
-    if (!list->Sheet().GetOption(9))
+    if (!list->Sheet().GetOption(kSheetBarLines))
         return;
     const int thin = ThinPen();
     for (const tStaffBar* bar : list->Sheet().Bars()) {

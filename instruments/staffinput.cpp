@@ -9,6 +9,7 @@
 #include "instruments/staffcontrol.h"
 #include "music/notes.h"
 #include "music/sheetlayout.h"
+#include "music/sheetoptions.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -335,7 +336,7 @@ void tCXStaffControl::MouseAccidental(int staffPitch, int x)
 int tCXStaffControl::DefaultCursorShape() const
 {
     tCXVoiceListStaff* list = GetVoiceList();
-    return list && !list->Sheet().GetOption(7) ? crCrosshairNote : crDefault;
+    return list && !list->Sheet().GetOption(kSheetChordEdit) ? crCrosshairNote : crDefault;
 }
 
 void tCXStaffControl::UpdateCursorShape() { SetCursor(DefaultCursorShape()); }

@@ -14,6 +14,7 @@
 #include "music/labels.h"
 #include "music/realtimelists.h"
 #include "music/sheetlayout.h"
+#include "music/sheetoptions.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -178,7 +179,7 @@ void tCXStaffControl::LayoutHeader(int leftX)
             widest = std::max(widest, m_renderer->ClefGlyphWidth(stave->Clef));
     m_header.KeyX = m_header.ClefX + widest + Pct(90);
     const int signature = list->Key().Signature();
-    if (sheet.GetOption(0) && signature != 0) {
+    if (sheet.GetOption(kSheetKeySignature) && signature != 0) {
         if (m_fontStyle == 2) {
             m_header.KeyAccidentalWidth = Pct(113);
             m_header.KeyX += Pct(100);
@@ -189,7 +190,7 @@ void tCXStaffControl::LayoutHeader(int leftX)
     m_header.TimeSigX = m_header.KeyX + m_header.KeyAccidentalWidth * std::abs(signature) + Pct(40);
     int w = 0;
     const tTimeSignature& ts = list->TimeSignature();
-    if (sheet.GetOption(2) && m_pictures && ts.Preset() != 0 && m_renderer && m_renderer->Canvas)
+    if (sheet.GetOption(kSheetTimeSignature) && m_pictures && ts.Preset() != 0 && m_renderer && m_renderer->Canvas)
         w = m_renderer->NumberWidth(ts.Numerator());
     m_header.NotesX = m_header.TimeSigX + w + Pct(100);
     m_header.TimeSigCentre = m_header.TimeSigX + w / 2;

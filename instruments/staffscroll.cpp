@@ -7,6 +7,7 @@
 #include "instruments/staffcontrol.h"
 #include "music/canvas.h"
 #include "music/realtimelists.h"
+#include "music/sheetoptions.h"
 #include "music/voicelists.h"
 
 namespace {
@@ -109,7 +110,7 @@ void tCXStaffControl::ScrollToBar(int bar)
     if (!m_visible || !list || bar == m_currentBar)
         return;
     const tCXSheetParams& sheet = list->Sheet();
-    const bool shown = sheet.GetOption(3);
+    const bool shown = sheet.GetOption(kSheetCurrentBar);
     if (m_currentBar >= 0 && shown)
         DrawCurrentBarMark(true);
     m_currentBar = bar;
@@ -121,7 +122,7 @@ void tCXStaffControl::ScrollToBar(int bar)
         m_scrollTimer->SetEnabled(false);
         return;
     }
-    if (!sheet.GetOption(8) || !m_scrollBarActive)
+    if (!sheet.GetOption(kSheetFollowPlayback) || !m_scrollBarActive)
         return;
     const int line = LineOfBar(sheet, bar);
     if (line < 0)
@@ -169,7 +170,7 @@ void tCXStaffControl::PaintOverlays()
     m_curvePenDown = false;
     if (auto* pitch = dynamic_cast<tCXVoiceListPitch*>(list))
         DrawPitchItems(pitch->Pitches());
-    if (auto* rhythm = dynamic_cast<tCXVoiceListRhythm*>(list); rhythm && list->Sheet().GetOption(4))
+    if (auto* rhythm = dynamic_cast<tCXVoiceListRhythm*>(list); rhythm && list->Sheet().GetOption(kSheetTapMarks))
         for (const tClap* clap : rhythm->Claps())
             DrawTapMark(*clap);
     DrawCurrentBarMark(false);
@@ -181,7 +182,7 @@ void tCXStaffControl::PaintOverlays()
 void tCXStaffControl::DrawCurrentBarMark(bool erase)
 {
     tCXVoiceListStaff* list = GetVoiceList();
-    if (!list || !m_canvas || !list->Sheet().GetOption(3))
+    if (!list || !m_canvas || !list->Sheet().GetOption(kSheetCurrentBar))
         return;
     const tStaffBar* bar = list->Sheet().Bars().GetBar(m_currentBar);
     if (!bar)

@@ -1,6 +1,7 @@
 #include "shell/actionhandlers.h"
 
 #include "core/programsettings.h"
+#include "exercises/exbase.h"
 #include "exercises/settingsbytes.h"
 
 namespace ActionHandlers {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::array<int, 15> kClefSlots = {0, 1, 1, 1, 0, 0, 0, 1, 1, 2, 3, 0, 1, 2, 2};
 constexpr std::array<int, 15> kHelpTopics = {10019, 10003, 10003, 10002, 10069, 10007, 10009, 10003,
                                              10003, 10006, 10005, 10008, 10004, 10062, 10063};
-constexpr int kOptionPlayStyle = 4;
-constexpr int kOptionMicOrMidi = 14;
 constexpr int kTipPageTip = 6;
 
 bool Flag(std::size_t offset) { return ProgramSettingsRec.Byte(offset) != 0; }
@@ -106,7 +105,7 @@ void tActionHandlers::Clef(int tag)
 
 void tActionHandlers::PlayStyle(int tag)
 {
-    if (m_host.ExerciseCurrent() && m_host.HasOption(kOptionPlayStyle))
+    if (m_host.ExerciseCurrent() && m_host.HasOption(kObPlayStyles))
         m_host.SetPlayChoice(tag);
 }
 
@@ -119,7 +118,7 @@ void tActionHandlers::MidiInput(bool hasSender, int tag)
     const bool midiIn = Flag(kPsMidiAnswerInput);
     const bool remote = Flag(kPsMidiRemote);
     m_host.SetMidiActionsChecked(midiIn, remote);
-    if (midiIn && m_host.ExerciseCurrent() && m_host.HasOption(kOptionMicOrMidi) &&
+    if (midiIn && m_host.ExerciseCurrent() && m_host.HasOption(kObMicOrMidi) &&
         m_host.InputChecked(tInput::Microphone)) {
         m_host.SetInputChecked(tInput::Microphone, false);
         AnswerInput(false);
@@ -141,7 +140,7 @@ void tActionHandlers::AnswerInput(bool hasSender)
     if (n >= 0 && n < 15)
         ProgramSettingsRec.SetWord(kPsAnswerInputFlags + 2 * static_cast<std::size_t>(n), set);
     if (hasSender && (set & InputBit(tInput::Microphone)) && m_host.ExerciseCurrent() &&
-        m_host.HasOption(kOptionMicOrMidi) && Flag(kPsMidiAnswerInput)) {
+        m_host.HasOption(kObMicOrMidi) && Flag(kPsMidiAnswerInput)) {
         ProgramSettingsRec.SetByte(kPsMidiAnswerInput, 0);
         MidiInput(false, 0);
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "exercises/exbase.h"
+
 namespace AnswerArea {
 
 namespace {
@@ -64,7 +66,7 @@ tInfoLine InfoLineLayout(bool padShown, int padWidth, bool iconSet)
     return {icon, iconSet ? icon + 46 : icon};
 }
 
-int InfoIconTag(int kind) { return kind >= 1 && kind <= 6 ? kind + 12 : -1; }
+int InfoIconTag(int kind) { return kind >= fbFullScore && kind <= fbNewQuestion ? kind + 12 : -1; }
 
 void tAnswerArea::SetWindowControls(std::uint16_t a)
 {
@@ -279,13 +281,13 @@ void tAnswerArea::LayoutInfoLine(bool padShown)
 
 void tAnswerArea::BackgroundTapDown()
 {
-    if (m_host.ExerciseCurrent() && m_host.HasOption(9))
+    if (m_host.ExerciseCurrent() && m_host.HasOption(kObMicClaps))
         m_host.TapDown(0);
 }
 
 void tAnswerArea::BackgroundTapUp()
 {
-    if (m_host.ExerciseCurrent() && m_host.HasOption(9))
+    if (m_host.ExerciseCurrent() && m_host.HasOption(kObMicClaps))
         m_host.TapUp(0);
 }
 

@@ -18,12 +18,12 @@ void tKernelLanguageHost::SetExerciseText(int exercise, tExerciseTextKind kind, 
     }
     // The window state keeps the second info text and the two further texts;
     // the exercise shows them from there whenever it is shown.
-    if (kind == tExerciseTextKind::StateText && index == 1) {
+    if (kind == tExerciseTextKind::StateText && index == kStateText1) {
         state.InfoText2 = text;
         return;
     }
-    if (kind == tExerciseTextKind::StateText && (index == 2 || index == 3)) {
-        state.Texts[index - 2] = text;
+    if (kind == tExerciseTextKind::StateText && (index == kStateText2 || index == kStateText3)) {
+        state.Texts[index - kStateText2] = text;
         return;
     }
     m_pending[{exercise, static_cast<int>(kind) * 10000 + index}] = text;

@@ -82,6 +82,11 @@ enum class tExerciseTextKind : std::uint8_t {
     StateText,   // window-state text Index (1..3)
     Field,       // text field of the exercise, named by Index (the id that names it: 5221, 211 ...)
 };
+// Indexes of the window-state texts (StateText): Text1 is the exercise's
+// second info text, Text2 and Text3 its two further texts.
+constexpr int kStateText1 = 1;
+constexpr int kStateText2 = 2;
+constexpr int kStateText3 = 3;
 struct tExerciseTextRow {
     int Id;
     tExerciseTextKind Kind;

@@ -535,14 +535,14 @@ void tQtActionHost::InstallOptionHandlers()
     m_common.SetHandler("Menub_NoteArticulationClick", [this](QObject*) {
         int articulation = 1;
         const tExerciseBaseClass* exercise = ShownExercise();
-        if (exercise != nullptr && exercise->HasOption(2) && exercise->Setup() != nullptr)
+        if (exercise != nullptr && exercise->HasOption(kObArticulation) && exercise->Setup() != nullptr)
             articulation = ProgramSettingsRec.Byte(kPsNoteArticulation);
         CheckMenuEntry("Menub_NoteArticulation",
-                       OptionSetters::ShownArticulation(articulation, exercise != nullptr && exercise->HasOption(3)) - 1);
+                       OptionSetters::ShownArticulation(articulation, exercise != nullptr && exercise->HasOption(kObSustained)) - 1);
     });
     m_common.SetHandler("Menu_PlayTonicClick", [](QObject*) {
         auto* tones = dynamic_cast<tExTonesID*>(ShownExercise());
-        if (tones != nullptr && tones->HasOption(12))
+        if (tones != nullptr && tones->HasOption(kObCountInOnly))
             tones->FinishQuestion(3);
     });
 }

@@ -30,6 +30,7 @@
 #include "platform/langtexts.h"
 #include "shell/kernelanswerhost.h"
 #include "core/userstore.h"
+#include "exercises/exbase.h"
 #include "exercises/kernel.h"
 #include "exercises/view.h"
 #include "instruments/cursormanagers.h"
@@ -487,7 +488,7 @@ bool tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoR
     state.ctrl = modifiers.testFlag(Qt::ControlModifier);
     state.alt = modifiers.testFlag(Qt::AltModifier);
     state.exerciseCurrent = m_kernel.CurrentExercise() > 0;
-    state.clapExercise = exercise != nullptr && exercise->HasOption(9);
+    state.clapExercise = exercise != nullptr && exercise->HasOption(kObMicClaps);
     state.editVoiceManager = editManager != nullptr;
     state.visibleCursorManager = cursorManager != nullptr;
     state.autoNewEnabled = autoNewOff != nullptr && autoNewOff->isEnabled();
@@ -554,7 +555,7 @@ bool tCantorixMain::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoR
 void tCantorixMain::KeyUp(int key)
 {
     const tExerciseBaseClass* exercise = m_kernel.CurrentExercise() > 0 ? ShownExercise() : nullptr;
-    if (VirtualKey(key) == 17 && exercise != nullptr && exercise->HasOption(9))
+    if (VirtualKey(key) == 17 && exercise != nullptr && exercise->HasOption(kObMicClaps))
         if (IViewClapManager* pad = ExerciseViews::MainView().ClapManager)
             pad->TapUp(0);
 }

@@ -226,7 +226,7 @@ void ConnectStatusStrip(tQtShellWindows& windows, tQtActionHost& actions)
     // Option 8: a limit on playing the question applies.
     strip->ReplayLimitApplies = [current] {
         const tExerciseBaseClass* exercise = current();
-        return exercise != nullptr && exercise->HasOption(8) && exercise->ReplayLimit() > 0;
+        return exercise != nullptr && exercise->HasOption(kObReplayCounter) && exercise->ReplayLimit() > 0;
     };
     // The pass and upgrade levels: the running lesson's, else the settings'.
     strip->ProgressLevels = [current]() -> std::pair<int, int> {

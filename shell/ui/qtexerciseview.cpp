@@ -51,7 +51,6 @@
 namespace {
 
 constexpr std::size_t kPsClapSoundSource = 2376;   // 1: the rhythm sample
-constexpr int kObNoteLengths = 11;                  // the exercise can score note lengths
 
 class tQtControl final : public IViewControl {
 public:

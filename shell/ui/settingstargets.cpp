@@ -233,7 +233,7 @@ void tQtSettingsTargets::ApplyTipButtonSetting()
     if (TalKernel == nullptr || (ProgramSettingsRec.Longword(kPsTipsMask) & (1u << kTipButtonTip)) == 0)
         return;
     for (int n = 1; n <= 14; ++n)
-        if (tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(n); exercise != nullptr && exercise->HasOption(9))
+        if (tExerciseBaseClass* exercise = TalKernel->ExerciseList().GetExercise(n); exercise != nullptr && exercise->HasOption(kObMicClaps))
             exercise->WinState().Controls |= kTipButtonControl;
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "instruments/editmanager.h"
+#include "instruments/solfege.h"
 #include "instruments/ui/customtuner.h"
 #include "instruments/ui/guitar.h"
 #include "instruments/ui/instrumentart.h"
@@ -135,7 +136,7 @@ bool WriteSolfege(const std::string& dir)
     minor.scene.list.Key().SetModeDegree(5);
     place(minor, 250, 10, 240, false);
     tKeys two;
-    two.scene.list.SetOptionBit(1, true);
+    two.scene.list.SetOptionBit(kListOptionExtraButton, true);
     place(two, 10, 115, 440, true);
     surface.show();
     const bool ok = SaveShot(surface, dir, "solfege.png");

@@ -10,6 +10,7 @@
 #include "instruments/ui/instrumentart.h"
 #include "instruments/ui/staff.h"
 #include "music/realtimelists.h"
+#include "music/sheetoptions.h"
 #include "music/voicelists.h"
 #include "tools/instrumentshots/shots.h"
 
@@ -91,7 +92,7 @@ bool WriteStaff(const std::string& dir)
     // A clapped rhythm with tap marks.
     tCXVoiceListRhythm rhythm;
     FillTake(rhythm);
-    rhythm.Sheet().SetOption(4, true);
+    rhythm.Sheet().SetOption(kSheetTapMarks, true);
     const int taps[][4] = {{0, 400, 3, 3}, {600, 700, 3, 0}, {1180, 1500, 4, 3}, {1800, 2900, 3, 4}};
     for (const auto& t : taps) {
         auto clap = std::make_unique<tClap>();
