@@ -17,6 +17,7 @@
 #include "core/settingsaccess.h"
 #include "core/sysinfo.h"
 #include "audio/audioinput.h"
+#include "audio/buffersize.h"
 #include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiout.h"
@@ -317,6 +318,8 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
     // The outputs may have opened on the record of before the login.
     tProgramSettingsRec delays = rec;
     MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(delays.DeviceBlock(), 0));
+    // Sized before the device starts: every stream it opens has these blocks.
+    Audio::ApplyBufferSize(devices.AudioOut, SoundFonts(), rec.Word(kPsBufferFrames));
     // Without a stored name (a first run) the output starts on the system's
     // default device; nothing else would start it, and every sound is silent.
     if (tAudioOutputApi* out = devices.AudioOut) {
