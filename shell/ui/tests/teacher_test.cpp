@@ -273,7 +273,8 @@ bool HasBox(const FakeDialogHost& host, const std::string& text)
 // The teacher links her profile to the school's online account in her own
 // user editor: the editor checks the account with the service, the profile
 // comes back with her teacher level, and the next start keeps her rights.
-// The result she made before the link never goes up, and she is told so.
+// Her free practice from before the link stays here, and she is told so;
+// the course lesson she practised before it goes up.
 TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTeachersRights)
 {
     TempFolder shared{"teacher_cloud"};
@@ -287,6 +288,12 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
         DataAxs::SetResultUserId(result.Header, teacher->userID);
         result.Header.Check = result.ComputeCheck();
         EXPECT_TRUE(tResultFileList::AppendToFile(result));
+        // A course lesson practised here before the link: the service gets it.
+        tResultInfo lesson = result;
+        lesson.Header.StartTime = 45101.5;
+        lesson.Header.Flags = 1;
+        lesson.Header.Check = lesson.ComputeCheck();
+        EXPECT_TRUE(tResultFileList::AppendToFile(lesson));
     });
     tSchoolService school;
     school.cloud.users["tina"].fields = "<access>2</access><firstname>Tina</firstname><lastname>Teacher</lastname>";
@@ -330,9 +337,10 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
             return true;
         });
         script.Add("uploaded and closed", [&] {
-            if (QApplication::activeModalWidget() != nullptr)
+            // The box comes once the editor has stored the profile.
+            if (QApplication::activeModalWidget() != nullptr || !HasBox(run.host, LangText(9110)))
                 return false;
-            toldEarlierResultsStay = HasBox(run.host, LangText(9110));
+            toldEarlierResultsStay = true;
             return true;
         });
         EXPECT_EQ(script.Run(), 0);
@@ -342,7 +350,11 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
     EXPECT_TRUE(toldEarlierResultsStay);
     EXPECT_GE(school.Count("getuser"), 1);
     EXPECT_EQ(school.Count("checkaccount"), 1);
-    EXPECT_EQ(school.Count("edituser"), 1);
+    EXPECT_EQ(school.Count("edituser"), 2) << "the editor's OK, then the closing program's";
+    std::vector<std::int64_t> posted;
+    for (const FakeCloud::tStoredResult& r : school.cloud.users["tina"].results)
+        posted.push_back(r.localTime);
+    EXPECT_EQ(posted, std::vector<std::int64_t>{Webconnect::EncodeLocalTime(45101.5)});
 
     bool administration = false;
     std::string title;
