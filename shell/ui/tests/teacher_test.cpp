@@ -1353,6 +1353,7 @@ TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
     int oneAreaRows = -1;
     int allAreasRows = -1;
     UserRslt::tBarValues footer;
+    int nameWidth = -1000;   // the exercise name's width less the width its text needs
     {
         tRun run{shared.Path()};
         run.host.defaultAnswer = DialogHelpers::idNo;   // nothing saved as the program closes
@@ -1383,6 +1384,11 @@ TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
             if (auto* score = results->findChild<UserRslt::tStatusScore*>("PaintBox1"))
                 footer = score->values;
             Shot(results, "results_unsaved");
+            // The window's own status bar names the exercise (the results
+            // grid's status bar has a Label1 of its own, further in).
+            for (QLabel* label : results->findChildren<QLabel*>("Label1"))
+                if (label->parentWidget() != nullptr && label->parentWidget()->parentWidget() == results)
+                    nameWidth = label->width() - label->sizeHint().width();
             results->close();
             return true;
         });
@@ -1393,6 +1399,7 @@ TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
     EXPECT_EQ(oneAreaRows, 1);
     EXPECT_EQ(allAreasRows, 1);
     EXPECT_EQ(footer.questions, 3);
+    EXPECT_GE(nameWidth, 0);
 }
 
 }  // namespace
