@@ -17,6 +17,7 @@
 #include "core/settingsaccess.h"
 #include "core/sysinfo.h"
 #include "audio/audioinput.h"
+#include "audio/buffersize.h"
 #include "audio/audiooutput.h"
 #include "audio/midiin.h"
 #include "audio/midiout.h"
@@ -317,6 +318,8 @@ void ApplyDeviceSettings(const tProgramSettingsRec& rec, const tSettingsDevices&
     // The outputs may have opened on the record of before the login.
     tProgramSettingsRec delays = rec;
     MIDIPlayer::SetSyncOffset(DataAxs::GetSyncroDelay(delays.DeviceBlock(), 0));
+    // Sized before the device starts: every stream it opens has these blocks.
+    Audio::ApplyBufferSize(devices.AudioOut, SoundFonts(), rec.Word(kPsBufferFrames));
     // The keyboard chosen in the settings is connected from the start, not
     // only once the settings window was confirmed; one that is gone is left.
     if (tMIDIInList* inputs = devices.Inputs)

@@ -6,6 +6,7 @@
 
 #include "audio/midiin.h"
 #include "audio/audioinput.h"
+#include "audio/buffersize.h"
 #include "audio/audiooutput.h"
 #include "audio/midiout.h"
 #include "audio/soundfont.h"
@@ -340,6 +341,7 @@ void tProgramSettings::StoreSettings(tProgramSettingsRec& settings)
     settings.SetWord(kRecPitchVolume, static_cast<std::uint16_t>(m_pitchVolume));
     settings.SetWord(kRecPercussionVolume, static_cast<std::uint16_t>(m_percussionVolume));
     settings.SetWord(kPsBufferFrames, static_cast<std::uint16_t>(kBufferSizes[m_bufferIndex]));
+    Audio::ApplyBufferSize(m_devices.AudioOut, m_devices.Fonts, kBufferSizes[m_bufferIndex]);
     settings.SetByte(kRecUserClap, static_cast<std::uint8_t>(m_userClap));
     settings.SetByte(kRecStringPrimary, m_primaryProfile == 1 ? 1 : 0);
     if (m_resetTips)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,7 @@ constexpr int kTxtSustainPedal = 3864;
 constexpr int kTransposingEntries = 39;     // entry k: 12 - k semitones
 constexpr int kRemoteFunctions = 7;         // codes 0..6; 7..9 kept as they are
 constexpr int kBufferSizes[] = {128, 256, 512, 1024, 2048};
+constexpr int kBufferSizeCount = static_cast<int>(std::size(kBufferSizes));
 constexpr int kProgramSettingsHelpContext = 10021;
 // The control of each page that takes the focus when the dialog shows.
 constexpr const char* kProgramSettingsFocus[] = {"Edit14", "Edit19", "Edit_TransposeMidiIn",
@@ -214,7 +216,9 @@ public:
     void SetPercussionSameAsPitch(bool on) { m_percussionSame = on; }
     bool SendNoteOff() const { return m_sendNoteOff; }
     void SetSendNoteOff(bool on) { m_sendNoteOff = on; }
+    // The audio buffer size, an index into kBufferSizes (out of range: 256).
     int BufferSizeIndex() const { return m_bufferIndex; }
+    void SetBufferSizeIndex(int index) { m_bufferIndex = index >= 0 && index < kBufferSizeCount ? index : 1; }
     // The user-loaded SoundFonts in list order; the first four are stored.
     void SetSoundFonts(const std::vector<std::string>& files) { m_soundFonts = files; }
 

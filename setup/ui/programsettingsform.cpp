@@ -94,6 +94,7 @@ constexpr int kTxtSoundFontFailedDetail = 9611;
 constexpr int kTxtSyncGroup = 150;
 constexpr int kTxtSyncDescription = 151;
 constexpr int kTxtLatency = 155;
+constexpr int kTxtBufferSize = 149;
 constexpr int kTxtSyncBegin = 5006;
 constexpr int kTxtSyncStop = 805;
 constexpr int kTxtInstruments = 135;
@@ -456,6 +457,19 @@ QWidget* TProgramSettingsForm::BuildDevices()
     m_soundFontSettings = Named(new QPushButton(fontBox), "Button_SoundFontSettings");
     m_soundFontSettings->setVisible(false);
     fontRow->addWidget(m_soundFontSettings);
+    // The buffer size list exists but the page does not show it.
+    auto* bufferLabel = Named(new QLabel(LangQText(kTxtBufferSize), fontBox), "Label_BufferSize");
+    m_bufferSize = Named(new QComboBox(fontBox), "ComboBox_BufferSize");
+    for (int frames : kBufferSizes)
+        m_bufferSize->addItem(QString::number(frames));
+    bufferLabel->setVisible(false);
+    m_bufferSize->setVisible(false);
+    fontRow->addWidget(bufferLabel);
+    fontRow->addWidget(m_bufferSize);
+    connect(m_bufferSize, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (!m_syncing)
+            m_model.SetBufferSizeIndex(index);
+    });
     layout->addWidget(fontBox);
 
     // The synchronisation test exists but the dialog does not show it.
@@ -798,6 +812,7 @@ void TProgramSettingsForm::Sync()
     m_autoInsert->setValue(m_model.AutoInsertMs());
     m_midiTranspose->setValue(m_model.MidiInTranspose());
     m_sendNoteOff->setChecked(m_model.SendNoteOff());
+    m_bufferSize->setCurrentIndex(m_model.BufferSizeIndex());
     m_oneByOne->setChecked(m_model.OneByOne());
     m_remoteOn->setChecked(m_model.RemoteControl());
     for (int entry = 1; entry <= kRemoteFunctions; ++entry)

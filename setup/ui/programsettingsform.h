@@ -103,6 +103,7 @@ private:
     QPushButton* m_soundFontAdd;
     QPushButton* m_soundFontRemove;
     QPushButton* m_soundFontSettings;
+    QComboBox* m_bufferSize;
     QGroupBox* m_syncGroup;
     QSpinBox* m_syncDelay;
     QPushButton* m_syncButton;

@@ -710,7 +710,18 @@ void tQtActionHost::EditCurrentUser()
     UserEditor::tAddUserForm editor(&connector, m_main);
     connector.Bind(editor.Cloud());
     PrepareUserEditor(editor);
-    (void)editor.EditUser(*user, false);
+    const bool wasSyncing = store->IsCloudSyncActive();
+    if (!editor.EditUser(*user, false))
+        return;
+    store->LoadUserResults(user, false);
+    // A profile linked just now gets its first synchronisation here: the
+    // course lessons practised before go up, and the service's come down.
+    if (CloudSynchronizer != nullptr) {
+        CloudSynchronizer->SetCredentials(user);
+        if (!wasSyncing && store->IsCloudSyncActive())
+            CloudSynchronizer->SyncAll();
+    }
+    RefreshHomeScreen();
 }
 
 void tQtActionHost::PrepareUserEditor(UserEditor::tAddUserForm& editor)

@@ -292,8 +292,10 @@ private:
             children += Element("cursor", std::to_string(end));
         for (std::size_t i = offset; i < end; ++i) {
             const tStoredUser& user = users[names[i]];
+            // A changed user comes with her profile, as getuser gives it.
             children += "<user>" + Element("username", names[i]) + "<state timestamp=\"" +
-                        std::to_string(user.changed) + "\">" + (user.inactive ? "inactive" : "") + "</state></user>";
+                        std::to_string(user.changed) + "\">" + (user.inactive ? "inactive" : "") + "</state>" +
+                        (user.inactive ? std::string() : user.fields) + "</user>";
         }
         return Ok(children);
     }

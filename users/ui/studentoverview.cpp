@@ -661,6 +661,8 @@ void tUserListParentForm::ShowPickers(double from, double to)
 void tUserListParentForm::ShowExerciseName(const std::string& name)
 {
     m_exerciseLabel->setText(QString::fromStdString(name));
+    // The status row was laid out before the name came: it keeps its width.
+    m_exerciseLabel->setMinimumWidth(m_exerciseLabel->sizeHint().width());
 }
 
 void tUserListParentForm::RepaintUsers()

@@ -1,6 +1,7 @@
 // What a listener meets in the running program: the listening areas
 // answered as a user does, results kept and shown, help and sound.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -724,12 +725,14 @@ class tCountingAudio final : public AudioDevice::IAudioBackend {
 public:
     int open = 0;
     int running = 0;
+    std::vector<int> blockFrames;   // of every stream opened, in order
 
     std::string Name() const override { return "counting"; }
     std::vector<AudioDevice::tDeviceInfo> ListDevices() override { return {{1, "Speakers", 2, 0}}; }
-    std::unique_ptr<AudioDevice::OutputStream> OpenOutput(int, const AudioDevice::tStreamFormat&,
+    std::unique_ptr<AudioDevice::OutputStream> OpenOutput(int, const AudioDevice::tStreamFormat& format,
                                                           AudioDevice::RenderCallback) override
     {
+        blockFrames.push_back(format.framesPerBuffer);
         return std::make_unique<tStream>(*this);
     }
 
@@ -802,6 +805,68 @@ TEST(Listener, TheFirstStartPlaysOnTheDefaultDeviceAndSettingsKeepOneStream)
     EXPECT_EQ(audio.open, 0) << "closed at shutdown";
 }
 
+// The buffer size chosen in the program settings (a list the page keeps
+// hidden) reopens the sound output with blocks of that size and sizes the
+// synthesizer's periods; the next start opens the output with it.
+TEST(Listener, TheBufferSizeReachesTheSoundOutputWhenChosenAndAtTheNextStart)
+{
+    tRun run{"listener_buffer"};
+    // The synthesizer opens no driver on the machine's sound system.
+    std::filesystem::create_directories(run.Shared() + ".cantorix");
+    std::ofstream(run.Shared() + ".cantorix/reg.ini")
+        << "[\\SOFTWARE\\Cantorix Labs\\Cantorix Studio\\6.0]\nSoundFontAudioDriver=none\n";
+    std::vector<int> afterOk;
+    int periods = 0;
+    {
+        tCountingAudio audio;
+        AudioDevice::ScopedAudioBackend scoped(audio);
+        run.watcher.take = [&](QWidget& modal) {
+            if (modal.objectName() != "tProgramSettings")
+                return false;
+            auto* list = modal.findChild<QComboBox*>("ComboBox_BufferSize");
+            auto* ok = modal.findChild<QAbstractButton*>("Button_Ok");
+            if (list == nullptr || ok == nullptr)
+                return false;
+            list->setCurrentIndex(list->findText("1024"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        };
+        const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+            if (QApplication::activeModalWidget() != nullptr || TalKernel == nullptr
+                || TalKernel->CurrentExerciseNumber() != 0)
+                return step;
+            if (step == 0) {
+                if (QAction* settings = main.findChild<QAction*>("Menub_Programsettings"))
+                    settings->trigger();
+                return 1;
+            }
+            afterOk = audio.blockFrames;
+            if (SoundFonts() != nullptr)
+                periods = SoundFonts()->GetPeriodSize();
+            return -1;
+        });
+        EXPECT_EQ(status, 0);
+    }
+    ASSERT_GE(afterOk.size(), 2u);
+    EXPECT_EQ(afterOk.front(), 256) << "the first start has the default";
+    EXPECT_EQ(afterOk.back(), 1024) << ::testing::PrintToString(afterOk);
+    EXPECT_EQ(periods, 1024);
+
+    tRun again{"listener_buffer_again", run.Shared()};
+    tCountingAudio audio;
+    AudioDevice::ScopedAudioBackend scoped(audio);
+    const int status = again.Drive([&](tCantorixMain&, int step) -> int {
+        if (QApplication::activeModalWidget() != nullptr || TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+            return step;
+        if (SoundFonts() != nullptr)
+            periods = SoundFonts()->GetPeriodSize();
+        return -1;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(audio.blockFrames.empty());
+    EXPECT_EQ(audio.blockFrames, std::vector<int>(audio.blockFrames.size(), 1024));
+    EXPECT_EQ(periods, 1024);
+}
 
 // The SoundFont synthesizer's audio driver: the stored driver wins, and
 // when no driver opens the program says so in a box instead of staying

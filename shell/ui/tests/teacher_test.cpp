@@ -41,6 +41,8 @@
 #include "platform/format.h"
 #include "platform/langtexts.h"
 #include "platform/shellcmd.h"
+#include "core/base64.h"
+#include "users/webprotocol.h"
 #include "users/tests/fakecloud.h"
 #include "users/ui/resultsgrid.h"
 #include "users/tests/fakecloudstate.h"
@@ -271,7 +273,8 @@ bool HasBox(const FakeDialogHost& host, const std::string& text)
 // The teacher links her profile to the school's online account in her own
 // user editor: the editor checks the account with the service, the profile
 // comes back with her teacher level, and the next start keeps her rights.
-// The result she made before the link never goes up, and she is told so.
+// Her free practice from before the link stays here, and she is told so;
+// the course lesson she practised before it goes up.
 TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTeachersRights)
 {
     TempFolder shared{"teacher_cloud"};
@@ -285,6 +288,12 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
         DataAxs::SetResultUserId(result.Header, teacher->userID);
         result.Header.Check = result.ComputeCheck();
         EXPECT_TRUE(tResultFileList::AppendToFile(result));
+        // A course lesson practised here before the link: the service gets it.
+        tResultInfo lesson = result;
+        lesson.Header.StartTime = 45101.5;
+        lesson.Header.Flags = 1;
+        lesson.Header.Check = lesson.ComputeCheck();
+        EXPECT_TRUE(tResultFileList::AppendToFile(lesson));
     });
     tSchoolService school;
     school.cloud.users["tina"].fields = "<access>2</access><firstname>Tina</firstname><lastname>Teacher</lastname>";
@@ -328,9 +337,10 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
             return true;
         });
         script.Add("uploaded and closed", [&] {
-            if (QApplication::activeModalWidget() != nullptr)
+            // The box comes once the editor has stored the profile.
+            if (QApplication::activeModalWidget() != nullptr || !HasBox(run.host, LangText(9110)))
                 return false;
-            toldEarlierResultsStay = HasBox(run.host, LangText(9110));
+            toldEarlierResultsStay = true;
             return true;
         });
         EXPECT_EQ(script.Run(), 0);
@@ -340,7 +350,11 @@ TEST(TeacherRoad, SynchronisingWithTheOnlineServiceChecksTheAccountAndKeepsTheTe
     EXPECT_TRUE(toldEarlierResultsStay);
     EXPECT_GE(school.Count("getuser"), 1);
     EXPECT_EQ(school.Count("checkaccount"), 1);
-    EXPECT_EQ(school.Count("edituser"), 1);
+    EXPECT_EQ(school.Count("edituser"), 2) << "the editor's OK, then the closing program's";
+    std::vector<std::int64_t> posted;
+    for (const FakeCloud::tStoredResult& r : school.cloud.users["tina"].results)
+        posted.push_back(r.localTime);
+    EXPECT_EQ(posted, std::vector<std::int64_t>{Webconnect::EncodeLocalTime(45101.5)});
 
     bool administration = false;
     std::string title;
@@ -1339,6 +1353,7 @@ TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
     int oneAreaRows = -1;
     int allAreasRows = -1;
     UserRslt::tBarValues footer;
+    int nameWidth = -1000;   // the exercise name's width less the width its text needs
     {
         tRun run{shared.Path()};
         run.host.defaultAnswer = DialogHelpers::idNo;   // nothing saved as the program closes
@@ -1369,6 +1384,11 @@ TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
             if (auto* score = results->findChild<UserRslt::tStatusScore*>("PaintBox1"))
                 footer = score->values;
             Shot(results, "results_unsaved");
+            // The window's own status bar names the exercise (the results
+            // grid's status bar has a Label1 of its own, further in).
+            for (QLabel* label : results->findChildren<QLabel*>("Label1"))
+                if (label->parentWidget() != nullptr && label->parentWidget()->parentWidget() == results)
+                    nameWidth = label->width() - label->sizeHint().width();
             results->close();
             return true;
         });
@@ -1379,6 +1399,112 @@ TEST(TeacherRoad, TheOwnResultsListAndCountWhatIsNotSavedYet)
     EXPECT_EQ(oneAreaRows, 1);
     EXPECT_EQ(allAreasRows, 1);
     EXPECT_EQ(footer.questions, 3);
+    EXPECT_GE(nameWidth, 0);
 }
 
 }  // namespace
+
+namespace {
+
+// A result entry as the service keeps it: header and items in Base64.
+std::string ServiceEntry(const tResultInfo& result)
+{
+    const tFileResultExtV6 items = result.GetStoredItems();
+    std::vector<std::uint8_t> bytes(kResultHeaderSize + items.size() * kResultItemSize);
+    result.Header.ToBytes(bytes.data());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].ToBytes(bytes.data() + kResultHeaderSize + i * kResultItemSize);
+    return OSCommon::EncodeBase64Bytes(bytes);
+}
+
+std::vector<std::string> GridLines(QWidget* overview)
+{
+    std::vector<std::string> lines;
+    auto* grid = overview != nullptr ? overview->findChild<QTableWidget*>("DrawGrid1") : nullptr;
+    for (int row = 0; grid != nullptr && row < grid->rowCount(); ++row) {
+        std::string line;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (const QTableWidgetItem* item = grid->item(row, column))
+                line += item->text().toStdString() + "|";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// A teacher on a second computer: her profile is linked to the school's
+// account, her students live only on the service. The statistics list them
+// under "All users" and "All students" with their names and their figures.
+TEST(TeacherRoad, ASecondComputerListsTheStudentsOfTheServiceWithNamesAndFigures)
+{
+    TempFolder shared{"teacher_second_computer"};
+    PrepareTeacher(shared.Path(), false, [](tUserFileList&, tUserInfo*) {
+        tUserInfo* teacher = UserFileList()->CurrentUser();
+        teacher->SetCloudAccount("school");
+        teacher->SetCloudUsername("tina");
+        teacher->SetCloudPassword("pw");
+        teacher->SetCloudAccess(2);
+        teacher->SetOption(uoEnableCloudSync, true);
+        teacher->SetOption(uoCloudSetupShown, true);
+        teacher->Modified = true;
+        EXPECT_TRUE(teacher->Save());
+    });
+    tSchoolService school;
+    school.cloud.AddUser("tina", "<access>2</access><firstname>Tina</firstname><lastname>Teacher</lastname>");
+    school.cloud.AddUser("anna", "<access>1</access><firstname>Anna</firstname><lastname>Student</lastname>");
+    tResultInfo practice = IntervalPractice(0);
+    practice.Header.Check = practice.ComputeCheck();
+    school.cloud.users["anna"].results.push_back(
+        {Webconnect::EncodeLocalTime(practice.Header.StartTime), ServiceEntry(practice), false, ++school.cloud.clock});
+
+    std::vector<std::string> allUsers{"not read"};
+    std::vector<std::string> students{"not read"};
+    {
+        tRun run{shared.Path()};
+        tScript script;
+        const auto chooseFilter = [](int line) {
+            QWidget* overview = Modal("tUserListParentForm");
+            auto* combo = overview != nullptr ? overview->findChild<QComboBox*>("ComboBox_UserFilter") : nullptr;
+            if (combo == nullptr)
+                return false;
+            combo->setCurrentIndex(line);
+            emit combo->activated(line);
+            return true;
+        };
+        script.Add("open the statistics", [] { return TriggerLater("Action_UsersStatistics"); });
+        script.Add("all users", [&] { return chooseFilter(0); });
+        script.Add("read all users", [&] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr)
+                return false;
+            allUsers = GridLines(overview);
+            Shot(overview, "overview_second_computer");
+            return true;
+        });
+        script.Add("all students", [&] { return chooseFilter(1); });
+        script.Add("read all students", [&] {
+            QWidget* overview = Modal("tUserListParentForm");
+            if (overview == nullptr)
+                return false;
+            students = GridLines(overview);
+            overview->close();
+            return true;
+        });
+        EXPECT_EQ(script.Run(), 0);
+        EXPECT_EQ(script.stuck, std::vector<std::string>{});
+    }
+    EXPECT_GE(school.Count("listusers"), 1);
+    const auto annaLine = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+            if (line.find("Student") != std::string::npos)
+                return line;
+        return std::string("(no line of Anna)");
+    };
+    // Her name, and the minute she practised, from the result the service gave.
+    EXPECT_NE(annaLine(allUsers).find("Student, Anna|12/"), std::string::npos) << ::testing::PrintToString(allUsers);
+    EXPECT_NE(annaLine(allUsers).find("0m 59s"), std::string::npos) << ::testing::PrintToString(allUsers);
+    EXPECT_EQ(allUsers.size(), 2u) << ::testing::PrintToString(allUsers);
+    ASSERT_EQ(students.size(), 1u) << ::testing::PrintToString(students);
+    EXPECT_NE(annaLine(students).find("0m 59s"), std::string::npos) << students[0];
+}
