@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace OctaveCheck {
 
 enum class Verdict { Higher, Lower, Unclear };
@@ -30,8 +32,34 @@ inline double Correlation(const float* x, int count, double lag, int window)
     const double frac = lag - whole;
     if (lag < 1.0 || window < 1 || count < window + whole + 2)
         return 0.0;
+    // Four samples at a time in single precision, summed in double every
+    // 256 samples.
     double xy = 0.0, xx = 0.0, yy = 0.0;
-    for (int n = count - window; n < count; ++n) {
+    const __m128 near = _mm_set1_ps(static_cast<float>(1.0 - frac));
+    const __m128 far = _mm_set1_ps(static_cast<float>(frac));
+    const int first = count - window;
+    const int whole4 = window & ~3;
+    for (int chunk = 0; chunk < whole4; chunk += 256) {
+        __m128 sxy = _mm_setzero_ps(), sxx = _mm_setzero_ps(), syy = _mm_setzero_ps();
+        const int end = std::min(whole4, chunk + 256);
+        for (int i = chunk; i < end; i += 4) {
+            const int n = first + i;
+            const __m128 a = _mm_loadu_ps(x + n);
+            const __m128 b = _mm_add_ps(_mm_mul_ps(near, _mm_loadu_ps(x + n - whole)),
+                                        _mm_mul_ps(far, _mm_loadu_ps(x + n - whole - 1)));
+            sxy = _mm_add_ps(sxy, _mm_mul_ps(a, b));
+            sxx = _mm_add_ps(sxx, _mm_mul_ps(a, a));
+            syy = _mm_add_ps(syy, _mm_mul_ps(b, b));
+        }
+        alignas(16) float p[3][4];
+        _mm_store_ps(p[0], sxy);
+        _mm_store_ps(p[1], sxx);
+        _mm_store_ps(p[2], syy);
+        xy += (static_cast<double>(p[0][0]) + p[0][1]) + (static_cast<double>(p[0][2]) + p[0][3]);
+        xx += (static_cast<double>(p[1][0]) + p[1][1]) + (static_cast<double>(p[1][2]) + p[1][3]);
+        yy += (static_cast<double>(p[2][0]) + p[2][1]) + (static_cast<double>(p[2][2]) + p[2][3]);
+    }
+    for (int n = first + whole4; n < count; ++n) {
         const double a = x[n];
         const double b = (1.0 - frac) * x[n - whole] + frac * x[n - whole - 1];
         xy += a * b;
@@ -88,8 +116,35 @@ inline double RepeatMisfit(const float* x, int count, double lag, int window)
         const double sinc = std::fabs(t) < 1e-9 ? 1.0 : std::sin(kPi * t) / (kPi * t);
         weights[k + kHalfTaps - 1] = std::fabs(t) >= kHalfTaps ? 0.0 : sinc * (0.5 + 0.5 * std::cos(kPi * t / kHalfTaps));
     }
+    // Four samples at a time in single precision, summed in double every
+    // 256 samples so that a long window keeps its precision.
+    __m128 taps[2 * kHalfTaps];
+    for (int k = 0; k < 2 * kHalfTaps; ++k)
+        taps[k] = _mm_set1_ps(static_cast<float>(weights[k]));
     double energy = 0.0, misfit = 0.0;
-    for (int n = count - window; n < count; ++n) {
+    const int first = count - window;
+    const int whole4 = window & ~3;
+    for (int chunk = 0; chunk < whole4; chunk += 256) {
+        __m128 e = _mm_setzero_ps(), m = _mm_setzero_ps();
+        const int end = std::min(whole4, chunk + 256);
+        for (int i = chunk; i < end; i += 4) {
+            const int n = first + i;
+            const float* at = x + n - whole;
+            __m128 delayed = _mm_setzero_ps();
+            for (int k = -kHalfTaps + 1; k <= kHalfTaps; ++k)
+                delayed = _mm_add_ps(delayed, _mm_mul_ps(_mm_loadu_ps(at - k), taps[k + kHalfTaps - 1]));
+            const __m128 a = _mm_loadu_ps(x + n);
+            const __m128 d = _mm_sub_ps(a, delayed);
+            e = _mm_add_ps(e, _mm_mul_ps(a, a));
+            m = _mm_add_ps(m, _mm_mul_ps(d, d));
+        }
+        alignas(16) float es[4], ms[4];
+        _mm_store_ps(es, e);
+        _mm_store_ps(ms, m);
+        energy += (static_cast<double>(es[0]) + es[1]) + (static_cast<double>(es[2]) + es[3]);
+        misfit += (static_cast<double>(ms[0]) + ms[1]) + (static_cast<double>(ms[2]) + ms[3]);
+    }
+    for (int n = first + whole4; n < count; ++n) {
         double delayed = 0.0;
         const float* at = x + n - whole;
         for (int k = -kHalfTaps + 1; k <= kHalfTaps; ++k)

@@ -26,6 +26,22 @@ constexpr double kAperiodic = 0.35;
 constexpr double kNearlyRatio = 1.15;
 constexpr double kNearlyMargin = 0.01;
 constexpr int kMaxDips = 256;
+// Noise moves the dips apart by chance, the more so where it is strong at
+// low frequencies (pink noise): block by block the difference between a dip
+// and the dip at a multiple of its lag then scatters about its mean. A
+// shorter dip worse than the deeper one by no more than that scatter allows
+// (kScatter standard errors) repeats as well, however far apart their
+// depths lie (up to kFarRatio); one worse beyond it and by more than
+// kWorseFloor does not, however near (a tone whose fundamental lies under
+// the noise, with its octave partials above it).
+constexpr double kScatter = 3.0;
+constexpr double kWorseFloor = 0.01;
+constexpr double kFarRatio = 1.5;
+constexpr double kFarMargin = 0.02;
+constexpr double kMultipleTolerance = 0.03;
+// Over fewer blocks the scatter is itself too uncertain to go by.
+constexpr int kScatterBlocks = 16;
+constexpr double kShortestChecked = 45.0;   // samples: 980 Hz at 44.1 kHz
 
 struct Reading {
     double period = 0.0;   // samples, fractional; 0 = no clear period
@@ -95,17 +111,24 @@ public:
         if (!(minPeriod > 0.0) || minLag >= maxLag)
             return {};
         // m_d[lag] becomes the difference over the mean difference of lags 1..lag.
+        // Block by block over the lags, which the compiler runs four at a time.
+        std::copy(m_shares[0].begin() + 1, m_shares[0].begin() + maxLag + 2, m_raw.begin() + 1);
+        for (int b = 1; b < Blocks; ++b) {
+            const auto& share = m_shares[b];
+            for (int lag = 1; lag <= maxLag + 1; ++lag)
+                m_raw[lag] += share[lag];
+        }
         m_d[0] = 1.0f;
         double running = 0.0;
         for (int lag = 1; lag <= maxLag + 1; ++lag) {
-            double raw = 0.0;
-            for (const auto& share : m_shares)
-                raw += share[lag];
-            running += raw;
-            m_d[lag] = running > 0.0 ? static_cast<float>(raw * lag / running) : 1.0f;
+            running += m_raw[lag];
+            const double scale = running > 0.0 ? lag / running : 0.0;
+            m_scale[lag] = static_cast<float>(scale);
+            m_d[lag] = running > 0.0 ? static_cast<float>(m_raw[lag] * scale) : 1.0f;
         }
         if (!(running > 1e-9))
             return {};
+        m_estimatedLags = maxLag;
         return Choose(minLag, maxLag, minPeriod, maxPeriod);
     }
 
@@ -125,19 +148,66 @@ private:
             }
         if (deepest < 0 || !(dips[deepest].dip < kAperiodic))
             return {};
-        const double limit = dips[deepest].dip * kNearlyRatio + kNearlyMargin;
         int chosen = 0;
-        while (dips[chosen].dip >= limit)
+        while (chosen < deepest && !RepeatsAsWell(dips[chosen], dips[deepest]))
             ++chosen;
         if (dips[chosen].period < minPeriod || dips[chosen].period > maxPeriod)
             return {};
         return dips[chosen];
     }
 
+    // Whether the signal repeats after the shorter dip's lag as well as
+    // after the deeper one's. Where the deeper lies at a multiple of the
+    // shorter (2, 3, 4 ... times it, within 3 %) the blocks' scatter
+    // decides: within it the two repeat alike (the shorter is the period),
+    // beyond it the shorter does not, however near their depths. A period
+    // below kShortestChecked lies between whole lags by much of a lag and
+    // dips less than it should by the same amount in every block: there a
+    // near depth stands.
+    bool RepeatsAsWell(const Reading& shorter, const Reading& deeper) const
+    {
+        const bool near = shorter.dip < deeper.dip * kNearlyRatio + kNearlyMargin;
+        const double ratio = deeper.period / shorter.period;
+        const double multiple = std::round(ratio);
+        if (Blocks < kScatterBlocks || multiple < 2.0 || std::fabs(ratio / multiple - 1.0) > kMultipleTolerance)
+            return near;
+        double mean = 0.0, square = 0.0;
+        for (int b = 0; b < Blocks; ++b) {
+            const double d = BlockDepth(b, shorter) - BlockDepth(b, deeper);
+            mean += d;
+            square += d * d;
+        }
+        mean /= Blocks;
+        // The blocks' differences add up to the dips' difference; its
+        // standard error is that of their sum.
+        const double variance = std::max(0.0, (square - Blocks * mean * mean) / (Blocks - 1));
+        const double scatter = kScatter * std::sqrt(variance * Blocks);
+        const double worse = shorter.dip - deeper.dip;
+        if (near)
+            return shorter.period < kShortestChecked || !(worse > kWorseFloor && worse > scatter);
+        return shorter.dip < deeper.dip * kFarRatio + kFarMargin && worse <= scatter;
+    }
+
+    // One block's share of a refined dip, in the units of the whole
+    // function: the shares over the blocks add up to the dip's depth.
+    double BlockDepth(int block, const Reading& r) const
+    {
+        const int lag = std::clamp(static_cast<int>(std::lround(r.period)), 2, m_estimatedLags);
+        const double shift = r.period - lag;
+        const auto& s = m_shares[block];
+        const double left = s[lag - 1], centre = s[lag], right = s[lag + 1];
+        return m_scale[lag] * (centre - 0.25 * (left - right) * shift);
+    }
+
     int m_lags;   // lags 1..m_lags are followed
     std::array<std::array<float, kMaxLag>, Blocks> m_shares{};
     int m_next = 0;
     std::array<float, kMaxLag + 2> m_d{};
+    // The last estimate's difference per lag over all blocks, and each lag's
+    // scale from a raw difference to the normalised one.
+    std::array<float, kMaxLag + 2> m_raw{};
+    std::array<float, kMaxLag + 2> m_scale{};
+    int m_estimatedLags = 2;
 };
 
 using Tracker = BasicTracker<kBlocks>;

@@ -509,3 +509,24 @@ TEST(RealPitchPlugin, BrightTonesInNoiseKeepTheirOctave)
         EXPECT_LE(s.octave, s.counted / 50) << c.name << ": " << s.octave << " of " << s.counted << " an octave off";
     }
 }
+
+// Organ pipes in white noise at 10 dB, through the real plug-in as the
+// exercises read them: the fundamental lies 17 dB under the octave partials
+// and 7 dB under the noise, and about half the frames read the octave above
+// (C3 51 % right, C4 53 %).
+TEST(RealPitchPlugin, OrganPipesInLoudNoiseKeepTheirFundamental)
+{
+    if (PluginFixtures::RealPluginPath().empty())
+        GTEST_SKIP() << "CantorixPitch.so is not built beside the test program (build target CantorixPitch)";
+    struct Case { const char* name; double f0; int note; };
+    const Case cases[] = {
+        {"C3 organ pipe, white noise 10 dB", 130.8, 48},
+        {"C4 organ pipe, white noise 10 dB", 261.6, 60},
+    };
+    for (const Case& c : cases) {
+        const NoteScore s = ScoreNote(AdditiveNote(c.f0, OrganPipePartial, 10.0), c.note);
+        ASSERT_GT(s.counted, 300) << c.name;
+        EXPECT_GE(s.right, s.counted * 90 / 100) << c.name << ": " << s.right << " of " << s.counted;
+        EXPECT_LE(s.octave, s.counted / 20) << c.name << ": " << s.octave << " of " << s.counted << " an octave off";
+    }
+}

@@ -1,5 +1,6 @@
 #include "pitchplugin/periodicity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,4 +140,83 @@ TEST(Periodicity, FollowsTheLastEightBlocksOnly)
     ASSERT_GT(after.period, 0.0);
     EXPECT_NEAR(PitchTones::Cents(kRate / before.period, 300.0), 0.0, 10.0);
     EXPECT_NEAR(PitchTones::Cents(kRate / after.period, 500.0), 0.0, 10.0);
+}
+
+namespace {
+
+double SquarePartials(int k) { return k % 2 == 1 ? 1.0 / k : 0.0; }
+double SawtoothPartials(int k) { return 1.0 / k; }
+// Octave partials 17 dB above the fundamental (an organ pipe's spectrum).
+double OrganPipePartials(int k)
+{
+    const double fundamental = std::pow(10.0, -17.0 / 20.0);
+    if (k == 1)
+        return fundamental;
+    if (k == 2 || k == 4 || k == 8)
+        return 1.0 / std::sqrt(k / 2.0);
+    return 0.3 * fundamental / k;
+}
+
+std::vector<float> Additive(double f0, double (*amplitude)(int), double snrDb, PitchVoices::Noise colour, int blocks)
+{
+    PitchVoices::Placement at;
+    at.silenceBefore = 0;
+    at.toneFrames = blocks * Periodicity::kBlock;
+    at.silenceAfter = 0;
+    std::vector<double> tone(static_cast<std::size_t>(at.toneFrames), 0.0);
+    for (int k = 1; k * f0 < 0.45 * kRate && k <= 60; ++k) {
+        const double w = 2.0 * M_PI * k * f0 / kRate;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] += amplitude(k) * std::sin(w * static_cast<double>(i) + 0.37 * k * k);
+    }
+    return PitchVoices::Place(std::move(tone), at, 0.5, snrDb, kRate, 7, colour);
+}
+
+}  // namespace
+
+// The tracker as the selection runs it (16 blocks over 4096 samples, 30 to
+// 2200 Hz) on tones in loud noise. Pink noise moves the dips at the period
+// and at twice it apart by chance, so low tones read an octave low in
+// single blocks (the 131 Hz square below read 7 blocks of 180 an octave
+// low, the 104.3 Hz sawtooth 5); white noise over a fundamental 17 dB
+// below its octave partials leaves the dip at half the period nearly as
+// deep as the period's, and organ pipes read an octave high in 30 to 60 %
+// of the blocks (130.8 Hz: 84 of 180, 261.6 Hz: 109). The blocks' scatter
+// tells chance from a real difference.
+TEST(Periodicity, LoudNoiseDoesNotMoveTheReadingAnOctave)
+{
+    using PitchVoices::Noise;
+    struct Case { const char* name; double f0; double (*partials)(int); Noise colour; };
+    const Case cases[] = {
+        {"square 80 Hz, pink noise 10 dB", 80.0, SquarePartials, Noise::Pink},
+        {"sawtooth 104.3 Hz, pink noise 10 dB", 104.3, SawtoothPartials, Noise::Pink},
+        {"square 131 Hz, pink noise 10 dB", 131.0, SquarePartials, Noise::Pink},
+        {"sawtooth 220 Hz, white noise 10 dB", 220.0, SawtoothPartials, Noise::White},
+        {"organ pipe 130.8 Hz, white noise 10 dB", 130.8, OrganPipePartials, Noise::White},
+        {"organ pipe 261.6 Hz, white noise 10 dB", 261.6, OrganPipePartials, Noise::White},
+    };
+    constexpr int blocks = 200;
+    constexpr int settled = 20;
+    constexpr int history = 4096;
+    for (const Case& c : cases) {
+        const std::vector<float> signal = Additive(c.f0, c.partials, 10.0, c.colour, blocks);
+        Periodicity::BasicTracker<16> tracker(kRate / 30.0);
+        std::vector<float> recent(history, 0.0f);
+        int right = 0, octave = 0;
+        for (int b = 0; b < blocks; ++b) {
+            std::copy(recent.begin() + Periodicity::kBlock, recent.end(), recent.begin());
+            std::copy(signal.begin() + b * Periodicity::kBlock, signal.begin() + (b + 1) * Periodicity::kBlock,
+                      recent.end() - Periodicity::kBlock);
+            tracker.Add(recent.data(), history);
+            const Periodicity::Reading r = tracker.Estimate(kRate / 2200.0, kRate / 30.0);
+            if (b < settled || !(r.period > 0.0))
+                continue;
+            const double cents = PitchTones::Cents(kRate / r.period, c.f0);
+            right += std::fabs(cents) < 50.0 ? 1 : 0;
+            octave += std::fabs(std::fabs(cents) - 1200.0) < 50.0 ? 1 : 0;
+        }
+        constexpr int counted = blocks - settled;
+        EXPECT_GE(right, counted * 95 / 100) << c.name << ": " << right << " of " << counted;
+        EXPECT_LE(octave, counted / 50) << c.name << ": " << octave << " of " << counted << " an octave off";
+    }
 }

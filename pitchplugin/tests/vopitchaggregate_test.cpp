@@ -495,3 +495,39 @@ TEST(VoPitchAggregate, BrightTonesInNoiseAreReadInTheirOwnOctave)
         EXPECT_LE(octave, counted / 50) << c.name << ": " << octave << " of " << counted << " an octave off";
     }
 }
+
+// Organ pipes in white noise at 10 dB: the fundamental lies 17 dB under the
+// octave partials and 7 dB under the noise, and the signal's period read an
+// octave high in about half the frames (130.8 Hz: 51 % right, 49 % an
+// octave high; 261.6 Hz: 53 % right): the signal seems to repeat after
+// half its period about as well as after the whole. The blocks' scatter
+// shows the half period repeats worse beyond chance.
+TEST(VoPitchAggregate, OrganPipesInLoudNoiseKeepTheirFundamental)
+{
+    struct Case { const char* name; double f0; };
+    const Case cases[] = {
+        {"organ pipe 130.8 Hz, white noise 10 dB", 130.8},
+        {"organ pipe 261.6 Hz, white noise 10 dB", 261.6},
+    };
+    const PitchVoices::Placement at;
+    for (const Case& c : cases) {
+        const std::vector<float> signal = AdditiveNote(c.f0, OrganPipePartial, 10.0);
+        VoPitchAggregate effect(Host);
+        effect.setParameter(40, 0.9f);
+        std::vector<float> out(128);
+        int counted = 0, right = 0, octave = 0;
+        for (int end = 128; end <= at.silenceBefore + at.toneFrames; end += 128) {
+            float* ins[1] = {const_cast<float*>(signal.data() + end - 128)};
+            float* outs[1] = {out.data()};
+            effect.processReplacing(ins, outs, 128);
+            if (end < at.silenceBefore + 4410)
+                continue;
+            ++counted;
+            const float hz = effect.getParameter(1);
+            right += std::fabs(PitchTones::Cents(hz, c.f0)) <= 50.0 ? 1 : 0;
+            octave += std::fabs(PitchTones::Cents(hz, 2.0 * c.f0)) <= 50.0 ? 1 : 0;
+        }
+        EXPECT_GE(right, counted * 90 / 100) << c.name << ": " << right << " of " << counted;
+        EXPECT_LE(octave, counted / 20) << c.name << ": " << octave << " of " << counted << " an octave high";
+    }
+}
