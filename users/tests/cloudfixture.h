@@ -15,6 +15,7 @@
 
 #include "platform/langtexts.h"
 #include "platform/messages.h"
+#include "platform/shellcmd.h"
 #include "core/dialoghelpers.h"
 #include "core/tests/fake_dialog_host.h"
 #include "core/tests/user_fixtures.h"
@@ -132,6 +133,9 @@ protected:
     LangTexts::ScopedLangTexts texts;
     FakeDialogHost host;
     DialogHelpers::ScopedDialogHost dialogs{host};
+    // A reply naming an outdated program opens the update page: never the machine's browser.
+    ShellCmd::RecordingRunner runner;
+    ShellCmd::ScopedRunner scopedRunner{runner};
     TestPump pump;
 };
 
