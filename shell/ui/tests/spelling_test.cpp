@@ -87,7 +87,7 @@ TEST(Spelling, AMinorKeysDominantShowsOnlyItsRaisedSeventh)
         case 0:
             if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
                 return 0;
-            if (QAction* area = FindAction("Action_Ex10_ChordProg"))
+            if (QAction* area = ListenerRun::FindAction("Action_Ex10_ChordProg"))
                 area->trigger();
             return 1;
         case 1: {
