@@ -81,6 +81,7 @@ set(CX_UNITY_SKIP
     shell/ui/tests/listener_test.cpp
     shell/ui/tests/realprogram_test.cpp
     shell/ui/tests/setupkeep_test.cpp
+    shell/ui/tests/spelling_test.cpp
     shell/ui/tests/teacher_test.cpp
     tools/exercisewidgets/clappadshots.cpp
     tools/pictures/entries.cpp
