@@ -3,7 +3,12 @@
 // them inside the window.
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
+#include <QImage>
 #include <QMenuBar>
+#include <QTimer>
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -274,3 +279,208 @@ TEST(MainWindowScreens, TheWindowsTakeTheFormsColourAndTheHomeScreenTheDisplayFo
 }
 
 }  // namespace
+
+namespace {
+
+// Notes what the window shows whenever the program asks a question, then
+// answers as the run's host does.
+class tProbingDialogHost final : public DialogHelpers::IDialogHost {
+public:
+    explicit tProbingDialogHost(FakeDialogHost& inner) : m_inner(inner) {}
+    std::function<void(const std::string&)> OnBox;
+    int MessageBox(const std::string& message, const std::string& details, int flags) override
+    {
+        if (OnBox)
+            OnBox(message);
+        return m_inner.MessageBox(message, details, flags);
+    }
+    int MessageDlg(const std::string& text, int dialogType, int helpContext) override
+    {
+        if (OnBox)
+            OnBox(text);
+        return m_inner.MessageDlg(text, dialogType, helpContext);
+    }
+    bool FileDialog(const DialogHelpers::FileDialogRequest& request, std::vector<std::string>& chosen) override
+    {
+        return m_inner.FileDialog(request, chosen);
+    }
+    bool SelectFolder(const std::string& caption, std::string& folder) override
+    {
+        return m_inner.SelectFolder(caption, folder);
+    }
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& text) override
+    {
+        return m_inner.InputQuery(caption, prompt, text);
+    }
+    void ShowProgressText(const std::string& text) override { m_inner.ShowProgressText(text); }
+    void SetProgress(int maximum, int position) override { m_inner.SetProgress(maximum, position); }
+    void HideProgress() override { m_inner.HideProgress(); }
+    void ProcessEvents() override { m_inner.ProcessEvents(); }
+
+private:
+    FakeDialogHost& m_inner;
+};
+
+// What the window shows of an exercise or of home at one moment.
+struct tShown {
+    std::string title;        // the status strip's area name
+    bool exercisePage = false;
+    bool homePage = false;
+    bool stripVisible = false;
+    int colouredButtons = 0;  // answer buttons framed right or wrong
+    std::string info;         // the page's info line
+    QImage staff;             // the staff as drawn
+};
+
+tShown ShownNow(tCantorixMain& main)
+{
+    tShown shown;
+    if (auto* title = main.findChild<QLabel*>("Label_ExerciseName"))
+        shown.title = title->text().toStdString();
+    if (QWidget* page = main.PageArea()->findChild<QWidget*>("Panel1"))
+        shown.exercisePage = page->isVisible();
+    if (QWidget* begin = main.PageArea()->findChild<QWidget*>("Button_Begin"))
+        shown.homePage = begin->isVisible();
+    shown.stripVisible = main.StatusStrip() != nullptr && main.StatusStrip()->isVisible();
+    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
+        auto* choices = dynamic_cast<tMultipleChoiceWidget*>(widget);
+        if (choices == nullptr || !choices->isVisible())
+            continue;
+        for (int i = 0; i < choices->Panel().GetButtonCount(); ++i)
+            if (tFramedButtonWidget* button = choices->ButtonWidget(i);
+                button != nullptr && button->isVisible() && button->Button().QuestionRelation() != qrNotSelected)
+                ++shown.colouredButtons;
+    }
+    if (QWidget* staff = main.PageArea()->findChild<QWidget*>("Staff"); staff != nullptr && staff->isVisible())
+        shown.staff = staff->grab().toImage();
+    if (auto* info = main.PageArea()->findChild<QLabel*>("Label_Info"))
+        shown.info = info->isVisible() ? info->text().toStdString() : std::string();
+    return shown;
+}
+
+// The first answer button a user can click.
+tFramedButtonWidget* FirstChoice(tCantorixMain& main)
+{
+    for (QWidget* widget : main.PageArea()->findChildren<QWidget*>()) {
+        auto* choices = dynamic_cast<tMultipleChoiceWidget*>(widget);
+        if (choices == nullptr || !choices->isVisible())
+            continue;
+        for (int i = 0; i < choices->Panel().GetButtonCount(); ++i)
+            if (tFramedButtonWidget* button = choices->ButtonWidget(i);
+                button != nullptr && button->isVisible() && button->Button().Enabled())
+                return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Chords answered in free practice, then home and the standard course's
+// first lesson: the save question, home and the lesson each show only their
+// own screen.
+TEST(MainWindowScreens, FreePracticeLeavesNothingOnHomeOrOnTheLessonAfterIt)
+{
+    ListenerRun::tRun run{"screens_free_then_lesson"};
+    tProbingDialogHost probe{run.host};
+    DialogHelpers::ScopedDialogHost probing{probe};
+    std::vector<std::pair<std::string, tShown>> atBoxes;
+    tShown answered, home, intro, lesson;
+    tCantorixMain* window = nullptr;
+    probe.OnBox = [&](const std::string& message) {
+        if (window != nullptr)
+            atBoxes.emplace_back(message, ShownNow(*window));
+    };
+    bool introSeen = false;
+    run.watcher.take = [&](QWidget& modal) {
+        if (modal.objectName() != "tTutorLessonIntro" || window == nullptr)
+            return false;
+        intro = ShownNow(*window);
+        introSeen = true;
+        if (auto* ok = modal.findChild<QAbstractButton*>("Button_Ok"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    run.host.answers = {DialogHelpers::idNo};
+    const int status = run.Drive([&](tCantorixMain& main, int step) -> int {
+        window = &main;
+        if (QApplication::activeModalWidget() != nullptr)
+            return step;
+        tExerciseBaseClass* ex = TalKernel ? TalKernel->CurrentExercise() : nullptr;
+        switch (step) {
+        case 0:
+            if (TalKernel == nullptr || TalKernel->CurrentExerciseNumber() != 0)
+                return 0;
+            main.resize(1200, 700);
+            if (QAction* area = FindAction("Action_Ex1_ChordID"))
+                area->trigger();
+            return 1;
+        case 1:
+            if (ex == nullptr || TalKernel->CurrentExerciseNumber() != 1 || ex->State() != 2)
+                return 1;
+            PressKey(main, Qt::Key_F5);
+            return 2;
+        case 2:
+            if (tFramedButtonWidget* button = FirstChoice(main)) {
+                HandClick(button, button->rect().center());
+                return 3;
+            }
+            return 2;
+        case 3:
+            answered = ShownNow(main);
+            if (answered.colouredButtons == 0)
+                return 3;
+            if (QAction* overview = FindAction("Action_Overview"))
+                overview->trigger();
+            return 4;
+        case 4: {
+            if (TalKernel->CurrentExerciseNumber() != 0)
+                return 4;
+            home = ShownNow(main);
+            for (QWidget* button : main.PageArea()->findChildren<QWidget*>())
+                if (button->property("Tag").toInt() == 100 && button->isVisible()) {
+                    HandClick(button, QPoint(8, button->height() / 2));
+                    return 5;
+                }
+            return 4;
+        }
+        case 5: {
+            auto* begin = main.PageArea()->findChild<QAbstractButton*>("Button_Begin");
+            if (begin == nullptr || !begin->isVisible() || !begin->isEnabled())
+                return 5;
+            QTimer::singleShot(0, begin, [begin] { QTest::mouseClick(begin, Qt::LeftButton); });
+            return 6;
+        }
+        case 6:
+            if (!introSeen || ex == nullptr || ex->State() != 2)
+                return 6;
+            lesson = ShownNow(main);
+            return -1;
+        default:
+            return -1;
+        }
+    });
+    EXPECT_EQ(status, 0);
+    // Free practice's answer was coloured; home shows home without the
+    // strip's area name, icon and score bar.
+    EXPECT_GT(answered.colouredButtons, 0);
+    EXPECT_TRUE(home.homePage);
+    EXPECT_FALSE(home.stripVisible);
+    // The question about the free-practice results stands over the page
+    // its title names: the area that is about to start its lesson.
+    ASSERT_EQ(atBoxes.size(), 1u);
+    EXPECT_EQ(atBoxes[0].first, LangText(98));
+    EXPECT_EQ(atBoxes[0].second.title, "Chord Identification");
+    EXPECT_TRUE(atBoxes[0].second.exercisePage);
+    EXPECT_FALSE(atBoxes[0].second.homePage);
+    // The lesson's introduction and the lesson show nothing of the last
+    // free-practice answer.
+    ASSERT_TRUE(introSeen);
+    EXPECT_EQ(intro.colouredButtons, 0);
+    EXPECT_EQ(lesson.colouredButtons, 0);
+    // The introduction's staff is the lesson's empty one, without the old chord.
+    EXPECT_FALSE(lesson.staff.isNull());
+    EXPECT_TRUE(intro.staff == lesson.staff);
+    EXPECT_EQ(lesson.info, "Ready");
+    EXPECT_EQ(lesson.title, "Chord Identification");
+    EXPECT_TRUE(lesson.stripVisible);
+}
