@@ -23,6 +23,7 @@
 #include "exercises/selectionview.h"
 #include "exercises/settingsbytes.h"
 #include "exercises/view.h"
+#include "instruments/manager.h"
 #include "music/voicelists.h"
 #include "platform/format.h"
 #include "platform/langtexts.h"
@@ -337,6 +338,11 @@ void tTalKernel::SelectExercise(int n, bool loadSetup, bool start)
                 toEnd = true;
             } else {
                 m_currentExercise->SetState(1);
+                // The lesson's reset cleared the last free-practice answer's
+                // coloured buttons and chords; the paused page shows that
+                // before the introduction.
+                if (tCXBasicManager* manager = m_currentExercise->AnswerManager())
+                    manager->Refresh(false);
                 if (TutorDialogs::ShowIntro()) {
                     if (m_currentExercise)
                         m_currentExercise->SetState(2);

@@ -52,6 +52,10 @@ inline constexpr int kMargin = 20;
 inline constexpr int kStaffReserve = 210;
 inline constexpr int kTextHeight = 100;
 inline constexpr int kMinStaffHeight = 130;
+// The page height that every area's first answer inputs need: interval
+// identification's staff, piano and octave rows of interval buttons are the
+// tallest. The main window opens at least this much above its page.
+inline constexpr int kDefaultInputsHeight = 590;
 
 struct tPianoBounds {
     int compactHeight = 0;

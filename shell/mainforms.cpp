@@ -422,7 +422,7 @@ tTiling TileAxis(int boxSize, int pictureSize)
     return {offset, last + 1};
 }
 
-tRect PlaceMainWindow(tRect stored, std::span<const tRect> screens)
+tRect PlaceMainWindow(tRect stored, std::span<const tRect> screens, int leastHeight)
 {
     stored.width = std::max(stored.width, kMinWidth);
     stored.height = std::max(stored.height, kMinHeight);
@@ -432,11 +432,20 @@ tRect PlaceMainWindow(tRect stored, std::span<const tRect> screens)
         return stored.left < s.left + s.width && s.left < stored.left + stored.width &&
                stored.top < s.top + s.height && s.top < stored.top + stored.height;
     };
-    if (std::any_of(screens.begin(), screens.end(), overlaps))
-        return stored;
-    const tRect& primary = screens.front();
-    stored.left = primary.left + std::max(0, (primary.width - stored.width) / 2);
-    stored.top = primary.top + std::max(0, (primary.height - stored.height) / 2);
+    const auto on = std::find_if(screens.begin(), screens.end(), overlaps);
+    const tRect& screen = on != screens.end() ? *on : screens.front();
+    if (on == screens.end()) {
+        stored.left = screen.left + std::max(0, (screen.width - stored.width) / 2);
+        stored.top = screen.top + std::max(0, (screen.height - stored.height) / 2);
+    }
+    // The default bounds of a short screen leave the page too low for the
+    // answer inputs an area starts with; the screen often has the room.
+    if (const int grown = std::min(leastHeight, screen.height); stored.height < grown) {
+        stored.height = grown;
+        const int bottom = screen.top + screen.height;
+        if (stored.top + stored.height > bottom)
+            stored.top = std::max(screen.top, bottom - stored.height);
+    }
     return stored;
 }
 

@@ -72,14 +72,16 @@ struct tTiling {
 tTiling TileAxis(int boxSize, int pictureSize);
 
 // The main window's first bounds: bounds off every screen move onto the
-// primary one; the size is at least the window's minimum.
+// primary one; the size is at least the window's minimum. A window lower
+// than leastHeight grows to it as far as its screen allows, moving up when
+// its bottom would leave the screen.
 inline constexpr int kMinWidth = 914;
 inline constexpr int kMinHeight = 600;
 struct tRect {
     int left, top, width, height;
 };
 // screens: available areas; the first is the primary one.
-tRect PlaceMainWindow(tRect stored, std::span<const tRect> screens);
+tRect PlaceMainWindow(tRect stored, std::span<const tRect> screens, int leastHeight = 0);
 
 // What a key press in the main window does (the common form's key rules,
 // then the developer keys).

@@ -128,6 +128,34 @@ TEST(MainForms, FirstBoundsStayOnAScreenAndAboveMinimum)
     }
 }
 
+// The default bounds of a 1366 x 768 screen (1050 x 618 at 158, 22) grow to
+// the least height the page needs, as far as the screen reaches.
+TEST(MainForms, ALowWindowGrowsToTheLeastHeightWithinItsScreen)
+{
+    const tRect screens[] = {{0, 0, 1366, 768}, {1366, 0, 1024, 600}};
+    struct Case {
+        tRect stored;
+        int least;
+        tRect expected;
+    };
+    const Case cases[] = {
+        {{158, 22, 1050, 618}, 0, {158, 22, 1050, 618}},
+        {{158, 22, 1050, 618}, 700, {158, 22, 1050, 700}},
+        {{158, 22, 1050, 618}, 760, {158, 8, 1050, 760}},     // moves up to stay on the screen
+        {{158, 22, 1050, 618}, 900, {158, 0, 1050, 768}},     // the screen's height at most
+        {{158, 22, 1050, 720}, 700, {158, 22, 1050, 720}},    // a taller window keeps its height
+        {{1400, 10, 1000, 600}, 700, {1400, 10, 1000, 600}},  // the second screen has no more room
+        {{5000, 3000, 1000, 618}, 700, {183, 68, 1000, 700}}, // centred first, then grown
+    };
+    for (const auto& c : cases) {
+        const tRect r = PlaceMainWindow(c.stored, screens, c.least);
+        EXPECT_EQ(r.left, c.expected.left) << c.least;
+        EXPECT_EQ(r.top, c.expected.top) << c.least;
+        EXPECT_EQ(r.width, c.expected.width) << c.least;
+        EXPECT_EQ(r.height, c.expected.height) << c.least;
+    }
+}
+
 TEST(MainForms, KeyRulesFirstMatchWins)
 {
     struct Case {

@@ -1,6 +1,8 @@
 #include "shell/sampleresults.h"
 #include "shell/ui/cantorixmain.h"
 
+#include "shell/answerarea.h"
+
 #include <string_view>
 #include <utility>
 
@@ -390,11 +392,22 @@ void tCantorixMain::FormShow()
         const QRect r = screen->availableGeometry();
         screens.push_back({r.x(), r.y(), r.width(), r.height()});
     }
-    const MainForms::tRect placed = MainForms::PlaceMainWindow(
-        {stored.Left, stored.Top, std::max(0, stored.Width()), std::max(0, stored.Height())}, screens);
+    const MainForms::tRect placed = PlacedBounds(stored, screens);
     setGeometry(placed.left, placed.top, placed.width, placed.height);
     if (stored.State == 2)
         setWindowState(Qt::WindowMaximized);
+}
+
+int tCantorixMain::LeastHeight() const
+{
+    // The menu bar and the status strip stand above the page.
+    return menuBar()->sizeHint().height() + m_strip->minimumHeight() + AnswerArea::kDefaultInputsHeight;
+}
+
+MainForms::tRect tCantorixMain::PlacedBounds(const tWindowRect& stored, std::span<const MainForms::tRect> screens) const
+{
+    return MainForms::PlaceMainWindow(
+        {stored.Left, stored.Top, std::max(0, stored.Width()), std::max(0, stored.Height())}, screens, LeastHeight());
 }
 
 void tCantorixMain::closeEvent(QCloseEvent* event)

@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "shell/mainforms.h"
 
 class IShellKernel;
 class QAbstractButton;
@@ -22,6 +24,7 @@ class QMenu;
 class QToolBar;
 class tStatusStrip;
 class tTalMainCommon;
+struct tWindowRect;
 
 class tCantorixMain final : public QMainWindow, public Messages::IMessageReceiver {
     Q_OBJECT
@@ -48,6 +51,12 @@ public:
     std::function<void()> OnClosed;
 
     void HandleMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+
+    // Where the window opens for stored bounds on these screens (available
+    // areas, the primary first): high enough for every area's first answer
+    // inputs when the screen has the room.
+    MainForms::tRect PlacedBounds(const tWindowRect& stored, std::span<const MainForms::tRect> screens) const;
+    int LeastHeight() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

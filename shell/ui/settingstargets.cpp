@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +31,7 @@
 #include "shell/langloader.h"
 #include "shell/tips.h"
 #include "shell/ui/answerinstruments.h"
+#include "shell/ui/menudialog.h"
 #include "shell/ui/talmaincommon.h"
 
 namespace {
@@ -221,6 +225,16 @@ void tQtSettingsTargets::StoreSettingsFromDialog()
 
 void tQtSettingsTargets::ApplyWindowSettings()
 {
+    // The program's windows share one background; dialogs keep their own,
+    // and the main window's menu bar keeps the system's look, as a menu bar
+    // outside the window has.
+    FormHelpers::SetFormsColor(kFormsColor);
+    if (auto* main = qobject_cast<QMainWindow*>(Named("CantorixMain"))) {
+        // A colour set on the bar itself, so that it does not inherit the window's.
+        QPalette bar = main->menuBar()->palette();
+        bar.setColor(QPalette::Window, QApplication::palette(main->menuBar()).color(QPalette::Window));
+        main->menuBar()->setPalette(bar);
+    }
     if (OnApplyWindowSettings)
         OnApplyWindowSettings();
 }
@@ -263,4 +277,6 @@ void ApplyDisplaySettings(const QFont& font)
     TakeFamily(Named("Label_Info"), font, false, true);
     for (const char* name : {"Label_info2", "ButtonA", "ButtonB"})
         TakeFamily(Named(name), font, false, false);
+    if (auto* home = qobject_cast<tMenuDialog*>(Named("MenuDialog")))
+        home->ApplyFonts(font);
 }

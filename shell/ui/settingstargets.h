@@ -5,6 +5,7 @@
 // font, and the user whose record is in use. Installed while it lives.
 // Main thread.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ class tTalMainCommon;
 
 class tQtSettingsTargets final : public ISettingsTargets {
 public:
+    // The background of the program's windows (blue, green, red from the top byte down).
+    static constexpr std::uint32_t kFormsColor = 0x8E7362;
+
     explicit tQtSettingsTargets(tTalMainCommon& common);
     ~tQtSettingsTargets() override;
     tQtSettingsTargets(const tQtSettingsTargets&) = delete;
