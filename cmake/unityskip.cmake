@@ -80,6 +80,7 @@ set(CX_UNITY_SKIP
     shell/tests/answerarea_test.cpp
     shell/ui/tests/listener_test.cpp
     shell/ui/tests/realprogram_test.cpp
+    shell/ui/tests/screens_test.cpp
     shell/ui/tests/setupkeep_test.cpp
     shell/ui/tests/spelling_test.cpp
     shell/ui/tests/teacher_test.cpp
