@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "audio/playerevents.h"
 #include "core/dialoghelpers.h"
@@ -182,12 +181,9 @@ void tExTonesID::OnAnswerManagerEvent(tCXInstrumentManagerBase& sender, std::uin
         ShowStatusText();
         const tCXBasicManager* manager = AnswerManager();
         SetButtonEnabled(2, manager && manager->MidiInputMode != 0 && !AnswerEmpty());
-        // Keys of a MIDI keyboard still held may belong to the same answer.
-        if (AutoAnswerMode != 0 && IsAnswerComplete() && Midi::HeldNotes().count == 0)
+        if (AutoAnswerMode != 0 && IsAnswerComplete())
             CheckAnswer();
     }
-    if (code == mcExternalToneEnded && !Answered() && QuestionPosed() && AutoAnswerMode != 0 && IsAnswerComplete())
-        CheckAnswer();
 }
 
 void tExTonesID::OnAnswerChanged()

@@ -1,6 +1,5 @@
 #include "instruments/cursormanagers.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -616,48 +615,12 @@ void tCXInvisibleCursorManager::HandleMessage(IInstrument& sender, std::uint8_t 
     } else if (code == imRelease) {
         Commit(&sender, false);
     } else if (code == imInputRestart && voice && CanEnterAtCursor()) {
-        // The given tones (the reference, a hint) stay: a lone key answers beside them.
-        for (int i = voice->Count() - 1; i >= 0; --i)
-            if (!Kept(*voice->GetNote(i)))
-                (void)voice->DeleteNote(i);
+        voice->Clear();
         (void)voice->CursorToEnd();
-        m_keysSinceRestart = 0;
         CallClient(mcAnswerRestarted);
     }
-    if (!guard.Alive())
-        return;
-    tCXEditVoiceManager::HandleMessage(sender, code, object);
-    if (code == imTonePlayed && sender.IsExternal() && guard.Alive() && ++m_keysSinceRestart == 2)
-        DropKeysOfGivenTones();
-}
-
-// Keys held together play the whole answer: the one on a given tone stands
-// for that tone and is not entered a second time.
-void tCXInvisibleCursorManager::DropKeysOfGivenTones()
-{
-    tCXEditVoice* voice = GetEditVoice();
-    if (!voice)
-        return;
-    std::vector<tCXNoteEx*> doubled;
-    for (const tCXNoteEx* given : *voice) {
-        if (!Kept(*given))
-            continue;
-        for (tCXNoteEx* note : *voice)
-            if (!Kept(*note) && note->GetPitch() == given->GetPitch() &&
-                std::find(doubled.begin(), doubled.end(), note) == doubled.end()) {
-                doubled.push_back(note);
-                break;
-            }
-    }
-    const tLifeGuard guard(*this);
-    for (tCXNoteEx* note : doubled) {
-        if (!guard.Alive())
-            return;
-        RemoveNote(note);
-    }
     if (guard.Alive())
-        if (tCXEditVoice* after = GetEditVoice())
-            (void)after->CursorToEnd();
+        tCXEditVoiceManager::HandleMessage(sender, code, object);
 }
 
 void* tCXInvisibleCursorManager::HandleQuery(IInstrument& sender, std::uint8_t code, void* data)

@@ -123,9 +123,6 @@ public:
 private:
     void ToggleOne(IInstrument* instrument, tCXEditVoice& voice);
     void ToggleTwo(IInstrument* instrument, tCXEditVoice& voice);
-    void DropKeysOfGivenTones();
-
-    int m_keysSinceRestart = 0;   // MIDI keys of the answer begun by the last restart
 };
 
 class tCXChordEditManager : public tCXInvisibleCursorManager {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "audio/midiin.h"
 #include "audio/midiplayer.h"
 #include "music/answeroptions.h"
 #include "music/keys.h"
@@ -95,12 +94,6 @@ void tCXEditVoiceManager::HandleMessage(IInstrument& sender, std::uint8_t code, 
     case imToneReleased:
         if (note)
             SoundNote(note, false, 0);
-        // The last of the keys played together is up: their answer is whole.
-        if (sender.IsExternal() && Midi::HeldNotes().count == 0 && CanEnterAtCursor()) {
-            CallClient(mcExternalToneEnded);
-            if (!guard.Alive())
-                return;
-        }
         break;
     case imTonePlayed:
         if (note)

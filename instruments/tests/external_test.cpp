@@ -1,6 +1,5 @@
 #include "instruments/external.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -212,45 +211,6 @@ TEST_F(ExternalTest, UnderTheInvisibleCursorManagerANewChordClearsTheAnswerBefor
     EXPECT_EQ(client.codes.front(), mcAnswerRestarted);
     EXPECT_EQ(answer.Pitches(), (std::vector<int>{60, 64}));
     midi.SetInstrumentManager(nullptr);
-}
-
-// Interval identification on a keyboard: a new answer keeps the given tone;
-// one key answers beside it, and of keys held together the one on the given
-// tone stands for it. The client hears once, at the last key up, that the
-// keys played together are all in.
-TEST_F(ExternalTest, UnderTheInvisibleCursorManagerTheGivenToneStaysAndOneKeyAnswers)
-{
-    struct Case {
-        std::vector<int> keys;
-        std::vector<int> answer;
-    };
-    const Case cases[] = {
-        {{64}, {60, 64}},     {{60, 64}, {60, 64}}, {{67, 60}, {60, 67}},
-        {{60}, {60, 60}},     // a unison
-        {{62, 65}, {60, 62, 65}},
-    };
-    midi.OneNoteInput = false;
-    for (const Case& c : cases) {
-        AnswerList answer({60, 72});   // the given tone and an earlier try
-        answer.voice->GetNote(0)->Relation = qrPreselected;
-        FakeClient client;
-        tCXInvisibleCursorManager cursor;
-        cursor.SetPlayer(nullptr);
-        cursor.Attach(&client, &answer.list);
-        midi.SetInstrumentManager(&cursor);
-        client.codes.clear();
-        for (const int key : c.keys)
-            Key(true, key);
-        for (const int key : c.keys)
-            Key(false, key);
-        std::vector<int> pitches = answer.Pitches();
-        std::sort(pitches.begin(), pitches.end());
-        EXPECT_EQ(pitches, c.answer) << c.keys.size() << " keys from " << c.keys.front();
-        EXPECT_EQ(std::count(client.codes.begin(), client.codes.end(), mcExternalToneEnded), 1);
-        EXPECT_EQ(client.codes.back(), mcExternalToneEnded);
-        midi.SetInstrumentManager(nullptr);
-        cursor.Detach(&client);
-    }
 }
 
 TEST_F(ExternalTest, ChordModeRecognisesTheAllowedQualityAndReleasesAtTheLastKeyUp)
