@@ -19,6 +19,7 @@
 # Usage: bench/idle_cpu.sh [build dir] [windows] [seconds per window]
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/tools/mainwindow.sh"
 build="${1:-$root/build-rel}"
 windows="${2:-6}"
 seconds="${3:-10}"
@@ -67,21 +68,7 @@ $program >/dev/null 2>&1 &
 app=$!
 
 if [ $own -eq 1 ]; then
-    main=""
-    i=0
-    while [ -z "$main" ] && [ $i -lt 80 ]; do
-        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-            name="$(xdotool getwindowname "$id" 2>/dev/null || true)"
-            width="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
-            case "$name" in
-            Cantorix*) [ "${width:-0}" -ge 900 ] && main="$id" ;;
-            esac
-            [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-        done
-        [ -n "$main" ] || sleep 0.5
-        i=$((i + 1))
-    done
-    [ -n "$main" ] || { echo "idle_cpu: no main window" >&2; exit 1; }
+    cx_find_main_window idle_cpu
     i=0
     while [ $i -lt 12 ]; do
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v "^$main\$" || true); do

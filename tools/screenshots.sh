@@ -12,6 +12,7 @@
 # Usage: tools/screenshots.sh [build dir] [output dir]
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/tools/mainwindow.sh"
 build="${1:-$root/build-release}"
 out="${2:-$root/screenshots}"
 program="$build/bin/cantorix"
@@ -36,25 +37,7 @@ unset QT_QPA_PLATFORM
 "$program" >"$out/cantorix.log" 2>&1 &
 app=$!
 
-# The main window: the one named "Cantorix" that is at least 900 wide.
-# Every other window (message boxes, the first start's configuration
-# wizard, the exercise setup window) is answered with Return: its default
-# button goes on.
-main=""
-i=0
-while [ -z "$main" ] && [ $i -lt 80 ]; do
-    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
-        name="$(xdotool getwindowname "$id" 2>/dev/null || true)"
-        width="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
-        case "$name" in
-        Cantorix*) [ "${width:-0}" -ge 900 ] && main="$id" ;;
-        esac
-        [ "$id" = "$main" ] || xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
-    done
-    [ -n "$main" ] || sleep 0.5
-    i=$((i + 1))
-done
-[ -n "$main" ] || { echo "screenshots: no main window" >&2; exit 1; }
+cx_find_main_window screenshots
 # Windows that come up once the main window shows (the first start's
 # configuration wizard, page by page): answered for a few seconds.
 others() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v "^$main\$" || true; }
